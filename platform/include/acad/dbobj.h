@@ -1,0 +1,163 @@
+// Database objects modules may open: the named-object dictionary,
+// dictionaries and xrecords.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "acad/ads.h"
+
+namespace Acad {
+enum ErrorStatus {
+    eOk = 0,
+    eNotApplicable = 3,
+    eInvalidInput = 5,
+    eKeyNotFound = 41,
+    eDuplicateKey = 42,
+    eWasOpenForWrite = 80,
+    eWasOpenForRead = 81,
+    eNotOpenForWrite = 82,
+    eNullObjectId = 86,
+    eAlreadyInDb = 90,
+    eNoDatabase = 100,
+};
+}
+
+namespace AcDb {
+enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+}
+
+class AcDbDatabase;
+
+/// Identifies an object inside a database.
+class AcDbObjectId {
+public:
+    AcDbObjectId() = default;
+    AcDbObjectId(AcDbDatabase* db, std::uint64_t handle) : db_(db), handle_(handle) {}
+    bool isNull() const { return db_ == nullptr || handle_ == 0; }
+    std::uint64_t handle() const { return handle_; }
+    AcDbDatabase* database() const { return db_; }
+    friend bool operator==(const AcDbObjectId& a, const AcDbObjectId& b) {
+        return a.db_ == b.db_ && a.handle_ == b.handle_;
+    }
+
+private:
+    AcDbDatabase* db_ = nullptr;
+    std::uint64_t handle_ = 0;
+};
+
+/// A database object. An object created with new belongs to the caller until
+/// it is added to the database (a dictionary's setAt); from then on it is the
+/// database's, and the caller only closes it. close() on an object that never
+/// joined a database deletes it.
+class AcDbObject {
+public:
+    virtual ~AcDbObject() = default;
+    AcDbObject(const AcDbObject&) = delete;
+    AcDbObject& operator=(const AcDbObject&) = delete;
+
+    AcDbObjectId objectId() const { return id_; }
+    AcDbObjectId ownerId() const { return owner_; }
+    Acad::ErrorStatus close();
+    bool isWriteEnabled() const { return openMode_ == AcDb::kForWrite; }
+    bool isOpen() const { return openCount_ > 0; }
+    virtual const char* className() const = 0;
+
+protected:
+    AcDbObject() = default;
+    Acad::ErrorStatus assertWriteEnabled() const;
+
+private:
+    friend class AcDbDatabase;
+    AcDbObjectId id_;
+    AcDbObjectId owner_;
+    int openCount_ = 0;
+    AcDb::OpenMode openMode_ = AcDb::kForRead;
+};
+
+/// A dictionary: names (compared without regard to case) to object ids.
+class AcDbDictionary : public AcDbObject {
+public:
+    AcDbDictionary() = default;
+    const char* className() const override { return "AcDbDictionary"; }
+
+    bool has(const char* name) const;
+    Acad::ErrorStatus getAt(const char* name, AcDbObjectId& id) const;
+    /// Opens the entry; the caller closes it.
+    Acad::ErrorStatus getAt(const char* name, AcDbObject*& object, AcDb::OpenMode mode) const;
+    /// Adds newObject (which the database then owns) under name, replacing
+    /// and erasing an entry of the same name.
+    Acad::ErrorStatus setAt(const char* name, AcDbObject* newObject, AcDbObjectId& id);
+    std::size_t numEntries() const { return entries_.size(); }
+    /// Entries in name order: (name as given, id).
+    std::vector<std::pair<std::string, AcDbObjectId>> entries() const;
+
+private:
+    friend class AcDbDatabase;
+    struct Entry {
+        std::string name;
+        AcDbObjectId id;
+    };
+    std::map<std::string, Entry> entries_;  // keyed by upper-case name
+};
+
+/// One item of an xrecord's data: a group code and a text, real, integer or point.
+struct XrecordItem {
+    int code = 1;
+    enum Kind { kText, kReal, kInt, kPoint } kind = kText;
+    std::string text;
+    double real = 0.0;
+    std::int64_t integer = 0;
+    ads_point point;
+};
+
+/// A record of group-coded data kept in a dictionary.
+class AcDbXrecord : public AcDbObject {
+public:
+    AcDbXrecord() = default;
+    const char* className() const override { return "AcDbXrecord"; }
+
+    /// The data as a host data list; the caller releases it with acutRelRb.
+    Acad::ErrorStatus rbChain(resbuf** list) const;
+    /// Replaces the data by a copy of the list.
+    Acad::ErrorStatus setFromRbChain(const resbuf& list);
+
+    const std::vector<XrecordItem>& items() const { return items_; }
+    void setItems(std::vector<XrecordItem> items) { items_ = std::move(items); }
+
+private:
+    std::vector<XrecordItem> items_;
+};
+
+/// Opens a database object by id; the caller closes it.
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode);
+
+/// What modules see of a drawing database.
+class AcDbDatabase {
+public:
+    virtual ~AcDbDatabase() = default;
+    /// Opens the root dictionary of named objects; the caller closes it.
+    virtual Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& dict,
+                                                        AcDb::OpenMode mode) = 0;
+
+    // Object table, used by the dictionary and open operations.
+    virtual AcDbObject* objectAt(std::uint64_t handle) = 0;
+    virtual AcDbObjectId addObject(AcDbObject* object, const AcDbObjectId& owner) = 0;
+    virtual void eraseObject(std::uint64_t handle) = 0;
+
+protected:
+    static void setIds(AcDbObject& o, const AcDbObjectId& id, const AcDbObjectId& owner) {
+        o.id_ = id;
+        o.owner_ = owner;
+    }
+    static Acad::ErrorStatus openObject(AcDbObject& o, AcDb::OpenMode mode);
+};
+
+class AcDbHostApplicationServices {
+public:
+    virtual ~AcDbHostApplicationServices() = default;
+    virtual AcDbDatabase* workingDatabase() = 0;
+};
+AcDbHostApplicationServices* acdbHostApplicationServices();

@@ -1,0 +1,216 @@
+// The drawing database of the host: layers, linetypes, blocks, entities,
+// header variables and the named-object dictionary.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "acad/dbobj.h"
+
+namespace host {
+
+struct Vec3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+constexpr int kColorByBlock = 0;
+constexpr int kColorByLayer = 256;
+
+struct LineGeom {
+    Vec3 a, b;
+};
+/// Arc anticlockwise from startAngle to endAngle (radians).
+struct ArcGeom {
+    Vec3 centre;
+    double radius = 0.0;
+    double startAngle = 0.0;
+    double endAngle = 0.0;
+};
+struct CircleGeom {
+    Vec3 centre;
+    double radius = 0.0;
+};
+struct PolyVertex {
+    double x = 0.0;
+    double y = 0.0;
+    double bulge = 0.0;
+};
+/// Light-weight polyline; donuts are closed two-vertex polylines with
+/// bulge 1 and a constant width.
+struct LwPolylineGeom {
+    std::vector<PolyVertex> vertices;
+    bool closed = false;
+    double constantWidth = 0.0;
+};
+struct HatchLineEdge {
+    Vec3 a, b;
+};
+/// Arc edge of a hatch boundary, angles in radians.
+struct HatchArcEdge {
+    Vec3 centre;
+    double radius = 0.0;
+    double startAngle = 0.0;
+    double endAngle = 0.0;
+    bool counterClockwise = true;
+};
+using HatchEdge = std::variant<HatchLineEdge, HatchArcEdge>;
+struct HatchGeom {
+    std::string pattern = "SOLID";
+    bool solid = true;
+    std::vector<std::vector<HatchEdge>> loops;
+};
+struct TextGeom {
+    Vec3 position;
+    double height = 2.5;
+    double rotation = 0.0;  // radians
+    std::string text;       // UTF-8
+};
+struct InsertGeom {
+    std::string block;
+    Vec3 position;
+    double xScale = 1.0;
+    double yScale = 1.0;
+    double rotation = 0.0;  // radians
+};
+
+using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, HatchGeom, TextGeom,
+                              InsertGeom>;
+
+struct Entity {
+    std::uint64_t handle = 0;
+    std::string layer = "0";
+    int color = kColorByLayer;          // ACI 1..255, 256 by layer, 0 by block
+    std::string linetype = "BYLAYER";
+    Geometry geom;
+};
+/// DXF type name of an entity: "LINE", "ARC", ...
+const char* entityTypeName(const Entity& e);
+
+struct Layer {
+    std::string name;
+    int color = 7;  // negative: layer off
+    std::string linetype = "CONTINUOUS";
+};
+
+struct Linetype {
+    std::string name;
+    std::string description;
+    /// Dash lengths: positive dash, negative gap, 0 dot.
+    std::vector<double> pattern;
+    double patternLength() const;
+};
+
+struct Block {
+    std::string name;
+    Vec3 base;
+    std::vector<Entity> entities;
+};
+
+/// A header variable value.
+using VarValue = std::variant<int, double, std::string, Vec3>;
+
+/// One drawing. Names of layers, linetypes and blocks are compared without
+/// regard to case.
+class Drawing final : public AcDbDatabase {
+public:
+    Drawing();
+    ~Drawing() override;
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    /// A drawing as the host starts one: layer 0, the standard linetypes,
+    /// current layer 0, colour by layer, an empty named-object dictionary.
+    static std::unique_ptr<Drawing> createDefault();
+
+    // Layers
+    Layer* findLayer(const std::string& name);
+    const Layer* findLayer(const std::string& name) const;
+    Layer& addLayer(const std::string& name);  // existing or new
+    const std::vector<Layer>& layers() const { return layers_; }
+    const std::string& currentLayer() const { return currentLayer_; }
+    void setCurrentLayer(const std::string& name) { currentLayer_ = name; }
+
+    // Linetypes
+    const Linetype* findLinetype(const std::string& name) const;
+    void addLinetype(Linetype lt);
+    const std::vector<Linetype>& linetypes() const { return linetypes_; }
+
+    // Current colour (CECOLOR): ACI number, or kColorByLayer / kColorByBlock.
+    int currentColor() const { return currentColor_; }
+    void setCurrentColor(int aci) { currentColor_ = aci; }
+
+    // Entities, in the order they were made.
+    Entity& addEntity(Geometry geom);  // on the current layer in the current colour
+    Entity& addEntityRaw(Entity e);    // as given (a handle is assigned when 0)
+    const std::vector<Entity>& entities() const { return entities_; }
+    std::vector<Entity>& entities() { return entities_; }
+    Entity* findEntity(std::uint64_t handle);
+
+    // Blocks
+    Block* findBlock(const std::string& name);
+    const Block* findBlock(const std::string& name) const;
+    Block& addBlock(const std::string& name);
+    const std::vector<Block>& blocks() const { return blocks_; }
+
+    // Header variables saved with the drawing (DIMSCALE, ORTHOMODE, ...).
+    std::optional<VarValue> headerVar(const std::string& name) const;
+    void setHeaderVar(const std::string& name, VarValue value);
+    const std::map<std::string, VarValue>& headerVars() const { return header_; }
+
+    std::uint64_t newHandle() { return nextHandle_++; }
+    std::uint64_t nextHandle() const { return nextHandle_; }
+    void reserveHandle(std::uint64_t h) {
+        if (h >= nextHandle_) nextHandle_ = h + 1;
+    }
+
+    // Named objects
+    Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& dict,
+                                                AcDb::OpenMode mode) override;
+    AcDbObject* objectAt(std::uint64_t handle) override;
+    AcDbObjectId addObject(AcDbObject* object, const AcDbObjectId& owner) override;
+    void eraseObject(std::uint64_t handle) override;
+    std::uint64_t namedObjectsHandle() const { return namedObjects_; }
+    /// Adds an object under a known handle (reading a file); takes ownership.
+    AcDbObjectId addObjectWithHandle(std::unique_ptr<AcDbObject> object, std::uint64_t handle,
+                                     std::uint64_t ownerHandle);
+    void setNamedObjectsHandle(std::uint64_t handle) { namedObjects_ = handle; }
+    /// Direct (unopened) access to a dictionary or xrecord for readers and
+    /// writers of files.
+    const std::map<std::uint64_t, std::unique_ptr<AcDbObject>>& objects() const {
+        return objects_;
+    }
+
+    // Where the drawing lives on disk (DWGNAME and DWGPREFIX derive from it).
+    const std::string& path() const { return path_; }
+    void setPath(std::string p) { path_ = std::move(p); }
+
+private:
+    std::vector<Layer> layers_;
+    std::vector<Linetype> linetypes_;
+    std::vector<Block> blocks_;
+    std::vector<Entity> entities_;
+    std::map<std::string, VarValue> header_;
+    std::map<std::uint64_t, std::unique_ptr<AcDbObject>> objects_;
+    std::string currentLayer_ = "0";
+    int currentColor_ = kColorByLayer;
+    std::uint64_t namedObjects_ = 0;
+    std::uint64_t nextHandle_ = 0x20;
+    std::string path_;
+};
+
+std::string toUpperAscii(std::string s);
+bool equalsNoCase(const std::string& a, const std::string& b);
+
+/// Parses an ACI colour given as a number 1..255 or a name (red, yellow,
+/// green, cyan, blue, magenta, white, bylayer, byblock). nullopt if neither.
+std::optional<int> parseColor(const std::string& text);
+
+}  // namespace host

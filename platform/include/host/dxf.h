@@ -1,0 +1,28 @@
+// Drawings on disk: DXF release 2000 (AC1015).
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "host/drawing.h"
+
+namespace host {
+
+/// A file could not be read or written; what() names the file and, for a
+/// malformed file, the line.
+class DxfError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads a DXF file. Texts are converted from the file's code page (GBK for
+/// ANSI_936) to UTF-8. Throws DxfError.
+std::unique_ptr<Drawing> readDxf(const std::string& path);
+
+/// Writes a DXF file of release 2000 with $DWGCODEPAGE ANSI_936 (texts as
+/// GBK). Writes a temporary file beside path and renames it over, so the
+/// previous file survives any failure. Throws DxfError.
+void writeDxf(const Drawing& drawing, const std::string& path);
+
+}  // namespace host
