@@ -281,7 +281,8 @@ public:
     const std::vector<ControlState>& Controls() const { return controls_; }
     ControlState* FindControl(int id);
     const ControlState* FindControl(int id) const;
-    std::vector<std::string> SystemMenuItems() const;
+    /// Window-menu items: text and command number (text "" a separator).
+    const std::vector<std::pair<std::string, UINT>>& SystemMenu() const { return systemMenu_; }
     const std::string& DialogName() const { return dialogName_; }
 
 protected:
@@ -315,6 +316,10 @@ private:
     std::map<std::pair<int, int>, std::function<void()>> handlers_;
     std::vector<std::pair<std::string, UINT>> systemMenu_;
     std::string dialogName_;
+    bool hasCloseBox_ = false;
+
+public:
+    bool HasCloseBox() const { return hasCloseBox_; }
 };
 
 /// The standard file dialog.

@@ -53,7 +53,9 @@ struct LwPolylineGeom {
 struct HatchLineEdge {
     Vec3 a, b;
 };
-/// Arc edge of a hatch boundary, angles in radians.
+/// Arc edge of a hatch boundary, angles in radians. The host makes every arc
+/// edge as the anticlockwise sweep from startAngle to endAngle
+/// (counterClockwise true); files may hold clockwise edges.
 struct HatchArcEdge {
     Vec3 centre;
     double radius = 0.0;

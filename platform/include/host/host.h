@@ -1,0 +1,229 @@
+// The host program's core: the current drawing, the command line, user
+// input, loaded modules, registered commands, menus and what the user sees.
+#pragma once
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "acad/ads.h"
+#include "acad/rx.h"
+#include "host/drawing.h"
+#include "host/menus.h"
+
+namespace host {
+
+/// Where user input comes from: a script today, a window later. One input a
+/// line.
+class UserInput {
+public:
+    virtual ~UserInput() = default;
+    /// The next line, or nullopt when input has run out.
+    virtual std::optional<std::string> nextLine() = 0;
+    /// Where the last line came from, for messages ("route.scr line 12").
+    virtual std::string where() const = 0;
+};
+
+/// Lines of a script; lines starting with '#' are comments.
+class ScriptInput : public UserInput {
+public:
+    /// name is used in messages; text is the whole script.
+    ScriptInput(std::string name, std::string text);
+    static std::unique_ptr<ScriptInput> fromFile(const std::string& path);  // throws on failure
+    std::optional<std::string> nextLine() override;
+    std::string where() const override;
+
+private:
+    std::string name_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    std::size_t lastLine_ = 0;
+};
+
+/// The run cannot go on: a line did not fit what was awaited, or input ran
+/// out while the host still waited.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// An add-on command registered on the command stack.
+struct RegisteredCommand {
+    std::string group;
+    std::string globalName;
+    std::string localName;
+    int flags = 0;
+    AcRxFunctionPtr handler = nullptr;
+    HINSTANCE resource = nullptr;
+};
+
+struct LoadedModule {
+    std::string path;
+    void* handle = nullptr;
+    bool locked = true;
+    bool mdiAware = false;
+};
+
+/// Kinds of value a host command asks for.
+enum class InputKind { Point, Real, Text, Keyword, Entity };
+
+class CommandInput;
+
+class Host {
+public:
+    struct Options {
+        std::string programPath;  // as the add-on sees it
+        std::ostream* out = nullptr;  // transcript; null: none
+        std::string logPath;          // transcript copy
+        std::string journalPath;      // acedCommand journal
+        std::vector<std::string> searchPath;  // extra folders for insert and menus
+    };
+
+    Host(std::unique_ptr<UserInput> input, Options options);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    /// The host the add-on's calls go to.
+    static Host* current();
+
+    // ------------------------------------------------------------ drawing
+    Drawing& drawing() { return *drawing_; }
+    void newDrawing();
+    /// Opens a drawing file (a .dwg name that does not exist opens the .dxf
+    /// of the same name). Throws DxfError.
+    void openDrawing(const std::string& path);
+    /// Saves the drawing; a .dwg name is written as .dxf. Returns the path
+    /// written. Throws DxfError.
+    std::string saveDrawing(const std::string& path);
+    /// Folders searched for files named without a folder.
+    std::vector<std::string> searchFolders() const;
+    std::string findOnSearchPath(const std::string& name) const;
+
+    // --------------------------------------------------------- command line
+    /// Runs the command line until input runs out. Throws ScriptError.
+    void run();
+    /// Runs one line typed at the command prompt.
+    void runCommandLine(const std::string& line);
+    /// acedCommand: runs the host commands in the argument list.
+    int issueCommand(const std::vector<CommandArg>& args);
+    bool isHostCommand(const std::string& name) const;
+    bool commandActive() const { return commandDepth_ > 0; }
+
+    // ------------------------------------------------------------ input
+    int getPoint(const ads_point* base, const std::string& prompt, ads_point& result);
+    int getKword(const std::string& prompt, std::string& result);
+    void initGet(int flags, const std::string& keywords);
+    int entSel(const std::string& prompt, ads_name& entity, ads_point& picked);
+    /// A line awaited for "what"; throws ScriptError when input ran out.
+    std::string readLine(const std::string& what);
+    /// Stops the run: line does not fit what was awaited.
+    [[noreturn]] void misfit(const std::string& line, const std::string& what) const;
+    UserInput& input() { return *input_; }
+
+    // ------------------------------------------------------------ output
+    /// Text on the command line (prompts, messages). A leading newline at
+    /// the start of a line is not doubled.
+    void print(const std::string& text);
+    /// A message of the host itself, on its own line.
+    void message(const std::string& text);
+    const std::string& transcript() const { return transcript_; }
+    const std::vector<std::string>& journal() const { return journal_; }
+
+    // ------------------------------------------------------- variables
+    bool getVar(const std::string& name, resbuf& value);
+    bool setVar(const std::string& name, const resbuf& value);
+    int cmdecho() const;
+
+    // --------------------------------------------------- modules, commands
+    bool loadModule(const std::string& path);
+    void unloadModules();
+    /// Loads the modules listed in acad.rx beside the program file.
+    void loadStartupModules();
+    const std::vector<LoadedModule>& modules() const { return modules_; }
+    LoadedModule* findModule(void* appId);
+    int addCommand(RegisteredCommand command);
+    int removeGroup(const std::string& group);
+    const std::vector<RegisteredCommand>& commands() const { return commands_; }
+    std::vector<HINSTANCE>& resourceStack() { return resourceStack_; }
+
+    MenuModel& menus() { return menus_; }
+    const std::string& programPath() const { return options_.programPath; }
+    std::string programDir() const;
+
+    // ------------------------------------------------------- host commands
+    using HostCommand = std::function<int(Host&, CommandInput&)>;
+    void defineCommand(const std::string& name, HostCommand command);
+
+private:
+    void writeTranscript(const std::string& text);
+    void journalCall(const std::vector<CommandArg>& args);
+    int runHostCommand(const std::string& name, CommandInput& in);
+    void registerHostCommands();
+
+    std::unique_ptr<UserInput> input_;
+    Options options_;
+    std::unique_ptr<Drawing> drawing_;
+    std::ofstream log_;
+    std::ofstream journalFile_;
+    std::string transcript_;
+    std::vector<std::string> journal_;
+    bool atLineStart_ = true;
+    std::map<std::string, HostCommand> hostCommands_;  // upper-case names
+    std::vector<RegisteredCommand> commands_;
+    std::vector<LoadedModule> modules_;
+    std::vector<HINSTANCE> resourceStack_;
+    MenuModel menus_;
+    int commandDepth_ = 0;
+    int initGetFlags_ = 0;
+    std::vector<std::string> keywords_;
+    int cmdecho_ = 1;
+    Host* previous_ = nullptr;
+};
+
+/// Values a host command consumes: first from the acedCommand argument
+/// list, then, when that runs out, from the user with the command's prompt.
+class CommandInput {
+public:
+    CommandInput(Host& host, std::deque<CommandArg> queued, bool echo);
+
+    struct Value {
+        enum Kind { Enter, Cancel, Text, Point, Real } kind = Enter;
+        std::string text;
+        ads_point point;
+        double real = 0.0;
+    };
+    /// A point; Enter and Cancel come back as such. A text that reads as
+    /// "x,y" is a point; anything else is reported and asked again.
+    Value point(const std::string& prompt, const ads_point* base = nullptr);
+    Value real(const std::string& prompt);
+    /// A text; Enter is an empty text.
+    Value text(const std::string& prompt);
+    /// A point or a text (option keywords at a point prompt).
+    Value pointOrText(const std::string& prompt, const ads_point* base = nullptr);
+    bool hasQueued() const { return !queue_.empty(); }
+    std::optional<CommandArg> popQueued();
+    Host& host() { return host_; }
+
+private:
+    Value next(const std::string& prompt, InputKind kind, const ads_point* base);
+    Host& host_;
+    std::deque<CommandArg> queue_;
+    bool echo_;
+};
+
+/// Parses "x,y" or "x,y,z".
+std::optional<ads_point> parsePoint(const std::string& text);
+std::optional<double> parseReal(const std::string& text);
+/// A point written to four decimals for journals: "(x,y)".
+std::string formatPoint(const ads_point& p);
+std::string formatReal(double v);
+
+}  // namespace host

@@ -1,0 +1,64 @@
+// The host's menus: menu groups loaded from menu source files, the menu bar
+// and item states.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct MenuItem {
+    std::string id;       // element id, e.g. ID_Pipe ("" for separators)
+    std::string label;    // shown text
+    std::string command;  // macro, e.g. ^C^CKELDA
+    bool greyed = false;
+    bool separator = false;
+};
+
+struct PopMenu {
+    std::string section;  // POP1, POP2, ...
+    std::string nameTag;  // e.g. ID_Velmo
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+struct MenuGroup {
+    std::string name;
+    std::string file;
+    std::vector<PopMenu> pops;
+};
+
+/// Loaded menu groups and the pull-down menus placed on the menu bar.
+class MenuModel {
+public:
+    /// Parses a menu source (.mnu) text; an error text on failure.
+    static std::optional<MenuGroup> parse(const std::string& text, const std::string& file,
+                                          std::string* error);
+    /// Adds a group; false when a group of that name is loaded already.
+    bool load(MenuGroup group);
+    bool unload(const std::string& name);
+    /// Applies a menu command: "P22=+group.pop1" places a pull-down menu at
+    /// a position of the menu bar; "X.ID=~" greys an item and "X.ID=" makes
+    /// it available again, X being a group name or the name tag of one of a
+    /// group's pull-down menus. Returns false with an error text otherwise.
+    bool apply(const std::string& command, std::string* error);
+
+    const std::vector<MenuGroup>& groups() const { return groups_; }
+    /// Menu bar positions (1-based) and the menu at each, "" when empty.
+    struct BarEntry {
+        int position;
+        std::string group;
+        std::string section;
+    };
+    const std::vector<BarEntry>& bar() const { return bar_; }
+    const MenuItem* findItem(const std::string& qualifier, const std::string& id) const;
+    const PopMenu* findPop(const std::string& group, const std::string& section) const;
+
+private:
+    MenuItem* findItemMutable(const std::string& qualifier, const std::string& id);
+    std::vector<MenuGroup> groups_;
+    std::vector<BarEntry> bar_;
+};
+
+}  // namespace host
