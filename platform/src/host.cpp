@@ -607,11 +607,12 @@ void Host::runCommandLine(const std::string& rawLine) {
     if (line.empty()) return;
     for (const auto& c : commands_) {
         if (equalsNoCase(c.globalName, line) || equalsNoCase(c.localName, line)) {
-            resourceStack_.push_back(c.resource);
-            struct Pop {
-                std::vector<HINSTANCE>& s;
-                ~Pop() { s.pop_back(); }
-            } pop{resourceStack_};
+            // The command runs with its module's resources current.
+            struct Resources {
+                HINSTANCE saved = AfxGetResourceHandle();
+                ~Resources() { AfxSetResourceHandle(saved); }
+            } resources;
+            AfxSetResourceHandle(c.resource);
             c.handler();
             return;
         }

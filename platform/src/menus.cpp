@@ -105,9 +105,10 @@ const PopMenu* MenuModel::findPop(const std::string& group, const std::string& s
 
 MenuItem* MenuModel::findItemMutable(const std::string& qualifier, const std::string& id) {
     for (auto& g : groups_) {
-        const bool groupMatches = equalsNoCase(g.name, qualifier);
+        bool groupMatches = equalsNoCase(g.name, qualifier);
+        for (const auto& p : g.pops) groupMatches = groupMatches || equalsNoCase(p.nameTag, qualifier);
+        if (!groupMatches) continue;
         for (auto& p : g.pops) {
-            if (!groupMatches && !equalsNoCase(p.nameTag, qualifier)) continue;
             for (auto& item : p.items)
                 if (!item.id.empty() && equalsNoCase(item.id, id)) return &item;
         }

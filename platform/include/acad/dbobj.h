@@ -90,6 +90,14 @@ public:
     /// Adds newObject (which the database then owns) under name, replacing
     /// and erasing an entry of the same name.
     Acad::ErrorStatus setAt(const char* name, AcDbObject* newObject, AcDbObjectId& id);
+    /// Adds an entry for an object already in the database under its own
+    /// handle (readers of drawing files), replacing an entry of that name.
+    void setAtExisting(const std::string& name, const AcDbObjectId& id) {
+        std::string key = name;
+        for (char& c : key)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        entries_[key] = Entry{name, id};
+    }
     std::size_t numEntries() const { return entries_.size(); }
     /// Entries in name order: (name as given, id).
     std::vector<std::pair<std::string, AcDbObjectId>> entries() const;

@@ -20,6 +20,10 @@ public:
 /// ANSI_936) to UTF-8. Throws DxfError.
 std::unique_ptr<Drawing> readDxf(const std::string& path);
 
+/// Reads a DXF file held in memory; messages name the file as
+/// nameForMessages. Throws DxfError.
+std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages);
+
 /// Writes a DXF file of release 2000 with $DWGCODEPAGE ANSI_936 (texts as
 /// GBK). Writes a temporary file beside path and renames it over, so the
 /// previous file survives any failure. Throws DxfError.

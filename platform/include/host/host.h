@@ -152,7 +152,6 @@ public:
     int addCommand(RegisteredCommand command);
     int removeGroup(const std::string& group);
     const std::vector<RegisteredCommand>& commands() const { return commands_; }
-    std::vector<HINSTANCE>& resourceStack() { return resourceStack_; }
 
     MenuModel& menus() { return menus_; }
     const std::string& programPath() const { return options_.programPath; }
@@ -179,7 +178,6 @@ private:
     std::map<std::string, HostCommand> hostCommands_;  // upper-case names
     std::vector<RegisteredCommand> commands_;
     std::vector<LoadedModule> modules_;
-    std::vector<HINSTANCE> resourceStack_;
     MenuModel menus_;
     int commandDepth_ = 0;
     int initGetFlags_ = 0;

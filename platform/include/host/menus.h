@@ -40,8 +40,9 @@ public:
     bool unload(const std::string& name);
     /// Applies a menu command: "P22=+group.pop1" places a pull-down menu at
     /// a position of the menu bar; "X.ID=~" greys an item and "X.ID=" makes
-    /// it available again, X being a group name or the name tag of one of a
-    /// group's pull-down menus. Returns false with an error text otherwise.
+    /// it available again. X names a loaded menu group, either by its group
+    /// name or by the name tag of one of its pull-down menus; the item is
+    /// looked for in all of that group's menus. Returns false with an error text otherwise.
     bool apply(const std::string& command, std::string* error);
 
     const std::vector<MenuGroup>& groups() const { return groups_; }

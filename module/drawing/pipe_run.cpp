@@ -1,0 +1,32 @@
+// Straight pipe: one line, or two walls with a centre line between them.
+#include "layers.h"
+#include "routing/KeldaDlg.h"
+
+using namespace kelda;
+
+int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double halfWidth) {
+    if (m_lineType == 1) {
+        SetCurrentLayer("kdpipe");
+        SetColor(m_color);
+        acedCommand({"LINE", from, to, ""});
+    } else if (m_lineType == 2) {
+        const double a = acutAngle(from, to);
+        ads_point wallA, wallB, wallC, wallD;
+        acutPolar(from, a + 1.5708, halfWidth, wallA);
+        acutPolar(from, a + 4.7124, halfWidth, wallB);
+        acutPolar(to, a + 1.5708, halfWidth, wallC);
+        acutPolar(to, a + 4.7124, halfWidth, wallD);
+        SetColor(m_color);
+        SetCurrentLayer("kdpipe");
+        SetLayerLinetype("CONTINUOUS", "kdpipe");
+        acedCommand({"LINE", wallA, wallC, ""});
+        acedCommand({"LINE", wallB, wallD, ""});
+        SetCurrentLayer("kdcenter");
+        SetLayerLinetype("CENTER", "kdcenter");
+        SetColor("4");
+        acedCommand({"LINE", from, to, ""});
+        SetCurrentLayer("kdpipe");
+    }
+    SetColor("7");
+    return 1;
+}

@@ -1,0 +1,16 @@
+// The add-on's resources: dialog templates 17000 to 17078 and bitmaps.
+#pragma once
+
+#include "acad/mfc.h"
+
+namespace kelda {
+
+/// Caption of the add-on's dialogs.
+inline constexpr const char* kCaption =
+    "Ductora V1.0 作者：Veltran  邮箱: veltran@kelda.example  电话: 010-6000-0000";
+/// Caption of input-check message boxes inside a dialog.
+inline constexpr const char* kCheckCaption = "Ductora V1.0";
+
+const ModuleResources& Resources();
+
+}  // namespace kelda

@@ -1,0 +1,548 @@
+// The main routing dialog, the route start and the routing loop.
+#include "KeldaDlg.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "bores.h"
+#include "data/dimfile.h"
+#include "data/teefile.h"
+#include "drawing/layers.h"
+#include "guanjian.h"
+#include "resources/resources.h"
+
+using namespace kelda;
+
+namespace {
+
+constexpr int kBore = 17003, kPressure = 17013, kColor = 17061, kStartFitting = 17076;
+constexpr int kButtWeld = 17023, kSocket = 17024, kSingle = 17031, kDouble = 17032;
+constexpr int kFlanged = 17029, kSocketWeld = 17030;
+constexpr int kStart = 17000, kScaleButton = 17004, kQuit = 17064;
+
+void ShowDataMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
+
+}  // namespace
+
+// The routing loop's local state (V, W, P, D and the dimension rows).
+struct CKeldaDlg::Route {
+    ads_point V, W, P, D;
+    DimRowValues row{};
+    DimRowValues saved{};
+    std::string boreText;
+    int boreNumber = 0;
+    std::string fittingName;
+    int teeType = 0;
+    bool started = false;
+    int result = RTNORM;
+    /// Column k (2 to 18) of the current row; column 2 is half the pipe OD.
+    double col(int k) const { return row[static_cast<std::size_t>(k - 2)]; }
+    double savedCol(int k) const { return saved[static_cast<std::size_t>(k - 2)]; }
+};
+
+CKeldaDlg::CKeldaDlg(CWnd* parent) : CAcUiDialog(IDD, parent) {
+    m_startFitting = "";
+    m_insertAtStart = 0;
+    m_prevFlanged = 0;
+    MapCommand(kBore, CBN_SELCHANGE, &CKeldaDlg::OnBoreChanged);
+    MapCommand(kBore, CBN_DROPDOWN, &CKeldaDlg::OnBoreDropDown);
+    MapClicked(kStart, &CKeldaDlg::OnStart);
+    MapClicked(kScaleButton, &CKeldaDlg::OnScale);
+    MapClicked(kQuit, &CKeldaDlg::OnQuit);
+}
+
+void CKeldaDlg::DoDataExchange(CDataExchange* dx) {
+    CAcUiDialog::DoDataExchange(dx);
+    DDX_Control(dx, kBore, m_cbBore);
+    DDX_Control(dx, kPressure, m_cbPressure);
+    DDX_Control(dx, kColor, m_cbColor);
+    DDX_Control(dx, kStartFitting, m_cbStartFitting);
+    DDX_Control(dx, kButtWeld, m_rbButtWeld);
+    DDX_Control(dx, kSocket, m_rbSocket);
+    DDX_Control(dx, kSingle, m_rbSingle);
+    DDX_Control(dx, kDouble, m_rbDouble);
+    DDX_Control(dx, kFlanged, m_rbFlanged);
+    DDX_Control(dx, kSocketWeld, m_rbSocketWeld);
+    DDX_Control(dx, kStart, m_btnStart);
+}
+
+BOOL CKeldaDlg::OnInitDialog() {
+    SetDialogName("AsdkAcUiSample:AsdkAcUiDialog");
+    CAcUiDialog::OnInitDialog();
+    RegisterHotKey(GetSafeHwnd(), 1001, MOD_ALT | MOD_CONTROL | MOD_SHIFT, 0x70);
+    RegisterHotKey(GetSafeHwnd(), 1002, MOD_ALT | MOD_CONTROL | MOD_SHIFT, 0x50);
+    SetWindowText(kCaption);
+    for (std::size_t i = 10; i < 12; ++i) m_cbBore.AddString(kStdBores[i]);
+    m_rbButtWeld.SetCheck(BST_CHECKED);
+    m_rbSingle.SetCheck(BST_CHECKED);
+    m_rbFlanged.SetCheck(BST_CHECKED);
+    m_cbPressure.SetCurSel(0);
+    m_cbColor.SetCurSel(5);
+    return TRUE;
+}
+
+BOOL CKeldaDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
+        return TRUE;
+    return CAcUiDialog::PreTranslateMessage(msg);
+}
+
+void CKeldaDlg::OnRButtonUp(UINT flags, CPoint point) {
+    MessageBox("口径里的数据不是数字!", kCheckCaption, MB_OK);
+    CAcUiDialog::OnRButtonUp(flags, point);
+}
+
+void CKeldaDlg::OnBoreChanged() { m_btnStart.EnableWindow(TRUE); }
+
+void CKeldaDlg::OnBoreDropDown() {
+    m_cbBore.ResetContent();
+    m_cbBore.InsertString(0, "80");
+    m_cbBore.InsertString(0, "100");
+}
+
+void CKeldaDlg::OnStart() { RouteStart(); }
+
+void CKeldaDlg::OnScale() { SetScaleFromUser(); }
+
+void CKeldaDlg::OnQuit() { EndDialog(IDOK); }
+
+// ------------------------------------------------------------ data files
+
+bool CKeldaDlg::ReadDimRow(const std::string& bore, DimRowValues& dest) {
+    return kelda::ReadDimRow(DataFolder(), m_pressure, bore, dest, ShowDataMessage);
+}
+
+int CKeldaDlg::CopyDimRow(const DimRowValues& from, DimRowValues& to) {
+    kelda::CopyDimRow(from, to);
+    return 1;
+}
+
+bool CKeldaDlg::LookupTee(int boreA, int boreB, double& runValue, double& branchValue) {
+    const TeeValues v = kelda::LookupTee(DataFolder(), boreA, boreB, ShowDataMessage);
+    runValue = v.run;
+    branchValue = v.branch;
+    return v.ok;
+}
+
+// ------------------------------------------------------------ route start
+
+void CKeldaDlg::RouteStart() {
+    MakeLayer("kdpipe");
+    MakeLayer("kdcenter");
+    SetCurrentLayer("kdcenter");
+    SetLayerLinetype("CENTER", "kdcenter");
+    SetCurrentLayer("kdpipe");
+    SetLayerColor("RED", "kdpipe");
+
+    if (m_rbButtWeld.GetCheck() == BST_CHECKED) m_jointType = 1;
+    if (m_rbSocket.GetCheck() == BST_CHECKED) m_jointType = 2;
+    if (m_rbSingle.GetCheck() == BST_CHECKED) m_lineType = 1;
+    if (m_rbDouble.GetCheck() == BST_CHECKED) m_lineType = 2;
+    if (m_rbFlanged.GetCheck() == BST_CHECKED) m_valveJoint = 1;
+    if (m_rbSocketWeld.GetCheck() == BST_CHECKED) m_valveJoint = 2;
+
+    m_pressure = m_cbPressure.GetWindowText();
+    m_startFitting = m_cbStartFitting.GetWindowText();
+
+    static const char* const kColors[] = {"红色(1号色)", "黄色(2号色)", "绿色(3号色)",
+                                          "青色(4号色)", "蓝色(5号色)", "紫色(6号色)",
+                                          "白色(7号色)", "灰色(8号色)"};
+    const std::string colorText = m_cbColor.GetWindowText();
+    for (int i = 0; i < 8; ++i)
+        if (colorText == kColors[i]) m_color = std::to_string(i + 1);
+
+    acedCommand({"-osnap", "off"});
+    ReadScaleRecord();
+    RunRoutingLoop();
+}
+
+// ------------------------------------------------------------ routing loop
+
+namespace {
+
+/// Two directions count as the same when they differ by less than 0.02
+/// radian, compared as plain numbers.
+bool SameDirection(double a, double b) { return std::abs(std::trunc(100.0 * a - 100.0 * b)) <= 1; }
+
+ads_point Polar(const ads_point& p, double angle, double distance) {
+    ads_point out;
+    acutPolar(p, angle, distance, out);
+    return out;
+}
+
+void SnapOff() { acedCommand({"-osnap", "off"}); }
+
+/// The fittings that can be drawn in this version.
+bool CanDraw(const std::string& fitting) {
+    return fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" || fitting == "90度弯头(水平)";
+}
+
+}  // namespace
+
+void CKeldaDlg::CloseRoute() {
+    SetCurrentLayer("kdpipe");
+    SetColor("7");
+    CancelEditorCommand();
+}
+
+void CKeldaDlg::RunRoutingLoop() {
+    Route r;
+    m_runAngle = 0;
+    m_lastElbow = 0;
+    m_turnDone = 0;
+    r.V = ads_point{0, 0, 0};
+    r.started = false;
+
+    m_cbBore.Convert();
+    r.boreText = m_cbBore.GetWindowText();
+    r.boreNumber = std::atoi(r.boreText.c_str());
+    if (!ReadDimRow(r.boreText, r.row)) return;  // the dialog stays open
+
+    BeginEditorCommand();
+    acedCommand({"ortho", "on"});
+    r.result = RTNORM;
+    if (m_startFitting == "90度弯头(朝下)") m_lastElbow = 1;
+    if (m_startFitting == "90度弯头(朝上)") m_lastElbow = 4;
+
+    if (acedGetPoint(nullptr, "\n请选择起点: ", r.V) != RTNORM) {
+        CloseRoute();
+        return;
+    }
+    SnapOff();
+    m_curPt = r.V;
+
+    bool prompt = true;  // false: dispatch a result a fitting's own prompt gave
+    for (;;) {
+        if (prompt) {
+            if (r.result != RTNORM) {
+                CloseRoute();
+                return;
+            }
+            m_atCurrent = 0;
+            r.result = acedGetPoint(&r.V, "\n请选择下一管件(右键选择管件)或下一点: ", r.P);
+            if (r.result == RTCAN) {
+                CloseRoute();
+                return;
+            }
+            SnapOff();
+        }
+        prompt = true;
+
+        if (r.result == RTNONE) {
+            // Fitting request.
+            std::string name, otherSize;
+            int teeType = 0;
+            {
+                CGuanjian dialog(r.boreNumber, CWnd::FromHandle(adsw_acadMainWnd()));
+                dialog.DoModal();
+                name = dialog.m_fitting;
+                otherSize = dialog.m_otherSizeText;
+                teeType = dialog.m_teeType;
+                if (name != "退出" && name != "取消" && CanDraw(name)) {
+                    m_flowDir = dialog.m_flowDir;
+                    m_handwheel = dialog.m_handwheel;
+                }
+            }
+            if (name == "退出") {
+                CloseRoute();
+                return;
+            }
+            if (name != "取消" && !CanDraw(name)) {
+                acutPrintf("\n" + name + " 在本版本中还不能画出。\n");
+                name = "取消";
+            }
+            r.fittingName = name;
+            if (name == "取消") {
+                r.result = RTNORM;
+                r.fittingName.clear();  // nothing drawn; back to the next-point prompt
+                continue;
+            }
+            if (name == "大小头" || name == "三通" || name == "安全阀") r.boreText = otherSize;
+            if (name == "三通") r.teeType = teeType;
+
+            r.result = acedGetPoint(&r.V, "\n请请选择管件插入点: ", r.P);
+            if (r.result == RTCAN) {
+                CloseRoute();
+                return;
+            }
+            SnapOff();
+            if (r.result == RTNONE) {
+                m_atCurrent = 1;
+                if (m_turnDone == 0 && m_lastElbow != 3) {
+                    int rc;
+                    do {
+                        rc = acedGetPoint(&r.V, "\n请选择管道走向: ", r.P);
+                    } while (rc == RTNONE);
+                    if (rc == RTCAN) {
+                        CloseRoute();
+                        return;
+                    }
+                    SnapOff();
+                    const double dir = acutAngle(r.V, r.P);
+                    if (r.started && m_lastElbow == 1) {
+                        m_curPt = Polar(r.V, dir, r.col(2));
+                    } else if (!r.started && m_lastElbow == 1) {
+                        m_curPt = r.V;
+                    } else if (m_lastElbow == 4) {
+                        m_curPt = Polar(r.V, dir, r.col(5));
+                    } else if (!r.started) {
+                        m_curPt = r.V;
+                        m_insertAtStart = 1;
+                    }
+                }
+                m_runAngle = acutAngle(r.V, r.P);
+                if (m_lastElbow == 1 || m_lastElbow == 2) {
+                    r.P = Polar(r.V, m_runAngle, r.col(3));
+                } else if (m_lastElbow == 4) {
+                    r.P = Polar(r.V, m_runAngle, r.col(5));
+                } else if (m_startFitting == "法兰") {
+                    r.P = Polar(r.V, m_runAngle, r.col(7));
+                } else if (acutDistance(m_curPt, r.V) >= 0.001) {
+                    r.P = m_curPt;
+                }
+            }
+            m_runAngle = acutAngle(r.V, r.P);
+            if (m_turnDone == 0) {
+                if (r.started)
+                    CompleteTurnForFitting(r);
+                else
+                    DrawStartFitting(r, true);
+            }
+            if (!InsertFitting(r)) return;
+            prompt = false;  // dispatch the result of the fitting's next-point prompt
+            continue;
+        }
+
+        // A picked point: the leg from V to P.
+        if (m_turnDone == 0) CompleteTurnForLeg(r);
+        if (!r.started) DrawStartFitting(r, false);
+
+        if (m_prevFlanged == 1) {
+            ads_point q = Polar(m_curPt, acutAngle(r.V, r.P), r.col(7));
+            DrawFlange(q, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2,
+                       acutAngle(r.V, m_curPt) + 3.1416);
+            m_curPt = Polar(m_curPt, acutAngle(r.V, r.P), r.col(7));
+            m_prevFlanged = 0;
+        }
+        const double legDir = acutAngle(r.V, r.P);
+        if (!SameDirection(legDir, acutAngle(m_curPt, r.P))) {
+            r.P = Polar(m_curPt, legDir, r.col(3));  // behind C or off the leg
+        } else if (acutDistance(m_curPt, r.P) < r.col(3)) {
+            r.P = Polar(m_curPt, legDir, r.col(3));  // room for the elbow
+        }
+        const ads_point elbowStart = Polar(r.P, acutAngle(r.P, r.V), r.col(3));
+        if (acutDistance(elbowStart, m_curPt) > 0) DrawPipeRun(m_curPt, elbowStart, r.col(2));
+
+        // The turn at P, from the direction of the next leg.
+        do {
+            r.result = acedGetPoint(&r.P, "\n请选择方向: ", r.D);
+        } while (r.result == RTNONE);
+        if (r.result == RTCAN) {
+            CloseRoute();
+            return;
+        }
+        SnapOff();
+        if (r.result == RTNORM) {
+            const double alpha = acutAngle(r.V, r.P);
+            const double beta = acutAngle(r.P, r.D);
+            const double gamma = acutAngle(r.P, r.V);
+            const double c2 = r.col(2), c3 = r.col(3);
+            if (SameDirection(beta, alpha)) {
+                // Straight on: the pipe turns down at P.
+                DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
+                DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
+                                 Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
+                DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
+                m_lastElbow = 1;
+                m_turnDone = 0;
+            } else if (SameDirection(beta, gamma)) {
+                // Back: the pipe turns up at P; drawn once the next leg is known.
+                m_turnDone = 0;
+                DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
+                m_lastElbow = 2;
+                m_curPt = r.P;
+            } else {
+                // A bend in the drawing plane toward D.
+                m_curPt = Polar(r.P, beta, c3);
+                const ads_point b1 = Polar(r.P, gamma, c3);
+                DrawJointMark(c2, b1, gamma);
+                const ads_point b2 = Polar(r.P, beta, c3);
+                DrawJointMark(c2, b2, beta);
+                const double h = std::abs(gamma - beta) / 2;
+                const double t = c3 / std::cos(h) - std::tan(h) * c3;
+                const ads_point mid = Polar(r.P, (gamma + beta) / 2, t);
+                DrawBend(b1, mid, b2, gamma, beta, c2);
+                m_lastElbow = 3;
+            }
+        }
+        r.W = r.V;
+        r.V = r.P;
+        r.started = true;
+    }
+}
+
+// ------------------------------------------------------ turn completion
+
+void CKeldaDlg::CompleteTurnForLeg(Route& r) {
+    const double alpha = acutAngle(r.V, r.P);
+    const double c2 = r.col(2), c3 = r.col(3), c5 = r.col(5);
+    switch (m_lastElbow) {
+        case 4: {
+            const ads_point b = Polar(r.V, alpha, c5);
+            const ads_point a = Polar(r.V, alpha, c2);
+            DrawJointMark(c2, b, alpha);
+            DrawPipeRun(b, a, c2);
+            m_turnDone = 1;
+            m_curPt = b;
+            break;
+        }
+        case 2: {
+            const double beta = acutAngle(r.V, r.W);
+            const ads_point s = Polar(r.V, beta, c3);
+            const ads_point a = m_lineType == 2 ? r.V : Polar(r.V, beta, c2);
+            const bool upElbow = r.fittingName == "90度弯头(朝上)";
+            if (!upElbow) DrawPipeRun(s, a, c2);
+            m_turnDone = 0;
+            const double back = acutAngle(r.P, r.V);
+            DrawDownTurnMark(Polar(r.V, alpha + 0.785, c2), Polar(r.V, back, c2),
+                             Polar(r.V, alpha - 0.785, c2), r.V, c2, back);
+            DrawJointMark(c2, Polar(r.V, alpha, c3), alpha);
+            if (upElbow) {
+                m_curPt = Polar(r.V, alpha, c2);
+                r.fittingName.clear();
+            }
+            break;
+        }
+        case 1:
+            if (m_startFitting != "90度弯头(朝下)") {
+                const ads_point j = Polar(r.V, alpha, c3);
+                DrawJointMark(c2, j, alpha);
+                m_turnDone = 0;
+                const ads_point a = m_lineType == 2 ? r.V : Polar(r.V, alpha, c2);
+                m_curPt = j;
+                DrawPipeRun(a, m_curPt, c2);
+            }
+            break;
+        case 3:
+            DrawJointMark(c2, Polar(r.V, alpha, c3), alpha);
+            m_turnDone = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void CKeldaDlg::CompleteTurnForFitting(Route& r) {
+    const double alpha = acutAngle(r.V, r.P);
+    const double c2 = r.col(2), c3 = r.col(3), c5 = r.col(5);
+    switch (m_lastElbow) {
+        case 4: {
+            const ads_point b = Polar(r.V, alpha, c5);
+            const ads_point a = Polar(r.V, alpha, c2);
+            DrawJointMark(c2, b, alpha);
+            DrawPipeRun(b, a, c2);
+            m_turnDone = 1;
+            m_curPt = b;
+            break;
+        }
+        case 2: {
+            const double beta = acutAngle(r.V, r.W);
+            const ads_point s = Polar(r.V, beta, c3);
+            DrawJointMark(c2, s, beta);
+            DrawPipeRun(s, Polar(r.V, beta, c2), c2);
+            m_turnDone = 0;
+            const ads_point j = Polar(r.V, alpha, c3);
+            DrawJointMark(c2, j, alpha);
+            DrawPipeRun(r.V, j, c2);
+            m_curPt = j;
+            DrawDownTurnMark(Polar(r.V, alpha + 0.785, c2), Polar(r.V, acutAngle(r.P, r.V), c2),
+                             Polar(r.V, alpha - 0.785, c2), r.V, c2, alpha);
+            break;
+        }
+        case 1: {
+            const ads_point j = Polar(r.V, alpha, c3);
+            m_curPt = j;
+            DrawJointMark(c2, j, alpha);
+            DrawPipeRun(Polar(r.V, alpha, c2), j, c2);
+            m_turnDone = 0;
+            break;
+        }
+        case 3:
+            m_curPt = Polar(r.V, alpha, c3);
+            m_turnDone = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void CKeldaDlg::DrawStartFitting(Route& r, bool forFitting) {
+    const double alpha = acutAngle(r.V, r.P);
+    if (m_startFitting == "法兰") {
+        ads_point f = Polar(r.V, alpha, r.col(7));
+        m_curPt = f;
+        const double back = forFitting ? acutAngle(r.P, r.V) : acutAngle(r.P, f);
+        DrawFlange(f, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2, back);
+    } else if (m_startFitting == "90度弯头(朝下)") {
+        DrawStartElbowDown(Polar(r.V, alpha, r.col(3)), r.col(2), r.col(3), r.V, alpha);
+    } else if (m_startFitting == "90度弯头(朝上)") {
+        DrawStartElbowUp(Polar(r.V, alpha, r.col(5)), r.col(2), r.V);
+    }
+    m_startFitting.clear();
+}
+
+// ------------------------------------------------------ fitting insertion
+
+namespace {
+bool BoltsDirectly(const std::string& f) {
+    static const char* const kDirect[] = {"闸阀", "截止阀", "止回阀", "球阀", "蝶阀",
+                                          "安全阀", "过滤器(Y型)", "过滤器(三通直流型)",
+                                          "过滤器(三通侧流型)", "终点"};
+    for (const char* d : kDirect)
+        if (f == d) return true;
+    return false;
+}
+}  // namespace
+
+bool CKeldaDlg::InsertFitting(Route& r) {
+    const std::string& fitting = r.fittingName;
+    const double alpha = acutAngle(r.V, r.P);
+    if (m_insertAtStart == 1) {
+        r.P = m_curPt;
+        m_insertAtStart = 0;
+    }
+    if (m_prevFlanged == 1 && (m_atCurrent == 0 || !BoltsDirectly(fitting))) {
+        ads_point f = Polar(m_curPt, alpha, r.col(7));
+        DrawFlange(f, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2, alpha + 3.1416);
+        m_prevFlanged = 0;
+        m_curPt = Polar(m_curPt, alpha, r.col(7));
+    }
+    ads_point q = r.P;
+
+    const double dirVP = acutAngle(r.V, r.P);
+    if (fitting == "90度弯头(朝上)") {
+        DrawElbowUp(q, r.col(2), r.col(3), r.V, dirVP);
+    } else if (fitting == "90度弯头(朝下)") {
+        DrawElbowDown(q, r.col(2), r.col(3), r.V, dirVP);
+    } else if (fitting == "90度弯头(水平)") {
+        if (DrawElbowHorizontal(q, r.col(2), r.col(3), r.V, dirVP) == 0) {
+            CloseRoute();
+            return false;
+        }
+    }
+
+    r.result = acedGetPoint(&r.V, "\n请选择下一管件(右键选择管件)或下一点: ", r.P);
+    SnapOff();
+    if (r.result == RTCAN) {
+        CloseRoute();
+        return false;
+    }
+    r.boreNumber = std::atoi(r.boreText.c_str());
+    const bool elbow = fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" ||
+                       fitting == "90度弯头(水平)";
+    m_turnDone = elbow ? 0 : 1;
+    r.started = true;
+    m_atCurrent = 0;
+    return true;
+}

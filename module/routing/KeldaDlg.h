@@ -1,0 +1,104 @@
+// The main routing dialog. The dialog object is also the route's settings
+// record: every routing and fitting drawing operation is one of its members
+// and reads the settings and running state below.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "acad/acui.h"
+#include "acad/ads.h"
+
+using DimRowValues = std::array<double, 17>;
+
+class CKeldaDlg : public CAcUiDialog {
+public:
+    enum { IDD = 17000 };
+    explicit CKeldaDlg(CWnd* parent = nullptr);
+
+    // ---------------------------------------------------------- settings
+    double m_scale = 100.0;       // N of a 1:N drawing
+    std::string m_pressure = "150LB";
+    std::string m_color = "6";    // colour number "1" to "8"
+    int m_jointType = 1;          // 1 butt weld, 2 socket
+    int m_lineType = 1;           // 1 single line, 2 double line
+    int m_valveJoint = 1;         // 1 flanged, 2 socket weld
+    std::string m_startFitting;   // start fitting name, "" for none
+    int m_flowDir = 1;            // 1 along the run, 2 against it
+    int m_handwheel = 1;          // 1 none, 2 left, 3 right
+
+    // ------------------------------------------------------- route state
+    ads_point m_curPt;            // where the drawn route ends
+    double m_runAngle = 0.0;
+    int m_lastElbow = 0;          // kind of turn at the previous vertex
+    int m_turnDone = 1;           // 0: that turn is still to be completed
+    int m_atCurrent = 0;          // 1: the fitting goes at the current point
+    int m_insertAtStart = 0;      // 1: the fitting goes exactly at the start point
+    int m_prevFlanged = 0;        // 1: the previous fitting ends in a flange here
+
+    // --------------------------------------------------------- controls
+    CAcUiNumericComboBox m_cbBore;
+    CComboBox m_cbPressure;
+    CComboBox m_cbColor;
+    CComboBox m_cbStartFitting;
+    CButton m_rbButtWeld, m_rbSocket;
+    CButton m_rbSingle, m_rbDouble;
+    CButton m_rbFlanged, m_rbSocketWeld;
+    CAcUiPickButton m_btnStart;
+
+    // ------------------------------------------------- drawing primitives
+    int DrawPipeRun(const ads_point& from, const ads_point& to, double halfWidth);
+    int DrawJointMark(double halfWidth, const ads_point& end, double angle);
+    int DrawUpTurnMark(const ads_point& centre, double radius);
+    int DrawDownTurnMark(const ads_point& a, const ads_point& b, const ads_point& c,
+                         const ads_point& centre, double radius, double angle);
+    int DrawBend(const ads_point& start, const ads_point& mid, const ads_point& end,
+                 double startAngle, double endAngle, double halfWidth);
+    int DrawFlange(ads_point& pipeEnd, double h, double flangeDia, double flangeLen,
+                   double ringThick, double hubHalf, double angle);
+
+    // ------------------------------------------------------------ elbows
+    int DrawElbowUp(ads_point& at, double h, double elbowLength, ads_point& lastPt,
+                    double runAngle);
+    int DrawElbowDown(ads_point& corner, double halfOD, double leg, ads_point& loopPt, double dir);
+    int DrawElbowHorizontal(ads_point& corner, double halfOD, double leg, ads_point& loopPt,
+                            double dir);
+    int DrawStartElbowDown(const ads_point& corner, double halfOD, double leg, ads_point& loopPt,
+                           double dir);
+    int DrawStartElbowUp(const ads_point& corner, double halfOD, ads_point& loopPt);
+
+    // --------------------------------------------------- dimension data
+    bool ReadDimRow(const std::string& bore, DimRowValues& dest);
+    int CopyDimRow(const DimRowValues& from, DimRowValues& to);
+    bool LookupTee(int boreA, int boreB, double& runValue, double& branchValue);
+
+    // ------------------------------------------------------ drawing scale
+    bool ReadScaleRecord();
+    bool SaveScaleRecord();
+    bool SetScaleFromUser();
+
+    // ------------------------------------------------------------ routing
+    void RouteStart();  // 开始画管线
+    void RunRoutingLoop();
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+
+private:
+    void OnBoreChanged();
+    void OnBoreDropDown();
+    void OnStart();
+    void OnScale();
+    void OnQuit();
+
+    struct Route;  // the routing loop's local state
+    void CompleteTurnForLeg(Route& r);
+    void CompleteTurnForFitting(Route& r);
+    void DrawStartFitting(Route& r, bool forFitting);
+    void CloseRoute();
+    /// Inserts the chosen fitting; returns false when the route has ended.
+    bool InsertFitting(Route& r);
+};

@@ -1,0 +1,15 @@
+// The small dialog asking for the drawing scale 1:N.
+#pragma once
+
+#include "acad/acui.h"
+
+class CInputScale : public CAcUiDialog {
+public:
+    enum { IDD = 17078 };
+    explicit CInputScale(CWnd* parent = nullptr) : CAcUiDialog(IDD, parent) {}
+    float m_scale = 0.0f;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+};

@@ -1,0 +1,171 @@
+#include "scale_record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "acad/dbobj.h"
+#include "cinputscale.h"
+#include "routing/KeldaDlg.h"
+
+namespace kelda {
+
+namespace {
+
+constexpr const char* kDictName = "DUZ_DICT";
+constexpr const char* kRecordName = "CHANSHU";
+
+std::string FormatScale(double scale) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", scale);
+    return buf;
+}
+
+void SetRecordText(AcDbXrecord* record, double scale) {
+    resbuf* list = acutBuildList({{1, FormatScale(scale)}});
+    record->setFromRbChain(*list);
+    acutRelRb(list);
+}
+
+}  // namespace
+
+double AskScale() {
+    CInputScale dialog(CWnd::FromHandle(adsw_acadMainWnd()));
+    dialog.DoModal();
+    return static_cast<double>(dialog.m_scale);
+}
+
+bool ReadScaleFromDrawing(double& scale, bool& found) {
+    found = false;
+    AcDbDictionary* named = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
+            named, AcDb::kForRead) != Acad::eOk)
+        return false;
+    AcDbObject* dictObj = nullptr;
+    const Acad::ErrorStatus es = named->getAt(kDictName, dictObj, AcDb::kForRead);
+    named->close();
+    if (es != Acad::eOk) return true;
+    auto* dict = dynamic_cast<AcDbDictionary*>(dictObj);
+    AcDbObject* recObj = nullptr;
+    if (dict) dict->getAt(kRecordName, recObj, AcDb::kForRead);
+    dictObj->close();
+    auto* record = dynamic_cast<AcDbXrecord*>(recObj);
+    if (!record) {
+        if (recObj) recObj->close();
+        return true;
+    }
+    resbuf* list = nullptr;
+    record->rbChain(&list);
+    record->close();
+    found = true;
+    for (resbuf* rb = list; rb; rb = rb->rbnext)
+        if (rb->restype == 1) scale = std::atof(rb->resval.rstring.c_str());
+    acutRelRb(list);
+    return true;
+}
+
+bool SaveScaleToDrawing(double scale) {
+    AcDbDictionary* named = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
+            named, AcDb::kForWrite) != Acad::eOk)
+        return false;
+    AcDbDictionary* dict = nullptr;
+    AcDbObject* obj = nullptr;
+    if (named->getAt(kDictName, obj, AcDb::kForWrite) == Acad::eOk) {
+        dict = dynamic_cast<AcDbDictionary*>(obj);
+        if (!dict) {
+            obj->close();
+            named->close();
+            return false;
+        }
+    } else {
+        dict = new AcDbDictionary;
+        AcDbObjectId id;
+        if (named->setAt(kDictName, dict, id) != Acad::eOk) {
+            delete dict;
+            named->close();
+            return false;
+        }
+    }
+    named->close();
+    auto* record = new AcDbXrecord;
+    AcDbObjectId recordId;
+    if (dict->setAt(kRecordName, record, recordId) != Acad::eOk) {
+        delete record;
+        dict->close();
+        return false;
+    }
+    dict->close();
+    SetRecordText(record, scale);
+    record->close();
+    return true;
+}
+
+bool ReplaceScaleInDrawing(double scale) {
+    AcDbDictionary* named = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
+            named, AcDb::kForWrite) != Acad::eOk)
+        return false;
+    AcDbDictionary* dict = nullptr;
+    AcDbObject* obj = nullptr;
+    if (named->getAt(kDictName, obj, AcDb::kForWrite) == Acad::eOk) {
+        dict = dynamic_cast<AcDbDictionary*>(obj);
+        if (!dict) {
+            obj->close();
+            named->close();
+            return false;
+        }
+    } else {
+        dict = new AcDbDictionary;
+        AcDbObjectId id;
+        if (named->setAt(kDictName, dict, id) != Acad::eOk) {
+            delete dict;
+            named->close();
+            return false;
+        }
+    }
+    named->close();
+    AcDbXrecord* record = nullptr;
+    AcDbObject* recObj = nullptr;
+    if (dict->getAt(kRecordName, recObj, AcDb::kForWrite) == Acad::eOk) {
+        record = dynamic_cast<AcDbXrecord*>(recObj);
+        if (!record) {
+            recObj->close();
+            dict->close();
+            return false;
+        }
+    } else {
+        record = new AcDbXrecord;
+        AcDbObjectId id;
+        if (dict->setAt(kRecordName, record, id) != Acad::eOk) {
+            delete record;
+            dict->close();
+            return false;
+        }
+    }
+    dict->close();
+    SetRecordText(record, scale);
+    record->close();
+    return true;
+}
+
+}  // namespace kelda
+
+bool CKeldaDlg::ReadScaleRecord() {
+    double value = m_scale;
+    bool found = false;
+    if (!kelda::ReadScaleFromDrawing(value, found)) return false;
+    if (!found) {
+        m_scale = kelda::AskScale();
+        return SaveScaleRecord();
+    }
+    m_scale = value;
+    return true;
+}
+
+bool CKeldaDlg::SaveScaleRecord() { return kelda::SaveScaleToDrawing(m_scale); }
+
+bool CKeldaDlg::SetScaleFromUser() {
+    m_scale = kelda::AskScale();
+    return kelda::ReplaceScaleInDrawing(m_scale);
+}

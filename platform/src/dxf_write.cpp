@@ -1,0 +1,915 @@
+// Writing drawings as DXF release 2000 (AC1015) text files, code page
+// ANSI_936 (texts as GBK).
+//
+// Entities, linetypes and user blocks go through libdxflib's DL_Dxf::write*
+// calls. Its DL_WriterA numbers every record from its own counter and writes
+// no owner, so our writer subclass (DxfOut) takes over the output: when a
+// record is armed with our handle and owner, the handle the library asks for
+// is replaced by ours followed by the owner (330). Records the library has no
+// call for, or writes with fixed handles or dangling pointers (the symbol
+// tables, layers, the model and paper space blocks, dictionaries and
+// xrecords, polyline widths), are written as group codes through the same
+// writer.
+#include <dxflib/dl_dxf.h>
+#include <dxflib/dl_writer_ascii.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <set>
+#include <unordered_set>
+
+#include "acad/dbobj.h"
+#include "dxf_codec.h"
+#include "dxf_header_vars.h"
+#include "host/dxf.h"
+
+namespace host {
+namespace {
+
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+std::string hexHandle(std::uint64_t h) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
+    for (char* p = buf; p != r.ptr; ++p)
+        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+    return std::string(buf, r.ptr);
+}
+
+/// The output of one file: a DL_WriterA whose group-code calls go to a
+/// buffered FILE* with checked writes, and that replaces the handles the
+/// library numbers itself by ours.
+class DxfOut final : public DL_WriterA {
+public:
+    DxfOut(std::FILE* file, std::string path)
+        // DL_WriterA opens its own stream by name; an empty name leaves it
+        // closed and unused since every write call is overridden here.
+        : DL_WriterA("", DL_VERSION_2000), file_(file), path_(std::move(path)) {
+        buf_.reserve(kFlushAt + 4096);
+    }
+
+    /// The next record the library writes gets this handle and owner.
+    void arm(std::uint64_t handle, std::uint64_t owner) const {
+        armedHandle_ = handle;
+        armedOwner_ = owner;
+        armed_ = true;
+    }
+    /// Names the record being written, for errors.
+    void setContext(std::uint64_t handle) const { context_ = handle; }
+
+    void record(const char* type, std::uint64_t handle, std::uint64_t owner) const {
+        dxfString(0, type);
+        handleCode(5, handle);
+        handleCode(330, owner);
+    }
+    void handleCode(int gc, std::uint64_t h) const {
+        code(gc);
+        buf_ += hexHandle(h);
+        buf_ += '\n';
+        maybeFlush();
+    }
+    void dxfReal(int gc, double value) const override {
+        if (!std::isfinite(value))
+            throw DxfError(path_ + ": cannot save: the object with handle " + hexHandle(context_) +
+                           " has a number that is not finite");
+        code(gc);
+        char b[64];
+        auto r = std::to_chars(b, b + sizeof b, value);
+        std::string_view s(b, static_cast<std::size_t>(r.ptr - b));
+        if (s == "-0") s = "0";
+        buf_ += s;
+        if (s.find_first_of(".e") == std::string_view::npos) buf_ += ".0";
+        buf_ += '\n';
+        maybeFlush();
+    }
+    void dxfInt(int gc, int value) const override {
+        code(gc);
+        char b[16];
+        auto r = std::to_chars(b, b + sizeof b, value);
+        buf_.append(b, r.ptr);
+        buf_ += '\n';
+        maybeFlush();
+    }
+    void dxfHex(int gc, int value) const override {
+        if (gc == 5 && armed_) {
+            armed_ = false;
+            handleCode(5, armedHandle_);
+            handleCode(330, armedOwner_);
+            return;
+        }
+        handleCode(gc, static_cast<std::uint64_t>(static_cast<unsigned>(value)));
+    }
+    void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value)); }
+    void dxfString(int gc, const std::string& value) const override {
+        code(gc);
+        buf_ += value;
+        buf_ += '\n';
+        maybeFlush();
+    }
+
+    void finish() const {
+        flush();
+        if (std::fflush(file_) != 0 || std::ferror(file_))
+            throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 20;
+
+    void code(int gc) const {
+        if (gc < 10) buf_ += "  ";
+        else if (gc < 100) buf_ += ' ';
+        char b[16];
+        auto r = std::to_chars(b, b + sizeof b, gc);
+        buf_.append(b, r.ptr);
+        buf_ += '\n';
+    }
+    void maybeFlush() const {
+        if (buf_.size() >= kFlushAt) flush();
+    }
+    void flush() const {
+        if (buf_.empty()) return;
+        if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size())
+            throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
+        buf_.clear();
+    }
+
+    std::FILE* file_;
+    std::string path_;
+    mutable std::string buf_;
+    mutable bool armed_ = false;
+    mutable std::uint64_t armedHandle_ = 0;
+    mutable std::uint64_t armedOwner_ = 0;
+    mutable std::uint64_t context_ = 0;
+};
+
+/// UTF-8 to the file's code page (GBK). Characters GBK lacks become \U+XXXX
+/// escapes; line breaks and other control characters, which would break the
+/// file's line structure, become spaces.
+class Encoder {
+public:
+    Encoder() : gbk_("GBK", "UTF-8") {}
+
+    std::string operator()(std::string_view utf8) {
+        bool plain = true;
+        for (char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u >= 0x80) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) return std::string(utf8);
+        std::string clean;
+        clean.reserve(utf8.size());
+        for (char c : utf8) clean += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        std::string out;
+        std::string_view rest = clean;
+        while (!rest.empty()) {
+            std::size_t consumed = 0;
+            if (gbk_.ok() && gbk_.convert(rest, out, consumed)) break;
+            if (!gbk_.ok()) consumed = 0;
+            rest.remove_prefix(consumed);
+            if (rest.empty()) break;
+            std::uint32_t cp = 0;
+            const std::size_t len = dxf::decodeUtf8(rest, 0, cp);
+            if (len == 0) {
+                out += '?';
+                rest.remove_prefix(1);
+                continue;
+            }
+            if (cp < 0x80) {
+                out += static_cast<char>(cp);
+            } else if (cp < 0x10000) {
+                escape(out, cp);
+            } else {
+                escape(out, 0xD800 + ((cp - 0x10000) >> 10));
+                escape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+            rest.remove_prefix(len);
+        }
+        return out;
+    }
+
+private:
+    static void escape(std::string& out, std::uint32_t unit) {
+        char b[8];
+        std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(unit));
+        out += "\\U+";
+        out += b;
+    }
+    dxf::Iconv gbk_;
+};
+
+struct LinetypeOut {
+    std::string name;
+    std::string description;
+    std::vector<double> pattern;
+    std::uint64_t handle = 0;
+};
+struct LayerOut {
+    std::string name;
+    int color = 7;
+    std::string linetype;
+    std::uint64_t handle = 0;
+};
+struct BlockOut {
+    const Block* block = nullptr;  // null: an empty block made up for an INSERT
+    std::string name;
+    std::uint64_t record = 0, begin = 0, end = 0;
+    std::vector<std::uint64_t> entityHandles;
+};
+struct ObjectOut {
+    const AcDbObject* object = nullptr;
+    std::uint64_t handle = 0;
+    std::uint64_t owner = 0;
+};
+
+/// Everything decided before the first byte is written: the records the file
+/// needs beside the drawing's own, and a handle for each of them.
+struct Plan {
+    std::uint64_t next = 1;
+    std::uint64_t fresh() { return next++; }
+
+    std::uint64_t tVport = 0, tLtype = 0, tLayer = 0, tStyle = 0, tView = 0, tUcs = 0, tAppid = 0,
+                  tDimstyle = 0, tBlockRecord = 0;
+    std::uint64_t vport = 0, style = 0, appid = 0, dimstyle = 0;
+    std::vector<LinetypeOut> linetypes;
+    std::vector<LayerOut> layers;
+    std::uint64_t modelRecord = 0, modelBegin = 0, modelEnd = 0;
+    std::uint64_t paperRecord = 0, paperBegin = 0, paperEnd = 0;
+    std::vector<BlockOut> blocks;
+    std::vector<std::uint64_t> modelHandles;
+    std::uint64_t root = 0, group = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> rootEntries;
+    std::vector<ObjectOut> objects;  // below the root, parents first
+};
+
+bool isStandardLinetype(const std::string& name) {
+    return equalsNoCase(name, "BYBLOCK") || equalsNoCase(name, "BYLAYER") ||
+           equalsNoCase(name, "CONTINUOUS");
+}
+
+const AcDbObject* findObject(const Drawing& d, std::uint64_t h) {
+    auto it = d.objects().find(h);
+    return it == d.objects().end() ? nullptr : it->second.get();
+}
+
+Plan makePlan(const Drawing& d) {
+    Plan p;
+    std::uint64_t maxUsed = 0;
+    const auto note = [&](std::uint64_t h) { maxUsed = std::max(maxUsed, h); };
+    for (const auto& e : d.entities()) note(e.handle);
+    for (const auto& b : d.blocks())
+        for (const auto& e : b.entities) note(e.handle);
+    for (const auto& [h, o] : d.objects()) note(h);
+    note(d.namedObjectsHandle());
+    p.next = std::max<std::uint64_t>({d.nextHandle(), maxUsed + 1, 0x20});
+
+    // Handles of the named objects stay as they are; entities keep theirs
+    // unless missing or taken.
+    std::unordered_set<std::uint64_t> used;
+    used.reserve(d.entities().size() + d.objects().size() + 16);
+    for (const auto& [h, o] : d.objects()) used.insert(h);
+    used.insert(d.namedObjectsHandle());
+    used.erase(0);
+    std::vector<std::uint64_t> wantFresh;
+    const auto take = [&](std::uint64_t h) -> std::uint64_t {
+        if (h != 0 && used.insert(h).second) return h;
+        return 0;  // numbered below
+    };
+
+    // Linetypes: the three every drawing has, then the drawing's own, then
+    // any that a layer or an entity names without defining it.
+    const auto hasLinetype = [&](const std::string& name) {
+        for (const auto& lt : p.linetypes)
+            if (equalsNoCase(lt.name, name)) return true;
+        return false;
+    };
+    for (const char* std : {"ByBlock", "ByLayer", "Continuous"}) {
+        const Linetype* own = d.findLinetype(std);
+        if (own)
+            p.linetypes.push_back({own->name, own->description, own->pattern, 0});
+        else
+            p.linetypes.push_back({std, equalsNoCase(std, "CONTINUOUS") ? "Solid line" : "", {}, 0});
+    }
+    for (const auto& lt : d.linetypes())
+        if (!isStandardLinetype(lt.name) && !lt.name.empty() && !hasLinetype(lt.name))
+            p.linetypes.push_back({lt.name, lt.description, lt.pattern, 0});
+
+    const auto hasLayer = [&](const std::string& name) {
+        for (const auto& l : p.layers)
+            if (equalsNoCase(l.name, name)) return true;
+        return false;
+    };
+    const auto layerColor = [](int c) {
+        const int a = std::abs(c);
+        return (a >= 1 && a <= 255) ? c : 7;
+    };
+    if (!d.findLayer("0")) p.layers.push_back({"0", 7, "Continuous", 0});
+    for (const auto& l : d.layers())
+        if (!l.name.empty() && !hasLayer(l.name))
+            p.layers.push_back({l.name, layerColor(l.color), l.linetype.empty() ? "Continuous" : l.linetype, 0});
+
+    const auto needLinetype = [&](const std::string& name) {
+        if (name.empty() || hasLinetype(name)) return;
+        p.linetypes.push_back({name, "", {}, 0});
+    };
+    const auto needLayer = [&](const std::string& name) {
+        if (!name.empty() && !hasLayer(name)) p.layers.push_back({name, 7, "Continuous", 0});
+    };
+    for (const auto& l : p.layers) needLinetype(l.linetype);
+
+    for (const auto& b : d.blocks())
+        if (!b.name.empty()) p.blocks.push_back({&b, b.name, 0, 0, 0, {}});
+    const auto hasBlock = [&](const std::string& name) {
+        for (const auto& b : p.blocks)
+            if (equalsNoCase(b.name, name)) return true;
+        return false;
+    };
+    const auto visitEntity = [&](const Entity& e) {
+        needLayer(e.layer);
+        if (!equalsNoCase(e.linetype, "BYLAYER") && !equalsNoCase(e.linetype, "BYBLOCK"))
+            needLinetype(e.linetype);
+        if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
+            if (!ins->block.empty() && !hasBlock(ins->block))
+                p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});
+    };
+    for (const auto& e : d.entities()) visitEntity(e);
+    for (std::size_t i = 0; i < p.blocks.size(); ++i)
+        if (p.blocks[i].block)
+            for (const auto& e : p.blocks[i].block->entities) visitEntity(e);
+    for (const auto& l : p.layers) needLinetype(l.linetype);
+
+    // Entity handles first, so that the ones the drawing gave are kept.
+    p.modelHandles.reserve(d.entities().size());
+    for (const auto& e : d.entities()) p.modelHandles.push_back(take(e.handle));
+    for (auto& b : p.blocks)
+        if (b.block)
+            for (const auto& e : b.block->entities) b.entityHandles.push_back(take(e.handle));
+    for (auto& h : p.modelHandles)
+        if (h == 0) h = p.fresh();
+    for (auto& b : p.blocks)
+        for (auto& h : b.entityHandles)
+            if (h == 0) h = p.fresh();
+
+    p.tVport = p.fresh();
+    p.tLtype = p.fresh();
+    p.tLayer = p.fresh();
+    p.tStyle = p.fresh();
+    p.tView = p.fresh();
+    p.tUcs = p.fresh();
+    p.tAppid = p.fresh();
+    p.tDimstyle = p.fresh();
+    p.tBlockRecord = p.fresh();
+    p.vport = p.fresh();
+    p.style = p.fresh();
+    p.appid = p.fresh();
+    p.dimstyle = p.fresh();
+    for (auto& lt : p.linetypes) lt.handle = p.fresh();
+    for (auto& l : p.layers) l.handle = p.fresh();
+    p.modelRecord = p.fresh();
+    p.modelBegin = p.fresh();
+    p.modelEnd = p.fresh();
+    p.paperRecord = p.fresh();
+    p.paperBegin = p.fresh();
+    p.paperEnd = p.fresh();
+    for (auto& b : p.blocks) {
+        b.record = p.fresh();
+        b.begin = p.fresh();
+        b.end = p.fresh();
+    }
+
+    // Named objects: the root keeps its handle; the file's own group
+    // dictionary is added; everything reachable from the root follows.
+    const auto* root = dynamic_cast<const AcDbDictionary*>(findObject(d, d.namedObjectsHandle()));
+    p.root = root ? d.namedObjectsHandle() : p.fresh();
+    p.group = p.fresh();
+    p.rootEntries.emplace_back("ACAD_GROUP", p.group);
+    if (root) {
+        std::set<std::uint64_t> seen{p.root};
+        std::vector<ObjectOut> stack;
+        const auto children = [&](const AcDbDictionary& dict, std::uint64_t owner, bool atRoot) {
+            auto entries = dict.entries();
+            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+                const std::uint64_t h = it->second.handle();
+                if (atRoot && equalsNoCase(it->first, "ACAD_GROUP")) continue;
+                const AcDbObject* o = findObject(d, h);
+                if (!o || !seen.insert(h).second) continue;
+                if (!dynamic_cast<const AcDbDictionary*>(o) && !dynamic_cast<const AcDbXrecord*>(o))
+                    continue;
+                stack.push_back({o, h, owner});
+            }
+        };
+        for (const auto& [name, id] : root->entries()) {
+            if (equalsNoCase(name, "ACAD_GROUP")) continue;
+            const AcDbObject* o = findObject(d, id.handle());
+            if (o && (dynamic_cast<const AcDbDictionary*>(o) || dynamic_cast<const AcDbXrecord*>(o)))
+                p.rootEntries.emplace_back(name, id.handle());
+        }
+        children(*root, p.root, true);
+        while (!stack.empty()) {
+            ObjectOut o = stack.back();
+            stack.pop_back();
+            p.objects.push_back(o);
+            if (const auto* dict = dynamic_cast<const AcDbDictionary*>(o.object))
+                children(*dict, o.handle, false);
+        }
+    }
+    return p;
+}
+
+struct Extents {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    void add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
+Extents roughExtents(const Drawing& d) {
+    Extents ex;
+    for (const auto& e : d.entities()) {
+        std::visit(
+            [&](const auto& g) {
+                using G = std::decay_t<decltype(g)>;
+                if constexpr (std::is_same_v<G, LineGeom>) {
+                    ex.add(g.a.x, g.a.y);
+                    ex.add(g.b.x, g.b.y);
+                } else if constexpr (std::is_same_v<G, ArcGeom> || std::is_same_v<G, CircleGeom>) {
+                    ex.add(g.centre.x - g.radius, g.centre.y - g.radius);
+                    ex.add(g.centre.x + g.radius, g.centre.y + g.radius);
+                } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
+                    for (const auto& v : g.vertices) ex.add(v.x, v.y);
+                } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                    for (const auto& loop : g.loops)
+                        for (const auto& edge : loop)
+                            if (const auto* l = std::get_if<HatchLineEdge>(&edge)) ex.add(l->a.x, l->a.y);
+                } else if constexpr (std::is_same_v<G, TextGeom>) {
+                    ex.add(g.position.x, g.position.y);
+                } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                    ex.add(g.position.x, g.position.y);
+                }
+            },
+            e.geom);
+    }
+    return ex;
+}
+
+class Writer {
+public:
+    Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {}
+
+    void write() {
+        header();
+        tables();
+        blocks();
+        entities();
+        objects();
+        out_.dxfString(0, "EOF");
+    }
+
+private:
+    void header() {
+        out_.dxfString(999, "Kelda drawing");
+        out_.section("HEADER");
+        out_.dxfString(9, "$ACADVER");
+        out_.dxfString(1, "AC1015");
+        out_.dxfString(9, "$DWGCODEPAGE");
+        out_.dxfString(3, "ANSI_936");
+        out_.dxfString(9, "$HANDSEED");
+        out_.handleCode(5, plan_.next);
+        out_.dxfString(9, "$CLAYER");
+        out_.dxfString(8, enc_(d_.currentLayer().empty() ? std::string("0") : d_.currentLayer()));
+        out_.dxfString(9, "$CECOLOR");
+        const int cecolor = d_.currentColor();
+        out_.dxfInt(62, cecolor >= 0 && cecolor <= 256 ? cecolor : kColorByLayer);
+        for (const auto& [rawName, value] : d_.headerVars()) {
+            std::string name = toUpperAscii(rawName);
+            if (!name.empty() && name[0] == '$') name.erase(0, 1);
+            if (name.empty() || name == "ACADVER" || name == "DWGCODEPAGE" || name == "HANDSEED" ||
+                name == "CLAYER" || name == "CECOLOR")
+                continue;
+            bool ok = true;
+            for (char c : name)
+                if (static_cast<unsigned char>(c) <= ' ') ok = false;
+            if (!ok) continue;
+            const int known = dxf::headerVarCode(name);
+            const dxf::ValueKind knownKind = known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
+            out_.dxfString(9, "$" + name);
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, int>) {
+                        const bool fits16 = v >= -32768 && v <= 32767;
+                        if ((knownKind == dxf::ValueKind::kInt16 || knownKind == dxf::ValueKind::kBool) && fits16)
+                            out_.dxfInt(known, v);
+                        else if (knownKind == dxf::ValueKind::kInt32)
+                            out_.dxfInt(known, v);
+                        else
+                            out_.dxfInt(fits16 ? 70 : 90, v);
+                    } else if constexpr (std::is_same_v<V, double>) {
+                        out_.dxfReal(knownKind == dxf::ValueKind::kReal && known < 60 && known >= 40 ? known : 40, v);
+                    } else if constexpr (std::is_same_v<V, std::string>) {
+                        out_.dxfString(knownKind == dxf::ValueKind::kString ? known : 1, enc_(v));
+                    } else {
+                        out_.coord(10, v.x, v.y, v.z);
+                    }
+                },
+                value);
+        }
+        out_.dxfString(0, "ENDSEC");
+    }
+
+    void tableHead(const char* name, std::uint64_t h, int count) {
+        out_.record("TABLE", h, 0);
+        out_.dxfString(2, name);
+        out_.dxfString(100, "AcDbSymbolTable");
+        out_.dxfInt(70, count);
+    }
+    void symbolRecord(const char* type, std::uint64_t h, std::uint64_t owner, const char* subclass) {
+        out_.record(type, h, owner);
+        out_.dxfString(100, "AcDbSymbolTableRecord");
+        out_.dxfString(100, subclass);
+    }
+
+    void tables() {
+        out_.section("TABLES");
+
+        tableHead("VPORT", plan_.tVport, 1);
+        symbolRecord("VPORT", plan_.vport, plan_.tVport, "AcDbViewportTableRecord");
+        out_.dxfString(2, "*Active");
+        out_.dxfInt(70, 0);
+        Extents ex = roughExtents(d_);
+        if (!ex.any || !std::isfinite(ex.maxX - ex.minX) || !std::isfinite(ex.maxY - ex.minY))
+            ex = Extents{0, 0, 420, 297, true};
+        const double w = std::max(ex.maxX - ex.minX, 1e-6), h = std::max(ex.maxY - ex.minY, 1e-6);
+        out_.coord(10, 0.0, 0.0);
+        out_.coord(11, 1.0, 1.0);
+        out_.dxfReal(12, (ex.minX + ex.maxX) / 2);
+        out_.dxfReal(22, (ex.minY + ex.maxY) / 2);
+        out_.dxfReal(40, std::max(h, w / 1.5) * 1.1);
+        out_.dxfReal(41, 1.5);
+        out_.dxfString(0, "ENDTAB");
+
+        tableHead("LTYPE", plan_.tLtype, static_cast<int>(plan_.linetypes.size()));
+        for (const auto& lt : plan_.linetypes) {
+            out_.arm(lt.handle, plan_.tLtype);
+            std::vector<double> pattern = lt.pattern;
+            double length = 0;
+            for (double x : pattern) length += std::fabs(x);
+            DL_LinetypeData data(enc_(lt.name), enc_(lt.description), 0,
+                                 static_cast<int>(pattern.size()), length,
+                                 pattern.empty() ? nullptr : pattern.data());
+            dxf_.writeLinetype(out_, data);
+        }
+        out_.dxfString(0, "ENDTAB");
+
+        // Layers are written here rather than by DL_Dxf::writeLayer, which
+        // points every layer at a plot style object (390) that does not exist.
+        tableHead("LAYER", plan_.tLayer, static_cast<int>(plan_.layers.size()));
+        for (const auto& l : plan_.layers) {
+            symbolRecord("LAYER", l.handle, plan_.tLayer, "AcDbLayerTableRecord");
+            out_.dxfString(2, enc_(l.name));
+            out_.dxfInt(70, 0);
+            out_.dxfInt(62, l.color);
+            out_.dxfString(6, enc_(l.linetype));
+            out_.dxfInt(370, -3);
+        }
+        out_.dxfString(0, "ENDTAB");
+
+        tableHead("STYLE", plan_.tStyle, 1);
+        symbolRecord("STYLE", plan_.style, plan_.tStyle, "AcDbTextStyleTableRecord");
+        out_.dxfString(2, "Standard");
+        out_.dxfInt(70, 0);
+        out_.dxfReal(40, 0.0);
+        out_.dxfReal(41, 1.0);
+        out_.dxfReal(50, 0.0);
+        out_.dxfInt(71, 0);
+        out_.dxfReal(42, 2.5);
+        out_.dxfString(3, "txt");
+        out_.dxfString(4, "gbcbig.shx");
+        out_.dxfString(0, "ENDTAB");
+
+        tableHead("VIEW", plan_.tView, 0);
+        out_.dxfString(0, "ENDTAB");
+        tableHead("UCS", plan_.tUcs, 0);
+        out_.dxfString(0, "ENDTAB");
+
+        tableHead("APPID", plan_.tAppid, 1);
+        symbolRecord("APPID", plan_.appid, plan_.tAppid, "AcDbRegAppTableRecord");
+        out_.dxfString(2, "ACAD");
+        out_.dxfInt(70, 0);
+        out_.dxfString(0, "ENDTAB");
+
+        out_.record("TABLE", plan_.tDimstyle, 0);
+        out_.dxfString(2, "DIMSTYLE");
+        out_.dxfString(100, "AcDbSymbolTable");
+        out_.dxfInt(70, 1);
+        out_.dxfString(100, "AcDbDimStyleTable");
+        out_.dxfString(0, "DIMSTYLE");
+        out_.handleCode(105, plan_.dimstyle);
+        out_.handleCode(330, plan_.tDimstyle);
+        out_.dxfString(100, "AcDbSymbolTableRecord");
+        out_.dxfString(100, "AcDbDimStyleTableRecord");
+        out_.dxfString(2, "Standard");
+        out_.dxfInt(70, 0);
+        out_.dxfString(0, "ENDTAB");
+
+        tableHead("BLOCK_RECORD", plan_.tBlockRecord, static_cast<int>(plan_.blocks.size() + 2));
+        symbolRecord("BLOCK_RECORD", plan_.modelRecord, plan_.tBlockRecord, "AcDbBlockTableRecord");
+        out_.dxfString(2, "*Model_Space");
+        symbolRecord("BLOCK_RECORD", plan_.paperRecord, plan_.tBlockRecord, "AcDbBlockTableRecord");
+        out_.dxfString(2, "*Paper_Space");
+        for (const auto& b : plan_.blocks) {
+            symbolRecord("BLOCK_RECORD", b.record, plan_.tBlockRecord, "AcDbBlockTableRecord");
+            out_.dxfString(2, enc_(b.name));
+        }
+        out_.dxfString(0, "ENDTAB");
+
+        out_.dxfString(0, "ENDSEC");
+    }
+
+    void layoutBlock(const char* name, std::uint64_t record, std::uint64_t begin, std::uint64_t end,
+                     bool paper) {
+        out_.record("BLOCK", begin, record);
+        out_.dxfString(100, "AcDbEntity");
+        if (paper) out_.dxfInt(67, 1);
+        out_.dxfString(8, "0");
+        out_.dxfString(100, "AcDbBlockBegin");
+        out_.dxfString(2, name);
+        out_.dxfInt(70, 0);
+        out_.coord(10, 0.0, 0.0, 0.0);
+        out_.dxfString(3, name);
+        out_.dxfString(1, "");
+        out_.record("ENDBLK", end, record);
+        out_.dxfString(100, "AcDbEntity");
+        if (paper) out_.dxfInt(67, 1);
+        out_.dxfString(8, "0");
+        out_.dxfString(100, "AcDbBlockEnd");
+    }
+
+    void blocks() {
+        out_.section("BLOCKS");
+        layoutBlock("*Model_Space", plan_.modelRecord, plan_.modelBegin, plan_.modelEnd, false);
+        layoutBlock("*Paper_Space", plan_.paperRecord, plan_.paperBegin, plan_.paperEnd, true);
+        for (const auto& b : plan_.blocks) {
+            const std::string name = enc_(b.name);
+            const Vec3 base = b.block ? b.block->base : Vec3{};
+            out_.setContext(b.begin);
+            out_.arm(b.begin, b.record);
+            dxf_.writeBlock(out_, DL_BlockData(name, 0, base.x, base.y, base.z));
+            if (b.block)
+                for (std::size_t i = 0; i < b.block->entities.size(); ++i)
+                    entity(b.block->entities[i], b.entityHandles[i], b.record);
+            out_.arm(b.end, b.record);
+            dxf_.writeEndBlock(out_, name);
+        }
+        out_.dxfString(0, "ENDSEC");
+    }
+
+    void entities() {
+        out_.section("ENTITIES");
+        const auto& all = d_.entities();
+        for (std::size_t i = 0; i < all.size(); ++i) entity(all[i], plan_.modelHandles[i], plan_.modelRecord);
+        out_.dxfString(0, "ENDSEC");
+    }
+
+    std::string encodedName(const std::string& s, const char* fallback) {
+        return s.empty() ? std::string(fallback) : enc_(s);
+    }
+
+    void entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
+        out_.setContext(handle);
+        const int color = (e.color >= 0 && e.color <= 256) ? e.color : kColorByLayer;
+        const DL_Attributes attr(encodedName(e.layer, "0"), color, -1, encodedName(e.linetype, "BYLAYER"), 1.0);
+        out_.arm(handle, owner);
+        std::visit([&](const auto& g) { geometry(g, attr); }, e.geom);
+    }
+
+    void geometry(const LineGeom& g, const DL_Attributes& a) {
+        dxf_.writeLine(out_, DL_LineData(g.a.x, g.a.y, g.a.z, g.b.x, g.b.y, g.b.z), a);
+    }
+    void geometry(const ArcGeom& g, const DL_Attributes& a) {
+        dxf_.writeArc(out_,
+                      DL_ArcData(g.centre.x, g.centre.y, g.centre.z, g.radius, g.startAngle * kRadToDeg,
+                                 g.endAngle * kRadToDeg),
+                      a);
+    }
+    void geometry(const CircleGeom& g, const DL_Attributes& a) {
+        dxf_.writeCircle(out_, DL_CircleData(g.centre.x, g.centre.y, g.centre.z, g.radius), a);
+    }
+    void geometry(const LwPolylineGeom& g, const DL_Attributes& a) {
+        dxf_.writePolyline(out_,
+                           DL_PolylineData(static_cast<int>(g.vertices.size()), 0, 0, g.closed ? 1 : 0), a);
+        // Constant width has no call in the library; it belongs right after
+        // the flags.
+        if (g.constantWidth != 0.0) out_.dxfReal(43, g.constantWidth);
+        for (const auto& v : g.vertices) {
+            out_.dxfReal(10, v.x);
+            out_.dxfReal(20, v.y);
+            // The library leaves out bulges below 1e-10; ours go out as they are.
+            if (v.bulge != 0.0) out_.dxfReal(42, v.bulge);
+        }
+    }
+    void geometry(const HatchGeom& g, const DL_Attributes& a) {
+        std::vector<std::vector<const HatchEdge*>> loops;
+        for (const auto& loop : g.loops) {
+            if (loop.empty()) continue;
+            loops.emplace_back();
+            for (const auto& edge : loop) loops.back().push_back(&edge);
+        }
+        DL_HatchData data(static_cast<int>(loops.size()), g.solid, 1.0, 0.0,
+                          g.solid ? std::string("SOLID") : enc_(g.pattern.empty() ? "ANSI31" : g.pattern));
+        dxf_.writeHatch1(out_, data, a);
+        for (const auto& loop : loops) {
+            DL_HatchLoopData ld(static_cast<int>(loop.size()));
+            dxf_.writeHatchLoop1(out_, ld);
+            for (const HatchEdge* edge : loop) {
+                if (const auto* l = std::get_if<HatchLineEdge>(edge)) {
+                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(l->a.x, l->a.y, l->b.x, l->b.y));
+                } else {
+                    const auto& c = std::get<HatchArcEdge>(*edge);
+                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius, c.startAngle,
+                                                               c.endAngle, c.counterClockwise));
+                }
+            }
+            dxf_.writeHatchLoop2(out_, ld);
+        }
+        dxf_.writeHatch2(out_, data, a);
+    }
+    void geometry(const TextGeom& g, const DL_Attributes& a) {
+        dxf_.writeText(out_,
+                       DL_TextData(g.position.x, g.position.y, g.position.z, g.position.x, g.position.y,
+                                   g.position.z, g.height, 1.0, 0, 0, 0, enc_(g.text), "Standard", g.rotation),
+                       a);
+    }
+    void geometry(const InsertGeom& g, const DL_Attributes& a) {
+        dxf_.writeInsert(out_,
+                         DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z, g.xScale,
+                                       g.yScale, 1.0, g.rotation * kRadToDeg, 1, 1, 0.0, 0.0),
+                         a);
+    }
+
+    void dictionary(std::uint64_t h, std::uint64_t owner,
+                    const std::vector<std::pair<std::string, std::uint64_t>>& entries) {
+        out_.record("DICTIONARY", h, owner);
+        out_.dxfString(100, "AcDbDictionary");
+        out_.dxfInt(281, 1);
+        for (const auto& [name, target] : entries) {
+            out_.dxfString(3, enc_(name));
+            out_.handleCode(350, target);
+        }
+    }
+
+    void xrecord(const AcDbXrecord& x, std::uint64_t h, std::uint64_t owner) {
+        out_.setContext(h);
+        out_.record("XRECORD", h, owner);
+        out_.dxfString(100, "AcDbXrecord");
+        out_.dxfInt(280, 1);
+        for (const auto& item : x.items()) {
+            const int c = item.code;
+            const dxf::ValueKind kind = dxf::valueKind(c);
+            if (c <= 0 || c == 5 || c == 100 || c == 330 || kind == dxf::ValueKind::kInvalid ||
+                kind == dxf::ValueKind::kComment)
+                throw DxfError("cannot save xrecord " + hexHandle(h) + ": group code " + std::to_string(c) +
+                               " cannot be stored in it");
+            switch (item.kind) {
+                case XrecordItem::kText:
+                    out_.dxfString(c, enc_(item.text));
+                    break;
+                case XrecordItem::kReal:
+                    out_.dxfReal(c, item.real);
+                    break;
+                case XrecordItem::kInt:
+                    if (kind == dxf::ValueKind::kReal) {
+                        out_.dxfReal(c, static_cast<double>(item.integer));
+                    } else {
+                        code64(c, item.integer);
+                    }
+                    break;
+                case XrecordItem::kPoint:
+                    if ((c >= 10 && c <= 18) || (c >= 1010 && c <= 1018)) {
+                        out_.coord(c, item.point.x, item.point.y, item.point.z);
+                    } else {
+                        out_.dxfReal(c, item.point.x);
+                    }
+                    break;
+            }
+        }
+    }
+    void code64(int c, std::int64_t v) {
+        out_.dxfString(c, std::to_string(v));
+    }
+
+    void objects() {
+        out_.section("OBJECTS");
+        dictionary(plan_.root, 0, plan_.rootEntries);
+        dictionary(plan_.group, plan_.root, {});
+        for (const auto& o : plan_.objects) {
+            if (const auto* dict = dynamic_cast<const AcDbDictionary*>(o.object)) {
+                std::vector<std::pair<std::string, std::uint64_t>> entries;
+                for (const auto& [name, id] : dict->entries()) {
+                    const AcDbObject* target = findObject(d_, id.handle());
+                    if (target && (dynamic_cast<const AcDbDictionary*>(target) ||
+                                   dynamic_cast<const AcDbXrecord*>(target)))
+                        entries.emplace_back(name, id.handle());
+                }
+                dictionary(o.handle, o.owner, entries);
+            } else if (const auto* x = dynamic_cast<const AcDbXrecord*>(o.object)) {
+                xrecord(*x, o.handle, o.owner);
+            }
+        }
+        out_.dxfString(0, "ENDSEC");
+    }
+
+    const Drawing& d_;
+    DxfOut& out_;
+    Plan plan_;
+    DL_Dxf dxf_;
+    Encoder enc_;
+};
+
+/// A temporary file beside the target, removed unless it was renamed over it.
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) {
+        namespace fs = std::filesystem;
+        const fs::path t(target);
+        fs::path dir = t.parent_path();
+        if (dir.empty()) dir = ".";
+        name_ = (dir / ("." + t.filename().string() + ".tmp-XXXXXX")).string();
+        fd_ = ::mkstemp(name_.data());
+        if (fd_ < 0) throw DxfError(target + ": cannot create a file beside it: " + std::strerror(errno));
+        file_ = ::fdopen(fd_, "wb");
+        if (!file_) {
+            const int err = errno;
+            ::close(fd_);
+            ::unlink(name_.c_str());
+            throw DxfError(target + ": cannot write: " + std::strerror(err));
+        }
+    }
+    ~TempFile() {
+        if (file_) std::fclose(file_);
+        if (!kept_) ::unlink(name_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    std::FILE* file() const { return file_; }
+    const std::string& name() const { return name_; }
+
+    void commit(const std::string& target) {
+        // The new file gets the old one's permissions, or the usual ones.
+        struct stat st {};
+        const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+        ::fchmod(fd_, mode);
+        if (::fsync(fd_) != 0) throw DxfError(target + ": cannot write: " + std::strerror(errno));
+        std::FILE* f = file_;
+        file_ = nullptr;
+        if (std::fclose(f) != 0) throw DxfError(target + ": cannot write: " + std::strerror(errno));
+        std::error_code ec;
+        std::filesystem::rename(name_, target, ec);
+        if (ec) throw DxfError(target + ": cannot replace it: " + ec.message());
+        kept_ = true;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    std::FILE* file_ = nullptr;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+void writeDxf(const Drawing& drawing, const std::string& path) {
+    if (path.empty()) throw DxfError("cannot save a drawing without a file name");
+    TempFile tmp(path);
+    {
+        DxfOut out(tmp.file(), path);
+        Writer(drawing, out).write();
+        out.finish();
+    }
+    tmp.commit(path);
+}
+
+}  // namespace host
