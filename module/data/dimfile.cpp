@@ -44,6 +44,8 @@ std::string NotNumberMessage(Reader reader, const std::string& path, const std::
 
 // The relations between columns the routing reader verifies, in the order
 // they are checked. Column k of the file is c[k - 2]; c[0] is already halved.
+// The first text counts columns from the first number, the others count the
+// bore key as column 1; the texts are shown as they have always been.
 struct Relation {
     bool (*fails)(const DimValues& c);
     const char* text;
