@@ -660,7 +660,7 @@ std::optional<CommandArg> CommandInput::popQueued() {
 }
 
 CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind,
-                                       const ads_point* base) {
+                                       const ads_point* base, bool allowText) {
     if (!queue_.empty()) {
         CommandArg a = std::move(queue_.front());
         queue_.pop_front();
@@ -717,9 +717,11 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
         } else if (auto pp = parsePoint(t)) {
             v.kind = Value::Point;
             v.point = *pp;
-        } else {
+        } else if (allowText) {
             v.kind = Value::Text;
             v.text = t;
+        } else {
+            host_.misfit(line, "a point (x,y), an empty line or ESC");
         }
         (void)p;
         return v;
@@ -740,6 +742,8 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
     } else if (kind == InputKind::Real && parsePoint(t)) {
         v.kind = Value::Point;
         v.point = *parsePoint(t);
+    } else if (kind == InputKind::Real) {
+        host_.misfit(line, "a number, an empty line or ESC");
     } else {
         v.kind = Value::Text;
         v.text = t;
@@ -749,7 +753,7 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
 
 CommandInput::Value CommandInput::point(const std::string& prompt, const ads_point* base) {
     for (;;) {
-        Value v = next(prompt, InputKind::Point, base);
+        Value v = next(prompt, InputKind::Point, base, false);
         if (v.kind != Value::Text && v.kind != Value::Real) return v;
         host_.print("Invalid point.\n");
         if (!queue_.empty()) {
@@ -760,15 +764,15 @@ CommandInput::Value CommandInput::point(const std::string& prompt, const ads_poi
 }
 
 CommandInput::Value CommandInput::pointOrText(const std::string& prompt, const ads_point* base) {
-    return next(prompt, InputKind::Point, base);
+    return next(prompt, InputKind::Point, base, true);
 }
 
 CommandInput::Value CommandInput::real(const std::string& prompt) {
-    return next(prompt, InputKind::Real, nullptr);
+    return next(prompt, InputKind::Real, nullptr, false);
 }
 
 CommandInput::Value CommandInput::text(const std::string& prompt) {
-    Value v = next(prompt, InputKind::Text, nullptr);
+    Value v = next(prompt, InputKind::Text, nullptr, true);
     if (v.kind == Value::Real) {
         v.kind = Value::Text;
         char buf[64];

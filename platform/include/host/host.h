@@ -211,7 +211,7 @@ public:
     Host& host() { return host_; }
 
 private:
-    Value next(const std::string& prompt, InputKind kind, const ads_point* base);
+    Value next(const std::string& prompt, InputKind kind, const ads_point* base, bool allowText);
     Host& host_;
     std::deque<CommandArg> queue_;
     bool echo_;

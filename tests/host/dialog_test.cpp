@@ -1,0 +1,160 @@
+// A dialog runs headless from script lines with its handlers, data exchange
+// and message pre-translation.
+#include <gtest/gtest.h>
+
+#include "acad/acui.h"
+#include "test_support.h"
+
+using testing_support::ScriptedHost;
+
+namespace {
+
+HINSTANCE TestModule() {
+    static int token;
+    return reinterpret_cast<HINSTANCE>(&token);
+}
+
+const ModuleResources& TestResources() {
+    static const ModuleResources r = [] {
+        ModuleResources res;
+        DialogTemplate t;
+        t.id = 500;
+        t.caption = "Test";
+        auto add = [&](int id, ControlKind k, const std::string& text, bool enabled = true,
+                       bool group = false) {
+            ControlTemplate c;
+            c.id = id;
+            c.kind = k;
+            c.text = text;
+            c.enabled = enabled;
+            c.group = group;
+            t.controls.push_back(c);
+        };
+        add(10, ControlKind::DropDownList, "");
+        t.controls.back().items = {"b", "a"};
+        add(11, ControlKind::RadioButton, "one", true, true);
+        add(12, ControlKind::RadioButton, "two");
+        add(13, ControlKind::RadioButton, "three", true, true);
+        add(20, ControlKind::Edit, "0");
+        add(30, ControlKind::PushButton, "Go", false);
+        add(IDOK, ControlKind::DefPushButton, "OK");
+        res.dialogs.push_back(t);
+        return res;
+    }();
+    return r;
+}
+
+class TestDialog : public CAcUiDialog {
+public:
+    explicit TestDialog(bool swallowKeys) : CAcUiDialog(500), swallow_(swallowKeys) {
+        MapCommand(10, CBN_SELCHANGE, &TestDialog::OnPick);
+        MapClicked(30, &TestDialog::OnGo);
+    }
+    float value = 0;
+    std::string picked;
+    int goes = 0;
+    int rightClicks = 0;
+    CComboBox list;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 10, list);
+        DDX_Text(dx, 20, value);
+        DDV_MinMaxFloat(dx, value, 0.1f, 10.0f);
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        list.AddString("c");
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (swallow_ && msg->message == WM_KEYDOWN) return TRUE;
+        return CAcUiDialog::PreTranslateMessage(msg);
+    }
+    void OnRButtonUp(UINT, CPoint) override { ++rightClicks; }
+
+private:
+    void OnPick() {
+        picked = list.GetWindowText();
+        GetDlgItem(30)->EnableWindow(TRUE);
+    }
+    void OnGo() { ++goes; }
+    bool swallow_;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AfxRegisterModuleResources(TestModule(), &TestResources());
+        AfxSetResourceHandle(TestModule());
+    }
+    void TearDown() override { AfxUnregisterModuleResources(TestModule()); }
+};
+
+TEST_F(DialogTest, HandlersRunAndDataIsExchangedAtOk) {
+    ScriptedHost h(
+        "click 30\n");  // disabled until a list item is picked
+    TestDialog d(false);
+    EXPECT_THROW(d.DoModal(), host::ScriptError);
+
+    ScriptedHost h2("select 10 c\nclick 30\nclick 30\nclick 12\ntype 20 2.5\nrclick\nkey enter\n");
+    TestDialog d2(false);
+    EXPECT_EQ(d2.DoModal(), IDOK);
+    EXPECT_EQ(d2.picked, "c");
+    EXPECT_EQ(d2.goes, 2);
+    EXPECT_EQ(d2.rightClicks, 1);
+    EXPECT_FLOAT_EQ(d2.value, 2.5f);
+    EXPECT_NE(h2.transcript().find("[dialog 500 \"Test\" opens]"), std::string::npos);
+}
+
+TEST_F(DialogTest, ValidationKeepsTheDialogOpen) {
+    ScriptedHost h("type 20 0.05\nclick 1\nok\ntype 20 x\nclick 1\nok\ntype 20 10\nclick 1\n");
+    TestDialog d(false);
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(d.value, 10.0f);
+    EXPECT_NE(h.transcript().find("between 0.1 and 10"), std::string::npos);
+    EXPECT_NE(h.transcript().find("Please enter a number."), std::string::npos);
+}
+
+TEST_F(DialogTest, SwallowedKeysDoNothing) {
+    ScriptedHost h("key enter\nkey esc\ntype 20 1\nclick 1\n");
+    TestDialog d(true);
+    EXPECT_EQ(d.DoModal(), IDOK);
+    ScriptedHost h2("key esc\n");
+    TestDialog d2(false);
+    EXPECT_EQ(d2.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, RadioButtonsCheckWithinTheirGroup) {
+    ScriptedHost h("click 11\nclick 13\nclick 12\nshow\ntype 20 1\nclick 1\n");
+    TestDialog d(false);
+    d.DoModal();
+    const std::string t = h.transcript();
+    EXPECT_NE(t.find("11 radio \"one\"\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("12 radio \"two\" checked"), std::string::npos) << t;
+    EXPECT_NE(t.find("13 radio \"three\" checked"), std::string::npos) << t;
+}
+
+TEST_F(DialogTest, MessageBoxAndFileDialogAnswers) {
+    ScriptedHost h("yes\nno\nok\nfile /tmp/new\ncancel\nmaybe\n");
+    EXPECT_EQ(AfxMessageBox("Overwrite?", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "Again?", "Cap", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox("Done"), IDOK);
+    CFileDialog f(TRUE, "dwg", nullptr, 0, "dwg文件|*.dwg||");
+    ASSERT_EQ(f.DoModal(), IDOK);
+    EXPECT_EQ(f.GetPathName(), "/tmp/new.dwg");
+    EXPECT_EQ(f.DoModal(), IDCANCEL);
+    EXPECT_THROW(AfxMessageBox("Bad answer"), host::ScriptError);
+    EXPECT_NE(h.transcript().find("[message box \"Cap\": Again?]"), std::string::npos);
+}
+
+TEST_F(DialogTest, NumericComboNormalises) {
+    bool ok = false;
+    EXPECT_EQ(CAcUiNumericComboBox::Normalize(" 100.0 ", &ok), "100");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(CAcUiNumericComboBox::Normalize("80", &ok), "80");
+    EXPECT_EQ(CAcUiNumericComboBox::Normalize("abc", &ok), "abc");
+    EXPECT_FALSE(ok);
+}
+
+}  // namespace

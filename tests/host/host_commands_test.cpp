@@ -1,0 +1,196 @@
+// Host commands typed at the command prompt make the entities, layers and
+// colours a user expects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_support.h"
+
+using testing_support::ScriptedHost;
+
+namespace {
+
+template <class G>
+std::vector<const host::Entity*> entitiesOf(const host::Drawing& d) {
+    std::vector<const host::Entity*> out;
+    for (const auto& e : d.entities())
+        if (std::holds_alternative<G>(e.geom)) out.push_back(&e);
+    return out;
+}
+
+TEST(HostCommands, TypedDrawingCommandsMakeEntitiesOnLayersInColours) {
+    ScriptedHost h(
+        "LAYER\nM\npipes\nC\nred\npipes\n\n"
+        "LINE\n0,0\n100,0\n100,50\n\n"
+        "color\n3\n"
+        "arc\n0,0\n50,50\n100,0\n"
+        "circle\n50,50\n20\n"
+        "LAYER\nM\nmarks\n\n"
+        "color\nBYLAYER\n"
+        "DONUT\n0\n10\n200,200\n\n");
+    h.host().run();
+    const auto& d = h.drawing();
+    const host::Layer* pipes = d.findLayer("PIPES");
+    ASSERT_NE(pipes, nullptr);
+    EXPECT_EQ(pipes->color, 1);
+    EXPECT_EQ(d.currentLayer(), "marks");
+
+    auto lines = entitiesOf<host::LineGeom>(d);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->layer, "pipes");
+    EXPECT_EQ(lines[0]->color, host::kColorByLayer);
+    EXPECT_EQ(std::get<host::LineGeom>(lines[1]->geom).b, (host::Vec3{100, 50, 0}));
+
+    auto arcs = entitiesOf<host::ArcGeom>(d);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0]->color, 3);
+    const auto& arc = std::get<host::ArcGeom>(arcs[0]->geom);
+    EXPECT_NEAR(arc.centre.x, 50, 1e-9);
+    EXPECT_NEAR(arc.centre.y, 0, 1e-9);
+    EXPECT_NEAR(arc.radius, 50, 1e-9);
+    // Clockwise through the top: stored anticlockwise from the end point.
+    EXPECT_NEAR(arc.startAngle, 0, 1e-9);
+    EXPECT_NEAR(arc.endAngle, M_PI, 1e-9);
+
+    auto donuts = entitiesOf<host::LwPolylineGeom>(d);
+    ASSERT_EQ(donuts.size(), 1u);
+    EXPECT_EQ(donuts[0]->layer, "marks");
+    const auto& pl = std::get<host::LwPolylineGeom>(donuts[0]->geom);
+    EXPECT_TRUE(pl.closed);
+    EXPECT_DOUBLE_EQ(pl.constantWidth, 5.0);
+    ASSERT_EQ(pl.vertices.size(), 2u);
+    EXPECT_DOUBLE_EQ(pl.vertices[0].bulge, 1.0);
+    EXPECT_DOUBLE_EQ(pl.vertices[1].x - pl.vertices[0].x, 5.0);
+}
+
+TEST(HostCommands, ZeroLengthLineIsDrawn) {
+    ScriptedHost h("LINE\n5,5\n5,5\n\n");
+    h.host().run();
+    EXPECT_EQ(entitiesOf<host::LineGeom>(h.drawing()).size(), 1u);
+}
+
+TEST(HostCommands, ArcThroughCollinearOrCoincidentPointsIsRefused) {
+    for (const char* pts : {"0,0\n1,1\n2,2\n", "3,3\n3,3\n3,3\n", "0,0\n0,0\n1,0\n"}) {
+        ScriptedHost h(std::string("arc\n") + pts);
+        h.host().run();
+        EXPECT_TRUE(entitiesOf<host::ArcGeom>(h.drawing()).empty()) << pts;
+        EXPECT_NE(h.transcript().find("Invalid arc"), std::string::npos) << pts;
+    }
+}
+
+TEST(HostCommands, LayerSequencesFailOnUnknownLayerOrLinetype) {
+    struct Case {
+        std::vector<CommandArg> args;
+        int expected;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"LAYER", "M", "kdpipe", ""}, RTNORM, nullptr},
+        {{"LAYER", "S", "nosuchlayer", ""}, RTERROR, "Cannot find layer"},
+        {{"LAYER", "L", "NOSUCHTYPE", "0", ""}, RTERROR, "not found"},
+        {{"LAYER", "L", "center", "nosuchlayer", ""}, RTERROR, "No matching layer"},
+        {{"LAYER", "C", "purple", "0", ""}, RTERROR, "Invalid color"},
+        {{"LAYER", "L", "hidden", "0", ""}, RTNORM, nullptr},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost h("");
+        EXPECT_EQ(h.host().issueCommand(c.args), c.expected) << c.args[2].text;
+        if (c.message) {
+            EXPECT_NE(h.transcript().find(c.message), std::string::npos) << h.transcript();
+        }
+    }
+    ScriptedHost h("");
+    h.host().issueCommand({"LAYER", "L", "hidden", "0", ""});
+    EXPECT_EQ(h.drawing().findLayer("0")->linetype, "HIDDEN");
+}
+
+TEST(HostCommands, ColourByNumberOrName) {
+    struct Case {
+        const char* text;
+        int rc;
+        int aci;
+    };
+    for (const Case& c : {Case{"RED", RTNORM, 1}, Case{"white", RTNORM, 7}, Case{"8", RTNORM, 8},
+                          Case{"256", RTERROR, 256}, Case{"mauve", RTERROR, 256},
+                          Case{"0", RTERROR, 256}}) {
+        ScriptedHost h("");
+        EXPECT_EQ(h.host().issueCommand({"color", c.text}), c.rc) << c.text;
+        EXPECT_EQ(h.drawing().currentColor(), c.aci) << c.text;
+    }
+}
+
+TEST(HostCommands, SolidHatchFillsTheClosedBoundaryInsideTheWindow) {
+    // A right half circle and an S-curve, with the left half circle outside
+    // the window: one boundary of three arcs.
+    ScriptedHost h("");
+    auto& hh = h.host();
+    ads_point c{0, 0, 0}, top{0, 10, 0}, bottom{0, -10, 0}, left{-10, 0, 0}, right{10, 0, 0};
+    ads_point m1{-3.5355, 3.5355, 0}, m2{3.5355, -3.5355, 0};
+    hh.issueCommand({"arc", top, left, bottom});
+    hh.issueCommand({"arc", top, right, bottom});
+    hh.issueCommand({"arc", top, m1, c});
+    hh.issueCommand({"arc", bottom, m2, c});
+    ads_point w1{-5, 10, 0}, w2{10, -10, 0};
+    EXPECT_EQ(hh.issueCommand({"HATCH", "solid", "w", CommandArg(RT3DPOINT, w1),
+                               CommandArg(RT3DPOINT, w2), ""}),
+              RTNORM);
+    auto hatches = entitiesOf<host::HatchGeom>(h.drawing());
+    ASSERT_EQ(hatches.size(), 1u);
+    const auto& hatch = std::get<host::HatchGeom>(hatches[0]->geom);
+    ASSERT_EQ(hatch.loops.size(), 1u);
+    EXPECT_EQ(hatch.loops[0].size(), 3u);
+}
+
+TEST(HostCommands, HatchWithoutClosedBoundaryMakesNoHatch) {
+    ScriptedHost h("");
+    ads_point a{0, 0, 0}, b{10, 0, 0}, c{10, 10, 0};
+    h.host().issueCommand({"LINE", a, b, c, ""});
+    ads_point w1{-1, -1, 0}, w2{11, 11, 0};
+    EXPECT_NE(h.host().issueCommand({"HATCH", "solid", "w", w1, w2, ""}), RTNORM);
+    EXPECT_TRUE(entitiesOf<host::HatchGeom>(h.drawing()).empty());
+    EXPECT_NE(h.transcript().find("hatch boundary not found"), std::string::npos);
+}
+
+TEST(HostCommands, UnknownCommandFails) {
+    ScriptedHost h("");
+    EXPECT_NE(h.host().issueCommand({"FROBNICATE"}), RTNORM);
+    EXPECT_NE(h.transcript().find("Unknown command \"FROBNICATE\""), std::string::npos);
+}
+
+TEST(HostCommands, JournalWritesEveryCallToFourDecimals) {
+    ScriptedHost h("");
+    ads_point a{1.23456, -0.00001, 0}, b{2, 3, 4};
+    h.host().issueCommand({"LINE", a, b, ""});
+    h.host().issueCommand({"DONUT", "0", 1.2 * 100, a, ""});
+    ASSERT_EQ(h.journal().size(), 2u);
+    EXPECT_EQ(h.journal()[0], "\"LINE\" (1.2346,0.0000) (2.0000,3.0000,4.0000) \"\"");
+    EXPECT_EQ(h.journal()[1], "\"DONUT\" \"0\" 120.0000 (1.2346,0.0000) \"\"");
+}
+
+TEST(HostCommands, CommandLeftOpenAsksTheUser) {
+    // dist with no points asks for them at its own prompts.
+    ScriptedHost h("0,0\n3,4\n");
+    EXPECT_EQ(h.host().issueCommand({"dist"}), RTNORM);
+    EXPECT_NE(h.transcript().find("Distance = 5.0000"), std::string::npos);
+}
+
+TEST(HostCommands, SystemVariablesTheAddOnTouches) {
+    ScriptedHost h("ortho\non\n-osnap\noff\ndimscale\n50\n");
+    h.host().run();
+    resbuf v;
+    ASSERT_TRUE(h.host().getVar("ORTHOMODE", v));
+    EXPECT_EQ(v.resval.rint, 1);
+    ASSERT_TRUE(h.host().getVar("OSMODE", v));
+    EXPECT_TRUE(v.resval.rint & 16384);
+    ASSERT_TRUE(h.host().getVar("DIMSCALE", v));
+    EXPECT_DOUBLE_EQ(v.resval.rreal, 50.0);
+    resbuf echo;
+    echo.restype = RTSHORT;
+    echo.resval.rint = 0;
+    EXPECT_TRUE(h.host().setVar("CMDECHO", echo));
+    EXPECT_EQ(h.host().cmdecho(), 0);
+    ASSERT_TRUE(h.host().getVar("dwgname", v));
+    EXPECT_EQ(v.restype, RTSTR);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Script input: what each prompt accepts, and lines that do not fit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_support.h"
+
+using testing_support::ScriptedHost;
+
+namespace {
+
+TEST(HostInput, PointPromptAnswers) {
+    struct Case {
+        const char* line;
+        int rc;
+        double x, y;
+    };
+    for (const Case& c : {Case{"3,4", RTNORM, 3, 4}, Case{"1.5,-2,7", RTNORM, 1.5, -2},
+                          Case{"", RTNONE, 0, 0}, Case{"ESC", RTCAN, 0, 0},
+                          Case{"esc", RTCAN, 0, 0}}) {
+        ScriptedHost h(std::string("# a comment first\n") + c.line + "\n");
+        ads_point p;
+        EXPECT_EQ(h.host().getPoint(nullptr, "\nPoint: ", p), c.rc) << c.line;
+        if (c.rc == RTNORM) {
+            EXPECT_DOUBLE_EQ(p.x, c.x);
+            EXPECT_DOUBLE_EQ(p.y, c.y);
+        }
+    }
+}
+
+TEST(HostInput, CursorPickFollowsOrthoFromTheBasePoint) {
+    ScriptedHost g("pick 100,3\npick 2,50\n");
+    g.host().issueCommand({"ortho", "on"});
+    ads_point base{0, 0, 0}, p;
+    ASSERT_EQ(g.host().getPoint(&base, "\nP: ", p), RTNORM);
+    EXPECT_DOUBLE_EQ(p.y, 0.0);
+    EXPECT_DOUBLE_EQ(p.x, 100.0);
+    ASSERT_EQ(g.host().getPoint(&base, "\nP: ", p), RTNORM);
+    EXPECT_DOUBLE_EQ(p.x, 0.0);
+    EXPECT_DOUBLE_EQ(p.y, 50.0);
+}
+
+TEST(HostInput, LineThatDoesNotFitStopsTheRunNamingTheLine) {
+    ScriptedHost h("LINE\n0,0\nbanana\n");
+    try {
+        h.host().run();
+        FAIL() << "expected the run to stop";
+    } catch (const host::ScriptError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("line 3"), std::string::npos) << what;
+        EXPECT_NE(what.find("banana"), std::string::npos) << what;
+    }
+}
+
+TEST(HostInput, InputRunningOutWhileWaitingStopsTheRun) {
+    ScriptedHost h("LINE\n0,0\n");
+    EXPECT_THROW(h.host().run(), host::ScriptError);
+    ScriptedHost k("");
+    ads_point p;
+    try {
+        k.host().getPoint(nullptr, "\nP: ", p);
+        FAIL();
+    } catch (const host::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("input ran out"), std::string::npos);
+    }
+}
+
+TEST(HostInput, KeywordPrompt) {
+    ScriptedHost h("l\nX\n");
+    h.host().initGet(7, "L R");
+    std::string kw;
+    EXPECT_EQ(h.host().getKword("\nSide: ", kw), RTNORM);
+    EXPECT_EQ(kw, "L");
+    h.host().initGet(7, "L R");
+    EXPECT_THROW(h.host().getKword("\nSide: ", kw), host::ScriptError);
+}
+
+TEST(HostInput, EntitySelectionPicksNearestEntity) {
+    ScriptedHost h("5,0.2\n500,500\n\n");
+    ads_point a{0, 0, 0}, b{10, 0, 0}, c{0, 5, 0}, d{10, 5, 0};
+    h.host().issueCommand({"LINE", a, b, ""});
+    h.host().issueCommand({"LINE", c, d, ""});
+    ads_name name;
+    ads_point picked;
+    ASSERT_EQ(h.host().entSel("\nSelect: ", name, picked), RTNORM);
+    resbuf* list = acdbEntGet(name);
+    ASSERT_NE(list, nullptr);
+    std::string type;
+    double y = -1;
+    for (resbuf* rb = list; rb; rb = rb->rbnext) {
+        if (rb->restype == 0) type = rb->resval.rstring;
+        if (rb->restype == 10) y = rb->resval.rpoint.y;
+    }
+    acutRelRb(list);
+    EXPECT_EQ(type, "LINE");
+    EXPECT_DOUBLE_EQ(y, 0.0);
+    // Nothing within the pick box: asked again; Enter gives up.
+    EXPECT_EQ(h.host().entSel("\nSelect: ", name, picked), RTNONE);
+}
+
+TEST(HostInput, PolarAngleDistance) {
+    ads_point o{1, 1, 0}, p;
+    acutPolar(o, M_PI / 2, 2, p);
+    EXPECT_NEAR(p.x, 1, 1e-12);
+    EXPECT_NEAR(p.y, 3, 1e-12);
+    EXPECT_NEAR(acutAngle(o, ads_point{1, 0, 0}), 3 * M_PI / 2, 1e-12);
+    EXPECT_GE(acutAngle(o, ads_point{2, 1 - 1e-15, 0}), 0.0);
+    EXPECT_LT(acutAngle(o, ads_point{2, 1 - 1e-300, 0}), 2 * M_PI);
+    EXPECT_DOUBLE_EQ(acutDistance(o, ads_point{4, 5, 0}), 5.0);
+}
+
+}  // namespace

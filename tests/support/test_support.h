@@ -1,0 +1,78 @@
+// Helpers shared by the tests: temporary folders, running the host program,
+// and an in-process host driven by a script.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/script_dialogs.h"
+
+namespace testing_support {
+
+/// A fresh folder removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& text);
+std::string readFile(const std::filesystem::path& path);
+std::vector<std::string> readLines(const std::filesystem::path& path);
+
+/// A host running in this process with its input from a script text and a
+/// script dialog back end; the transcript is collected, not printed.
+class ScriptedHost {
+public:
+    explicit ScriptedHost(const std::string& script, const std::string& programPath = "");
+    ~ScriptedHost();
+    ScriptedHost(const ScriptedHost&) = delete;
+    ScriptedHost& operator=(const ScriptedHost&) = delete;
+    host::Host& host() { return *host_; }
+    host::Drawing& drawing() { return host_->drawing(); }
+    const std::string& transcript() const { return host_->transcript(); }
+    const std::vector<std::string>& journal() const { return host_->journal(); }
+
+private:
+    std::unique_ptr<host::Host> host_;
+    std::unique_ptr<host::HostConsole> console_;
+    std::unique_ptr<host::ScriptDialogBackend> dialogs_;
+};
+
+/// Result of running the host program.
+struct RunResult {
+    int exitCode = -1;
+    std::string output;                 // standard output and error
+    std::vector<std::string> journal;   // the command journal
+};
+
+/// Runs the host program with a script and extra arguments.
+RunResult runCadhost(const std::string& script, const std::vector<std::string>& args,
+                     const std::filesystem::path& workDir);
+
+/// Path of the built host program, module and source tree.
+std::string cadhostPath();
+std::string moduleBuildPath();
+std::string sourceDir();
+
+/// A host folder for the add-on: acad.rx listing the built module, velmo/
+/// with the data files (the shipped ones unless replaced), support/ with the
+/// menu. Returns the folder.
+std::filesystem::path makeHostFolder(const std::filesystem::path& root);
+
+/// Index of the first line equal to what at or after from; -1 if none.
+int findLine(const std::vector<std::string>& lines, const std::string& what, int from = 0);
+
+}  // namespace testing_support
