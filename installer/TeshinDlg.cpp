@@ -1,0 +1,109 @@
+#include "TeshinDlg.h"
+
+#include "LoadList.h"
+#include "TeshinAboutDlg.h"
+#include "acad/win32.h"
+#include "resource.h"
+
+namespace {
+const char* const kCaption = "Ductora";
+const std::string kSep(1, kPathSeparator);
+}  // namespace
+
+const char* const CTeshinDlg::kDistributionFiles[7] = {
+    "kelda.arx", "setup.exe", "150lb.txt", "300lb.txt", "600lb.txt", "tee.txt", "velmo.mnu",
+};
+
+bool IsAcadProgramPath(const std::string& path) {
+    return path.find(kSep + "acad.exe") != std::string::npos;
+}
+
+CTeshinDlg::CTeshinDlg(CWnd* parent) : CDialog(IDD_TESHIN_DIALOG, parent) {
+    MapClicked(IDC_BROWSE, &CTeshinDlg::OnBrowse);
+    MapClicked(IDC_INSTALL, &CTeshinDlg::OnInstall);
+    MapClicked(IDOK, &CTeshinDlg::OnExit);
+}
+
+BOOL CTeshinDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const std::string about = AfxLoadString(IDS_ABOUTBOX);
+    if (!about.empty()) {
+        AppendSystemMenu("", 0);
+        AppendSystemMenu(about, IDM_ABOUTBOX);
+    }
+    SetIcon(IDR_MAINFRAME, TRUE);
+    SetIcon(IDR_MAINFRAME, FALSE);
+    return TRUE;
+}
+
+void CTeshinDlg::OnSysCommand(UINT id, std::intptr_t lParam) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CTeshinAboutDlg about(this);
+        about.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(id, lParam);
+}
+
+BOOL CTeshinDlg::PreTranslateMessage(MSG* msg) {
+    // Enter and Esc never end the installer: only its buttons do.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CTeshinDlg::Report(const std::string& text) { MessageBox(text, kCaption, MB_OK); }
+
+void CTeshinDlg::OnExit() { EndDialog(IDOK); }
+
+void CTeshinDlg::OnBrowse() {
+    CFileDialog dlg(TRUE, "exe", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "exe文件|acad.exe||",
+                    this);
+    // A cancelled dialog leaves the earlier choice, which is checked again.
+    const CString chosen = dlg.DoModal() == IDOK ? dlg.GetPathName() : m_acadPath;
+    if (!IsAcadProgramPath(chosen)) {
+        // A refused path is not kept: 开始安装 still installs where the
+        // edit box shows, if an earlier choice was accepted.
+        Report("必须选择acad.exe文件!");
+        return;
+    }
+    m_acadPath = chosen;
+    if (CWnd* install = GetDlgItem(IDC_INSTALL)) install->EnableWindow(TRUE);
+    SetDlgItemText(IDC_ACADPATH, m_acadPath);
+}
+
+void CTeshinDlg::OnInstall() {
+    if (!IsAcadProgramPath(m_acadPath)) return;  // the button is enabled only after a choice
+    const std::string acadDir = m_acadPath.substr(0, m_acadPath.find_last_of(kPathSeparator));
+    const std::string dataDir = acadDir + kSep + "velmo";
+    const std::string program = GetModuleFileName(nullptr);
+    const auto lastSep = program.find_last_of(kPathSeparator);
+    const std::string srcDir = lastSep == std::string::npos ? std::string() : program.substr(0, lastSep + 1);
+    const std::string supportDir = acadDir + kSep + "support" + kSep;
+
+    CreateDirectory(dataDir);  // an existing folder is fine
+
+    if (!AddToLoadList(acadDir + kSep + "acad.rx", dataDir + kSep + "kelda.arx")) {
+        Report("无法打开acad.rx文件");
+        return;
+    }
+
+    for (const char* name : kDistributionFiles) {
+        if (!CopyFile(srcDir + name, dataDir + kSep + name, false)) {
+            Report(std::string("无法复制文件") + name);
+            return;
+        }
+    }
+
+    // The host rebuilds its compiled menu files from the new menu.
+    DeleteFile(supportDir + "velmo.mnc");
+    DeleteFile(supportDir + "velmo.mnr");
+    DeleteFile(supportDir + "velmo.mns");
+    if (!CopyFile(srcDir + "velmo.mnu", supportDir + "velmo.mnu", false)) {
+        Report("无法复制文件velmo.mnu");
+        return;
+    }
+
+    Report("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!");
+    EndDialog(IDOK);
+}

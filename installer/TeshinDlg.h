@@ -1,0 +1,33 @@
+// The installer's dialog: choose the host's acad.exe, then install.
+#pragma once
+
+#include <string>
+
+#include "acad/mfc.h"
+
+class CTeshinDlg : public CDialog {
+public:
+    explicit CTeshinDlg(CWnd* parent = nullptr);
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    /// The chosen acad.exe; empty until a choice has been accepted.
+    CString m_acadPath;
+
+    /// Files copied from the installer's folder into the data folder, in
+    /// this order; the last one is the menu.
+    static const char* const kDistributionFiles[7];
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnSysCommand(UINT id, std::intptr_t lParam) override;
+
+private:
+    void OnBrowse();
+    void OnInstall();
+    void OnExit();
+    void Report(const std::string& text);
+};
+
+/// Whether path names a host program file: it holds a separator followed by
+/// "acad.exe", in exactly this case.
+bool IsAcadProgramPath(const std::string& path);

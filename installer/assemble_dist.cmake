@@ -1,0 +1,18 @@
+# Copies the files listed in FILE_LIST (one path a line) into DIST_DIR.
+# A file that does not exist yet is reported and left out.
+if(NOT DIST_DIR OR NOT FILE_LIST)
+  message(FATAL_ERROR "usage: cmake -DDIST_DIR=DIR -DFILE_LIST=FILE -P assemble_dist.cmake")
+endif()
+file(MAKE_DIRECTORY ${DIST_DIR})
+file(STRINGS ${FILE_LIST} _files)
+foreach(_f IN LISTS _files)
+  if(_f STREQUAL "")
+    continue()
+  endif()
+  get_filename_component(_name ${_f} NAME)
+  if(EXISTS ${_f})
+    file(COPY ${_f} DESTINATION ${DIST_DIR})
+  else()
+    message(STATUS "distribution: ${_name} is not there yet (${_f}); left out")
+  endif()
+endforeach()

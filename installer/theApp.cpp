@@ -1,0 +1,4 @@
+// The one program object of setup.exe.
+#include "Teshin.h"
+
+CTeshinApp theApp;

@@ -1,0 +1,147 @@
+// Installing: the copies into the data and support folders, a file missing
+// from the distribution, and host folders that cannot take the add-on.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "installer_fixture.h"
+
+namespace teshin::test {
+namespace {
+
+using InstallerCopy = InstallerFolders;
+using InstallerBadHost = InstallerFolders;
+
+const char* const kDone = "安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!";
+
+TEST_F(InstallerCopy, InstallsModuleDataAndMenuOverOldCopies) {
+    fs::create_directories(host / "velmo");
+    WriteBytes(host / "velmo" / "kelda.arx", "an older module");
+    WriteBytes(host / "velmo" / "notes.txt", "the user's own file");
+    for (const char* stale : {"velmo.mnc", "velmo.mnr", "velmo.mns", "velmo.mnu"})
+        WriteBytes(host / "support" / stale, "stale");
+    WriteBytes(host / "support" / "acad.mnu", "the host's menu");
+    const auto outside = Snapshot(root, host);
+
+    const DialogRun r = RunInstaller(InstallInto(host));
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.unusedLines, 0);
+    EXPECT_EQ(r.Count("[message box"), 1);
+    EXPECT_TRUE(r.Shows(Box(kDone) + "\n> ok\n[dialog 102 closes: OK]")) << r.transcript;
+
+    for (const auto& name : DistributionFiles())
+        EXPECT_EQ(ReadBytes(host / "velmo" / name), ReadBytes(dist / name)) << name;
+    EXPECT_EQ(ReadBytes(host / "velmo" / "notes.txt"), "the user's own file");
+    EXPECT_EQ(ReadBytes(host / "support" / "velmo.mnu"), ReadBytes(dist / "velmo.mnu"));
+    for (const char* stale : {"velmo.mnc", "velmo.mnr", "velmo.mns"})
+        EXPECT_FALSE(fs::exists(host / "support" / stale)) << stale;
+    EXPECT_EQ(ReadBytes(host / "support" / "acad.mnu"), "the host's menu");
+    EXPECT_EQ(ReadBytes(host / "acad.rx"), Entry());
+    EXPECT_EQ(Snapshot(root, host), outside) << "nothing outside the host folder changes";
+}
+
+// The copies stop at the first file missing from the distribution: those
+// before it are in place, it and those after are not, and the menu steps
+// are not reached. The entry in acad.rx stays.
+TEST_F(InstallerCopy, StopsAtTheFirstFileMissingFromTheDistribution) {
+    const auto names = DistributionFiles();
+    for (std::size_t missing = 0; missing < names.size(); ++missing) {
+        SCOPED_TRACE("missing " + names[missing]);
+        TearDown();
+        SetUp();
+        WriteBytes(host / "support" / "velmo.mnc", "stale");
+        fs::remove(dist / names[missing]);
+
+        const DialogRun r = RunInstaller(InstallInto(host, true));
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.unusedLines, 0) << "the dialog stays open after the message";
+        EXPECT_EQ(r.Count("[message box"), 1);
+        EXPECT_TRUE(r.Shows(Box("无法复制文件" + names[missing]))) << r.transcript;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(fs::exists(host / "velmo" / names[i]), i < missing) << names[i];
+        EXPECT_FALSE(fs::exists(host / "support" / "velmo.mnu"));
+        EXPECT_TRUE(fs::exists(host / "support" / "velmo.mnc"));
+        EXPECT_EQ(ReadBytes(host / "acad.rx"), Entry());
+    }
+}
+
+// Host folders that cannot take the add-on: the installer says so, stops,
+// does not crash and changes nothing outside the host folder. Everything
+// here fails even for the superuser.
+TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& root, const fs::path& host)> arrange;
+        std::string message;
+        std::function<void(const fs::path& host)> check;
+    };
+    auto noModuleCopied = [](const fs::path& h) { EXPECT_FALSE(fs::exists(h / "velmo" / "kelda.arx")); };
+    const std::vector<Case> cases = {
+        {"acad.rx is a folder",
+         [](const fs::path&, const fs::path& h) {
+             fs::create_directory(h / "acad.rx");
+             WriteBytes(h / "acad.rx" / "inside", "kept");
+         },
+         "无法打开acad.rx文件",
+         [&](const fs::path& h) {
+             noModuleCopied(h);
+             EXPECT_EQ(ReadBytes(h / "acad.rx" / "inside"), "kept");
+         }},
+        {"acad.rx is a link to a file that does not exist, outside",
+         [](const fs::path& r, const fs::path& h) {
+             fs::create_directory(r / "elsewhere");
+             fs::create_symlink(r / "elsewhere" / "acad.rx", h / "acad.rx");
+         },
+         "无法打开acad.rx文件",
+         [&](const fs::path& h) {
+             noModuleCopied(h);
+             EXPECT_TRUE(fs::is_symlink(h / "acad.rx"));
+         }},
+        {"acad.rx is a named pipe",
+         [](const fs::path&, const fs::path& h) { ASSERT_EQ(mkfifo((h / "acad.rx").c_str(), 0644), 0); },
+         "无法打开acad.rx文件", noModuleCopied},
+        {"the data folder's name is taken by a file",
+         [](const fs::path&, const fs::path& h) { WriteBytes(h / "velmo", "not a folder"); },
+         "无法复制文件kelda.arx",
+         [](const fs::path& h) {
+             EXPECT_EQ(ReadBytes(h / "velmo"), "not a folder");
+             EXPECT_FALSE(fs::exists(h / "support" / "velmo.mnu"));
+         }},
+        {"the module's place is taken by a folder",
+         [](const fs::path&, const fs::path& h) { fs::create_directories(h / "velmo" / "kelda.arx"); },
+         "无法复制文件kelda.arx",
+         [](const fs::path& h) {
+             EXPECT_TRUE(fs::is_directory(h / "velmo" / "kelda.arx"));
+             EXPECT_FALSE(fs::exists(h / "velmo" / "setup.exe"));
+         }},
+        {"no support folder",
+         [](const fs::path&, const fs::path& h) { fs::remove_all(h / "support"); },
+         "无法复制文件velmo.mnu",
+         [](const fs::path& h) {
+             EXPECT_TRUE(fs::exists(h / "velmo" / "velmo.mnu"));
+             EXPECT_FALSE(fs::exists(h / "support"));
+         }},
+        {"the menu's place in support is taken by a folder",
+         [](const fs::path&, const fs::path& h) { fs::create_directories(h / "support" / "velmo.mnu"); },
+         "无法复制文件velmo.mnu",
+         [](const fs::path& h) { EXPECT_TRUE(fs::is_directory(h / "support" / "velmo.mnu")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.arrange(root, host);
+        const auto outside = Snapshot(root, host);
+
+        const DialogRun r = RunInstaller(InstallInto(host, true));
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.unusedLines, 0) << "the dialog stays open after the message";
+        EXPECT_EQ(r.Count("[message box"), 1);
+        EXPECT_TRUE(r.Shows(Box(c.message))) << r.transcript;
+        c.check(host);
+        EXPECT_EQ(Snapshot(root, host), outside);
+    }
+}
+
+}  // namespace
+}  // namespace teshin::test
