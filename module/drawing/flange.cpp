@@ -12,8 +12,9 @@ int CKeldaDlg::DrawFlange(ads_point& pipeEnd, double h, double flangeDia, double
     const double a = angle;
     const double hub = flangeLen - ringThick;  // hub length, weld to ring
     ads_point u1, u2;
-    acutPolar(pipeEnd, a + std::atan(hubHalf / hub), std::sqrt(hubHalf * hubHalf + hub * hub), u1);
-    acutPolar(pipeEnd, a - std::atan(hubHalf / hub), std::sqrt(hubHalf * hubHalf + hub * hub), u2);
+    // atan2 keeps the hub ends defined when the hub has no length.
+    acutPolar(pipeEnd, a + std::atan2(hubHalf, hub), std::sqrt(hubHalf * hubHalf + hub * hub), u1);
+    acutPolar(pipeEnd, a - std::atan2(hubHalf, hub), std::sqrt(hubHalf * hubHalf + hub * hub), u2);
 
     SetCurrentLayer("kdpipe");
     SetColor("7");
@@ -29,8 +30,8 @@ int CKeldaDlg::DrawFlange(ads_point& pipeEnd, double h, double flangeDia, double
         acutPolar(pipeEnd, a + 4.7124, h, w2);
         const double rise = hubHalf - h;
         const double len = std::sqrt(rise * rise + hub * hub);
-        acutPolar(w1, a + std::atan(rise / hub), len, u1);
-        acutPolar(w2, a - std::atan(rise / hub), len, u2);
+        acutPolar(w1, a + std::atan2(rise, hub), len, u1);
+        acutPolar(w2, a - std::atan2(rise, hub), len, u2);
         acedCommand({"LINE", w1, u1, ""});
         acedCommand({"LINE", w2, u2, ""});
     }

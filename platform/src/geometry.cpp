@@ -99,7 +99,9 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
     Window w{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y),
              std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y), 0};
     const double size = std::max(1e-9, std::hypot(w.maxX - w.minX, w.maxY - w.minY));
-    w.tol = 1e-6 * size;
+    // Corners computed with rounded angles may miss a curve's end by a few
+    // millionths of the window's size.
+    w.tol = 1e-4 * size;
     const double joinTol = 1e-6 * size;
 
     std::vector<Curve> curves;

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything and runs the demo: a script drives the host with the
+# add-on loaded and leaves a drawing and its picture in out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+mkdir -p out
+build/out/cadhost --log out/demo.log --journal out/demo.jnl \
+  --save out/demo.dxf --png out/demo.png --svg out/demo.svg examples/demo.scr
+echo "Drawing: out/demo.dxf  Picture: out/demo.png, out/demo.svg  Transcript: out/demo.log"

@@ -1,0 +1,132 @@
+// The add-on's frame: command table, menu and shortcut commands, and the
+// scale dialog.
+#include <gtest/gtest.h>
+
+#include "host/dxf.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
+    ScriptedHost h("");
+    ASSERT_TRUE(h.host().loadModule(moduleBuildPath()));
+    std::vector<std::string> names;
+    for (const auto& c : h.host().commands()) {
+        EXPECT_EQ(c.group, "KELDA_SAMPLE");
+        EXPECT_EQ(c.globalName, c.localName);
+        EXPECT_EQ(c.flags, ACRX_CMD_MODAL);
+        EXPECT_NE(c.resource, nullptr);
+        names.push_back(c.globalName);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"KELDA", "de", "dd", "shoulun", "nozzledlg",
+                                               "wvessel", "exchange", "velmo", "unvelmo",
+                                               "newdwg"}));
+    ASSERT_EQ(h.host().modules().size(), 1u);
+    EXPECT_FALSE(h.host().modules()[0].locked);
+    EXPECT_TRUE(h.host().modules()[0].mdiAware);
+    h.host().unloadModules();
+    EXPECT_TRUE(h.host().commands().empty());
+}
+
+class FrameRun : public ::testing::Test {
+protected:
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
+    RunResult run(const std::string& script) {
+        return runCadhost(script, {"--program-dir", hostDir_.string()}, dir_.path());
+    }
+    TempDir dir_;
+    fs::path hostDir_;
+};
+
+TEST_F(FrameRun, VelmoLoadsTheMenuQuietlyAndRestoresCommandEcho) {
+    auto r = run("velmo\nvelmo\nunvelmo\nLINE\n0,0\n1,1\n\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // Twice: the same host command again; the second load is refused by the host.
+    EXPECT_EQ(r.journal[0], "\"MENULOAD\" \"velmo\"");
+    EXPECT_EQ(r.journal[1], "\"MENULOAD\" \"velmo\"");
+    EXPECT_NE(r.output.find("Menu group \"velmo\" loaded"), std::string::npos);
+    EXPECT_NE(r.output.find("Menu group \"velmo\" is already loaded."), std::string::npos);
+    // Nothing echoed while CMDECHO was 0 ...
+    EXPECT_EQ(r.output.find("Enter name of menu file to load"), std::string::npos);
+    // ... and the user's echo is back afterwards (LINE typed by the user echoes anyway).
+    EXPECT_EQ(r.output.find("Menu command failed"), std::string::npos) << r.output;
+}
+
+TEST_F(FrameRun, MenuCommandsAddressTheLoadedMenu) {
+    ScriptedHost h("velmo\nunvelmo\n", (hostDir_ / "acad.exe").string());
+    ASSERT_TRUE(h.host().loadModule(moduleBuildPath()));
+    h.host().run();
+    const auto& m = h.host().menus();
+    ASSERT_EQ(m.bar().size(), 2u);
+    EXPECT_EQ(m.bar()[0].position, 22);
+    EXPECT_EQ(m.bar()[0].section, "POP1");
+    EXPECT_EQ(m.bar()[1].position, 23);
+    for (const char* id : {"ID_Pipe", "ID_Handwheel", "ID_Nozzle", "ID_Wvessel", "ID_Exchange"}) {
+        const auto* item = m.findItem("velmo", id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->greyed) << id;
+    }
+    EXPECT_EQ(h.host().cmdecho(), 1);
+    // Every menu item starts one of the add-on's commands.
+    for (const auto& pop : m.groups()[0].pops)
+        for (const auto& item : pop.items)
+            if (!item.separator) {
+                const std::string cmd = item.command.substr(item.command.rfind('C') + 1);
+                bool known = false;
+                for (const auto& c : h.host().commands()) known = known || c.globalName == cmd;
+                EXPECT_TRUE(known) << item.id << " starts " << item.command;
+            }
+}
+
+TEST_F(FrameRun, ShortFormsStartHostCommandsThatAskTheUser) {
+    auto r = run("TEXT\n0,0\n2.5\n0\nold\nde\n0,0\nnew\n\ndd\n0,0\n3,4\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Edit text <old>: new"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Distance = 5.0000"), std::string::npos);
+    EXPECT_EQ(r.journal, (std::vector<std::string>{"\"ddedit\"", "\"dist\""}));
+}
+
+TEST_F(FrameRun, CommandsOfLaterVersionsSaySoAndDoNothing) {
+    auto r = run("exchange\nwvessel\nnozzledlg\nshoulun\nnewdwg\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* c : {"exchange", "wvessel", "nozzledlg", "shoulun", "newdwg"})
+        EXPECT_NE(r.output.find(std::string("命令 ") + c + " 在本版本中尚不可用"), std::string::npos);
+    EXPECT_TRUE(r.journal.empty());
+}
+
+TEST_F(FrameRun, ScaleDialogRangeAndTheScaleButton) {
+    // 比例设置 asks, refuses values out of range, and creates the record.
+    auto r = runCadhost(
+        "KELDA\nclick 17004\ntype 17067 0.05\nclick 1\nok\ntype 17067 2000000\nclick 1\nok\n"
+        "type 17067 x\nclick 1\nok\ntype 17067 0.1\nclick 1\nkey esc\nkey enter\nrclick\nok\n"
+        "click 17004\ntype 17067 1000000\nclick 1\nclick 17064\n",
+        {"--program-dir", hostDir_.string(), "--save", (dir_ / "s.dxf").string()}, dir_.path());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Please enter a number between 0.1 and 1e+06."), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("口径里的数据不是数字!"), std::string::npos);
+    EXPECT_NE(r.output.find("[dialog 17000 closes: OK]"), std::string::npos);
+    auto d = host::readDxf((dir_ / "s.dxf").string());
+    EXPECT_NE(readFile(dir_ / "s.dxf").find("1000000.000000"), std::string::npos);
+}
+
+TEST_F(FrameRun, MainDialogOpensWithItsDefaults) {
+    auto r = run("KELDA\nshow\ndropdown 17003\nshow\nclick 17064\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string& t = r.output;
+    EXPECT_NE(t.find("17003 list \"\" items [80, 100] sel -1"), std::string::npos) << t;
+    EXPECT_NE(t.find("17013 list \"150LB\" items [150LB, 300LB, 600LB] sel 0"), std::string::npos);
+    EXPECT_NE(t.find("17061 list \"紫色(6号色)\""), std::string::npos);
+    EXPECT_NE(t.find("17076 list \"\" items [90度弯头(朝上), 90度弯头(朝下), 法兰] sel -1"),
+              std::string::npos);
+    EXPECT_NE(t.find("17023 radio \"对焊\" checked"), std::string::npos);
+    EXPECT_NE(t.find("17031 radio \"单线\" checked"), std::string::npos);
+    EXPECT_NE(t.find("17029 radio \"法兰连接\" checked"), std::string::npos);
+    EXPECT_NE(t.find("17000 button \"开始画管线\" disabled"), std::string::npos);
+    EXPECT_NE(t.find("17003 list \"\" items [100, 80] sel -1"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Routes drawn through the host program with scripts: the journal of issued
+// commands and the saved drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/dxf.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+// Dimension row of DN100 whose elbow centre-to-end (column 3) is 150.
+const char* kRow150 =
+    "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102 64\n";
+
+class RouteTest : public ::testing::Test {
+protected:
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
+
+    /// Replaces the 150LB file by a header and the given rows.
+    void useRows(const std::string& rows) {
+        writeFile(hostDir_ / "velmo" / "150lb.txt", "header line\n" + rows);
+    }
+
+    RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--program-dir", hostDir_.string(), "--save",
+                                      (dir_ / "route.dxf").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runCadhost(script, args, dir_.path());
+    }
+
+    std::unique_ptr<host::Drawing> saved() { return host::readDxf((dir_ / "route.dxf").string()); }
+
+    /// The journal without the route start's layer set-up.
+    static std::vector<std::string> after(const std::vector<std::string>& j, const std::string& line) {
+        const int i = findLine(j, line);
+        if (i < 0) return {};
+        return {j.begin() + i, j.end()};
+    }
+
+    TempDir dir_;
+    fs::path hostDir_;
+};
+
+const std::string kStart = "KELDA\nselect 17003 100\nclick 17000\ntype 17067 100\nclick 1\n";
+
+TEST_F(RouteTest, WorkedExampleGivesItsNumbersExactly) {
+    useRows(kRow150);
+    auto r = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto& j = r.journal;
+    const int run = findLine(j, "\"LINE\" (0.0000,0.0000) (850.0000,0.0000) \"\"");
+    ASSERT_GE(run, 0) << r.output;
+    const int dot1 = findLine(j, "\"DONUT\" \"0\" 120.0000 (850.0000,0.0000) \"\"", run);
+    const int dot2 = findLine(j, "\"DONUT\" \"0\" 120.0000 (1000.0000,150.0000) \"\"", dot1);
+    const int bend =
+        findLine(j, "\"arc\" (850.0000,0.0000) (956.0660,43.9340) (1000.0000,150.0000)", dot2);
+    EXPECT_GE(dot1, 0);
+    EXPECT_GE(dot2, 0);
+    EXPECT_GE(bend, 0);
+    // The next leg starts at C = (1000,150) and stops one elbow short of the pick.
+    EXPECT_GE(findLine(j, "\"LINE\" (1000.0000,150.0000) (1000.0000,850.0000) \"\"", bend), 0);
+
+    auto d = saved();
+    EXPECT_EQ(d->currentLayer(), "kdpipe");
+    EXPECT_EQ(d->currentColor(), 7);
+    int arcs = 0;
+    for (const auto& e : d->entities())
+        if (const auto* a = std::get_if<host::ArcGeom>(&e.geom)) {
+            ++arcs;
+            EXPECT_EQ(e.layer, "kdpipe");
+            EXPECT_EQ(e.color, 6);
+            EXPECT_NEAR(a->radius, 150, 1e-3);
+            EXPECT_NEAR(a->centre.x, 850, 1e-3);
+            EXPECT_NEAR(a->centre.y, 150, 1e-3);
+        }
+    EXPECT_EQ(arcs, 1);
+}
+
+TEST_F(RouteTest, WorkedExampleJointDirectionsWithSocketJoints) {
+    useRows(kRow150);
+    auto r = run("KELDA\nselect 17003 100\nclick 17024\nclick 17000\ntype 17067 100\nclick 1\n"
+                 "0,0\n1000,0\n1000,500\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // At (850,0) the socket lines run toward pi, at (1000,150) toward pi/2.
+    EXPECT_GE(findLine(r.journal, "\"LINE\" (850.0002,57.1500) (790.0002,57.1500) \"\""), 0);
+    EXPECT_GE(findLine(r.journal, "\"LINE\" (1057.1500,149.9998) (1057.1500,209.9998) \"\""), 0);
+}
+
+TEST_F(RouteTest, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
+    useRows(kRow150);
+    // After the first leg to (1000,0) bending north, C is (1000,150) and V
+    // (1000,0). The next pick ends the leg at P; a direction pick straight on
+    // then turns the pipe down there, drawing its stub from P back along the
+    // leg, which shows where P ended up.
+    struct Case {
+        const char* pick;
+        const char* direction;
+        const char* stub;
+    };
+    for (const Case& c : {
+             Case{"1000,100", "1000,5000", "(1000.0000,300.0000) (1000.0000,150.0000)"},  // between V and C
+             Case{"1000,200", "1000,5000", "(1000.0000,300.0000) (1000.0000,150.0000)"},  // too close
+             Case{"1200,900", "1141.6563,1290.4570",
+                  "(1032.5396,296.4281) (1016.1721,147.3237)"},  // off the line through C
+             Case{"1000,900", "1000,5000", "(1000.0000,900.0000) (1000.0000,750.0000)"},  // kept
+         }) {
+        auto r = run(kStart + "0,0\n1000,0\n1000,500\n" + c.pick + "\n" + c.direction + "\nESC\n");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const int bend =
+            findLine(r.journal, "\"arc\" (850.0000,0.0000) (956.0660,43.9340) (1000.0000,150.0000)");
+        ASSERT_GE(bend, 0);
+        EXPECT_GE(findLine(r.journal, std::string("\"LINE\" ") + c.stub + " \"\"", bend), 0)
+            << c.pick << "\n" << r.output;
+    }
+}
+
+TEST_F(RouteTest, TurnDownAndTurnUp) {
+    useRows(kRow150);
+    // Straight on at (1000,0): turn down; then a leg south turning up (back).
+    auto r = run(kStart + "0,0\n1000,0\n2000,0\n1000,-1000\n1000,0\n2000,-1000\n2000,-500\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto& j = r.journal;
+    // Turn down: stub back to (850,0), the open arc, the joint.
+    int i = findLine(j, "\"LINE\" (1000.0000,0.0000) (850.0000,0.0000) \"\"");
+    ASSERT_GE(i, 0);
+    // The next leg from the turn down starts with a joint col 3 along it and a stub from col 2.
+    EXPECT_GE(findLine(j, "\"DONUT\" \"0\" 120.0000 (1000.0000,-150.0000) \"\""), 0);
+    EXPECT_GE(findLine(j, "\"LINE\" (1000.0000,-57.1500) (1000.0000,-150.0000) \"\""), 0);
+    // Turn up at (1000,-1000) completed by the leg east: stub back up the incoming
+    // leg, the three-quarter arc open toward the east, the joint col 3 east.
+    EXPECT_GE(findLine(j, "\"LINE\" (1000.0000,-850.0000) (1000.0000,-942.8500) \"\""), 0);
+    EXPECT_GE(findLine(j, "\"DONUT\" \"0\" 120.0000 (1150.0000,-1000.0000) \"\""), 0);
+}
+
+TEST_F(RouteTest, DirectionsOnBothSidesOfAngleZeroGiveABend) {
+    useRows(kRow150);
+    // The leg heads just above 0; the direction pick lies just below 2 pi.
+    auto r = run(kStart + "0,0\n1000,1\n2000,0.9\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int arcs = 0, donuts = 0;
+    for (const auto& line : r.journal) {
+        arcs += line.rfind("\"arc\"", 0) == 0;
+        donuts += line.rfind("\"DONUT\"", 0) == 0;
+    }
+    EXPECT_EQ(arcs, 1);    // a bend, not the mark of a turn down
+    EXPECT_EQ(donuts, 2);  // joint marks on both legs
+}
+
+TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
+    useRows(kRow150);
+    const std::string closing = "\"LAYER\" \"S\" \"kdpipe\" \"\"";
+    struct Case {
+        const char* name;
+        std::string tail;
+        bool legDrawn;
+    };
+    const std::vector<Case> cases = {
+        {"start point", "ESC\n", false},
+        {"start point Enter", "\n", false},
+        {"next point", "0,0\nESC\n", false},
+        {"direction, after Enter", "0,0\n1000,0\n\n\nESC\n", true},
+        {"fitting dialog 退出", "0,0\n\nclick 17058\n", false},
+        {"insertion point", "0,0\n\nselect 17003 90度弯头(朝下)\nclick 17004\nESC\n", false},
+        {"run direction", "0,0\n\nselect 17003 90度弯头(朝下)\nclick 17004\n\n\nESC\n", false},
+    };
+    for (const auto& c : cases) {
+        auto r = run(kStart + c.tail);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        ASSERT_GE(r.journal.size(), 2u) << c.name;
+        EXPECT_EQ(r.journal[r.journal.size() - 2], closing) << c.name;
+        EXPECT_EQ(r.journal.back(), "\"color\" \"7\"") << c.name;
+        EXPECT_NE(r.output.find("[dialog 17000 closes: cancelled]"), std::string::npos) << c.name;
+        const bool leg = findLine(r.journal, "\"LINE\" (0.0000,0.0000) (850.0000,0.0000) \"\"") >= 0;
+        EXPECT_EQ(leg, c.legDrawn) << c.name;
+        auto d = saved();
+        EXPECT_EQ(d->currentLayer(), "kdpipe") << c.name;
+        EXPECT_EQ(d->currentColor(), 7) << c.name;
+    }
+}
+
+TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
+    useRows(kRow150);
+    auto plain = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
+    auto cancelled = run(kStart + "0,0\n1000,0\n1000,500\n\nclick 17059\n\nselect 17003 闸阀\n"
+                                  "click 17004\n1000,1000\nESC\n");
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
+    // A fitting that cannot be drawn yet says so and changes nothing either.
+    EXPECT_NE(cancelled.output.find("闸阀 在本版本中还不能画出"), std::string::npos);
+    auto strip = [](std::vector<std::string> j) {
+        std::erase(j, "\"-osnap\" \"off\"");
+        return j;
+    };
+    EXPECT_EQ(strip(plain.journal), strip(cancelled.journal));
+}
+
+TEST_F(RouteTest, UnreadableFirstRowLeavesTheDialogOpen) {
+    useRows("80 88.9 114 51 114 190 68 22.3 108 127 203 241 203 48 120.5 241 89 51\n");
+    auto r = run("KELDA\nselect 17003 100\nclick 17000\ntype 17067 100\nclick 1\nok\n"
+                 "select 17003 80\nclick 17000\n0,0\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("当前压力等级里缺少口径100的数据!"), std::string::npos) << r.output;
+    // The second try with DN80 draws: the scale was asked once only.
+    EXPECT_EQ(r.output.find("[dialog 17078", r.output.find("closes: OK")), std::string::npos);
+    EXPECT_NE(r.output.find("请选择起点"), std::string::npos);
+}
+
+TEST_F(RouteTest, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
+    auto r = run(kStart + "0,0\nESC\nKELDA\nselect 17003 100\nclick 17000\n0,0\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::size_t asks = 0;
+    const std::string opens = "[dialog 17078 \"";
+    for (auto p = r.output.find(opens); p != std::string::npos; p = r.output.find(opens, p + 1))
+        ++asks;
+    EXPECT_EQ(asks, 1u);
+    auto d = saved();
+    AcDbObject* root = d->objectAt(d->namedObjectsHandle());
+    auto* named = dynamic_cast<AcDbDictionary*>(root);
+    ASSERT_NE(named, nullptr);
+    AcDbObjectId dictId;
+    ASSERT_EQ(named->getAt("DUZ_DICT", dictId), Acad::eOk);
+    auto* dict = dynamic_cast<AcDbDictionary*>(d->objectAt(dictId.handle()));
+    ASSERT_NE(dict, nullptr);
+    AcDbObjectId recId;
+    ASSERT_EQ(dict->getAt("CHANSHU", recId), Acad::eOk);
+    auto* rec = dynamic_cast<AcDbXrecord*>(d->objectAt(recId.handle()));
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->items().size(), 1u);
+    EXPECT_EQ(rec->items()[0].code, 1);
+    EXPECT_EQ(rec->items()[0].text, "100.000000");
+
+    // Reopened, the drawing keeps its scale: no question, joint dots of 1.2 x 100.
+    fs::copy_file(dir_ / "route.dxf", dir_ / "first.dxf");
+    auto again = run("KELDA\nselect 17003 100\nclick 17000\n0,0\n1000,0\n1000,500\nESC\n",
+                     {"--open", (dir_ / "first.dxf").string()});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(again.output.find("[dialog 17078"), std::string::npos);
+    EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 120.0000 (848.0000,0.0000) \"\""), 0);
+}
+
+TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
+    // Route once to get a drawing, then change the record's text to 50.
+    auto r = run(kStart + "0,0\nESC\n");
+    ASSERT_EQ(r.exitCode, 0);
+    std::string text = readFile(dir_ / "route.dxf");
+    const auto pos = text.find("100.000000");
+    ASSERT_NE(pos, std::string::npos);
+    text.replace(pos, 10, "50");
+    writeFile(dir_ / "fifty.dxf", text);
+    auto again = run("KELDA\nselect 17003 100\nclick 17000\n0,0\n1000,0\n1000,500\nESC\n",
+                     {"--open", (dir_ / "fifty.dxf").string()});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 60.0000 (848.0000,0.0000) \"\""), 0);
+}
+
+}  // namespace
