@@ -18,7 +18,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-for runner in fuzz/run.sh fuzz/readers/run.sh; do
+for runner in fuzz/run.sh fuzz/readers/run.sh fuzz/host/run.sh; do
   if [ -x "$runner" ]; then
     "$runner" "$FUZZ_SECONDS"
   fi

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the script fuzzer with clang in build-fuzz-host and runs it.
+#   fuzz/host/run.sh [SECONDS]     (default 60)
+set -euo pipefail
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build-fuzz-host
+cmake -S "$root/fuzz/host" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target script_fuzz
+corpus=$build/corpus
+findings=$build/findings
+mkdir -p "$corpus" "$findings"
+cp -n "$root"/fuzz/host/seeds/* "$corpus"/ 2>/dev/null || true
+"$build/script_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
