@@ -150,7 +150,7 @@ private:
 inline std::string iconvNameOfCodepage(std::string cp) {
     for (char& c : cp)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (cp == "ANSI_936" || cp == "GBK" || cp == "GB2312") return "GB18030";
+    if (cp == "ANSI_936" || cp == "GBK" || cp == "GB2312") return "GBK";
     if (cp == "UTF8" || cp == "UTF-8") return "";
     if (cp == "ANSI_932") return "CP932";
     if (cp == "ANSI_949") return "CP949";

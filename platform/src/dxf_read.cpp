@@ -224,14 +224,21 @@ public:
 private:
     void check(int code, std::string_view value) const {
         using K = dxf::ValueKind;
-        const K kind = dxf::valueKind(code);
+        const K kind = (code == 5 || code == 105) ? K::kHandle : dxf::valueKind(code);
         const auto bad = [&](const char* what) {
             fail(line_, "value of group code " + std::to_string(code) + " is not " + what + ": " + quoted(value));
         };
         switch (kind) {
             case K::kReal: {
                 double v = 0;
-                if (!parseReal(value, v)) bad("a number");
+                if (!parseReal(value, v)) {
+                    std::string_view t = trim(value);
+                    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+                    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+                    if (r.ec == std::errc::result_out_of_range && r.ptr == t.data() + t.size())
+                        bad("a finite number");  // beyond the range of a double
+                    bad("a number");
+                }
                 if (!std::isfinite(v)) bad("a finite number");
                 break;
             }
@@ -682,8 +689,7 @@ private:
             if (p.code == 10) {
                 ++vertices;
                 inVertex = true;
-            } else if ((p.code == 20 || p.code == 42 || p.code == 40 || p.code == 41) && !inVertex &&
-                       p.code != 40 && p.code != 41) {
+            } else if ((p.code == 20 || p.code == 42) && !inVertex) {
                 pairs_.fail(p.line, "LWPOLYLINE: group code " + std::to_string(p.code) + " before the first vertex");
             }
         }

@@ -748,8 +748,11 @@ private:
                     dxf_.writeHatchEdge(out_, DL_HatchEdgeData(l->a.x, l->a.y, l->b.x, l->b.y));
                 } else {
                     const auto& c = std::get<HatchArcEdge>(*edge);
-                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius, c.startAngle,
-                                                               c.endAngle, c.counterClockwise));
+                    // Clockwise arcs go in with their angles negated, as
+                    // the format has it.
+                    const double sign = c.counterClockwise ? 1.0 : -1.0;
+                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius, sign * c.startAngle,
+                                                               sign * c.endAngle, c.counterClockwise));
                 }
             }
             dxf_.writeHatchLoop2(out_, ld);

@@ -1,0 +1,31 @@
+// libFuzzer target for the DXF reader: any bytes must give a drawing or a
+// DxfError, nothing else. A drawing that was read is saved and read again,
+// which must work and keep its entities, so the writer sees odd drawings too.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/dxf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string scratch = "/tmp/kelda-dxf-fuzz-" + std::to_string(::getpid()) + ".dxf";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<host::Drawing> drawing;
+    try {
+        drawing = host::readDxfText(bytes, "fuzz.dxf");
+    } catch (const host::DxfError&) {
+        return 0;
+    }
+    host::writeDxf(*drawing, scratch);
+    const auto again = host::readDxf(scratch);
+    if (again->entities().size() != drawing->entities().size()) {
+        std::fprintf(stderr, "saved %zu entities, read back %zu\n", drawing->entities().size(),
+                     again->entities().size());
+        std::abort();
+    }
+    return 0;
+}

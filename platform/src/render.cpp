@@ -1,0 +1,493 @@
+// Pictures of a drawing as plotted on white paper, painted with QPainter into
+// a QImage (PNG) or a QSvgGenerator (SVG).
+#include "host/render.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QSvgGenerator>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+
+#include "dxf_geom.h"
+
+namespace host {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kMaxBlockDepth = 16;
+
+// ---------------------------------------------------------------------------
+// Colours
+
+/// RGB of an ACI colour index 1..255; 7 is drawn black on white paper.
+QColor aciColor(int aci) {
+    static const unsigned kBase[10] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF,
+                                       0x0000FF, 0xFF00FF, 0x000000, 0x808080, 0xC0C0C0};
+    static const unsigned kGrays[6] = {0x333333, 0x505050, 0x696969, 0x828282, 0xBEBEBE, 0xFFFFFF};
+    aci = std::abs(aci);
+    if (aci < 1 || aci > 255) return QColor(0, 0, 0);
+    if (aci < 10) return QColor::fromRgb(kBase[aci]);
+    if (aci >= 250) return QColor::fromRgb(kGrays[aci - 250]);
+    // 10..249: 24 hues 15 degrees apart, each in five shades, full and pale.
+    static const double kValue[5] = {255, 165, 127, 76, 38};
+    const int hue = (aci - 10) / 10 * 15;
+    const int k = aci % 10;
+    const double v = kValue[k / 2];
+    const double lo = (k % 2) ? v / 2 : 0.0;
+    const double h = hue / 60.0;
+    const int sector = static_cast<int>(h) % 6;
+    const double f = h - std::floor(h);
+    const double rise = lo + (v - lo) * f, fall = lo + (v - lo) * (1 - f);
+    double r = 0, g = 0, b = 0;
+    switch (sector) {
+        case 0: r = v, g = rise, b = lo; break;
+        case 1: r = fall, g = v, b = lo; break;
+        case 2: r = lo, g = v, b = rise; break;
+        case 3: r = lo, g = fall, b = v; break;
+        case 4: r = rise, g = lo, b = v; break;
+        default: r = v, g = lo, b = fall; break;
+    }
+    return QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
+}
+
+// ---------------------------------------------------------------------------
+// Geometry in world space
+
+/// Points along an arc from a0 sweeping by `sweep` (negative: clockwise).
+void arcPoints(double cx, double cy, double r, double a0, double sweep, double pxPerUnit,
+               std::vector<QPointF>& out) {
+    const double lenPx = std::fabs(sweep) * r * pxPerUnit;
+    int n = static_cast<int>(std::ceil(lenPx / 3.0));
+    n = std::clamp(n, 4, 2000);
+    for (int i = 0; i <= n; ++i) {
+        const double a = a0 + sweep * i / n;
+        out.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+}
+
+double ccwSweep(double a0, double a1) {
+    double s = std::fmod(a1 - a0, 2 * kPi);
+    if (s <= 0) s += 2 * kPi;
+    return s;
+}
+
+/// Resolved appearance of an entity.
+struct Style {
+    std::string layer;
+    int color = 7;
+    std::string linetype = "CONTINUOUS";
+};
+
+struct Context {
+    QTransform toWorld;  // block space to world
+    Style parent;        // what BYBLOCK resolves to
+    bool inBlock = false;
+    int depth = 0;
+};
+
+class Painter {
+public:
+    Painter(const Drawing& d, double width, double height, double margin) : d_(d), w_(width), h_(height) {
+        if (const auto lts = d.headerVar("LTSCALE"))
+            if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v)) ltscale_ = *v;
+        // First pass: extents.
+        measuring_ = true;
+        walk(d.entities(), Context{});
+        measuring_ = false;
+        if (!any_) return;
+        double ew = maxX_ - minX_, eh = maxY_ - minY_;
+        if (!std::isfinite(ew) || !std::isfinite(eh)) {
+            any_ = false;
+            return;
+        }
+        const double availW = w_ * (1 - 2 * margin), availH = h_ * (1 - 2 * margin);
+        if (ew <= 0 && eh <= 0) {
+            ew = eh = 1;
+        }
+        scale_ = std::min(ew > 0 ? availW / ew : 1e300, eh > 0 ? availH / eh : 1e300);
+        if (!std::isfinite(scale_) || scale_ <= 0) {
+            any_ = false;
+            return;
+        }
+        extent_ = std::max(ew, eh);
+        const double cx = (minX_ + maxX_) / 2, cy = (minY_ + maxY_) / 2;
+        view_ = QTransform(scale_, 0, 0, -scale_, w_ / 2 - cx * scale_, h_ / 2 + cy * scale_);
+        lineWidth_ = std::max(1.0, std::min(w_, h_) / 600.0);
+    }
+
+    void paint(QPainter& p) {
+        p.fillRect(QRectF(0, 0, w_, h_), Qt::white);
+        if (!any_) return;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        painter_ = &p;
+        walk(d_.entities(), Context{});
+        painter_ = nullptr;
+    }
+
+private:
+    void walk(const std::vector<Entity>& entities, const Context& ctx) {
+        for (const auto& e : entities) entity(e, ctx);
+    }
+
+    Style resolve(const Entity& e, const Context& ctx, bool& visible) const {
+        Style s;
+        s.layer = (ctx.inBlock && e.layer == "0") ? ctx.parent.layer : e.layer;
+        const Layer* layer = d_.findLayer(s.layer);
+        const int layerColor = layer ? layer->color : 7;
+        visible = layerColor >= 0;
+        if (e.color == kColorByLayer) s.color = std::abs(layerColor);
+        else if (e.color == kColorByBlock) s.color = ctx.inBlock ? ctx.parent.color : 7;
+        else s.color = e.color;
+        if (equalsNoCase(e.linetype, "BYLAYER") || e.linetype.empty())
+            s.linetype = layer ? layer->linetype : "CONTINUOUS";
+        else if (equalsNoCase(e.linetype, "BYBLOCK"))
+            s.linetype = ctx.inBlock ? ctx.parent.linetype : "CONTINUOUS";
+        else
+            s.linetype = e.linetype;
+        return s;
+    }
+
+    void entity(const Entity& e, const Context& ctx) {
+        bool visible = true;
+        const Style style = resolve(e, ctx, visible);
+        if (!visible && !measuring_) return;
+        std::visit([&](const auto& g) { draw(g, style, ctx); }, e.geom);
+    }
+
+    // Scale of world lengths to pixels, for choosing arc resolution.
+    double pxPerUnit(const Context& ctx) const {
+        const double det = std::sqrt(std::fabs(ctx.toWorld.determinant()));
+        return (measuring_ ? 1.0 : scale_) * std::max(det, 1e-12);
+    }
+
+    void addPoint(const QPointF& world) {
+        const double x = world.x(), y = world.y();
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!any_) {
+            minX_ = maxX_ = x;
+            minY_ = maxY_ = y;
+            any_ = true;
+        } else {
+            minX_ = std::min(minX_, x);
+            maxX_ = std::max(maxX_, x);
+            minY_ = std::min(minY_, y);
+            maxY_ = std::max(maxY_, y);
+        }
+    }
+
+    /// Measures or strokes a polyline given in block space.
+    void stroke(const std::vector<QPointF>& pts, bool closed, const Style& s, const Context& ctx,
+                double worldWidth = 0) {
+        if (pts.size() < 2) return;
+        if (measuring_) {
+            const double halfW = worldWidth / 2;
+            for (const auto& p : pts) {
+                const QPointF w = ctx.toWorld.map(p);
+                addPoint(w + QPointF(halfW, halfW));
+                addPoint(w - QPointF(halfW, halfW));
+            }
+            return;
+        }
+        QPainterPath path;
+        path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
+        for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+        if (closed) path.closeSubpath();
+        QPen pen(aciColor(s.color));
+        const double widthPx = worldWidth * pxPerUnit(ctx);
+        if (worldWidth > 0 && widthPx > lineWidth_) {
+            pen.setWidthF(widthPx);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+        } else {
+            pen.setWidthF(lineWidth_);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            applyLinetype(pen, s.linetype, ctx);
+        }
+        painter_->setPen(pen);
+        painter_->setBrush(Qt::NoBrush);
+        painter_->drawPath(path);
+    }
+
+    /// Dash pattern of a linetype, in pen widths. Patterns are scaled up so
+    /// that on a drawing much larger than the pattern it still repeats about
+    /// sixty times across the drawing instead of blurring into a solid line.
+    void applyLinetype(QPen& pen, const std::string& name, const Context& ctx) const {
+        const Linetype* lt = d_.findLinetype(name);
+        if (!lt || lt->pattern.size() < 2) return;
+        const double length = lt->patternLength() * ltscale_;
+        if (!(length > 0)) return;
+        double k = ltscale_;
+        const double wanted = extent_ / 60.0;
+        if (length < wanted) k *= wanted / length;
+        const double px = k * pxPerUnit(ctx) / pen.widthF();
+        // Qt wants dash, gap, dash, gap...; dots become short dashes.
+        QVector<qreal> dashes;
+        for (double v : lt->pattern) {
+            const bool isDash = v >= 0;
+            const double len = std::max(std::fabs(v) * px, isDash ? 0.5 : 1.0);
+            const bool dashNext = dashes.size() % 2 == 0;
+            if (isDash == dashNext) {
+                dashes.push_back(len);
+            } else if (dashes.isEmpty()) {  // starts with a gap
+                dashes.push_back(0.01);
+                dashes.push_back(len);
+            } else {  // two dashes or two gaps in a row
+                dashes.back() += len;
+            }
+        }
+        if (dashes.size() % 2) dashes.push_back(1.0);
+        double total = 0;
+        for (double v : dashes) total += v;
+        if (total * pen.widthF() < 4.0) return;  // too fine to show: solid
+        pen.setDashPattern(dashes);
+    }
+
+    void draw(const LineGeom& g, const Style& s, const Context& ctx) {
+        stroke({QPointF(g.a.x, g.a.y), QPointF(g.b.x, g.b.y)}, false, s, ctx);
+    }
+    void draw(const ArcGeom& g, const Style& s, const Context& ctx) {
+        std::vector<QPointF> pts;
+        arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), g.startAngle, ccwSweep(g.startAngle, g.endAngle),
+                  pxPerUnit(ctx), pts);
+        stroke(pts, false, s, ctx);
+    }
+    void draw(const CircleGeom& g, const Style& s, const Context& ctx) {
+        std::vector<QPointF> pts;
+        arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), 0, 2 * kPi, pxPerUnit(ctx), pts);
+        stroke(pts, true, s, ctx);
+    }
+    void polylinePoints(const std::vector<PolyVertex>& v, bool closed, const Context& ctx,
+                        std::vector<QPointF>& pts) {
+        const std::size_t n = v.size();
+        const std::size_t segments = closed ? n : n - 1;
+        pts.emplace_back(v[0].x, v[0].y);
+        for (std::size_t i = 0; i < segments && n >= 2; ++i) {
+            const PolyVertex& a = v[i];
+            const PolyVertex& b = v[(i + 1) % n];
+            dxf::BulgeArc arc;
+            if (dxf::bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc)) {
+                const double sweep = arc.ccw ? ccwSweep(arc.startAngle, arc.endAngle)
+                                             : -ccwSweep(arc.endAngle, arc.startAngle);
+                std::vector<QPointF> arcPts;
+                arcPoints(arc.cx, arc.cy, arc.radius, arc.startAngle, sweep, pxPerUnit(ctx), arcPts);
+                pts.insert(pts.end(), arcPts.begin() + 1, arcPts.end());
+            } else {
+                pts.emplace_back(b.x, b.y);
+            }
+        }
+    }
+    void draw(const LwPolylineGeom& g, const Style& s, const Context& ctx) {
+        if (g.vertices.empty()) return;
+        std::vector<QPointF> pts;
+        polylinePoints(g.vertices, g.closed, ctx, pts);
+        if (pts.size() == 1) pts.push_back(pts[0]);
+        stroke(pts, g.closed, s, ctx, std::fabs(g.constantWidth));
+    }
+    void draw(const HatchGeom& g, const Style& s, const Context& ctx) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const auto& loop : g.loops) {
+            std::vector<QPointF> pts;
+            for (const auto& edge : loop) {
+                if (const auto* l = std::get_if<HatchLineEdge>(&edge)) {
+                    pts.emplace_back(l->a.x, l->a.y);
+                    pts.emplace_back(l->b.x, l->b.y);
+                } else {
+                    const auto& a = std::get<HatchArcEdge>(edge);
+                    const double sweep = a.counterClockwise ? ccwSweep(a.startAngle, a.endAngle)
+                                                            : -ccwSweep(a.endAngle, a.startAngle);
+                    arcPoints(a.centre.x, a.centre.y, std::fabs(a.radius), a.startAngle, sweep, pxPerUnit(ctx), pts);
+                }
+            }
+            if (pts.size() < 3) continue;
+            if (measuring_) {
+                for (const auto& p : pts) addPoint(ctx.toWorld.map(p));
+                continue;
+            }
+            path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
+            for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+            path.closeSubpath();
+        }
+        if (measuring_ || path.isEmpty()) return;
+        const QColor c = aciColor(s.color);
+        painter_->setPen(Qt::NoPen);
+        painter_->setBrush(g.solid ? QBrush(c) : QBrush(c, Qt::BDiagPattern));
+        painter_->drawPath(path);
+    }
+
+    static QString plotText(const std::string& raw) {
+        // Control codes of drawing texts: diameter, degree, plus/minus, a
+        // literal percent; underline and overline toggles are dropped.
+        QString in = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+        QString out;
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            if (in[i] == u'%' && i + 2 < in.size() && in[i + 1] == u'%') {
+                const QChar c = in[i + 2].toLower();
+                if (c == u'c') { out += QChar(0x00D8); i += 2; continue; }
+                if (c == u'd') { out += QChar(0x00B0); i += 2; continue; }
+                if (c == u'p') { out += QChar(0x00B1); i += 2; continue; }
+                if (c == u'%') { out += u'%'; i += 2; continue; }
+                if (c == u'u' || c == u'o') { i += 2; continue; }
+            }
+            out += in[i];
+        }
+        return out;
+    }
+
+    void draw(const TextGeom& g, const Style& s, const Context& ctx) {
+        const QPointF origin = ctx.toWorld.map(QPointF(g.position.x, g.position.y));
+        // Height and direction as the block transform changes them.
+        const QPointF up = ctx.toWorld.map(QPointF(g.position.x - g.height * std::sin(g.rotation),
+                                                   g.position.y + g.height * std::cos(g.rotation))) - origin;
+        const QPointF along = ctx.toWorld.map(QPointF(g.position.x + std::cos(g.rotation),
+                                                      g.position.y + std::sin(g.rotation))) - origin;
+        const double height = std::hypot(up.x(), up.y());
+        const double angle = std::atan2(along.y(), along.x());
+        const QString text = plotText(g.text);
+        if (measuring_) {
+            const double len = height * 0.8 * static_cast<double>(text.size());
+            addPoint(origin);
+            addPoint(origin + QPointF(len * std::cos(angle), len * std::sin(angle)));
+            addPoint(origin + QPointF(-height * std::sin(angle), height * std::cos(angle)));
+            return;
+        }
+        const double px = height * scale_;
+        if (!(px >= 1.0) || !std::isfinite(px) || px > 1e5 || !fontsAvailable_) return;
+        QFont font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(px / 0.72))));
+        painter_->save();
+        painter_->setFont(font);
+        painter_->setPen(aciColor(s.color));
+        painter_->translate(view_.map(origin));
+        painter_->rotate(-angle * 180.0 / kPi);
+        painter_->drawText(QPointF(0, 0), text);
+        painter_->restore();
+    }
+
+    void draw(const InsertGeom& g, const Style& s, const Context& ctx) {
+        if (ctx.depth >= kMaxBlockDepth) return;  // a block that contains itself
+        const Block* b = d_.findBlock(g.block);
+        if (!b) return;
+        QTransform local;
+        local.translate(g.position.x, g.position.y);
+        local.rotateRadians(g.rotation);
+        local.scale(g.xScale, g.yScale);
+        local.translate(-b->base.x, -b->base.y);
+        Context inner;
+        inner.toWorld = local * ctx.toWorld;
+        inner.parent = s;
+        inner.inBlock = true;
+        inner.depth = ctx.depth + 1;
+        walk(b->entities, inner);
+    }
+
+    const Drawing& d_;
+    double w_, h_;
+    double ltscale_ = 1.0;
+    bool measuring_ = false;
+    bool any_ = false;
+    double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+    double scale_ = 1.0;
+    double extent_ = 1.0;
+    double lineWidth_ = 1.0;
+    QTransform view_;
+    QPainter* painter_ = nullptr;
+
+public:
+    bool fontsAvailable_ = true;
+};
+
+/// Text needs Qt's font database, which needs a QGuiApplication. Programs
+/// that have none get one here, on the offscreen platform unless told else.
+bool ensureGui() {
+    if (QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    static int argc = 1;
+    static char name[] = "kelda-render";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
+    return true;
+}
+
+bool writeFile(const std::string& path, const QByteArray& bytes, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (ok) ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
+                 static_cast<std::size_t>(bytes.size());
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok && error) *error = path + ": cannot write the picture";
+    return ok;
+}
+
+bool badSize(const RenderOptions& o, std::string* error) {
+    if (o.width < 1 || o.height < 1 || o.width > 20000 || o.height > 20000 || !(o.marginFraction >= 0) ||
+        o.marginFraction >= 0.5) {
+        if (error) *error = "picture size or margin out of range";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool renderPng(const Drawing& drawing, const std::string& path, const RenderOptions& options,
+               std::string* error) {
+    if (badSize(options, error)) return false;
+    const bool fonts = ensureGui();
+    QImage image(options.width, options.height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        Painter painter(drawing, options.width, options.height, options.marginFraction);
+        painter.fontsAvailable_ = fonts;
+        QPainter p(&image);
+        painter.paint(p);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        if (error) *error = path + ": cannot encode the picture as PNG";
+        return false;
+    }
+    return writeFile(path, bytes, error);
+}
+
+bool renderSvg(const Drawing& drawing, const std::string& path, const RenderOptions& options,
+               std::string* error) {
+    if (badSize(options, error)) return false;
+    const bool fonts = ensureGui();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(options.width, options.height));
+        svg.setViewBox(QRect(0, 0, options.width, options.height));
+        svg.setTitle(QString::fromUtf8(std::filesystem::path(path).filename().string().c_str()));
+        Painter painter(drawing, options.width, options.height, options.marginFraction);
+        painter.fontsAvailable_ = fonts;
+        QPainter p(&svg);
+        painter.paint(p);
+    }
+    return writeFile(path, bytes, error);
+}
+
+}  // namespace host

@@ -1,0 +1,183 @@
+// Saving a drawing and reading it back keeps everything it holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "compare_drawings.h"
+#include "host/dxf.h"
+#include "sample_drawing.h"
+
+namespace fs = std::filesystem;
+using namespace host;
+
+namespace {
+
+class DxfFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kelda-dxf-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    static std::string slurp(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+};
+
+/// The (code, value) pairs of a file, values with their line ends stripped.
+std::vector<std::pair<int, std::string>> pairsOf(const std::string& text) {
+    std::vector<std::pair<int, std::string>> out;
+    std::istringstream in(text);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) out.emplace_back(std::stoi(code), value);
+    return out;
+}
+
+TEST_F(DxfFiles, EverythingTheDrawingHoldsSurvivesSaveAndRead) {
+    auto original = kelda::test::sampleDrawing();
+    writeDxf(*original, path("a.dxf"));
+    auto read = readDxf(path("a.dxf"));
+    kelda::test::expectSameDrawing(*original, *read);
+    EXPECT_EQ(read->path(), path("a.dxf"));
+
+    // Saving what was read gives the same drawing again, handles included.
+    writeDxf(*read, path("b.dxf"));
+    auto again = readDxf(path("b.dxf"));
+    kelda::test::expectSameDrawing(*read, *again);
+    for (std::size_t i = 0; i < read->blocks().size(); ++i)
+        for (std::size_t k = 0; k < read->blocks()[i].entities.size(); ++k)
+            EXPECT_EQ(read->blocks()[i].entities[k].handle, again->blocks()[i].entities[k].handle);
+}
+
+TEST_F(DxfFiles, EveryObjectHasItsOwnHandleAndAnOwnerThatExists) {
+    auto d = kelda::test::sampleDrawing();
+    // Entities the caller numbered badly: the same handle twice, and none.
+    d->entities()[1].handle = d->entities()[0].handle;
+    d->findBlock("阀")->entities[0].handle = 0;
+    writeDxf(*d, path("a.dxf"));
+    const auto pairs = pairsOf(slurp(path("a.dxf")));
+
+    std::set<std::string> handles;
+    std::vector<std::string> owners;
+    std::string seed;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [code, value] = pairs[i];
+        if (code == 5 || code == 105) {
+            if (i > 0 && pairs[i - 1].second == "$HANDSEED") {
+                seed = value;
+                continue;
+            }
+            EXPECT_TRUE(handles.insert(value).second) << "handle " << value << " used twice";
+        }
+        if (code == 330) owners.push_back(value);
+    }
+    ASSERT_FALSE(seed.empty());
+    const auto seedValue = std::stoull(seed, nullptr, 16);
+    for (const auto& h : handles) EXPECT_LT(std::stoull(h, nullptr, 16), seedValue) << h;
+    for (const auto& o : owners) {
+        if (o != "0") {
+            EXPECT_TRUE(handles.count(o)) << "owner " << o << " is not an object";
+        }
+    }
+    // The first entity kept its handle; the second got a new one.
+    const auto read = readDxf(path("a.dxf"));
+    EXPECT_EQ(read->entities()[0].handle, d->entities()[0].handle);
+    EXPECT_NE(read->entities()[1].handle, read->entities()[0].handle);
+    EXPECT_NE(read->findBlock("阀")->entities[0].handle, 0u);
+}
+
+TEST_F(DxfFiles, TextsAreWrittenAsGbkUnderCodePage936) {
+    auto d = Drawing::createDefault();
+    d->addLayer("管道");
+    d->setCurrentLayer("管道");
+    // Hangul and the emoji have no GBK code: they travel as escapes.
+    d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, "水管 € 한 😀"});
+    writeDxf(*d, path("a.dxf"));
+    const std::string bytes = slurp(path("a.dxf"));
+    EXPECT_NE(bytes.find("$DWGCODEPAGE\n  3\nANSI_936\n"), std::string::npos);
+    EXPECT_NE(bytes.find("$ACADVER\n  1\nAC1015\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\xB9\xDC\xB5\xC0"), std::string::npos) << "管道 in GBK";
+    EXPECT_EQ(bytes.find("管道"), std::string::npos) << "no UTF-8 in the file";
+    EXPECT_NE(bytes.find("\x80 \\U+D55C"), std::string::npos) << "euro is 0x80 in code page 936";
+    EXPECT_NE(bytes.find("\\U+D83D\\U+DE00"), std::string::npos);
+    const auto read = readDxf(path("a.dxf"));
+    EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, "水管 € 한 😀");
+    EXPECT_EQ(read->entities()[0].layer, "管道");
+}
+
+TEST_F(DxfFiles, LineBreaksInTextsCannotBreakTheFile) {
+    auto d = Drawing::createDefault();
+    d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, "one\ntwo\r\nthree"});
+    writeDxf(*d, path("a.dxf"));
+    const auto read = readDxf(path("a.dxf"));
+    EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, "one two  three");
+}
+
+TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
+    auto d = kelda::test::sampleDrawing();
+    writeDxf(*d, path("a.dxf"));
+    const std::string before = slurp(path("a.dxf"));
+
+    d->addEntity(LineGeom{{0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1, 0}});
+    try {
+        writeDxf(*d, path("a.dxf"));
+        FAIL() << "a NaN coordinate was saved";
+    } catch (const DxfError& e) {
+        EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(slurp(path("a.dxf")), before);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+    EXPECT_EQ(files, 1u) << "temporary file left behind";
+
+    EXPECT_THROW(writeDxf(*d, path("no/such/dir/a.dxf")), DxfError);
+}
+
+TEST_F(DxfFiles, SavingReplacesAnExistingFile) {
+    auto d = Drawing::createDefault();
+    writeDxf(*d, path("a.dxf"));
+    d->addEntity(CircleGeom{{1, 2, 0}, 3});
+    writeDxf(*d, path("a.dxf"));
+    EXPECT_EQ(readDxf(path("a.dxf"))->entities().size(), 1u);
+}
+
+TEST_F(DxfFiles, MissingFileIsAnErrorNamingIt) {
+    try {
+        readDxf(path("missing.dxf"));
+        FAIL();
+    } catch (const DxfError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.dxf"), std::string::npos);
+    }
+}
+
+TEST_F(DxfFiles, ReferencedButUndefinedNamesAreDefinedInTheFile) {
+    // An entity on a layer and with a linetype the drawing does not list,
+    // and an insert of a block it does not have: the file still has to be
+    // consistent for other programs.
+    auto d = Drawing::createDefault();
+    Entity e;
+    e.layer = "GHOST";
+    e.linetype = "PHANTOM";
+    e.geom = InsertGeom{"NOBLOCK", {0, 0, 0}, 1, 1, 0};
+    d->addEntityRaw(e);
+    writeDxf(*d, path("a.dxf"));
+    const auto read = readDxf(path("a.dxf"));
+    EXPECT_NE(read->findLayer("GHOST"), nullptr);
+    EXPECT_NE(read->findLinetype("PHANTOM"), nullptr);
+    EXPECT_NE(read->findBlock("NOBLOCK"), nullptr);
+}
+
+}  // namespace
