@@ -384,19 +384,24 @@ void CKeldaDlg::RunRoutingLoop() {
 
 // ------------------------------------------------------ turn completion
 
+// A turn up whose symbol is drawn already: the next leg begins col 5 from V.
+void CKeldaDlg::CompleteTurnUpDrawn(Route& r, double alpha) {
+    const double c2 = r.col(2);
+    const ads_point b = Polar(r.V, alpha, r.col(5));
+    const ads_point a = Polar(r.V, alpha, c2);
+    DrawJointMark(c2, b, alpha);
+    DrawPipeRun(b, a, c2);
+    m_turnDone = 1;
+    m_curPt = b;
+}
+
 void CKeldaDlg::CompleteTurnForLeg(Route& r) {
     const double alpha = acutAngle(r.V, r.P);
-    const double c2 = r.col(2), c3 = r.col(3), c5 = r.col(5);
+    const double c2 = r.col(2), c3 = r.col(3);
     switch (m_lastElbow) {
-        case 4: {
-            const ads_point b = Polar(r.V, alpha, c5);
-            const ads_point a = Polar(r.V, alpha, c2);
-            DrawJointMark(c2, b, alpha);
-            DrawPipeRun(b, a, c2);
-            m_turnDone = 1;
-            m_curPt = b;
+        case 4:
+            CompleteTurnUpDrawn(r, alpha);
             break;
-        }
         case 2: {
             const double beta = acutAngle(r.V, r.W);
             const ads_point s = Polar(r.V, beta, c3);
@@ -435,17 +440,11 @@ void CKeldaDlg::CompleteTurnForLeg(Route& r) {
 
 void CKeldaDlg::CompleteTurnForFitting(Route& r) {
     const double alpha = acutAngle(r.V, r.P);
-    const double c2 = r.col(2), c3 = r.col(3), c5 = r.col(5);
+    const double c2 = r.col(2), c3 = r.col(3);
     switch (m_lastElbow) {
-        case 4: {
-            const ads_point b = Polar(r.V, alpha, c5);
-            const ads_point a = Polar(r.V, alpha, c2);
-            DrawJointMark(c2, b, alpha);
-            DrawPipeRun(b, a, c2);
-            m_turnDone = 1;
-            m_curPt = b;
+        case 4:
+            CompleteTurnUpDrawn(r, alpha);
             break;
-        }
         case 2: {
             const double beta = acutAngle(r.V, r.W);
             const ads_point s = Polar(r.V, beta, c3);

@@ -95,6 +95,7 @@ private:
     void OnQuit();
 
     struct Route;  // the routing loop's local state
+    void CompleteTurnUpDrawn(Route& r, double alpha);
     void CompleteTurnForLeg(Route& r);
     void CompleteTurnForFitting(Route& r);
     void DrawStartFitting(Route& r, bool forFitting);

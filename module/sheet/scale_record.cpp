@@ -21,6 +21,30 @@ std::string FormatScale(double scale) {
     return buf;
 }
 
+// Opens "DUZ_DICT" for writing, creating and adding it when missing; closes
+// the named-object dictionary. Null when the drawing cannot be written.
+AcDbDictionary* OpenScaleDictionary() {
+    AcDbDictionary* named = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
+            named, AcDb::kForWrite) != Acad::eOk)
+        return nullptr;
+    AcDbDictionary* dict = nullptr;
+    AcDbObject* obj = nullptr;
+    if (named->getAt(kDictName, obj, AcDb::kForWrite) == Acad::eOk) {
+        dict = dynamic_cast<AcDbDictionary*>(obj);
+        if (!dict) obj->close();
+    } else {
+        dict = new AcDbDictionary;
+        AcDbObjectId id;
+        if (named->setAt(kDictName, dict, id) != Acad::eOk) {
+            delete dict;
+            dict = nullptr;
+        }
+    }
+    named->close();
+    return dict;
+}
+
 void SetRecordText(AcDbXrecord* record, double scale) {
     resbuf* list = acutBuildList({{1, FormatScale(scale)}});
     record->setFromRbChain(*list);
@@ -65,29 +89,8 @@ bool ReadScaleFromDrawing(double& scale, bool& found) {
 }
 
 bool SaveScaleToDrawing(double scale) {
-    AcDbDictionary* named = nullptr;
-    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
-            named, AcDb::kForWrite) != Acad::eOk)
-        return false;
-    AcDbDictionary* dict = nullptr;
-    AcDbObject* obj = nullptr;
-    if (named->getAt(kDictName, obj, AcDb::kForWrite) == Acad::eOk) {
-        dict = dynamic_cast<AcDbDictionary*>(obj);
-        if (!dict) {
-            obj->close();
-            named->close();
-            return false;
-        }
-    } else {
-        dict = new AcDbDictionary;
-        AcDbObjectId id;
-        if (named->setAt(kDictName, dict, id) != Acad::eOk) {
-            delete dict;
-            named->close();
-            return false;
-        }
-    }
-    named->close();
+    AcDbDictionary* dict = OpenScaleDictionary();
+    if (!dict) return false;
     auto* record = new AcDbXrecord;
     AcDbObjectId recordId;
     if (dict->setAt(kRecordName, record, recordId) != Acad::eOk) {
@@ -102,29 +105,8 @@ bool SaveScaleToDrawing(double scale) {
 }
 
 bool ReplaceScaleInDrawing(double scale) {
-    AcDbDictionary* named = nullptr;
-    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
-            named, AcDb::kForWrite) != Acad::eOk)
-        return false;
-    AcDbDictionary* dict = nullptr;
-    AcDbObject* obj = nullptr;
-    if (named->getAt(kDictName, obj, AcDb::kForWrite) == Acad::eOk) {
-        dict = dynamic_cast<AcDbDictionary*>(obj);
-        if (!dict) {
-            obj->close();
-            named->close();
-            return false;
-        }
-    } else {
-        dict = new AcDbDictionary;
-        AcDbObjectId id;
-        if (named->setAt(kDictName, dict, id) != Acad::eOk) {
-            delete dict;
-            named->close();
-            return false;
-        }
-    }
-    named->close();
+    AcDbDictionary* dict = OpenScaleDictionary();
+    if (!dict) return false;
     AcDbXrecord* record = nullptr;
     AcDbObject* recObj = nullptr;
     if (dict->getAt(kRecordName, recObj, AcDb::kForWrite) == Acad::eOk) {

@@ -289,10 +289,7 @@ int Host::getPoint(const ads_point* base, const std::string& prompt, ads_point& 
             return RTCAN;
         }
         if (t.empty()) return RTNONE;
-        bool ortho = false;
-        if (auto v = drawing_->headerVar("ORTHOMODE"); v && std::holds_alternative<int>(*v))
-            ortho = std::get<int>(*v) != 0;
-        if (auto p = parsePick(t, base, ortho)) {
+        if (auto p = parsePick(t, base, orthoOn())) {
             result = *p;
             return RTNORM;
         }
@@ -471,6 +468,11 @@ int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked)
 // ---------------------------------------------------------------- variables
 
 int Host::cmdecho() const { return cmdecho_; }
+
+bool Host::orthoOn() const {
+    auto v = drawing_->headerVar("ORTHOMODE");
+    return v && std::holds_alternative<int>(*v) && std::get<int>(*v) != 0;
+}
 
 bool Host::getVar(const std::string& name, resbuf& value) {
     const std::string n = toUpperAscii(name);
@@ -703,15 +705,12 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
         std::string line = host_.readLine(what);
         std::string t = trim(line);
         host_.print(t + "\n");
-        bool ortho = false;
-        if (auto o = host_.drawing().headerVar("ORTHOMODE"); o && std::holds_alternative<int>(*o))
-            ortho = std::get<int>(*o) != 0;
         if (isEsc(t)) {
             v.kind = Value::Cancel;
             host_.print("*Cancel*\n");
         } else if (t.empty()) {
             v.kind = Value::Enter;
-        } else if (auto pk = parsePick(t, base, ortho)) {
+        } else if (auto pk = parsePick(t, base, host_.orthoOn())) {
             v.kind = Value::Point;
             v.point = *pk;
         } else if (auto pp = parsePoint(t)) {

@@ -194,3 +194,46 @@ TEST(HostCommands, SystemVariablesTheAddOnTouches) {
 }
 
 }  // namespace
+
+#include "host/dxf.h"
+
+namespace {
+
+TEST(HostCommands, InsertFindsADrawingOnTheSearchPathAndSaveWritesDxf) {
+    testing_support::TempDir dir;
+    // A frame drawing saved as a3.dxf in the support folder; asked for as a3.dwg.
+    auto frame = host::Drawing::createDefault();
+    frame->addLayer("frame").color = 3;
+    frame->setCurrentLayer("frame");
+    frame->addEntity(host::LineGeom{{0, 0, 0}, {420, 0, 0}});
+    std::filesystem::create_directories(dir / "support");
+    host::writeDxf(*frame, (dir / "support" / "A3.DXF").string());
+
+    ScriptedHost h("", (dir / "acad.exe").string());
+    ads_point origin{0, 0, 0};
+    EXPECT_EQ(h.host().issueCommand({"insert", "a3.dwg", origin, 50.0, 50.0, ""}), RTNORM)
+        << h.transcript();
+    const auto& ents = h.drawing().entities();
+    ASSERT_EQ(ents.size(), 1u);
+    const auto* ins = std::get_if<host::InsertGeom>(&ents[0].geom);
+    ASSERT_NE(ins, nullptr);
+    EXPECT_DOUBLE_EQ(ins->xScale, 50.0);
+    EXPECT_DOUBLE_EQ(ins->rotation, 0.0);
+    ASSERT_NE(h.drawing().findBlock(ins->block), nullptr);
+    EXPECT_EQ(h.drawing().findBlock(ins->block)->entities.size(), 1u);
+    EXPECT_NE(h.drawing().findLayer("frame"), nullptr);
+
+    EXPECT_NE(h.host().issueCommand({"insert", "a9.dwg", origin, 1.0, 1.0, ""}), RTNORM);
+    EXPECT_NE(h.transcript().find("Can't find file"), std::string::npos);
+
+    const std::string target = (dir / "new.dwg").string();
+    EXPECT_EQ(h.host().issueCommand({"save", target}), RTNORM);
+    EXPECT_TRUE(std::filesystem::exists(dir / "new.dxf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.dwg"));
+    EXPECT_NE(h.transcript().find("writes no DWG"), std::string::npos);
+    // Opening the .dwg name finds the .dxf of the same name.
+    h.host().openDrawing(target);
+    EXPECT_EQ(h.drawing().entities().size(), 1u);
+}
+
+}  // namespace

@@ -141,6 +141,7 @@ public:
     bool getVar(const std::string& name, resbuf& value);
     bool setVar(const std::string& name, const resbuf& value);
     int cmdecho() const;
+    bool orthoOn() const;
 
     // --------------------------------------------------- modules, commands
     bool loadModule(const std::string& path);
