@@ -915,14 +915,19 @@ private:
             if (e.handle != 0 && !seen.insert(e.handle).second) e.handle = 0;
             maxHandle = std::max(maxHandle, e.handle);
         };
+        // The drawing hands out its blocks as const; ours to fill while reading.
+        const auto blockEntities = [&d](std::size_t i) -> std::vector<Entity>& {
+            return const_cast<Block&>(d.blocks()[i]).entities;
+        };
         for (auto& e : model_) claim(e);
-        for (const auto& b : d.blocks())
-            for (auto& e : d.findBlock(b.name)->entities) claim(e);
+        for (std::size_t i = 0; i < d.blocks().size(); ++i)
+            for (auto& e : blockEntities(i)) claim(e);
         for (const auto& s : seen) maxHandle = std::max(maxHandle, s);
         if (maxHandle < std::numeric_limits<std::uint64_t>::max()) d.reserveHandle(maxHandle);
-        for (const auto& b : d.blocks())
-            for (auto& e : d.findBlock(b.name)->entities)
+        for (std::size_t i = 0; i < d.blocks().size(); ++i)
+            for (auto& e : blockEntities(i))
                 if (e.handle == 0) e.handle = d.newHandle();
+        d.entities().reserve(model_.size());
         for (auto& e : model_) d.addEntityRaw(std::move(e));
         model_.clear();
 

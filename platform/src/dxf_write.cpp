@@ -335,10 +335,17 @@ Plan makePlan(const Drawing& d) {
             if (equalsNoCase(b.name, name)) return true;
         return false;
     };
+    // Entities mostly share a few layers and linetypes: skip the lookups
+    // for the names the entity before had.
+    const std::string* lastLayer = nullptr;
+    const std::string* lastLinetype = nullptr;
     const auto visitEntity = [&](const Entity& e) {
-        needLayer(e.layer);
-        if (!equalsNoCase(e.linetype, "BYLAYER") && !equalsNoCase(e.linetype, "BYBLOCK"))
+        if (!lastLayer || *lastLayer != e.layer) needLayer(e.layer);
+        lastLayer = &e.layer;
+        if ((!lastLinetype || *lastLinetype != e.linetype) && !equalsNoCase(e.linetype, "BYLAYER") &&
+            !equalsNoCase(e.linetype, "BYBLOCK"))
             needLinetype(e.linetype);
+        lastLinetype = &e.linetype;
         if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
             if (!ins->block.empty() && !hasBlock(ins->block))
                 p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 
 #include "dxf_geom.h"
 
@@ -145,10 +146,16 @@ private:
         for (const auto& e : entities) entity(e, ctx);
     }
 
+    const Layer* findLayer(const std::string& name) const {
+        auto it = layers_.find(name);
+        if (it == layers_.end()) it = layers_.emplace(name, d_.findLayer(name)).first;
+        return it->second;
+    }
+
     Style resolve(const Entity& e, const Context& ctx, bool& visible) const {
         Style s;
         s.layer = (ctx.inBlock && e.layer == "0") ? ctx.parent.layer : e.layer;
-        const Layer* layer = d_.findLayer(s.layer);
+        const Layer* layer = findLayer(s.layer);
         const int layerColor = layer ? layer->color : 7;
         visible = layerColor >= 0;
         if (e.color == kColorByLayer) s.color = std::abs(layerColor);
@@ -409,6 +416,7 @@ private:
     double lineWidth_ = 1.0;
     QTransform view_;
     QPainter* painter_ = nullptr;
+    mutable std::unordered_map<std::string, const Layer*> layers_;
 
 public:
     bool fontsAvailable_ = true;

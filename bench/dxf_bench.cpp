@@ -1,0 +1,144 @@
+// Drawing-file throughput: issue N lines into a drawing, save it as DXF, read
+// it back, and compare with ezdxf doing the same through bench/ezdxf_bench.py.
+//
+//   dxf_bench [--count N] [--dir DIR] [--no-ezdxf]
+//
+// Reports lines per second for each step, MB/s written and read, and the
+// growth of peak memory (getrusage maxrss) per entity while the drawing is
+// built and while it is read back.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/drawing.h"
+#include "host/dxf.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+/// Issues the i-th line of the benchmark drawing. One step per line, so it
+/// can be pointed at the host's command interface instead.
+void issueLine(host::Drawing& d, long i) {
+    const double x = static_cast<double>(i % 1000) * 1.5;
+    const double y = static_cast<double>(i / 1000) * 2.25;
+    d.addEntity(host::LineGeom{{x, y, 0.0}, {x + 1.25, y + 0.75, 0.0}});
+}
+
+long maxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+struct Theirs {
+    double write = 0, read = 0;
+    bool ok = false;
+};
+
+/// Runs the ezdxf script; it prints "write_s X" and "read_s Y".
+Theirs runEzdxf(long count, const std::string& path) {
+    Theirs t;
+    const std::string cmd =
+        std::string(KELDA_PYTHON) + " " + KELDA_EZDXF_BENCH + " " + std::to_string(count) + " '" + path + "'";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return t;
+    char word[32];
+    double value = 0;
+    int found = 0;
+    while (std::fscanf(p, "%31s %lf", word, &value) == 2) {
+        if (std::string(word) == "write_s") t.write = value, ++found;
+        if (std::string(word) == "read_s") t.read = value, ++found;
+    }
+    t.ok = ::pclose(p) == 0 && found == 2;
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long count = 1'000'000;
+    fs::path dir = fs::temp_directory_path();
+    bool ezdxf = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--count" && i + 1 < argc) count = std::atol(argv[++i]);
+        else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        else if (a == "--no-ezdxf") ezdxf = false;
+        else {
+            std::fprintf(stderr, "usage: %s [--count N] [--dir DIR] [--no-ezdxf]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (count < 1) count = 1;
+    const std::string ours = (dir / ("kelda-bench-" + std::to_string(::getpid()) + ".dxf")).string();
+    const std::string theirs = (dir / ("kelda-bench-" + std::to_string(::getpid()) + "-ezdxf.dxf")).string();
+    const double n = static_cast<double>(count);
+
+    const long rss0 = maxRssKb();
+    auto t0 = Clock::now();
+    auto drawing = host::Drawing::createDefault();
+    for (long i = 0; i < count; ++i) issueLine(*drawing, i);
+    auto t1 = Clock::now();
+    const long rss1 = maxRssKb();
+
+    try {
+        host::writeDxf(*drawing, ours);
+    } catch (const host::DxfError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    auto t2 = Clock::now();
+    const double mb = static_cast<double>(fs::file_size(ours)) / 1e6;
+    drawing.reset();
+
+    std::unique_ptr<host::Drawing> back;
+    try {
+        back = host::readDxf(ours);
+    } catch (const host::DxfError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    auto t3 = Clock::now();
+    const long rss2 = maxRssKb();
+    if (static_cast<long>(back->entities().size()) != count) {
+        std::fprintf(stderr, "read %zu entities, wrote %ld\n", back->entities().size(), count);
+        return 1;
+    }
+    back.reset();
+    fs::remove(ours);
+
+    const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2), tRead = seconds(t2, t3);
+    std::printf("lines                 %ld\n", count);
+    std::printf("file size             %.1f MB\n", mb);
+    std::printf("issue lines           %.3f s  %.0f lines/s\n", tAdd, n / tAdd);
+    std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite, mb / tWrite);
+    std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead, mb / tRead);
+    std::printf("peak memory building  %.0f bytes/entity\n", static_cast<double>(rss1 - rss0) * 1024.0 / n);
+    std::printf("peak memory reading   %.0f bytes/entity (above the built drawing's peak)\n",
+                static_cast<double>(std::max(0L, rss2 - rss1)) * 1024.0 / n);
+
+    if (ezdxf) {
+        const Theirs t = runEzdxf(count, theirs);
+        fs::remove(theirs);
+        if (!t.ok) {
+            std::printf("ezdxf                 not available\n");
+        } else {
+            std::printf("ezdxf write           %.3f s  %.0f lines/s\n", t.write, n / t.write);
+            std::printf("ezdxf read            %.3f s  %.0f lines/s\n", t.read, n / t.read);
+            std::printf("ours / ezdxf time     write %.3f  read %.3f\n", tWrite / t.write, tRead / t.read);
+        }
+    }
+    return 0;
+}
