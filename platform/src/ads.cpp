@@ -296,7 +296,11 @@ bool Host::loadModule(const std::string& rawPath) {
     auto dllMain = reinterpret_cast<DllMainFn>(dlsym(handle, "DllMain"));
     if (dllMain) dllMain(reinterpret_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr);
     modules_.push_back(LoadedModule{path, handle, true, false});
-    entry(AcRx::kInitAppMsg, handle);
+    try {
+        entry(AcRx::kInitAppMsg, handle);
+    } catch (const std::exception& e) {
+        message("Module " + path + " failed to start: " + e.what());
+    }
     return true;
 }
 

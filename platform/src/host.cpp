@@ -615,7 +615,14 @@ void Host::runCommandLine(const std::string& rawLine) {
                 ~Resources() { AfxSetResourceHandle(saved); }
             } resources;
             AfxSetResourceHandle(c.resource);
-            c.handler();
+            try {
+                c.handler();
+            } catch (const ScriptError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A module's failure ends its command, not the host.
+                message("Command " + c.globalName + " failed: " + e.what());
+            }
             return;
         }
     }

@@ -17,7 +17,7 @@ TEST(Modules, ListedModuleLoadsAndItsCommandRuns) {
               std::string(KELDA_TEST_MODULE) + "\n" + (dir / "missing.arx").string() + "\n" +
                   (dir / "garbage.arx").string() + "\n");
     writeFile(dir / "garbage.arx", "not a module at all");
-    auto r = runCadhost("TESTLINE\n", {"--program-dir", dir.path().string(), "--save",
+    auto r = runCadhost("TESTFAIL\nTESTLINE\n", {"--program-dir", dir.path().string(), "--save",
                                        (dir / "out.dxf").string()},
                         dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -25,6 +25,8 @@ TEST(Modules, ListedModuleLoadsAndItsCommandRuns) {
               std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("garbage.arx"), std::string::npos);
+    // A command that fails inside its module ends; the host goes on.
+    EXPECT_NE(r.output.find("Command TESTFAIL failed: out of pipe"), std::string::npos);
     ASSERT_EQ(r.journal.size(), 1u);
     EXPECT_EQ(r.journal[0], "\"LINE\" (0.0000,0.0000) (10.0000,0.0000) \"\"");
     auto d = host::readDxf((dir / "out.dxf").string());
