@@ -67,6 +67,24 @@ public:
                            double dir);
     int DrawStartElbowUp(const ads_point& corner, double halfOD, ads_point& loopPt);
 
+    // ----------------------------------------------------------- fittings
+    int DrawValve(ads_point& insertPt, ads_point& curPt, double h, double flangeDia,
+                  double flangeLen, double ringThick, double hubHalf, double valveLen, double a,
+                  int kind);
+    int DrawStrainer(ads_point& insertPt, ads_point& curPt, double h, double flangeDia,
+                     double flangeLen, double ringThick, double hubHalf, double strainerLen,
+                     double a, int kind, ads_point& centreOut);
+    int DrawReducer(const ads_point& dirFrom, const ads_point& inlet, double r1, double r2,
+                    double length);
+    int DrawPipeCap(ads_point& at, double h, double capLength, double a);
+    int DrawTee(double otherHalfOD, int currentBore, int otherBore, ads_point& centre,
+                int teeType, double elbowLeg);
+    int DrawSafetyValve(ads_point& p, ads_point& r, double halfOD, double flangeDia,
+                        double flangeLen, double ringThick, double hubHalfWidth, double valveFace,
+                        double arriving, ads_point& loopPt, double leg, int mode);
+    int DrawBreakLine(ads_point& p, double halfOD, double arriving, ads_point& loopPt);
+    int DrawRouteEnd(const ads_point& p, const ads_point& r, double halfOD);
+
     // --------------------------------------------------- dimension data
     bool ReadDimRow(const std::string& bore, DimRowValues& dest);
     int CopyDimRow(const DimRowValues& from, DimRowValues& to);
