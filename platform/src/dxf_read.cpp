@@ -8,7 +8,9 @@
 // arrays by counts taken from the file, reads lines into fixed buffers and
 // loops forever on a line longer than its buffer), so it is then fed one
 // checked object at a time, and only objects of the kinds we read: the
-// header, layers, linetypes, blocks and the entities we support. Its
+// header, layers, linetypes, blocks and the entities we support (old-style
+// POLYLINE/VERTEX/SEQEND become light-weight polylines). Others reach it as a
+// bare object type it ignores, and paper space is left out. Its
 // callbacks give the geometry; values it does not report (handles wider than
 // an int, polyline widths, the text of TEXT as written) are taken from the
 // pairs of the object it is completing. Dictionaries and xrecords are read
@@ -469,11 +471,24 @@ public:
         place(entity(g));
     }
     void addPolyline(const DL_PolylineData& d) override {
+        // LWPOLYLINE, or an old-style POLYLINE whose VERTEX objects follow.
+        const bool old = trim(done().type()) == "POLYLINE";
         poly_ = LwPolylineGeom{};
         poly_.closed = (d.flags & 1) != 0;
-        if (const RawPair* w = done().find(43)) poly_.constantWidth = realOf(*w);
-        pending_ = Pending::kPolyline;
+        if (old) {
+            // Default start and end widths; equal ones are a constant width.
+            const RawPair* w0 = done().find(40);
+            const RawPair* w1 = done().find(41);
+            const double a = w0 ? realOf(*w0) : 0.0, b = w1 ? realOf(*w1) : a;
+            if (a == b) poly_.constantWidth = a;
+        } else if (const RawPair* w = done().find(43)) {
+            poly_.constantWidth = realOf(*w);
+        }
+        // 3D polylines and meshes are not plane polylines.
+        pending_ = (old && (d.flags & (8 | 16 | 64))) ? Pending::kSkipped : Pending::kPolyline;
         polyMirrored_ = mirrored();
+        pendingEntity_ = entity(LineGeom{});
+        pendingPaper_ = inPaperSpace();
     }
     void addVertex(const DL_VertexData& d) override {
         if (pending_ != Pending::kPolyline) return;
@@ -502,6 +517,8 @@ public:
         hatch_.solid = d.solid;
         hatch_.pattern = d.solid ? std::string("SOLID") : decoder_(d.pattern);
         pending_ = Pending::kHatch;
+        pendingEntity_ = entity(LineGeom{});
+        pendingPaper_ = inPaperSpace();
     }
     void addHatchLoop(const DL_HatchLoopData&) override {
         if (pending_ == Pending::kHatch) hatch_.loops.emplace_back();
@@ -544,18 +561,21 @@ public:
         }
     }
     void endEntity() override {
-        if (pending_ == Pending::kPolyline) {
-            pending_ = Pending::kNone;
-            place(entity(std::move(poly_)));
-        } else if (pending_ == Pending::kHatch) {
-            pending_ = Pending::kNone;
+        const Pending was = pending_;
+        pending_ = Pending::kNone;
+        if (was == Pending::kPolyline) {
+            pendingEntity_.geom = std::move(poly_);
+        } else if (was == Pending::kHatch) {
             std::erase_if(hatch_.loops, [](const auto& l) { return l.empty(); });
-            place(entity(std::move(hatch_)));
+            pendingEntity_.geom = std::move(hatch_);
+        } else {
+            return;
         }
+        place(std::move(pendingEntity_), pendingPaper_);
     }
 
 private:
-    enum class Pending { kNone, kPolyline, kHatch };
+    enum class Pending { kNone, kPolyline, kHatch, kSkipped };
 
     static std::string varName(const std::string& key) {
         std::string n = toUpperAscii(key);
@@ -599,13 +619,18 @@ private:
         return e;
     }
 
-    void place(Entity e) {
+    bool inPaperSpace() const {
         const RawPair* paper = done().find(67);
+        return paper && intOf(*paper) != 0;
+    }
+
+    void place(Entity&& e) { place(std::move(e), inPaperSpace()); }
+    void place(Entity&& e, bool paper) {
         if (section_ == Section::kBlocks || inBlock_) {
             if (inBlock_ && block_) block_->entities.push_back(std::move(e));
             return;
         }
-        if (paper && intOf(*paper) != 0) return;
+        if (paper) return;  // the drawing has model space only
         model_.push_back(std::move(e));
     }
 
@@ -799,7 +824,7 @@ private:
 
     static bool isEntityWeRead(const std::string& t) {
         return t == "LINE" || t == "ARC" || t == "CIRCLE" || t == "LWPOLYLINE" || t == "TEXT" || t == "INSERT" ||
-               t == "HATCH";
+               t == "HATCH" || t == "POLYLINE" || t == "VERTEX" || t == "SEQEND";
     }
 
     void finishObject() {
@@ -927,8 +952,10 @@ private:
         for (std::size_t i = 0; i < d.blocks().size(); ++i)
             for (auto& e : blockEntities(i))
                 if (e.handle == 0) e.handle = d.newHandle();
-        d.entities().reserve(model_.size());
-        for (auto& e : model_) d.addEntityRaw(std::move(e));
+        // Handles are settled: the entities go over as they are, in one move.
+        for (auto& e : model_)
+            if (e.handle == 0) e.handle = d.newHandle();
+        d.entities() = std::move(model_);
         model_.clear();
 
         buildNamedObjects();
@@ -1003,6 +1030,8 @@ private:
     Pending pending_ = Pending::kNone;
     LwPolylineGeom poly_;
     bool polyMirrored_ = false;
+    Entity pendingEntity_;  // a polyline or hatch waiting for its parts
+    bool pendingPaper_ = false;
     HatchGeom hatch_;
     std::vector<Entity> model_;
     std::uint64_t rootHandle_ = 0;

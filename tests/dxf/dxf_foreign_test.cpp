@@ -1,0 +1,96 @@
+// Files as other programs write them: older releases, other code pages,
+// entity kinds we do not keep, paper space, old-style polylines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "host/dxf.h"
+
+using namespace host;
+
+namespace {
+
+/// A file from "code value" tokens, one pair per two tokens; "_" is an empty value.
+std::string dxfOf(const std::string& tokens) {
+    std::istringstream in(tokens);
+    std::string code, value, out;
+    while (in >> code >> value) out += code + "\n" + (value == "_" ? "" : value) + "\n";
+    return out;
+}
+
+TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 HEADER 9 $ACADVER 1 AC1009 0 ENDSEC "
+        "0 SECTION 2 ENTITIES "
+        "0 POLYLINE 8 PIPE 66 1 70 1 40 0.5 41 0.5 "
+        "0 VERTEX 8 PIPE 10 0 20 0 42 1 "
+        "0 VERTEX 8 PIPE 10 4 20 0 42 1 "
+        "0 SEQEND 8 PIPE "
+        "0 POLYLINE 8 0 66 1 70 8 "  // a 3D polyline: not ours
+        "0 VERTEX 10 0 20 0 30 5 "
+        "0 SEQEND "
+        "0 SPLINE 8 0 72 30000 73 30000 74 30000 "  // counts without the points
+        "0 MTEXT 8 0 10 0 20 0 1 skipped "
+        "0 LINE 8 0 67 1 10 0 20 0 11 1 21 1 "  // paper space
+        "0 ARC 8 0 10 3 20 4 40 2 50 0 51 90 210 0 220 0 230 -1 "
+        "0 LINE 8 0 10 1 20 2 11 3 21 4 "
+        "0 ENDSEC 0 EOF");
+    const auto d = readDxfText(text, "r12.dxf");
+    ASSERT_EQ(d->entities().size(), 3u);
+
+    const auto& poly = std::get<LwPolylineGeom>(d->entities()[0].geom);
+    EXPECT_EQ(d->entities()[0].layer, "PIPE");
+    EXPECT_TRUE(poly.closed);
+    EXPECT_DOUBLE_EQ(poly.constantWidth, 0.5);
+    ASSERT_EQ(poly.vertices.size(), 2u);
+    EXPECT_DOUBLE_EQ(poly.vertices[1].x, 4);
+    EXPECT_DOUBLE_EQ(poly.vertices[1].bulge, 1);
+
+    // Seen from below (extrusion -Z): the arc from 0 to 90 degrees is the
+    // one from 90 to 180 around the mirrored centre.
+    const auto& arc = std::get<ArcGeom>(d->entities()[1].geom);
+    EXPECT_DOUBLE_EQ(arc.centre.x, -3);
+    EXPECT_DOUBLE_EQ(arc.centre.y, 4);
+    EXPECT_NEAR(arc.startAngle, std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(arc.endAngle, std::numbers::pi, 1e-12);
+
+    EXPECT_EQ(std::get<LineGeom>(d->entities()[2].geom).b, (Vec3{3, 4, 0}));
+    // No handles in the file: each entity still gets its own.
+    EXPECT_NE(d->entities()[0].handle, 0u);
+    EXPECT_NE(d->entities()[0].handle, d->entities()[2].handle);
+}
+
+struct CodePageCase {
+    const char* name;
+    std::string header;  // header pairs
+    std::string text;    // bytes of the TEXT value
+    std::string utf8;    // what it reads as
+};
+
+class CodePages : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePages, TextsReadAsUtf8) {
+    const auto& c = GetParam();
+    const std::string file = "0\nSECTION\n2\nHEADER\n" + c.header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                             "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + c.text + "\n0\nENDSEC\n0\nEOF\n";
+    const auto d = readDxfText(file, "cp.dxf");
+    ASSERT_EQ(d->entities().size(), 1u);
+    EXPECT_EQ(std::get<TextGeom>(d->entities()[0].geom).text, c.utf8);
+}
+
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CodePages,
+    ::testing::Values(
+        CodePageCase{"gbk", "9\n$DWGCODEPAGE\n3\nANSI_936\n", "\xCB\xAE\xB9\xDC", "水管"},
+        CodePageCase{"latin_by_default", "9\n$ACADVER\n1\nAC1015\n", "caf\xE9", "café"},
+        CodePageCase{"escapes_in_latin", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+6C34\\U+7BA1", "水管"},
+        CodePageCase{"utf8_from_2007_on", "9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "水管", "水管"},
+        CodePageCase{"bytes_gbk_lacks", "9\n$DWGCODEPAGE\n3\nANSI_936\n", "a\xFF" "b", "a\xEF\xBF\xBD" "b"}),
+    [](const ::testing::TestParamInfo<CodePageCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
