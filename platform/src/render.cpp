@@ -31,6 +31,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxBlockDepth = 16;
+constexpr long kMaxEntitiesDrawn = 5'000'000;
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -108,6 +109,7 @@ public:
             if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v)) ltscale_ = *v;
         // First pass: extents.
         measuring_ = true;
+        budget_ = kMaxEntitiesDrawn;
         walk(d.entities(), Context{});
         measuring_ = false;
         if (!any_) return;
@@ -137,13 +139,20 @@ public:
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         painter_ = &p;
+        budget_ = kMaxEntitiesDrawn;
         walk(d_.entities(), Context{});
         painter_ = nullptr;
     }
 
 private:
     void walk(const std::vector<Entity>& entities, const Context& ctx) {
-        for (const auto& e : entities) entity(e, ctx);
+        for (const auto& e : entities) {
+            // Blocks inserting blocks many times over can multiply without
+            // bound; a picture stops somewhere.
+            if (budget_ == 0) return;
+            --budget_;
+            entity(e, ctx);
+        }
     }
 
     const Layer* findLayer(const std::string& name) const {
@@ -417,6 +426,7 @@ private:
     QTransform view_;
     QPainter* painter_ = nullptr;
     mutable std::unordered_map<std::string, const Layer*> layers_;
+    long budget_ = 0;
 
 public:
     bool fontsAvailable_ = true;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -163,6 +164,29 @@ TEST_F(Picture, InsertsPlaceTheBlockAndPassOnByBlockColour) {
     EXPECT_COLOR(at(img, 50, 60), 0, 255, 0);
     EXPECT_WHITE(at(img, 60, 50));
     EXPECT_COLOR(at(img, 55, 20), 0, 0, 255);
+}
+
+TEST_F(Picture, BlocksThatMultiplyWithoutEndStillGiveAPicture) {
+    // Each block inserts the one below it ten times, 14 levels deep (10^14
+    // lines), and one block inserts itself.
+    for (int level = 0; level < 14; ++level) {
+        Block& b = d_->addBlock("L" + std::to_string(level));
+        for (int k = 0; k < 10; ++k) {
+            Geometry g = level == 0 ? Geometry(LineGeom{{0, 0, 0}, {1, 1, 0}})
+                                    : Geometry(InsertGeom{"L" + std::to_string(level - 1), {0, 0, 0}, 1, 1, 0});
+            b.entities.push_back(Entity{0, "0", kColorByLayer, "BYLAYER", g});
+        }
+    }
+    Block& self = d_->addBlock("SELF");
+    self.entities.push_back(Entity{0, "0", 1, "BYLAYER", InsertGeom{"SELF", {1, 0, 0}, 1, 1, 0}});
+    frame();
+    add(InsertGeom{"L13", {50, 50, 0}, 10, 10, 0}, 3);
+    add(InsertGeom{"SELF", {10, 10, 0}, 1, 1, 0}, 1);
+    const auto start = std::chrono::steady_clock::now();
+    const QImage img = render();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    // By layer on layer 0 inside blocks: the layer of the outermost insert.
+    EXPECT_COLOR(at(img, 55, 55), 0, 0, 0);
 }
 
 TEST_F(Picture, DashedLinesHaveGapsAndContinuousOnesNone) {
