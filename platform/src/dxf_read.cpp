@@ -26,6 +26,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -416,7 +417,7 @@ public:
     }
 
     void addLayer(const DL_LayerData& data) override {
-        Layer& l = drawing_->addLayer(decoder_(data.name));
+        Layer& l = drawing_->addLayer(decoder_(rawText(2, data.name)));
         int color = 7;
         if (const RawPair* c = done().find(62)) color = static_cast<int>(intOf(*c));
         if (color == 0 || std::abs(color) > 255) color = color < 0 ? -7 : 7;
@@ -432,12 +433,13 @@ public:
         std::vector<double> pattern = std::move(dashes_);
         dashes_.clear();
         if (isByName(data.name)) return;  // read from the pairs, see finishObject
-        drawing_->addLinetype(Linetype{decoder_(data.name), decoder_(data.description), std::move(pattern)});
+        drawing_->addLinetype(
+            Linetype{decoder_(rawText(2, data.name)), decoder_(rawText(3, data.description)), std::move(pattern)});
     }
     void addLinetypeDash(double length) override { dashes_.push_back(length); }
 
     void addBlock(const DL_BlockData& data) override {
-        const std::string name = decoder_(data.name);
+        const std::string name = decoder_(rawText(2, data.name));
         const std::string up = toUpperAscii(name);
         inBlock_ = true;
         block_ = nullptr;
@@ -505,7 +507,7 @@ public:
     }
     void addInsert(const DL_InsertData& d) override {
         InsertGeom g;
-        g.block = decoder_(d.name);
+        g.block = decoder_(rawText(2, d.name));
         g.position = Vec3{d.ipx, d.ipy, d.ipz};
         g.xScale = d.sx;
         g.yScale = d.sy;
@@ -515,50 +517,14 @@ public:
     void addHatch(const DL_HatchData& d) override {
         hatch_ = HatchGeom{};
         hatch_.solid = d.solid;
-        hatch_.pattern = d.solid ? std::string("SOLID") : decoder_(d.pattern);
+        hatch_.pattern = d.solid ? std::string("SOLID") : decoder_(rawText(2, d.pattern));
+        // The boundary comes from the pairs: libdxflib leaves fields of its
+        // edge records unset (the arc direction among them) and mixes up
+        // polyline loops with edge loops.
+        hatch_.loops = hatchLoops(done());
         pending_ = Pending::kHatch;
         pendingEntity_ = entity(LineGeom{});
         pendingPaper_ = inPaperSpace();
-    }
-    void addHatchLoop(const DL_HatchLoopData&) override {
-        if (pending_ == Pending::kHatch) hatch_.loops.emplace_back();
-    }
-    void addHatchEdge(const DL_HatchEdgeData& e) override {
-        if (pending_ != Pending::kHatch || hatch_.loops.empty()) return;
-        auto& loop = hatch_.loops.back();
-        switch (e.type) {
-            case 0:  // polyline boundary: x, y and maybe a bulge per vertex
-                polylineEdges(e.vertices, loop);
-                break;
-            case 1:
-                loop.push_back(HatchLineEdge{{e.x1, e.y1, 0}, {e.x2, e.y2, 0}});
-                break;
-            case 2: {
-                HatchArcEdge a;
-                a.centre = Vec3{e.cx, e.cy, 0};
-                a.radius = e.radius;
-                a.counterClockwise = e.ccw;
-                // Clockwise arcs are stored with their angles negated.
-                a.startAngle = e.ccw ? e.angle1 : -e.angle1;
-                a.endAngle = e.ccw ? e.angle2 : -e.angle2;
-                loop.push_back(a);
-                break;
-            }
-            case 3:
-                ellipseEdges(e, loop);
-                break;
-            case 4: {
-                // Spline edges: the control polygon is close enough here.
-                for (std::size_t i = 1; i < e.controlPoints.size(); ++i) {
-                    const auto& a = e.controlPoints[i - 1];
-                    const auto& b = e.controlPoints[i];
-                    if (a.size() >= 2 && b.size() >= 2) loop.push_back(HatchLineEdge{{a[0], a[1], 0}, {b[0], b[1], 0}});
-                }
-                break;
-            }
-            default:
-                break;
-        }
     }
     void endEntity() override {
         const Pending was = pending_;
@@ -589,6 +555,13 @@ private:
     /// The object libdxflib is completing in a callback.
     const RawObject& done() const { return lastFed_; }
 
+    /// A text of that object as the file has it: libdxflib got long values
+    /// cut to fit its line buffer.
+    const std::string& rawText(int code, const std::string& fromLibrary) const {
+        const RawPair* p = done().find(code);
+        return p ? p->value : fromLibrary;
+    }
+
     std::int64_t intOf(const RawPair& p) const {
         std::int64_t v = 0;
         parseInt64(p.value, v);
@@ -607,11 +580,11 @@ private:
     Entity entity(Geometry g) {
         const DL_Attributes a = getAttributes();
         Entity e;
-        e.layer = decoder_(a.getLayer());
+        e.layer = decoder_(rawText(8, a.getLayer()));
         if (e.layer.empty()) e.layer = "0";
         const int c = a.getColor();
         e.color = (c >= 0 && c <= 256) ? c : kColorByLayer;
-        e.linetype = decoder_(a.getLinetype());
+        e.linetype = decoder_(rawText(6, a.getLinetype()));
         if (e.linetype.empty() || equalsNoCase(e.linetype, "BYLAYER")) e.linetype = "BYLAYER";
         else if (equalsNoCase(e.linetype, "BYBLOCK")) e.linetype = "BYBLOCK";
         if (const RawPair* h = done().find(5)) parseHandle(h->value, e.handle);
@@ -634,40 +607,138 @@ private:
         model_.push_back(std::move(e));
     }
 
-    void polylineEdges(const std::vector<std::vector<double>>& v, std::vector<HatchEdge>& loop) {
-        const std::size_t n = v.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto& a = v[i];
-            const auto& b = v[(i + 1) % n];
-            if (a.size() < 2 || b.size() < 2 || n < 2) continue;
-            const double bulge = a.size() >= 3 ? a[2] : 0.0;
-            dxf::BulgeArc arc;
-            if (dxf::bulgeToArc(a[0], a[1], b[0], b[1], bulge, arc)) {
-                loop.push_back(HatchArcEdge{{arc.cx, arc.cy, 0}, arc.radius, arc.startAngle, arc.endAngle, arc.ccw});
-            } else {
-                loop.push_back(HatchLineEdge{{a[0], a[1], 0}, {b[0], b[1], 0}});
+    /// One boundary edge as the pairs give it.
+    struct RawEdge {
+        int type = 0;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // 10/20, 11/21
+        double r = 0, a1 = 0, a2 = 0;           // 40, 50, 51
+        bool ccw = true;                        // 73
+        std::vector<std::pair<double, double>> points;  // spline control points
+    };
+
+    std::vector<std::vector<HatchEdge>> hatchLoops(const RawObject& o) const {
+        std::vector<std::vector<HatchEdge>> loops;
+        const auto& ps = o.pairs;
+        std::size_t i = 0;
+        while (i < ps.size() && ps[i].code != 91) ++i;
+        while (i < ps.size() && ps[i].code != 75) {
+            if (ps[i].code != 92) {
+                ++i;
+                continue;
             }
+            const std::int64_t flags = intOf(ps[i++]);
+            std::vector<HatchEdge> loop;
+            if (flags & 2) {
+                // Polyline loop: 72 has-bulge, 73 closed, 93 count, then
+                // 10/20(/42) per vertex.
+                std::vector<PolyVertex> v;
+                for (; i < ps.size(); ++i) {
+                    const int c = ps[i].code;
+                    if (c == 10) v.push_back(PolyVertex{realOf(ps[i]), 0, 0});
+                    else if (c == 20 && !v.empty()) v.back().y = realOf(ps[i]);
+                    else if (c == 42 && !v.empty()) v.back().bulge = realOf(ps[i]);
+                    else if (c != 72 && c != 73 && c != 93) break;
+                }
+                for (std::size_t k = 0; k < v.size() && v.size() >= 2; ++k) {
+                    const PolyVertex& a = v[k];
+                    const PolyVertex& b = v[(k + 1) % v.size()];
+                    dxf::BulgeArc arc;
+                    if (dxf::bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc))
+                        loop.push_back(HatchArcEdge{{arc.cx, arc.cy, 0}, arc.radius, arc.startAngle, arc.endAngle, arc.ccw});
+                    else
+                        loop.push_back(HatchLineEdge{{a.x, a.y, 0}, {b.x, b.y, 0}});
+                }
+            } else {
+                // Edge loop: 93 count, then per edge 72 type and its data,
+                // up to the source objects (97) or the next loop.
+                std::optional<RawEdge> edge;
+                const auto flush = [&] {
+                    if (edge) addEdge(*edge, loop);
+                    edge.reset();
+                };
+                for (; i < ps.size(); ++i) {
+                    const int c = ps[i].code;
+                    if (c == 92 || c == 97 || c == 75) break;
+                    if (c == 72) {
+                        flush();
+                        edge = RawEdge{};
+                        edge->type = static_cast<int>(intOf(ps[i]));
+                        continue;
+                    }
+                    if (!edge) continue;
+                    const double v = realOf(ps[i]);
+                    switch (c) {
+                        case 10:
+                            if (edge->type == 4) edge->points.emplace_back(v, 0.0);
+                            else edge->x1 = v;
+                            break;
+                        case 20:
+                            if (edge->type == 4) {
+                                if (!edge->points.empty()) edge->points.back().second = v;
+                            } else {
+                                edge->y1 = v;
+                            }
+                            break;
+                        case 11: edge->x2 = v; break;
+                        case 21: edge->y2 = v; break;
+                        case 40: edge->r = v; break;
+                        case 50: edge->a1 = v * kDegToRad; break;
+                        case 51: edge->a2 = v * kDegToRad; break;
+                        case 73: edge->ccw = intOf(ps[i]) != 0; break;
+                        default: break;
+                    }
+                }
+                flush();
+            }
+            if (!loop.empty()) loops.push_back(std::move(loop));
+            while (i < ps.size() && ps[i].code != 92 && ps[i].code != 75) ++i;  // source objects
+        }
+        return loops;
+    }
+
+    static void addEdge(const RawEdge& e, std::vector<HatchEdge>& loop) {
+        switch (e.type) {
+            case 1:
+                loop.push_back(HatchLineEdge{{e.x1, e.y1, 0}, {e.x2, e.y2, 0}});
+                break;
+            case 2:
+                // Clockwise arcs are stored with their angles negated.
+                loop.push_back(HatchArcEdge{{e.x1, e.y1, 0}, e.r, e.ccw ? e.a1 : -e.a1, e.ccw ? e.a2 : -e.a2, e.ccw});
+                break;
+            case 3:
+                ellipseEdges(e, loop);
+                break;
+            case 4:
+                // Splines: the control polygon is close enough here.
+                for (std::size_t k = 1; k < e.points.size(); ++k)
+                    loop.push_back(HatchLineEdge{{e.points[k - 1].first, e.points[k - 1].second, 0},
+                                                 {e.points[k].first, e.points[k].second, 0}});
+                break;
+            default:
+                break;
         }
     }
 
-    void ellipseEdges(const DL_HatchEdgeData& e, std::vector<HatchEdge>& loop) {
-        const double major = std::hypot(e.mx, e.my);
+    /// Ellipse edge: centre 10/20, major axis end 11/21 relative to it,
+    /// ratio of the minor axis 40, parameters 50/51; as line pieces.
+    static void ellipseEdges(const RawEdge& e, std::vector<HatchEdge>& loop) {
+        const double major = std::hypot(e.x2, e.y2);
         if (!(major > 0) || !std::isfinite(major)) return;
-        const double rot = std::atan2(e.my, e.mx);
-        double a0 = e.ccw ? e.angle1 : -e.angle1;
-        double a1 = e.ccw ? e.angle2 : -e.angle2;
+        const double rot = std::atan2(e.y2, e.x2);
+        const double a0 = e.ccw ? e.a1 : -e.a1;
+        const double a1 = e.ccw ? e.a2 : -e.a2;
         double sweep = e.ccw ? a1 - a0 : a0 - a1;
-        while (sweep <= 0) sweep += 2 * std::numbers::pi;
-        if (sweep > 2 * std::numbers::pi) sweep = 2 * std::numbers::pi;
+        if (!std::isfinite(sweep)) return;
+        sweep = std::fmod(sweep, 2 * std::numbers::pi);
+        if (sweep <= 0) sweep += 2 * std::numbers::pi;
         const int steps = 32;
         const auto at = [&](double t) {
-            const double x = major * std::cos(t), y = major * e.ratio * std::sin(t);
-            return Vec3{e.cx + x * std::cos(rot) - y * std::sin(rot), e.cy + x * std::sin(rot) + y * std::cos(rot), 0};
+            const double x = major * std::cos(t), y = major * e.r * std::sin(t);
+            return Vec3{e.x1 + x * std::cos(rot) - y * std::sin(rot), e.y1 + x * std::sin(rot) + y * std::cos(rot), 0};
         };
         Vec3 prev = at(a0);
-        for (int i = 1; i <= steps; ++i) {
-            const double t = a0 + (e.ccw ? 1 : -1) * sweep * i / steps;
-            const Vec3 p = at(t);
+        for (int k = 1; k <= steps; ++k) {
+            const Vec3 p = at(a0 + (e.ccw ? 1 : -1) * sweep * k / steps);
             loop.push_back(HatchLineEdge{prev, p});
             prev = p;
         }
@@ -695,7 +766,7 @@ private:
                 text += std::to_string(p.code);
                 text += '\n';
                 if (p.value.size() > kMaxFedValue) {
-                    // Only texts get this long; we take those from the pairs.
+                    // The callbacks take texts this long from the pairs.
                     text.append(p.value, 0, kMaxFedValue);
                 } else {
                     text += p.value;
@@ -786,6 +857,7 @@ private:
         using K = dxf::ValueKind;
         for (; i < o.pairs.size(); ++i) {
             const auto& p = o.pairs[i];
+            if (p.code == 5 || p.code == 105) continue;  // handles, not data
             XrecordItem item;
             item.code = p.code;
             const K kind = dxf::valueKind(p.code);
@@ -849,17 +921,9 @@ private:
             pairs_.fail(o.line(), "object " + quoted(type) + " outside any section");
         } else if (section_ == Section::kTables) {
             feedWhole = type == "LAYER" || type == "LTYPE";
-            if (type == "LAYER" || type == "LTYPE") {
-                const RawPair* n = o.find(2);
-                if (n && n->value.size() > kMaxFedValue) pairs_.fail(n->line, "name too long");
-            }
         } else if (section_ == Section::kBlocks || section_ == Section::kEntities) {
             feedWhole = isEntityWeRead(type) || (section_ == Section::kBlocks && (type == "BLOCK" || type == "ENDBLK"));
             if (type == "LWPOLYLINE") checkPolyline(o);
-            if (feedWhole)
-                for (const auto& p : o.pairs)
-                    if (p.value.size() > kMaxFedValue && p.code != 1)
-                        pairs_.fail(p.line, "value too long: " + std::to_string(p.value.size()) + " bytes");
         } else if (section_ == Section::kObjects) {
             if (type == "DICTIONARY") readDictionary(o);
             else if (type == "XRECORD") readXrecord(o);

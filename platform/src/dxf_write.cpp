@@ -36,6 +36,14 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
+/// An angle in radians fit to be turned into degrees and back: a huge one
+/// (read from a file, say) is brought down by whole turns so the conversions
+/// cannot overflow.
+double tame(double radians) {
+    if (std::fabs(radians) < 1e9) return radians;
+    return std::fmod(radians, 2 * std::numbers::pi);
+}
+
 std::string hexHandle(std::uint64_t h) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
@@ -158,7 +166,24 @@ class Encoder {
 public:
     Encoder() : gbk_("GBK", "UTF-8") {}
 
+    /// Longest value written; readers (ours included) refuse absurd lines.
+    static constexpr std::size_t kMaxValue = 60000;
+
     std::string operator()(std::string_view utf8) {
+        std::string out = encode(utf8);
+        // Escapes take seven bytes a character: a long text of characters
+        // without GBK codes is cut, at a character, to what fits.
+        while (out.size() > kMaxValue && !utf8.empty()) {
+            std::size_t cut = std::min(utf8.size() - 1, utf8.size() * kMaxValue / out.size());
+            while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+            utf8 = utf8.substr(0, cut);
+            out = encode(utf8);
+        }
+        return out;
+    }
+
+private:
+    std::string encode(std::string_view utf8) {
         bool plain = true;
         for (char c : utf8) {
             const auto u = static_cast<unsigned char>(c);
@@ -199,7 +224,6 @@ public:
         return out;
     }
 
-private:
     static void escape(std::string& out, std::uint32_t unit) {
         char b[8];
         std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(unit));
@@ -717,8 +741,8 @@ private:
     }
     void geometry(const ArcGeom& g, const DL_Attributes& a) {
         dxf_.writeArc(out_,
-                      DL_ArcData(g.centre.x, g.centre.y, g.centre.z, g.radius, g.startAngle * kRadToDeg,
-                                 g.endAngle * kRadToDeg),
+                      DL_ArcData(g.centre.x, g.centre.y, g.centre.z, g.radius, tame(g.startAngle) * kRadToDeg,
+                                 tame(g.endAngle) * kRadToDeg),
                       a);
     }
     void geometry(const CircleGeom& g, const DL_Attributes& a) {
@@ -758,8 +782,8 @@ private:
                     // Clockwise arcs go in with their angles negated, as
                     // the format has it.
                     const double sign = c.counterClockwise ? 1.0 : -1.0;
-                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius, sign * c.startAngle,
-                                                               sign * c.endAngle, c.counterClockwise));
+                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius, sign * tame(c.startAngle),
+                                                               sign * tame(c.endAngle), c.counterClockwise));
                 }
             }
             dxf_.writeHatchLoop2(out_, ld);
@@ -769,13 +793,13 @@ private:
     void geometry(const TextGeom& g, const DL_Attributes& a) {
         dxf_.writeText(out_,
                        DL_TextData(g.position.x, g.position.y, g.position.z, g.position.x, g.position.y,
-                                   g.position.z, g.height, 1.0, 0, 0, 0, enc_(g.text), "Standard", g.rotation),
+                                   g.position.z, g.height, 1.0, 0, 0, 0, enc_(g.text), "Standard", tame(g.rotation)),
                        a);
     }
     void geometry(const InsertGeom& g, const DL_Attributes& a) {
         dxf_.writeInsert(out_,
                          DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z, g.xScale,
-                                       g.yScale, 1.0, g.rotation * kRadToDeg, 1, 1, 0.0, 0.0),
+                                       g.yScale, 1.0, tame(g.rotation) * kRadToDeg, 1, 1, 0.0, 0.0),
                          a);
     }
 
@@ -798,8 +822,8 @@ private:
         for (const auto& item : x.items()) {
             const int c = item.code;
             const dxf::ValueKind kind = dxf::valueKind(c);
-            if (c <= 0 || c == 5 || c == 100 || c == 330 || kind == dxf::ValueKind::kInvalid ||
-                kind == dxf::ValueKind::kComment)
+            // 0 would end the object; 5 and 105 would give it another handle.
+            if (c <= 0 || c == 5 || c == 105 || kind == dxf::ValueKind::kInvalid || kind == dxf::ValueKind::kComment)
                 throw DxfError("cannot save xrecord " + hexHandle(h) + ": group code " + std::to_string(c) +
                                " cannot be stored in it");
             switch (item.kind) {

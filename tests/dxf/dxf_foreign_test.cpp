@@ -2,11 +2,15 @@
 // entity kinds we do not keep, paper space, old-style polylines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 #include <string>
 
+#include "acad/dbobj.h"
 #include "host/dxf.h"
 
 using namespace host;
@@ -61,6 +65,48 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
     // No handles in the file: each entity still gets its own.
     EXPECT_NE(d->entities()[0].handle, 0u);
     EXPECT_NE(d->entities()[0].handle, d->entities()[2].handle);
+}
+
+TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 OBJECTS "
+        "0 DICTIONARY 5 C 330 0 100 AcDbDictionary 3 APP 350 D "
+        "0 XRECORD 5 D 102 {ACAD_REACTORS 330 C 102 } 330 C 100 AcDbXrecord 280 1 "
+        "1 first 5 1F 330 ABC 100 Sub 40 2.5 11 1 21 2 31 3 1071 70000 "
+        "0 ENDSEC 0 EOF");
+    const auto d = readDxfText(text, "xr.dxf");
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(d->getNamedObjectsDictionary(root, AcDb::kForRead), Acad::eOk);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(root->getAt("APP", obj, AcDb::kForRead), Acad::eOk);
+    const auto* x = dynamic_cast<AcDbXrecord*>(obj);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(obj->ownerId().handle(), 0xCu);
+    const auto items = x->items();
+    obj->close();
+    root->close();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0].text, "first");
+    EXPECT_EQ(items[1].code, 330);
+    EXPECT_EQ(items[1].text, "ABC");
+    EXPECT_EQ(items[2].text, "Sub");
+    EXPECT_EQ(items[3].real, 2.5);
+    EXPECT_EQ(items[4].kind, XrecordItem::kPoint);
+    EXPECT_EQ(items[4].point, (ads_point{1, 2, 3}));
+    EXPECT_EQ(items[5].integer, 70000);
+
+    const auto saved = std::filesystem::temp_directory_path() / ("kelda-xr-" + std::to_string(::getpid()) + ".dxf");
+    writeDxf(*d, saved.string());
+    const auto again = readDxf(saved.string());
+    std::filesystem::remove(saved);
+    auto* x2 = dynamic_cast<AcDbXrecord*>(again->objectAt(0xD));
+    ASSERT_NE(x2, nullptr);
+    ASSERT_EQ(x2->items().size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(x2->items()[i].code, items[i].code);
+        EXPECT_EQ(x2->items()[i].text, items[i].text);
+        EXPECT_EQ(x2->items()[i].point, items[i].point);
+    }
 }
 
 struct CodePageCase {

@@ -126,6 +126,37 @@ TEST_F(DxfFiles, LineBreaksInTextsCannotBreakTheFile) {
     EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, "one two  three");
 }
 
+TEST_F(DxfFiles, LongNamesAndTextsComeBackWhole) {
+    // Longer than libdxflib's 1024-byte lines, and 7 bytes a character in
+    // the file where GBK has no code.
+    const std::string layer = "L" + std::string(1500, 'x');
+    std::string hangul;
+    for (int i = 0; i < 3000; ++i) hangul += "한";
+    auto d = Drawing::createDefault();
+    d->addLayer(layer).color = 3;
+    d->setCurrentLayer(layer);
+    d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, hangul});
+    writeDxf(*d, path("a.dxf"));
+    const auto read = readDxf(path("a.dxf"));
+    ASSERT_NE(read->findLayer(layer), nullptr);
+    EXPECT_EQ(read->findLayer(layer)->color, 3);
+    EXPECT_EQ(read->entities()[0].layer, layer);
+    EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, hangul);
+}
+
+TEST_F(DxfFiles, TextsTooLongForAnyReaderAreCutAtACharacter) {
+    std::string hangul;
+    for (int i = 0; i < 20000; ++i) hangul += "한";
+    auto d = Drawing::createDefault();
+    d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, hangul});
+    writeDxf(*d, path("a.dxf"));
+    const auto read = readDxf(path("a.dxf"));
+    const std::string& text = std::get<TextGeom>(read->entities()[0].geom).text;
+    EXPECT_GT(text.size(), 1000u);
+    EXPECT_LT(text.size(), hangul.size());
+    EXPECT_EQ(hangul.compare(0, text.size(), text), 0) << "a prefix, cut between characters";
+}
+
 TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
     auto d = kelda::test::sampleDrawing();
     writeDxf(*d, path("a.dxf"));
