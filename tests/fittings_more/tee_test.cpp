@@ -252,7 +252,7 @@ TEST(Tee, EscapeAtAnyPromptKeepsWhatIsDrawnAndReturnsZero) {
         EXPECT_EQ(calls.back(), "\"color\" \"7\"");
         EXPECT_EQ(static_cast<std::size_t>(std::count(calls.begin(), calls.end(), kSnapOff)),
                   c.pointsGiven);
-        EXPECT_FALSE(f.h.drawing().entities().empty());  // the part drawn stays
+        EXPECT_FALSE(f.h.drawing().entities().empty());  // what was drawn stays
     }
 }
 
