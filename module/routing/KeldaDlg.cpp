@@ -36,6 +36,7 @@ struct CKeldaDlg::Route {
     int teeType = 0;
     bool started = false;
     int result = RTNORM;
+    ads_point scratch;  // a strainer's centre nobody uses
     /// Column k (2 to 18) of the current row; column 2 is half the pipe OD.
     double col(int k) const { return row[static_cast<std::size_t>(k - 2)]; }
     double savedCol(int k) const { return saved[static_cast<std::size_t>(k - 2)]; }
@@ -173,10 +174,6 @@ ads_point Polar(const ads_point& p, double angle, double distance) {
 
 void SnapOff() { acedCommand({"-osnap", "off"}); }
 
-/// The fittings that can be drawn in this version.
-bool CanDraw(const std::string& fitting) {
-    return fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" || fitting == "90度弯头(水平)";
-}
 
 }  // namespace
 
@@ -239,7 +236,7 @@ void CKeldaDlg::RunRoutingLoop() {
                 name = dialog.m_fitting;
                 otherSize = dialog.m_otherSizeText;
                 teeType = dialog.m_teeType;
-                if (name != "退出" && name != "取消" && CanDraw(name)) {
+                if (name != "退出" && name != "取消") {
                     m_flowDir = dialog.m_flowDir;
                     m_handwheel = dialog.m_handwheel;
                 }
@@ -247,10 +244,6 @@ void CKeldaDlg::RunRoutingLoop() {
             if (name == "退出") {
                 CloseRoute();
                 return;
-            }
-            if (name != "取消" && !CanDraw(name)) {
-                acutPrintf("\n" + name + " 在本版本中还不能画出。\n");
-                name = "取消";
             }
             r.fittingName = name;
             if (name == "取消") {
@@ -505,12 +498,13 @@ bool BoltsDirectly(const std::string& f) {
 }  // namespace
 
 bool CKeldaDlg::InsertFitting(Route& r) {
-    const std::string& fitting = r.fittingName;
+    const std::string fitting = r.fittingName;
     const double alpha = acutAngle(r.V, r.P);
     if (m_insertAtStart == 1) {
         r.P = m_curPt;
         m_insertAtStart = 0;
     }
+    // A fitting after a flanged outlet either bolts to it or gets a mating flange.
     if (m_prevFlanged == 1 && (m_atCurrent == 0 || !BoltsDirectly(fitting))) {
         ads_point f = Polar(m_curPt, alpha, r.col(7));
         DrawFlange(f, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2, alpha + 3.1416);
@@ -519,16 +513,93 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     }
     ads_point q = r.P;
 
-    const double dirVP = acutAngle(r.V, r.P);
-    if (fitting == "90度弯头(朝上)") {
-        DrawElbowUp(q, r.col(2), r.col(3), r.V, dirVP);
-    } else if (fitting == "90度弯头(朝下)") {
-        DrawElbowDown(q, r.col(2), r.col(3), r.V, dirVP);
-    } else if (fitting == "90度弯头(水平)") {
-        if (DrawElbowHorizontal(q, r.col(2), r.col(3), r.V, dirVP) == 0) {
+    // Reducers, tees and safety valves change to the other end's bore.
+    const int runBore = r.boreNumber;
+    const bool otherSize = fitting == "大小头" || fitting == "三通" || fitting == "安全阀";
+    if (otherSize) {
+        CopyDimRow(r.row, r.saved);
+        if (!ReadDimRow(r.boreText, r.row)) {
             CloseRoute();
             return false;
         }
+    }
+    const int otherBore = std::atoi(r.boreText.c_str());
+    auto c = [&r](int k) { return r.col(k); };
+    auto sc = [&r](int k) { return r.savedCol(k); };
+
+    const double dirVP = acutAngle(r.V, r.P);
+    int safetyResult = -1;
+    bool endsRoute = false;  // the fitting closes the route after drawing
+    int result = 1;
+    if (fitting == "闸阀") {
+        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(13), alpha, 1);
+    } else if (fitting == "截止阀") {
+        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(12), alpha, 2);
+    } else if (fitting == "止回阀") {
+        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(16), alpha, 3);
+    } else if (fitting == "球阀") {
+        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 4);
+    } else if (fitting == "蝶阀") {
+        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(14), alpha, 5);
+    } else if (fitting == "安全阀") {
+        // Pipe sizes from the smaller bore's row, flange sizes from the larger's.
+        if (runBore < otherBore)
+            safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(15),
+                                           alpha, r.V, sc(3), 1);
+        else if (runBore == otherBore)
+            safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(15),
+                                           alpha, r.V, sc(3), 2);
+        else
+            safetyResult = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2,
+                                           sc(15), alpha, r.V, c(3), 3);
+        result = safetyResult;
+    } else if (fitting == "90度弯头(朝上)") {
+        DrawElbowUp(q, c(2), c(3), r.V, dirVP);
+    } else if (fitting == "90度弯头(朝下)") {
+        DrawElbowDown(q, c(2), c(3), r.V, dirVP);
+    } else if (fitting == "90度弯头(水平)") {
+        result = DrawElbowHorizontal(q, c(2), c(3), r.V, dirVP);
+    } else if (fitting == "终点") {
+        DrawRouteEnd(q, m_curPt, c(2));
+        endsRoute = true;
+    } else if (fitting == "过滤器(Y型)") {
+        result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 1, r.scratch);
+    } else if (fitting == "过滤器(三通直流型)") {
+        result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 2, r.scratch);
+    } else if (fitting == "过滤器(三通侧流型)") {
+        result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 3, r.V);
+    } else if (fitting == "管帽") {
+        DrawPipeCap(q, c(2), c(18), alpha);
+        endsRoute = true;
+    } else if (fitting == "断开线") {
+        result = DrawBreakLine(q, c(2), alpha, r.V);
+    } else if (fitting == "三通") {
+        DrawTee(c(2), runBore, otherBore, r.P, r.teeType, runBore >= otherBore ? c(3) : sc(3));
+    } else if (fitting == "大小头") {
+        double dir = alpha;
+        if (std::abs(std::trunc(100 * acutAngle(r.V, r.P) - 100 * acutAngle(m_curPt, r.P))) >= 1) {
+            // Off the run: the reducer goes at the current point, and lies
+            // along the leg there like its outline, not toward the pick.
+            r.P = m_curPt;
+            dir = acutAngle(r.V, r.P);
+        } else if (m_atCurrent != 1) {
+            DrawPipeRun(m_curPt, r.P, sc(2));
+        }
+        DrawJointMark(sc(2), r.P, dir);
+        const double length = otherBore >= runBore ? c(17) : sc(17);
+        DrawReducer(r.V, r.P, sc(2), c(2), length);
+        m_curPt = Polar(r.P, dir, length);
+        DrawJointMark(c(2), m_curPt, dir);
+    }
+    if (endsRoute || result == 0) {
+        CloseRoute();
+        return false;
+    }
+
+    const double delta = acutAngle(r.V, r.P);
+    if (fitting == "三通") {
+        r.V = r.P;
+        m_turnDone = 1;
     }
 
     r.result = acedGetPoint(&r.V, "\n请选择下一管件(右键选择管件)或下一点: ", r.P);
@@ -537,10 +608,18 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         CloseRoute();
         return false;
     }
+    // Straight on through a tee's run: back to the run's bore.
+    if (fitting == "三通" && r.teeType >= 1 && r.teeType <= 5 && acutAngle(r.V, r.P) == delta) {
+        r.boreText = std::to_string(runBore);
+        if (!ReadDimRow(r.boreText, r.row)) {
+            CloseRoute();
+            return false;
+        }
+    }
     r.boreNumber = std::atoi(r.boreText.c_str());
     const bool elbow = fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" ||
                        fitting == "90度弯头(水平)";
-    m_turnDone = elbow ? 0 : 1;
+    m_turnDone = (elbow || (fitting == "安全阀" && safetyResult == 1)) ? 0 : 1;
     r.started = true;
     m_atCurrent = 0;
     return true;

@@ -185,11 +185,9 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
 TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
     useRows(kRow150);
     auto plain = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
-    auto cancelled = run(kStart + "0,0\n1000,0\n1000,500\n\nclick 17059\n\nselect 17003 闸阀\n"
-                                  "click 17004\n1000,1000\nESC\n");
+    auto cancelled = run(kStart + "0,0\n1000,0\n1000,500\n\nclick 17059\n\nclick 17059\n"
+                                  "1000,1000\nESC\n");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
-    // A fitting that cannot be drawn yet says so and changes nothing either.
-    EXPECT_NE(cancelled.output.find("闸阀 在本版本中还不能画出"), std::string::npos);
     auto strip = [](std::vector<std::string> j) {
         std::erase(j, "\"-osnap\" \"off\"");
         return j;
@@ -254,6 +252,113 @@ TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
                      {"--open", (dir_ / "fifty.dxf").string()});
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 60.0000 (848.0000,0.0000) \"\""), 0);
+}
+
+// ----------------------------------------------------------- fittings
+
+// A DN100 route from (0,0) bending north at (2000,0); the next-point prompt
+// then stands at V = (2000,0) with C = (2000,152).
+const std::string kNorth = kStart + "0,0\n2000,0\n2000,1000\n";
+
+int countLines(const std::vector<std::string>& j, const std::string& what) {
+    int n = 0;
+    for (const auto& l : j) n += l == what;
+    return n;
+}
+
+TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
+    const std::string gate = "\nselect 17003 闸阀\nclick 17004\n2000,500\n";
+    const std::string flangeDot = "\"DONUT\" \"0\" 100.0000 ";
+    // Ball valve with Enter at the insertion prompt: no mating flange, no inlet flange.
+    auto atCurrent = run(kNorth + gate + "\nselect 17003 球阀\nclick 17004\n\nESC\n");
+    ASSERT_EQ(atCurrent.exitCode, 0) << atCurrent.output;
+    EXPECT_EQ(countLines(atCurrent.journal, flangeDot + "(2000.0000,500.0000) \"\""), 1);
+    int flanges = 0;
+    for (const auto& l : atCurrent.journal) flanges += l.rfind(flangeDot, 0) == 0;
+    EXPECT_EQ(flanges, 1);
+    // Picked further on: a mating flange col 7 beyond the gate valve's outlet
+    // (500 + 75 + 229 = 804), then the ball valve's own inlet flange.
+    auto picked = run(kNorth + gate + "\nselect 17003 球阀\nclick 17004\n2000,1200\nESC\n");
+    ASSERT_EQ(picked.exitCode, 0) << picked.output;
+    EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,879.0000) \"\""), 1);
+    EXPECT_GE(findLine(picked.journal, "\"LINE\" (2000.0000,1200.0000) (2000.0000,879.0000) \"\""), 0);
+    EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,1200.0000) \"\""), 1);
+}
+
+TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
+    // Column 17 of the DN100 row is 102 whichever way the reducer goes; the
+    // next leg then uses the new bore's elbow (114 for DN80, 152 for DN100).
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* nextRun;
+    };
+    for (const Case& c : {Case{"100", "80", "(2000.0000,602.0000) (2000.0000,1386.0000)"},
+                          Case{"80", "100", "(2000.0000,602.0000) (2000.0000,1348.0000)"}}) {
+        auto r = run(std::string("KELDA\nselect 17003 ") + c.from +
+                     "\nclick 17000\ntype 17067 100\nclick 1\n0,0\n2000,0\n2000,1000\n"
+                     "\nselect 17003 大小头\nselect 17011 " + c.to + "\nclick 17004\n2000,500\n"
+                     "2000,1500\nESC\n");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const int in = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,500.0000) \"\"");
+        const int out = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,602.0000) \"\"", in);
+        EXPECT_GE(in, 0) << c.from;
+        EXPECT_GE(out, 0) << c.from;
+        EXPECT_GE(findLine(r.journal, std::string("\"LINE\" ") + c.nextRun + " \"\"", out), 0) << c.from;
+    }
+}
+
+TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
+    // A socket-weld gate valve at (2000,500) leaves C at its outlet (2000,729);
+    // a reducer picked off the leg goes there with no connecting run, and its
+    // outlet lies along the leg, 102 further on.
+    auto r = run("KELDA\nselect 17003 100\nclick 17030\nclick 17000\ntype 17067 100\nclick 1\n"
+                 "0,0\n2000,0\n2000,1000\n\nselect 17003 闸阀\nclick 17004\n2000,500\n"
+                 "\nselect 17003 大小头\nselect 17011 80\nclick 17004\n2500,1500\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const int in = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,729.0000) \"\"");
+    ASSERT_GE(in, 0) << r.output;
+    EXPECT_GE(findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,831.0000) \"\"", in), 0);
+    for (const auto& l : r.journal) EXPECT_EQ(l.find("(2500.0000,1500.0000)"), std::string::npos) << l;
+}
+
+TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
+    for (const char* fitting : {"终点", "管帽"}) {
+        auto r = run(kNorth + "\nselect 17003 " + fitting + "\nclick 17004\n2000,800\n");
+        ASSERT_EQ(r.exitCode, 0) << fitting << r.output;
+        EXPECT_NE(r.output.find("[dialog 17000 closes: cancelled]"), std::string::npos) << fitting;
+        EXPECT_EQ(r.journal[r.journal.size() - 2], "\"LAYER\" \"S\" \"kdpipe\" \"\"");
+        EXPECT_EQ(r.journal.back(), "\"color\" \"7\"");
+    }
+}
+
+TEST_F(RouteTest, StraightThroughATeesRunGoesBackToTheRunBore) {
+    // Double line, so the walls show the bore: 57.15 either side for DN100,
+    // 44.45 for DN80. Tee type 2 with a DN80 branch at (2000,500).
+    const std::string tee = "KELDA\nselect 17003 100\nclick 17032\nclick 17000\ntype 17067 100\n"
+                            "click 1\n0,0\n2000,0\n2000,1000\n\nselect 17003 三通\nclick 17037\n"
+                            "select 17011 80\nclick 17004\n2000,500\n3000,500\n";
+    auto straight = run(tee + "2000,2000\n2000,2500\n2000,3000\nESC\n");
+    ASSERT_EQ(straight.exitCode, 0) << straight.output;
+    EXPECT_GE(findLine(straight.journal, "\"LINE\" (1942.8500,604.9998) (1942.8500,2347.9998) \"\""), 0)
+        << straight.output;
+    // Going on along the branch keeps DN80.
+    auto branch = run(tee + "3000,500\n4000,500\n4000,1500\nESC\n");
+    ASSERT_EQ(branch.exitCode, 0) << branch.output;
+    EXPECT_GE(findLine(branch.journal, "\"LINE\" (2097.9998,544.4500) (3885.9998,544.4500) \"\""), 0)
+        << branch.output;
+}
+
+TEST_F(RouteTest, TeeWithoutUsableDataDoesNotEndTheRoute) {
+    // The branch entry exists (the dialog accepts it) but the run entry is
+    // missing: the tee reports the data problem, draws nothing, and the
+    // route goes on from the tee's point.
+    writeFile(hostDir_ / "velmo" / "tee.txt", "header\n100 100X80:98\n");
+    auto r = run(kNorth + "\nselect 17003 三通\nclick 17037\nselect 17011 80\nclick 17004\n"
+                          "2000,500\nok\n2000,1500\n2500,1500\nESC\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("口径100里的三通数据有问题!"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("请选择方向: 2500,1500"), std::string::npos) << r.output;
 }
 
 }  // namespace
