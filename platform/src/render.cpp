@@ -31,7 +31,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxBlockDepth = 16;
-constexpr long kMaxEntitiesDrawn = 5'000'000;
+constexpr long kMaxBlockEntitiesDrawn = 1'000'000;
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -109,7 +109,7 @@ public:
             if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v)) ltscale_ = *v;
         // First pass: extents.
         measuring_ = true;
-        budget_ = kMaxEntitiesDrawn;
+        blockBudget_ = kMaxBlockEntitiesDrawn;
         walk(d.entities(), Context{});
         measuring_ = false;
         if (!any_) return;
@@ -139,7 +139,7 @@ public:
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         painter_ = &p;
-        budget_ = kMaxEntitiesDrawn;
+        blockBudget_ = kMaxBlockEntitiesDrawn;
         walk(d_.entities(), Context{});
         painter_ = nullptr;
     }
@@ -147,10 +147,12 @@ public:
 private:
     void walk(const std::vector<Entity>& entities, const Context& ctx) {
         for (const auto& e : entities) {
-            // Blocks inserting blocks many times over can multiply without
-            // bound; a picture stops somewhere.
-            if (budget_ == 0) return;
-            --budget_;
+            // Blocks inserting blocks many times over multiply without bound:
+            // what they bring in is drawn up to a limit.
+            if (ctx.inBlock) {
+                if (blockBudget_ == 0) return;
+                --blockBudget_;
+            }
             entity(e, ctx);
         }
     }
@@ -426,7 +428,7 @@ private:
     QTransform view_;
     QPainter* painter_ = nullptr;
     mutable std::unordered_map<std::string, const Layer*> layers_;
-    long budget_ = 0;
+    long blockBudget_ = 0;
 
 public:
     bool fontsAvailable_ = true;

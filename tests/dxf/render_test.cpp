@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -182,9 +181,7 @@ TEST_F(Picture, BlocksThatMultiplyWithoutEndStillGiveAPicture) {
     frame();
     add(InsertGeom{"L13", {50, 50, 0}, 10, 10, 0}, 3);
     add(InsertGeom{"SELF", {10, 10, 0}, 1, 1, 0}, 1);
-    const auto start = std::chrono::steady_clock::now();
-    const QImage img = render();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    const QImage img = render();  // and in reasonable time: see the test timeout
     // By layer on layer 0 inside blocks: the layer of the outermost insert.
     EXPECT_COLOR(at(img, 55, 55), 0, 0, 0);
 }
