@@ -4,7 +4,9 @@
 
 #include "acad/ads.h"
 #include "acad/mfc.h"
+#include "equipment/equipment_commands.h"
 #include "routing/KeldaDlg.h"
+#include "sheet/csetup.h"
 
 namespace kelda {
 
@@ -17,9 +19,6 @@ void RunDialog() {
     dialog.DoModal();
 }
 
-void NotYetAvailable(const char* command) {
-    acutPrintf(std::string("\n命令 ") + command + " 在本版本中尚不可用。\n");
-}
 
 // Sets CMDECHO to 0 and gives the user's own value back at the end.
 class QuietCommands {
@@ -52,11 +51,15 @@ void CmdEditText() { acedCommand({"ddedit"}); }
 
 void CmdDistance() { acedCommand({"dist"}); }
 
-void CmdHandwheel() { NotYetAvailable("shoulun"); }
-void CmdNozzle() { NotYetAvailable("nozzledlg"); }
-void CmdVessel() { NotYetAvailable("wvessel"); }
-void CmdExchange() { NotYetAvailable("exchange"); }
-void CmdNewDrawing() { NotYetAvailable("newdwg"); }
+void CmdHandwheel() { HandwheelCommand(); }
+void CmdNozzle() { NozzleCommand(); }
+void CmdVessel() { VesselCommand(); }
+void CmdExchange() { ExchangerCommand(); }
+void CmdNewDrawing() { RunDialog<CSetup>(); }
+
+void NotYetAvailable(const char* command) {
+    acutPrintf(std::string("\n命令 ") + command + " 在本版本中尚不可用。\n");
+}
 
 void CmdMenuLoad() {
     QuietCommands quiet;

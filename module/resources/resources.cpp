@@ -43,12 +43,6 @@ ControlTemplate list(int id, std::vector<std::string> items, bool sorted = false
     c.enabled = enabled;
     return c;
 }
-ControlTemplate combo(int id, std::vector<std::string> items, bool sorted = false) {
-    ControlTemplate c = ctl(id, K::DropDownCombo, "");
-    c.items = std::move(items);
-    c.sorted = sorted;
-    return c;
-}
 ControlTemplate edit(int id, const std::string& text = "", bool enabled = true) {
     ControlTemplate c = ctl(id, K::Edit, text);
     c.enabled = enabled;
@@ -168,20 +162,9 @@ ModuleResources build() {
     };
     r.dialogs.push_back(std::move(scale));
 
-    DialogTemplate sheet;
-    sheet.id = 17076;
-    sheet.caption = kCaption;
-    sheet.controls = {
-        button(17058, "文件选择"),
-        edit(17070, "", false),
-        label("图幅"),
-        combo(17003, {"A0", "A1", "A2", "A3", "A4"}, true),
-        label("比例"),
-        label("1:"),
-        edit(17067, "0"),
-        button(17004, "确定"),
-    };
-    r.dialogs.push_back(std::move(sheet));
+    AddExchangerVesselTemplates(r);
+    AddNozzleTemplates(r);
+    AddSheetTemplates(r);
 
     r.bitmaps[17011] = teeTypesSvg(1);
     r.bitmaps[17012] = teeTypesSvg(5);

@@ -13,4 +13,9 @@ inline constexpr const char* kCheckCaption = "Ductora V1.0";
 
 const ModuleResources& Resources();
 
+// Templates kept beside the dialogs they belong to.
+void AddExchangerVesselTemplates(ModuleResources& resources);
+void AddNozzleTemplates(ModuleResources& resources);
+void AddSheetTemplates(ModuleResources& resources);
+
 }  // namespace kelda

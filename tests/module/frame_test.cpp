@@ -90,9 +90,9 @@ TEST_F(FrameRun, ShortFormsStartHostCommandsThatAskTheUser) {
 }
 
 TEST_F(FrameRun, CommandsOfLaterVersionsSaySoAndDoNothing) {
-    auto r = run("exchange\nwvessel\nnozzledlg\nshoulun\nnewdwg\n");
+    auto r = run("exchange\nwvessel\nnozzledlg\nshoulun\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* c : {"exchange", "wvessel", "nozzledlg", "shoulun", "newdwg"})
+    for (const char* c : {"exchange", "wvessel", "nozzledlg", "shoulun"})
         EXPECT_NE(r.output.find(std::string("命令 ") + c + " 在本版本中尚不可用"), std::string::npos);
     EXPECT_TRUE(r.journal.empty());
 }

@@ -1,0 +1,31 @@
+// Dialog template of the new-drawing command.
+#include "resources.h"
+
+namespace kelda {
+
+void AddSheetTemplates(ModuleResources& resources) {
+    auto control = [](int id, ControlKind kind, const std::string& text) {
+        ControlTemplate c;
+        c.id = id;
+        c.kind = kind;
+        c.text = text;
+        return c;
+    };
+    DialogTemplate sheet;
+    sheet.id = 17076;
+    sheet.caption = kCaption;
+    sheet.controls.push_back(control(17058, ControlKind::PushButton, "文件选择"));
+    sheet.controls.push_back(control(17070, ControlKind::Edit, ""));
+    sheet.controls.back().enabled = false;
+    sheet.controls.push_back(control(-1, ControlKind::Static, "图幅"));
+    sheet.controls.push_back(control(17003, ControlKind::DropDownCombo, ""));
+    sheet.controls.back().items = {"A0", "A1", "A2", "A3", "A4"};
+    sheet.controls.back().sorted = true;
+    sheet.controls.push_back(control(-1, ControlKind::Static, "比例"));
+    sheet.controls.push_back(control(-1, ControlKind::Static, "1:"));
+    sheet.controls.push_back(control(17067, ControlKind::Edit, "0"));
+    sheet.controls.push_back(control(17004, ControlKind::PushButton, "确定"));
+    resources.dialogs.push_back(std::move(sheet));
+}
+
+}  // namespace kelda
