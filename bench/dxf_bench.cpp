@@ -5,7 +5,9 @@
 //
 // Reports lines per second for each step, MB/s written and read, and the
 // growth of peak memory (getrusage maxrss) per entity while the drawing is
-// built and while it is read back.
+// built, and while it is read back in a fresh process of its own (peak
+// memory only grows, so reading in the same process would hide under the
+// peak of building).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -67,7 +69,27 @@ Theirs runEzdxf(long count, const std::string& path) {
 
 }  // namespace
 
+/// The reading step in a process of its own: prints "read_s" and "rss_kb".
+int readOnly(const std::string& path, long count) {
+    const long rss0 = maxRssKb();
+    const auto t0 = Clock::now();
+    try {
+        const auto d = host::readDxf(path);
+        if (static_cast<long>(d->entities().size()) != count) {
+            std::fprintf(stderr, "read %zu entities, wrote %ld\n", d->entities().size(), count);
+            return 1;
+        }
+        const auto t1 = Clock::now();
+        std::printf("read_s %.6f\nrss_kb %ld\n", seconds(t0, t1), maxRssKb() - rss0);
+    } catch (const host::DxfError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--read-only") return readOnly(argv[2], std::atol(argv[3]));
     long count = 1'000'000;
     fs::path dir = fs::temp_directory_path();
     bool ezdxf = true;
@@ -103,31 +125,38 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(fs::file_size(ours)) / 1e6;
     drawing.reset();
 
-    std::unique_ptr<host::Drawing> back;
-    try {
-        back = host::readDxf(ours);
-    } catch (const host::DxfError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+    // Reading, in a fresh process.
+    const std::string cmd = "'" + fs::canonical("/proc/self/exe").string() + "' --read-only '" + ours + "' " +
+                            std::to_string(count);
+    double tRead = 0;
+    long readRssKb = 0;
+    {
+        std::FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) {
+            std::perror("popen");
+            return 1;
+        }
+        char word[32];
+        double value = 0;
+        while (std::fscanf(p, "%31s %lf", word, &value) == 2) {
+            if (std::string(word) == "read_s") tRead = value;
+            if (std::string(word) == "rss_kb") readRssKb = static_cast<long>(value);
+        }
+        if (::pclose(p) != 0 || tRead <= 0) {
+            std::fprintf(stderr, "reading the file back failed\n");
+            return 1;
+        }
     }
-    auto t3 = Clock::now();
-    const long rss2 = maxRssKb();
-    if (static_cast<long>(back->entities().size()) != count) {
-        std::fprintf(stderr, "read %zu entities, wrote %ld\n", back->entities().size(), count);
-        return 1;
-    }
-    back.reset();
     fs::remove(ours);
 
-    const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2), tRead = seconds(t2, t3);
+    const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2);
     std::printf("lines                 %ld\n", count);
     std::printf("file size             %.1f MB\n", mb);
     std::printf("issue lines           %.3f s  %.0f lines/s\n", tAdd, n / tAdd);
     std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite, mb / tWrite);
     std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead, mb / tRead);
     std::printf("peak memory building  %.0f bytes/entity\n", static_cast<double>(rss1 - rss0) * 1024.0 / n);
-    std::printf("peak memory reading   %.0f bytes/entity (above the built drawing's peak)\n",
-                static_cast<double>(std::max(0L, rss2 - rss1)) * 1024.0 / n);
+    std::printf("peak memory reading   %.0f bytes/entity\n", static_cast<double>(readRssKb) * 1024.0 / n);
 
     if (ezdxf) {
         const Theirs t = runEzdxf(count, theirs);
