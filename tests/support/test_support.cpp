@@ -112,6 +112,9 @@ fs::path makeHostFolder(const fs::path& root) {
     for (const char* f : {"150lb.txt", "300lb.txt", "600lb.txt", "tee.txt"})
         if (fs::exists(data / f)) fs::copy_file(data / f, dir / "velmo" / f);
     fs::copy_file(data / "velmo.mnu", dir / "support" / "velmo.mnu");
+    for (const char* f : {"a0.dxf", "a1.dxf", "a2.dxf", "a3.dxf", "a4.dxf"})
+        if (fs::exists(fs::path(KELDA_FRAMES_DIR) / f))
+            fs::copy_file(fs::path(KELDA_FRAMES_DIR) / f, dir / "support" / f);
     return dir;
 }
 

@@ -69,7 +69,7 @@ std::string sourceDir();
 
 /// A host folder for the add-on: acad.rx listing the built module, velmo/
 /// with the data files (the shipped ones unless replaced), support/ with the
-/// menu. Returns the folder.
+/// menu and the sheet frames. Returns the folder.
 std::filesystem::path makeHostFolder(const std::filesystem::path& root);
 
 /// Index of the first line equal to what at or after from; -1 if none.

@@ -1,0 +1,93 @@
+// The new-drawing command: its checks, the frame inserted at the scale, the
+// file saved, and the scale record that later routes use without asking.
+#include <gtest/gtest.h>
+
+#include "host/dxf.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+class NewDrawing : public ::testing::Test {
+protected:
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
+    RunResult run(const std::string& script) {
+        return runCadhost(script, {"--program-dir", hostDir_.string()}, dir_.path());
+    }
+    TempDir dir_;
+    fs::path hostDir_;
+};
+
+TEST_F(NewDrawing, ChecksComeInOrderAndEndTheDialogWithNothingDrawn) {
+    struct Case {
+        std::string script;
+        const char* message;
+    };
+    const std::string file = "click 17058\nfile " + (dir_ / "plan").string() + "\n";
+    const std::vector<Case> cases = {
+        {"type 17067 50\nselect 17003 A3\nclick 17004\n", "文件名称不应为空!"},
+        {file + "select 17003 A3\nclick 17004\n", "比例不应<=0!"},
+        {file + "type 17067 -5\nselect 17003 A3\nclick 17004\n", "比例不应<=0!"},
+        {file + "type 17067 50\nclick 17004\n", "图幅不应为空!"},
+    };
+    for (const auto& c : cases) {
+        auto r = run("newdwg\n" + c.script + "ok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("[message box \"Ductora V1.0\": ") + c.message + "]"),
+                  std::string::npos)
+            << c.script << r.output;
+        EXPECT_TRUE(r.journal.empty()) << c.script;
+        EXPECT_NE(r.output.find("[dialog 17076 closes"), std::string::npos);
+    }
+}
+
+TEST_F(NewDrawing, StartsADrawingOnTheSheetAtTheScale) {
+    const fs::path plan = dir_ / "plan.dwg";
+    auto r = run("newdwg\nclick 17058\nfile " + plan.string() +
+                 "\ntype 17067 50\nselect 17003 A3\nclick 17004\n"
+                 "KELDA\nselect 17003 100\nclick 17000\n0,0\n2000,0\n2000,1000\nESC\nsave\n\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_GE(r.journal.size(), 5u);
+    EXPECT_EQ(r.journal[0], "\"new\"");
+    EXPECT_EQ(r.journal[1], "\"insert\" \"a3.dwg\" (0.0000,0.0000) 50.0000 50.0000 \"\"");
+    EXPECT_EQ(r.journal[2], "\"zoom\" \"a\"");
+    EXPECT_EQ(r.journal[3], "\"save\" \"" + plan.string() + "\"");
+    EXPECT_EQ(r.journal[4], "\"dimscale\" 50.0000");
+    // The route uses the new drawing's scale without asking: weld dots 1.2 x 50.
+    EXPECT_EQ(r.output.find("[dialog 17078"), std::string::npos);
+    EXPECT_GE(findLine(r.journal, "\"DONUT\" \"0\" 60.0000 (1848.0000,0.0000) \"\""), 0);
+
+    // The host keeps DWG names as DXF; saved again, the file holds all of it.
+    auto d = host::readDxf((dir_ / "plan.dxf").string());
+    EXPECT_NE(d->findBlock("a3"), nullptr);
+    bool insert = false;
+    for (const auto& e : d->entities())
+        if (const auto* i = std::get_if<host::InsertGeom>(&e.geom))
+            insert = i->block == "a3" && i->xScale == 50.0 && i->yScale == 50.0;
+    EXPECT_TRUE(insert);
+    ASSERT_TRUE(d->headerVar("DIMSCALE"));
+    EXPECT_DOUBLE_EQ(std::get<double>(*d->headerVar("DIMSCALE")), 50.0);
+    EXPECT_NE(readFile(dir_ / "plan.dxf").find("50.000000"), std::string::npos);
+}
+
+TEST_F(NewDrawing, SheetTextIsPassedOnAsTyped) {
+    const std::string file = "click 17058\nfile " + (dir_ / "p").string() + "\n";
+    auto lower = run("newdwg\n" + file + "type 17067 10\ntype 17003 a3\nclick 17004\n");
+    ASSERT_EQ(lower.exitCode, 0) << lower.output;
+    EXPECT_EQ(lower.journal.at(1), "\"insert\" \"a3\" (0.0000,0.0000) 10.0000 10.0000 \"\"");
+}
+
+TEST_F(NewDrawing, AnExistingFileIsDeletedAtOnceWhenTheUserSaysYes) {
+    writeFile(dir_ / "old.dwg", "old drawing");
+    writeFile(dir_ / "keep.dwg", "kept");
+    auto r = run("newdwg\nclick 17058\nfile " + (dir_ / "keep.dwg").string() + "\nno\nclick 17058\nfile " +
+                 (dir_ / "old.dwg").string() + "\nyes\nclick 17004\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("已经存在,是否覆盖?"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "keep.dwg"));
+    EXPECT_FALSE(fs::exists(dir_ / "old.dwg"));
+}
+
+}  // namespace
