@@ -1,4 +1,4 @@
-// Drawing-file throughput: issue N lines into a drawing, save it as DXF, read
+// Drawing-file throughput: draw N lines into a drawing, save it as DXF, read
 // it back, and compare with ezdxf doing the same through bench/ezdxf_bench.py.
 //
 //   dxf_bench [--count N] [--dir DIR] [--no-ezdxf]
@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/// Issues the i-th line of the benchmark drawing. One step per line, so it
+/// Draws the i-th line of the benchmark drawing. One step per line, so it
 /// can be pointed at the host's command interface instead.
-void issueLine(host::Drawing& d, long i) {
+void drawLine(host::Drawing& d, long i) {
     const double x = static_cast<double>(i % 1000) * 1.5;
     const double y = static_cast<double>(i / 1000) * 2.25;
     d.addEntity(host::LineGeom{{x, y, 0.0}, {x + 1.25, y + 0.75, 0.0}});
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const long rss0 = maxRssKb();
     auto t0 = Clock::now();
     auto drawing = host::Drawing::createDefault();
-    for (long i = 0; i < count; ++i) issueLine(*drawing, i);
+    for (long i = 0; i < count; ++i) drawLine(*drawing, i);
     auto t1 = Clock::now();
     const long rss1 = maxRssKb();
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2);
     std::printf("lines                 %ld\n", count);
     std::printf("file size             %.1f MB\n", mb);
-    std::printf("issue lines           %.3f s  %.0f lines/s\n", tAdd, n / tAdd);
+    std::printf("draw lines            %.3f s  %.0f lines/s\n", tAdd, n / tAdd);
     std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite, mb / tWrite);
     std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead, mb / tRead);
     std::printf("peak memory building  %.0f bytes/entity\n", static_cast<double>(rss1 - rss0) * 1024.0 / n);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ezdxf's side of dxf_bench: writes N lines (the same as dxf_bench issues)
+"""ezdxf's side of dxf_bench: writes N lines (the same as dxf_bench draws)
 as a release 2000 DXF file and reads it back.
 
   ezdxf_bench.py N FILE     prints "write_s SECONDS" and "read_s SECONDS"
