@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <locale>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -1108,7 +1109,21 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+/// libdxflib reads numbers with streams in the global C++ locale; a
+/// decimal comma there would misread every coordinate.
+class ClassicLocale {
+public:
+    ClassicLocale() : old_(std::locale::global(std::locale::classic())) {}
+    ~ClassicLocale() { std::locale::global(old_); }
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    std::locale old_;
+};
+
 std::unique_ptr<Drawing> readFrom(LineSource& src, const std::string& name) {
+    const ClassicLocale classic;
     try {
         Reader reader(src, name);
         return reader.read();

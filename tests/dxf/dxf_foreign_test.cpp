@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <locale>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -107,6 +108,21 @@ TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
         EXPECT_EQ(x2->items()[i].text, items[i].text);
         EXPECT_EQ(x2->items()[i].point, items[i].point);
     }
+}
+
+TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {
+    // A program running with a decimal comma in its global locale.
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    const auto d = readDxfText(dxfOf("0 SECTION 2 ENTITIES 0 CIRCLE 10 1.25 20 -2.5 40 0.75 0 ENDSEC 0 EOF"), "c.dxf");
+    const std::locale during = std::locale::global(before);
+    EXPECT_EQ(std::use_facet<std::numpunct<char>>(during).decimal_point(), ',') << "the program's locale is back";
+    ASSERT_EQ(d->entities().size(), 1u);
+    const auto& c = std::get<CircleGeom>(d->entities()[0].geom);
+    EXPECT_EQ(c.centre, (Vec3{1.25, -2.5, 0}));
+    EXPECT_EQ(c.radius, 0.75);
 }
 
 struct CodePageCase {
