@@ -1,7 +1,16 @@
-// Nozzle, vertical vessel and handwheel commands (to come).
+// The nozzle / vertical-vessel command and the handwheel command.
+#include "acad/mfc.h"
+#include "cnozzledlg.h"
 #include "equipment_commands.h"
+#include "handwheel.h"
 
 namespace kelda {
-void NozzleCommand() { NotYetAvailable("nozzledlg"); }
-void HandwheelCommand() { NotYetAvailable("shoulun"); }
+
+void NozzleCommand() {
+    CNozzleDlg dlg(CWnd::FromHandle(adsw_acadMainWnd()));
+    dlg.DoModal();
+}
+
+void HandwheelCommand() { DrawHandwheel(); }
+
 }  // namespace kelda

@@ -1,0 +1,239 @@
+#include "cnozzledlg.h"
+
+#include <cmath>
+
+#include "acad/ads.h"
+#include "drawing/layers.h"
+#include "handwheel.h"
+#include "resources/resources.h"
+#include "routing/bores.h"
+
+using namespace kelda;
+
+namespace {
+
+constexpr int kNozzle = 17068, kVessel = 17069, kBore = 17003, kDimA = 17067;
+constexpr int kPressure = 17011, kConfirm = 17004;
+
+constexpr double kQuarterTurn = 1.5708;
+constexpr double kHalfTurn = 3.1416;
+constexpr double kThreeQuarterTurn = 4.7124;
+constexpr double kCentreLineOverhang = 1.05;  // centre lines reach past the shell
+
+constexpr long kMaxDimA = 100000;
+
+void ShowDataMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
+
+void DdvMinMaxLong(CDataExchange* dx, long value, long minValue, long maxValue) {
+    if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
+    dx->m_pDlgWnd->MessageBox("Please enter an integer between " + std::to_string(minValue) +
+                                  " and " + std::to_string(maxValue) + ".",
+                              nullptr, MB_OK | MB_ICONWARNING);
+    dx->Fail();
+}
+
+/// Asks for a point until the user gives one or cancels; Enter asks again.
+int GetPointOrCancel(const ads_point* base, const char* prompt, ads_point& result) {
+    int rc = RTNONE;
+    do {
+        rc = acedGetPoint(base, prompt, result);
+    } while (rc == RTNONE);
+    return rc;
+}
+
+void Line(const ads_point& from, const ads_point& to) { acedCommand({"LINE", from, to, ""}); }
+
+ads_point Polar(const ads_point& from, double angle, double distance) {
+    ads_point p;
+    acutPolar(from, angle, distance, p);
+    return p;
+}
+
+void SnapsOff() { acedCommand({"-osnap", "off"}); }
+
+}  // namespace
+
+CNozzleDlg::CNozzleDlg(CWnd* parent) : CAcUiDialog(IDD, parent) {
+    MapClicked(kNozzle, &CNozzleDlg::OnNozzleMode);
+    MapClicked(kVessel, &CNozzleDlg::OnVesselMode);
+    MapCommand(kBore, CBN_SELCHANGE, &CNozzleDlg::OnSelNozzleBore);
+    MapCommand(kDimA, EN_CHANGE, &CNozzleDlg::OnChangeDimA);
+    MapCommand(kPressure, CBN_SELCHANGE, &CNozzleDlg::OnSelFlangePressure);
+    MapClicked(kConfirm, &CNozzleDlg::OnDrawNozzle);
+}
+
+void CNozzleDlg::DoDataExchange(CDataExchange* dx) {
+    CAcUiDialog::DoDataExchange(dx);
+    DDX_Control(dx, kNozzle, m_rbNozzle);
+    DDX_Control(dx, kVessel, m_rbVessel);
+    DDX_Control(dx, kBore, m_cbNozzleBore);
+    DDX_Control(dx, kPressure, m_cbFlangePressure);
+    int dimA = static_cast<int>(m_dimA);
+    DDX_Text(dx, kDimA, dimA);
+    m_dimA = dimA;
+    DdvMinMaxLong(dx, m_dimA, 0, kMaxDimA);
+    DDX_Text(dx, kPressure, m_pressureText);
+}
+
+BOOL CNozzleDlg::OnInitDialog() {
+    CAcUiDialog::OnInitDialog();
+    for (const char* bore : kStdBores) m_cbNozzleBore.InsertString(-1, bore);
+    return TRUE;
+}
+
+BOOL CNozzleDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
+        return TRUE;
+    return CAcUiDialog::PreTranslateMessage(msg);
+}
+
+bool CNozzleDlg::ReadNozzleDimRow(const std::string& pressure, const std::string& bore,
+                                  DimValues& dest) {
+    return kelda::ReadNozzleDimRow(DataFolder(), pressure, bore, dest, ShowDataMessage);
+}
+
+bool CNozzleDlg::IsNumericText(std::string_view token) { return kelda::IsNumericText(token); }
+
+// ------------------------------------------------------------- enabling
+
+void CNozzleDlg::OnNozzleMode() {
+    m_cbNozzleBore.SetWindowText("");
+    m_cbNozzleBore.EnableWindow(TRUE);
+    GetDlgItem(kDimA)->EnableWindow(FALSE);
+    m_cbFlangePressure.EnableWindow(FALSE);
+}
+
+void CNozzleDlg::OnVesselMode() {
+    SetDlgItemText(kDimA, "0");
+    SendCommand(kDimA, EN_CHANGE);  // a new text is a change of A, as if typed
+    GetDlgItem(kDimA)->EnableWindow(TRUE);
+    m_cbNozzleBore.EnableWindow(FALSE);
+    m_cbFlangePressure.EnableWindow(FALSE);
+}
+
+void CNozzleDlg::OnSelNozzleBore() { GetDlgItem(kDimA)->EnableWindow(TRUE); }
+
+void CNozzleDlg::OnChangeDimA() {
+    if (m_rbNozzle.GetCheck() == BST_CHECKED) m_cbFlangePressure.EnableWindow(TRUE);
+    if (m_rbVessel.GetCheck() == BST_CHECKED) GetDlgItem(kConfirm)->EnableWindow(TRUE);
+}
+
+void CNozzleDlg::OnSelFlangePressure() { GetDlgItem(kConfirm)->EnableWindow(TRUE); }
+
+// -------------------------------------------------------------- drawing
+
+void CNozzleDlg::OnDrawNozzle() {
+    // A that is not a whole number in range has been reported by the data
+    // exchange; the dialog stays open for it to be corrected.
+    if (!UpdateData(TRUE)) return;
+    if (m_dimA <= 0) {
+        MessageBox("尺寸A不应<=0!", kCheckCaption, MB_OK);
+        CancelEditorCommand();
+        return;
+    }
+    if (m_rbNozzle.GetCheck() == BST_CHECKED)
+        DrawNozzle();
+    else
+        DrawVessel();
+}
+
+void CNozzleDlg::DrawNozzle() {
+    const std::string bore = m_cbNozzleBore.GetWindowText();
+    m_pressureText = m_cbFlangePressure.GetWindowText();
+    DimValues row{};
+    if (!ReadNozzleDimRow(m_pressureText, bore, row)) return;  // open for correction
+    const double h = row[0];  // half the nozzle pipe's outside diameter
+    const double flangeDia = row[4];
+    const double ringThick = row[6];
+
+    BeginEditorCommand();
+    acedCommand({"ortho", "on"});
+
+    ads_name outline;
+    ads_point picked;
+    const int rc = acedEntSel("\n请选择设备外缘:", outline, picked);
+    SnapsOff();
+    if (rc != RTNORM) {
+        CancelEditorCommand();
+        return;
+    }
+
+    ads_point o;
+    double rho = 0.0;
+    if (GetArcOrCircle(outline, o, rho) != RTNORM) {
+        MessageBox("选中的实体不是圆弧!", kCheckCaption, MB_OK);
+        CancelEditorCommand();
+        return;
+    }
+
+    const double a = static_cast<double>(m_dimA);
+    if (!(a - ringThick > rho)) {
+        MessageBox("尺寸A不应小于半径!", kCheckCaption, MB_OK);
+        CancelEditorCommand();
+        return;
+    }
+    // A neck wider than the outline has no place on it.
+    if (h > rho) {
+        MessageBox("嘴子外径不应大于设备直径!", kCheckCaption, MB_OK);
+        CancelEditorCommand();
+        return;
+    }
+
+    ads_point direction;
+    if (GetPointOrCancel(&o, "\n请选择嘴子方向: ", direction) != RTNORM) {
+        CancelEditorCommand();
+        return;
+    }
+    SnapsOff();
+
+    const double theta = acutAngle(o, direction);
+    const double phi = std::asin(h / rho);
+
+    // Neck walls from the outline to the flange's inner face.
+    const ads_point n1 = Polar(o, theta + phi, rho);
+    const ads_point n2 = Polar(o, theta - phi, rho);
+    const double neck = a - ringThick - rho;
+    const ads_point e1 = Polar(n1, theta, neck);
+    const ads_point e2 = Polar(n2, theta, neck);
+    Line(n1, e1);
+    Line(n2, e2);
+
+    // Flange ring.
+    const ads_point g1 = Polar(e1, theta + kQuarterTurn, flangeDia / 2 - h);
+    const ads_point g2 = Polar(e2, theta - kQuarterTurn, flangeDia / 2 - h);
+    Line(g1, g2);
+    const ads_point k1 = Polar(g1, theta, ringThick);
+    const ads_point k2 = Polar(g2, theta, ringThick);
+    Line(g1, k1);
+    Line(g2, k2);
+    Line(k1, k2);
+
+    CancelEditorCommand();
+}
+
+void CNozzleDlg::DrawVessel() {
+    BeginEditorCommand();
+    acedCommand({"ortho", "on"});
+
+    ads_point centre;
+    if (GetPointOrCancel(nullptr, "\n请选择设备中心点: ", centre) != RTNORM) {
+        CancelEditorCommand();
+        return;
+    }
+    SnapsOff();
+
+    const double radius = static_cast<double>(m_dimA);
+    const double c = kCentreLineOverhang * radius;
+    MakeLayer("kdcenter");
+    SetCurrentLayer("kdcenter");
+    SetLayerLinetype("CENTER", "kdcenter");
+    Line(Polar(centre, 0, c), Polar(centre, kHalfTurn, c));
+    Line(Polar(centre, kQuarterTurn, c), Polar(centre, kThreeQuarterTurn, c));
+
+    MakeLayer("kdpipe");
+    SetCurrentLayer("kdpipe");
+    SetLayerLinetype("continuous", "kdpipe");
+    acedCommand({"circle", centre, radius});
+
+    CancelEditorCommand();
+}

@@ -1,0 +1,320 @@
+// The nozzle / vertical-vessel dialog: which controls each step enables, the
+// nozzle on a picked outline, the vessel at a picked centre, and every check
+// that refuses or ends the dialog.
+#include <gtest/gtest.h>
+
+#include "equipment/cnozzledlg.h"
+#include "resources/resources.h"
+#include "routing/bores.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Commands = std::vector<std::vector<CommandArg>>;
+
+const std::string kOrtho = "\"ortho\" \"on\"";
+const std::string kSnapsOff = "\"-osnap\" \"off\"";
+
+/// The script that chooses the nozzle with bore, A and pressure class and
+/// presses 确定.
+std::string ChooseNozzle(const std::string& bore, const std::string& a,
+                         const std::string& pressure) {
+    return "click 17068\nselect 17003 " + bore + "\ntype 17067 " + a + "\nselect 17011 " +
+           pressure + "\nclick 17004\n";
+}
+
+/// Ends a dialog still open: 立式容器 sets A to 0, which 确定 refuses.
+const std::string kEndDialog = "click 17069\nclick 17004\nok\n";
+
+struct Outcome {
+    INT_PTR result = 0;
+    std::string transcript;
+    Lines calls;                 // the dialog's host commands
+    Lines layers;                // layers of the entities it drew
+    std::string currentLayer;
+};
+
+class NozzleDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int token;
+        module_ = reinterpret_cast<HINSTANCE>(&token);
+        AfxRegisterModuleResources(module_, &kelda::Resources());
+        AfxSetResourceHandle(module_);
+        hostDir_ = makeHostFolder(dir_.path());
+    }
+    void TearDown() override { AfxUnregisterModuleResources(module_); }
+
+    Outcome run(const std::string& script, const Commands& prepare = {}) {
+        ScriptedHost h(script, (hostDir_ / "acad.exe").string());
+        for (const auto& command : prepare) h.host().issueCommand(command);
+        const std::size_t calls = h.journal().size();
+        const std::size_t entities = h.drawing().entities().size();
+        CNozzleDlg dlg(CWnd::FromHandle(adsw_acadMainWnd()));
+        Outcome o;
+        o.result = dlg.DoModal();
+        o.transcript = h.transcript();
+        o.calls.assign(h.journal().begin() + static_cast<std::ptrdiff_t>(calls), h.journal().end());
+        for (std::size_t i = entities; i < h.drawing().entities().size(); ++i)
+            o.layers.push_back(h.drawing().entities()[i].layer);
+        o.currentLayer = h.drawing().currentLayer();
+        return o;
+    }
+
+    HINSTANCE module_ = nullptr;
+    TempDir dir_;
+    fs::path hostDir_;
+};
+
+/// The n-th dialog listing of a transcript ("show"), without its head line.
+std::string Listing(const std::string& t, int n) {
+    const std::string head = "[dialog 17056 \"";
+    for (std::size_t at = t.find(head); at != std::string::npos; at = t.find(head, at + 1)) {
+        const std::size_t eol = t.find('\n', at);
+        if (eol == std::string::npos || t.compare(eol - 2, 2, "\"]") != 0) continue;  // "opens]"
+        if (n-- == 0) {
+            const std::size_t end = t.find("\n>", eol);
+            return t.substr(eol + 1, end == std::string::npos ? std::string::npos : end - eol);
+        }
+    }
+    return {};
+}
+
+TEST_F(NozzleDialog, OpensWithOnlyTheModesEnabledAndSwallowsEnterAndEsc) {
+    const Outcome o = run("show\nkey enter\nkey esc\nclick 17069\nshow\nclick 17004\nok\n");
+    const std::string first = Listing(o.transcript, 0);
+    std::string bores;
+    for (const char* b : kStdBores) bores += (bores.empty() ? "" : ", ") + std::string(b);
+    for (const std::string& line : Lines{"17068 radio \"管嘴\"\n", "17069 radio \"立式容器\"\n",
+          "17003 list \"\" disabled items [" + bores + "] sel -1\n", "17067 edit \"0\" disabled\n",
+          "17011 combo \"\" disabled items [150LB, 300LB, 600LB] sel -1\n",
+          "17004 button \"确定\" disabled\n"})
+        EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+    EXPECT_NE(o.transcript.find(std::string("[dialog 17056 \"") + kelda::kCaption + "\" opens]"),
+              std::string::npos)
+        << o.transcript;
+
+    // 立式容器 writes 0 into A, which counts as a change and enables 确定 at once ...
+    const std::string vessel = Listing(o.transcript, 1);
+    EXPECT_NE(vessel.find("17067 edit \"0\"\n"), std::string::npos) << vessel;
+    EXPECT_NE(vessel.find("17004 button \"确定\"\n"), std::string::npos) << vessel;
+    // ... and 确定 then refuses A = 0 and ends the dialog without drawing.
+    EXPECT_NE(o.transcript.find("[message box \"Ductora V1.0\": 尺寸A不应<=0!]"), std::string::npos)
+        << o.transcript;
+    EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos);
+    EXPECT_EQ(o.result, IDCANCEL);
+    EXPECT_TRUE(o.calls.empty());
+}
+
+TEST_F(NozzleDialog, NozzleControlsEnableInTurnAndStayEnabled) {
+    // Out of turn, each of these meets a disabled control.
+    for (const char* script : {"click 17004\n", "select 17003 100\n", "click 17068\ntype 17067 300\n",
+                               "click 17068\nselect 17003 100\nselect 17011 150LB\n",
+                               "click 17068\nselect 17003 100\ntype 17067 300\nclick 17004\n"})
+        EXPECT_THROW(run(script), host::ScriptError) << script;
+
+    const Outcome o = run(
+        "click 17068\nshow\nselect 17003 100\nshow\ntype 17067 300\nshow\nselect 17011 300LB\nshow\n"
+        "click 17069\nshow\nclick 17068\nshow\nclick 17004\nok\n");
+    struct Step {
+        const char* after;
+        Lines expected;
+    };
+    const std::vector<Step> steps = {
+        {"管嘴", {"17068 radio \"管嘴\" checked\n", "17003 list \"\" items", "17067 edit \"0\" disabled\n",
+                  "17011 combo \"\" disabled", "17004 button \"确定\" disabled\n"}},
+        {"bore", {"17003 list \"100\" items", "] sel 11\n", "17067 edit \"0\"\n", "17011 combo \"\" disabled",
+                  "17004 button \"确定\" disabled\n"}},
+        {"A", {"17067 edit \"300\"\n", "17011 combo \"\" items", "17004 button \"确定\" disabled\n"}},
+        {"pressure", {"17011 combo \"300LB\" items", "17004 button \"确定\"\n"}},
+        {"立式容器", {"17069 radio \"立式容器\" checked\n", "17003 list \"100\" disabled", "17067 edit \"0\"\n",
+                      "17011 combo \"300LB\" disabled", "17004 button \"确定\"\n"}},
+        {"管嘴 again", {"17003 list \"\" items", "17067 edit \"0\" disabled\n", "17011 combo \"300LB\" disabled",
+                        "17004 button \"确定\"\n"}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string listing = Listing(o.transcript, static_cast<int>(i));
+        for (const auto& line : steps[i].expected)
+            EXPECT_NE(listing.find(line), std::string::npos) << steps[i].after << ": " << line << "\n" << listing;
+    }
+    // The last 确定 reads A = 0 left by 立式容器.
+    EXPECT_NE(o.transcript.find("尺寸A不应<=0!"), std::string::npos);
+    EXPECT_TRUE(o.calls.empty());
+}
+
+TEST_F(NozzleDialog, DrawsTheNozzleFromTheOutlineTowardsThePickedDirection) {
+    // A row written with the nozzle reader's other separators.
+    writeFile(hostDir_ / "velmo" / "600lb.txt",
+              "header\n100,114.3#0 0 0 230 0 22.3,0 0 0 0 0 0 0 0 0\n");
+    struct Case {
+        const char* what;
+        Commands outline;
+        std::string script;
+        Lines lines;
+    };
+    const Lines alongX = {"\"LINE\" (82.0602,57.1500) (259.7602,57.1500) \"\"",
+                          "\"LINE\" (82.0602,-57.1500) (259.7602,-57.1500) \"\"",
+                          "\"LINE\" (259.7600,115.0000) (259.7600,-115.0000) \"\"",
+                          "\"LINE\" (259.7600,115.0000) (282.0600,115.0000) \"\"",
+                          "\"LINE\" (259.7600,-115.0000) (282.0600,-115.0000) \"\"",
+                          "\"LINE\" (282.0600,115.0000) (282.0600,-115.0000) \"\""};
+    const std::vector<Case> cases = {
+        {"circle, 150LB, along X", {{"circle", ads_point{0, 0, 0}, 100.0}},
+         ChooseNozzle("100", "300", "150LB") + "100,0\n500,0\n", alongX},
+        {"the same row separated by # and ,", {{"circle", ads_point{0, 0, 0}, 100.0}},
+         ChooseNozzle("100", "300", "600LB") + "0,-100\n500,0\n", alongX},
+        {"arc picked at its start, nozzle upwards; Enter asks again",
+         {{"arc", ads_point{250, 50, 0}, ads_point{50, 250, 0}, ads_point{-150, 50, 0}}},
+         ChooseNozzle("100", "400", "300LB") + "250,50\n\n50,1000\n",
+         {"\"LINE\" (-7.1500,241.6608) (-7.1500,411.4608) \"\"",
+          "\"LINE\" (107.1500,241.6608) (107.1500,411.4608) \"\"",
+          "\"LINE\" (-77.5000,411.4606) (177.5000,411.4606) \"\"",
+          "\"LINE\" (-77.5000,411.4606) (-77.5000,441.6606) \"\"",
+          "\"LINE\" (177.5000,411.4606) (177.5000,441.6606) \"\"",
+          "\"LINE\" (-77.5000,441.6606) (177.5000,441.6606) \"\""}},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.script, c.outline);
+        Lines expected = {kOrtho, kSnapsOff, kSnapsOff};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        // No layer or colour of its own: the nozzle goes on the current layer.
+        EXPECT_EQ(o.calls, expected) << c.what << "\n" << o.transcript;
+        EXPECT_EQ(o.layers, Lines(6, "0")) << c.what;
+        const auto hidden = o.transcript.find("[dialog 17056 hidden]");
+        const auto outline = o.transcript.find("请选择设备外缘:", hidden);
+        EXPECT_NE(hidden, std::string::npos) << c.what;
+        EXPECT_NE(outline, std::string::npos) << c.what;
+        EXPECT_NE(o.transcript.find("请选择嘴子方向: ", outline), std::string::npos) << c.what;
+        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(NozzleDialog, RefusalsAndCancelsEndTheDialogWithoutDrawing) {
+    const Commands drawing = {{"circle", ads_point{0, 0, 0}, 100.0},
+                              {"circle", ads_point{1000, 0, 0}, 50.0},
+                              {"LINE", ads_point{-200, -200, 0}, ads_point{-200, 200, 0}, ""}};
+    const std::string nozzle = ChooseNozzle("100", "300", "150LB");
+    struct Case {
+        const char* what;
+        std::string script;
+        Lines calls;
+        const char* message;  // message box text, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"a line picked", nozzle + "-200,0\nok\n", {kOrtho, kSnapsOff}, "选中的实体不是圆弧!"},
+        {"A - T short of the radius", ChooseNozzle("100", "110", "150LB") + "100,0\nok\n",
+         {kOrtho, kSnapsOff}, "尺寸A不应小于半径!"},
+        {"neck wider than the outline", nozzle + "1050,0\nok\n", {kOrtho, kSnapsOff},
+         "嘴子外径不应大于设备直径!"},
+        {"Esc at the outline", nozzle + "ESC\n", {kOrtho, kSnapsOff}, nullptr},
+        {"Enter at the outline", nozzle + "\n", {kOrtho, kSnapsOff}, nullptr},
+        {"Esc at the direction", nozzle + "100,0\nESC\n", {kOrtho, kSnapsOff}, nullptr},
+        {"Esc at the vessel's centre", "click 17069\ntype 17067 100\nclick 17004\nESC\n", {kOrtho},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.script, drawing);
+        EXPECT_EQ(o.calls, c.calls) << c.what << "\n" << o.transcript;
+        EXPECT_EQ(o.result, IDCANCEL) << c.what;
+        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos) << c.what;
+        if (c.message)
+            EXPECT_NE(o.transcript.find(std::string("[message box \"Ductora V1.0\": ") + c.message + "]"),
+                      std::string::npos)
+                << c.what << "\n" << o.transcript;
+        else
+            EXPECT_EQ(o.transcript.find("[message box"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(NozzleDialog, FlangeFaceMustLieBeyondTheOutline) {
+    // h 50, flange 200, ring 20 against a circle of radius 100: A - T equal
+    // to the radius is refused, one more draws.
+    writeFile(hostDir_ / "velmo" / "150lb.txt", "header\n100 100 0 0 0 200 0 20 0 0 0 0 0 0 0 0 0\n");
+    const Commands circle = {{"circle", ads_point{0, 0, 0}, 100.0}};
+    const Outcome equal = run(ChooseNozzle("100", "120", "150LB") + "100,0\nok\n", circle);
+    EXPECT_NE(equal.transcript.find("尺寸A不应小于半径!"), std::string::npos) << equal.transcript;
+    EXPECT_EQ(equal.calls, (Lines{kOrtho, kSnapsOff}));
+
+    const Outcome beyond = run(ChooseNozzle("100", "121", "150LB") + "100,0\n500,0\n", circle);
+    ASSERT_EQ(beyond.calls.size(), 9u) << beyond.transcript;
+    EXPECT_EQ(beyond.calls[3], "\"LINE\" (86.6025,50.0000) (87.6025,50.0000) \"\"");
+    EXPECT_EQ(beyond.calls[8], "\"LINE\" (107.6024,100.0000) (107.6024,-100.0000) \"\"");
+}
+
+TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
+    writeFile(hostDir_ / "velmo" / "600lb.txt",
+              "header\n100 114.3 152 6O 152 230 75 22.3 135 157 229 292 229 54 146 292 102\n"
+              "50 60.3 76 35 76 150 62 17.5 78\n");
+    struct Case {
+        const char* what;
+        std::string script;  // leaves the dialog open after one message
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"bore not in the file", ChooseNozzle("6", "300", "150LB"), "当前压力等级里缺少口径6的数据!"},
+        {"no file for the class",
+         "click 17068\nselect 17003 100\ntype 17067 300\nselect 17011 150LB\ntype 17011 900LB\n"
+         "click 17004\n",
+         "900LB.txt请检查该文件是否存在!"},
+        {"a value that is not a number", ChooseNozzle("100", "300", "600LB"), "口径100里的数据不是数字!"},
+        {"a short row", ChooseNozzle("50", "300", "600LB"), "口径50里面少数据!"},
+        {"A beyond its range", "click 17069\ntype 17067 100001\nclick 17004\n",
+         "Please enter an integer between 0 and 100000."},
+        {"A negative", "click 17069\ntype 17067 -5\nclick 17004\n",
+         "Please enter an integer between 0 and 100000."},
+        {"A not a whole number", "click 17069\ntype 17067 12.5\nclick 17004\n", "Please enter an integer."},
+        {"A empty", "click 17069\ntype 17067\nclick 17004\n", "Please enter an integer."},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.script + "ok\n" + kEndDialog);
+        const auto shown = o.transcript.find(c.message);
+        EXPECT_NE(shown, std::string::npos) << c.what << "\n" << o.transcript;
+        // Still open: the dialog was never hidden and only the closing refusal followed.
+        EXPECT_EQ(o.transcript.find("[dialog 17056 hidden]"), std::string::npos) << c.what;
+        EXPECT_NE(o.transcript.find("尺寸A不应<=0!", shown), std::string::npos) << c.what;
+        EXPECT_TRUE(o.calls.empty()) << c.what;
+    }
+}
+
+TEST_F(NozzleDialog, ACorrectedAfterARefusalIsTheOneDrawn) {
+    const Outcome o = run("click 17069\ntype 17067 200000\nclick 17004\nok\ntype 17067 abc\n"
+                          "click 17004\nok\ntype 17067 100\nclick 17004\n10,20\n");
+    ASSERT_FALSE(o.calls.empty()) << o.transcript;
+    EXPECT_EQ(o.calls.back(), "\"circle\" (10.0000,20.0000) 100.0000");
+}
+
+TEST_F(NozzleDialog, VesselDrawsCentreLinesThenTheShell) {
+    const Outcome o = run("click 17069\ntype 17067 100\nclick 17004\n\n10,20\n");
+    EXPECT_EQ(o.calls, (Lines{kOrtho, kSnapsOff, "\"LAYER\" \"M\" \"kdcenter\" \"\"",
+                              "\"LAYER\" \"S\" \"kdcenter\" \"\"",
+                              "\"LAYER\" \"L\" \"CENTER\" \"kdcenter\" \"\"",
+                              "\"LINE\" (115.0000,20.0000) (-95.0000,19.9992) \"\"",
+                              "\"LINE\" (9.9996,125.0000) (10.0012,-85.0000) \"\"",
+                              "\"LAYER\" \"M\" \"kdpipe\" \"\"", "\"LAYER\" \"S\" \"kdpipe\" \"\"",
+                              "\"LAYER\" \"L\" \"continuous\" \"kdpipe\" \"\"",
+                              "\"circle\" (10.0000,20.0000) 100.0000"}))
+        << o.transcript;
+    EXPECT_EQ(o.layers, (Lines{"kdcenter", "kdcenter", "kdpipe"}));
+    EXPECT_EQ(o.currentLayer, "kdpipe");
+    // Enter at the centre prompt asks again.
+    const auto first = o.transcript.find("请选择设备中心点: ");
+    ASSERT_NE(first, std::string::npos) << o.transcript;
+    EXPECT_NE(o.transcript.find("请选择设备中心点: ", first + 1), std::string::npos) << o.transcript;
+    EXPECT_EQ(o.transcript.find("Layer"), std::string::npos) << o.transcript;
+    EXPECT_EQ(o.result, IDCANCEL);
+}
+
+TEST_F(NozzleDialog, CommandRunsTheDialogInTheHostProgram) {
+    const RunResult r = runCadhost("nozzledlg\nclick 17069\ntype 17067 50\nclick 17004\n0,0\n",
+                                   {"--program-dir", hostDir_.string()}, dir_.path());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_FALSE(r.journal.empty()) << r.output;
+    EXPECT_EQ(r.journal.back(), "\"circle\" (0.0000,0.0000) 50.0000");
+    EXPECT_NE(r.output.find("[dialog 17056 closes: cancelled]"), std::string::npos) << r.output;
+}
+
+}  // namespace
