@@ -18,6 +18,7 @@
 // xrecord data before the 280 flag.
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -57,11 +58,14 @@ public:
     virtual ~LineSource() = default;
     enum Status { kLine, kEnd, kTooLong };
     virtual Status next(std::string_view& line) = 0;
+    /// Bytes in the file, as far as known.
+    virtual std::size_t size() const = 0;
 };
 
 class MemorySource final : public LineSource {
 public:
     explicit MemorySource(std::string_view data) : data_(data) {}
+    std::size_t size() const override { return data_.size(); }
     Status next(std::string_view& line) override {
         if (pos_ >= data_.size()) return kEnd;
         const std::size_t nl = data_.find('\n', pos_);
@@ -78,7 +82,11 @@ private:
 
 class FileSource final : public LineSource {
 public:
-    explicit FileSource(std::FILE* f) : f_(f) {}
+    explicit FileSource(std::FILE* f) : f_(f) {
+        struct stat st {};
+        if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) size_ = static_cast<std::size_t>(st.st_size);
+    }
+    std::size_t size() const override { return size_; }
     Status next(std::string_view& line) override {
         for (;;) {
             const std::size_t nl = buf_.find('\n', start_);
@@ -110,6 +118,7 @@ public:
 private:
     static constexpr std::size_t kChunk = 1 << 20;
     std::FILE* f_;
+    std::size_t size_ = 0;
     std::string buf_;
     std::size_t start_ = 0;
     bool eof_ = false;
@@ -355,6 +364,9 @@ public:
         decoder_.setCodepage(dxf::iconvNameOfCodepage("ANSI_1252"));
         std::istringstream empty;
         dxf_.in(empty, this);  // sets up the parser's state
+        // A line takes some 160 bytes of file; room for that many saves
+        // copying a big drawing over and over as it grows.
+        model_.reserve(src.size() / 160);
     }
 
     std::unique_ptr<Drawing> read() {
@@ -757,7 +769,8 @@ private:
     /// What libdxflib gets of an object: its pairs, or just an object
     /// type it ignores, which still completes the object before it.
     void feedObject(const RawObject& o, bool whole, bool header) {
-        std::string text;
+        std::string& text = feedText_;
+        text.clear();
         if (!whole) {
             text = "0\nSKIPPED\n";
         } else {
@@ -933,7 +946,7 @@ private:
         // Its first pair makes libdxflib complete the object fed before,
         // which done() shows to the callbacks meanwhile.
         feedObject(o, feedWhole, header);
-        lastFed_ = std::move(o);
+        std::swap(lastFed_, cur_);  // cur_ keeps the room of the old one
         if (type == "LTYPE" && section_ == Section::kTables) {
             const RawPair* n = lastFed_.find(2);
             if (n && isByName(n->value)) {
@@ -1081,6 +1094,7 @@ private:
     std::unique_ptr<Drawing> drawing_;
     DL_Dxf dxf_;
     std::istringstream feedStream_;
+    std::string feedText_;
     Decoder decoder_;
 
     RawObject cur_;      // being read
