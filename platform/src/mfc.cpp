@@ -330,6 +330,13 @@ void ddxNumber(CDataExchange* dx, int id, T& value, const char* what) {
                                       MB_OK | MB_ICONWARNING);
             dx->Fail();
         }
+        if constexpr (std::is_same_v<T, float>) {
+            if (!std::isfinite(static_cast<float>(v))) {  // beyond single precision
+                dx->m_pDlgWnd->MessageBox(std::string("Please enter ") + what + ".", nullptr,
+                                          MB_OK | MB_ICONWARNING);
+                dx->Fail();
+            }
+        }
         if constexpr (std::is_integral_v<T>) {
             if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) {
                 dx->m_pDlgWnd->MessageBox("Please enter an integer.", nullptr, MB_OK | MB_ICONWARNING);
