@@ -18,7 +18,6 @@
 // xrecord data before the 280 flag.
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -58,14 +57,11 @@ public:
     virtual ~LineSource() = default;
     enum Status { kLine, kEnd, kTooLong };
     virtual Status next(std::string_view& line) = 0;
-    /// Bytes in the file, as far as known.
-    virtual std::size_t size() const = 0;
 };
 
 class MemorySource final : public LineSource {
 public:
     explicit MemorySource(std::string_view data) : data_(data) {}
-    std::size_t size() const override { return data_.size(); }
     Status next(std::string_view& line) override {
         if (pos_ >= data_.size()) return kEnd;
         const std::size_t nl = data_.find('\n', pos_);
@@ -82,11 +78,7 @@ private:
 
 class FileSource final : public LineSource {
 public:
-    explicit FileSource(std::FILE* f) : f_(f) {
-        struct stat st {};
-        if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) size_ = static_cast<std::size_t>(st.st_size);
-    }
-    std::size_t size() const override { return size_; }
+    explicit FileSource(std::FILE* f) : f_(f) {}
     Status next(std::string_view& line) override {
         for (;;) {
             const std::size_t nl = buf_.find('\n', start_);
@@ -118,7 +110,6 @@ public:
 private:
     static constexpr std::size_t kChunk = 1 << 20;
     std::FILE* f_;
-    std::size_t size_ = 0;
     std::string buf_;
     std::size_t start_ = 0;
     bool eof_ = false;
@@ -364,9 +355,6 @@ public:
         decoder_.setCodepage(dxf::iconvNameOfCodepage("ANSI_1252"));
         std::istringstream empty;
         dxf_.in(empty, this);  // sets up the parser's state
-        // A line takes some 160 bytes of file; room for that many saves
-        // copying a big drawing over and over as it grows.
-        model_.reserve(src.size() / 160);
     }
 
     std::unique_ptr<Drawing> read() {
