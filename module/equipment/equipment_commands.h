@@ -8,7 +8,4 @@ void VesselCommand();     // wvessel
 void NozzleCommand();     // nozzledlg
 void HandwheelCommand();  // shoulun
 
-/// Says on the command line that a command cannot be used in this version.
-void NotYetAvailable(const char* command);
-
 }  // namespace kelda

@@ -57,9 +57,6 @@ void CmdVessel() { VesselCommand(); }
 void CmdExchange() { ExchangerCommand(); }
 void CmdNewDrawing() { RunDialog<CSetup>(); }
 
-void NotYetAvailable(const char* command) {
-    acutPrintf(std::string("\n命令 ") + command + " 在本版本中尚不可用。\n");
-}
 
 void CmdMenuLoad() {
     QuietCommands quiet;

@@ -89,14 +89,6 @@ TEST_F(FrameRun, ShortFormsStartHostCommandsThatAskTheUser) {
     EXPECT_EQ(r.journal, (std::vector<std::string>{"\"ddedit\"", "\"dist\""}));
 }
 
-TEST_F(FrameRun, CommandsOfLaterVersionsSaySoAndDoNothing) {
-    auto r = run("exchange\nwvessel\nnozzledlg\nshoulun\n");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* c : {"exchange", "wvessel", "nozzledlg", "shoulun"})
-        EXPECT_NE(r.output.find(std::string("命令 ") + c + " 在本版本中尚不可用"), std::string::npos);
-    EXPECT_TRUE(r.journal.empty());
-}
-
 TEST_F(FrameRun, ScaleDialogRangeAndTheScaleButton) {
     // 比例设置 asks, refuses values out of range, and creates the record.
     auto r = runCadhost(
