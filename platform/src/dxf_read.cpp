@@ -402,8 +402,6 @@ public:
         v.name = varName(key);
         v.code = code;
         v.x = value;
-        // The library reads reals with a stream; take the text of the file.
-        v.text = std::to_string(value);
         header_.push_back(std::move(v));
     }
     void setVariableVector(const std::string& key, double x, double y, double z, int code) override {
@@ -460,7 +458,7 @@ public:
     void addArc(const DL_ArcData& d) override {
         ArcGeom g{{d.cx, d.cy, d.cz}, d.radius, d.angle1 * kDegToRad, d.angle2 * kDegToRad};
         if (mirrored()) {
-            // Seen from below: the same arc mirrored in Y.
+            // Seen from below (extrusion -Z): mirrored across the Y axis.
             g.centre.x = -g.centre.x;
             const double s = g.startAngle;
             g.startAngle = std::numbers::pi - g.endAngle;
