@@ -227,6 +227,7 @@ void Host::message(const std::string& text) {
 }
 
 void Host::journalCall(const std::vector<CommandArg>& args) {
+    if (!options_.keepJournal && !journalFile_.is_open()) return;
     std::string line;
     for (const auto& a : args) {
         if (!line.empty()) line += ' ';
@@ -236,7 +237,7 @@ void Host::journalCall(const std::vector<CommandArg>& args) {
             default: line += formatPoint(a.point); break;
         }
     }
-    journal_.push_back(line);
+    if (options_.keepJournal) journal_.push_back(line);
     if (journalFile_.is_open()) {
         journalFile_ << line << '\n';
         journalFile_.flush();

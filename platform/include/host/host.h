@@ -84,6 +84,7 @@ public:
         std::string logPath;          // transcript copy
         std::string journalPath;      // acedCommand journal
         std::vector<std::string> searchPath;  // extra folders for insert and menus
+        bool keepJournal = true;              // keep the journal in memory too
     };
 
     Host(std::unique_ptr<UserInput> input, Options options);
