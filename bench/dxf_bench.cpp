@@ -1,5 +1,6 @@
-// Drawing-file throughput: draw N lines into a drawing, save it as DXF, read
-// it back, and compare with ezdxf doing the same through bench/ezdxf_bench.py.
+// Drawing-file throughput: issue N LINE commands through the host, save the
+// drawing as DXF, read it back, and compare with ezdxf doing the same through
+// bench/ezdxf_bench.py.
 //
 //   dxf_bench [--count N] [--dir DIR] [--no-ezdxf]
 //
@@ -18,20 +19,23 @@
 #include <memory>
 #include <string>
 
+#include "acad/ads.h"
 #include "host/drawing.h"
 #include "host/dxf.h"
+#include "host/host.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/// Draws the i-th line of the benchmark drawing. One step per line, so it
-/// can be pointed at the host's command interface instead.
-void drawLine(host::Drawing& d, long i) {
+/// Draws the i-th line of the benchmark drawing through the host's command
+/// interface, as the add-on draws.
+void drawLine(long i) {
     const double x = static_cast<double>(i % 1000) * 1.5;
     const double y = static_cast<double>(i / 1000) * 2.25;
-    d.addEntity(host::LineGeom{{x, y, 0.0}, {x + 1.25, y + 0.75, 0.0}});
+    const ads_point a{x, y, 0.0}, b{x + 1.25, y + 0.75, 0.0};
+    acedCommand({"LINE", a, b, ""});
 }
 
 long maxRssKb() {
@@ -110,20 +114,28 @@ int main(int argc, char** argv) {
 
     const long rss0 = maxRssKb();
     auto t0 = Clock::now();
-    auto drawing = host::Drawing::createDefault();
-    for (long i = 0; i < count; ++i) drawLine(*drawing, i);
+    // A host with no input, command echo off and no journal kept.
+    host::Host::Options options;
+    options.programPath = (dir / "acad.exe").string();
+    options.keepJournal = false;
+    auto h = std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
+    resbuf echo;
+    echo.restype = RTSHORT;
+    echo.resval.rint = 0;
+    acedSetVar("CMDECHO", &echo);
+    for (long i = 0; i < count; ++i) drawLine(i);
     auto t1 = Clock::now();
     const long rss1 = maxRssKb();
 
     try {
-        host::writeDxf(*drawing, ours);
+        host::writeDxf(h->drawing(), ours);
     } catch (const host::DxfError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     auto t2 = Clock::now();
     const double mb = static_cast<double>(fs::file_size(ours)) / 1e6;
-    drawing.reset();
+    h.reset();
 
     // Reading, in a fresh process.
     const std::string cmd = "'" + fs::canonical("/proc/self/exe").string() + "' --read-only '" + ours + "' " +
@@ -152,7 +164,7 @@ int main(int argc, char** argv) {
     const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2);
     std::printf("lines                 %ld\n", count);
     std::printf("file size             %.1f MB\n", mb);
-    std::printf("draw lines            %.3f s  %.0f lines/s\n", tAdd, n / tAdd);
+    std::printf("LINE through acedCommand %.3f s  %.0f commands/s\n", tAdd, n / tAdd);
     std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite, mb / tWrite);
     std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead, mb / tRead);
     std::printf("peak memory building  %.0f bytes/entity\n", static_cast<double>(rss1 - rss0) * 1024.0 / n);
