@@ -1,6 +1,7 @@
 #include "cexchange.h"
 
 #include "drawing/layers.h"
+#include "resources/resources.h"
 
 using namespace kelda;
 
@@ -68,8 +69,7 @@ void CExchange::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CExchange::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
-        return TRUE;
+    if (kelda::IsEnterOrEscape(*msg)) return TRUE;  // only the buttons end the dialog
     return CAcUiDialog::PreTranslateMessage(msg);
 }
 

@@ -1,6 +1,7 @@
 #include "cwovessel.h"
 
 #include "drawing/layers.h"
+#include "resources/resources.h"
 
 using namespace kelda;
 
@@ -37,8 +38,7 @@ void CWoVessel::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CWoVessel::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
-        return TRUE;
+    if (kelda::IsEnterOrEscape(*msg)) return TRUE;  // only the buttons end the dialog
     return CAcUiDialog::PreTranslateMessage(msg);
 }
 

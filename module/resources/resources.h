@@ -13,6 +13,11 @@ inline constexpr const char* kCheckCaption = "Ductora V1.0";
 
 const ModuleResources& Resources();
 
+/// A key press of Enter or Esc, which the add-on's dialogs swallow.
+inline bool IsEnterOrEscape(const MSG& msg) {
+    return msg.message == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN);
+}
+
 // Templates kept beside the dialogs they belong to.
 void AddExchangerVesselTemplates(ModuleResources& resources);
 void AddNozzleTemplates(ModuleResources& resources);

@@ -84,8 +84,7 @@ BOOL CKeldaDlg::OnInitDialog() {
 }
 
 BOOL CKeldaDlg::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
-        return TRUE;
+    if (kelda::IsEnterOrEscape(*msg)) return TRUE;  // only the buttons end the dialog
     return CAcUiDialog::PreTranslateMessage(msg);
 }
 

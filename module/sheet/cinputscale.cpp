@@ -1,4 +1,5 @@
 #include "cinputscale.h"
+#include "resources/resources.h"
 
 void CInputScale::DoDataExchange(CDataExchange* dx) {
     CAcUiDialog::DoDataExchange(dx);
@@ -8,7 +9,6 @@ void CInputScale::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CInputScale::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
-        return TRUE;
+    if (kelda::IsEnterOrEscape(*msg)) return TRUE;  // only the buttons end the dialog
     return CAcUiDialog::PreTranslateMessage(msg);
 }
