@@ -56,8 +56,8 @@ struct Theirs {
 /// Runs the ezdxf script; it prints "write_s X" and "read_s Y".
 Theirs runEzdxf(long count, const std::string& path) {
     Theirs t;
-    const std::string cmd =
-        std::string(KELDA_PYTHON) + " " + KELDA_EZDXF_BENCH + " " + std::to_string(count) + " '" + path + "'";
+    const std::string cmd = std::string(KELDA_PYTHON) + " " + KELDA_EZDXF_BENCH + " " +
+                            std::to_string(count) + " '" + path + "'";
     std::FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return t;
     char word[32];
@@ -93,23 +93,29 @@ int readOnly(const std::string& path, long count) {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--read-only") return readOnly(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--read-only")
+        return readOnly(argv[2], std::atol(argv[3]));
     long count = 1'000'000;
     fs::path dir = fs::temp_directory_path();
     bool ezdxf = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--count" && i + 1 < argc) count = std::atol(argv[++i]);
-        else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-        else if (a == "--no-ezdxf") ezdxf = false;
+        if (a == "--count" && i + 1 < argc)
+            count = std::atol(argv[++i]);
+        else if (a == "--dir" && i + 1 < argc)
+            dir = argv[++i];
+        else if (a == "--no-ezdxf")
+            ezdxf = false;
         else {
             std::fprintf(stderr, "usage: %s [--count N] [--dir DIR] [--no-ezdxf]\n", argv[0]);
             return 2;
         }
     }
     if (count < 1) count = 1;
-    const std::string ours = (dir / ("kelda-bench-" + std::to_string(::getpid()) + ".dxf")).string();
-    const std::string theirs = (dir / ("kelda-bench-" + std::to_string(::getpid()) + "-ezdxf.dxf")).string();
+    const std::string ours =
+        (dir / ("kelda-bench-" + std::to_string(::getpid()) + ".dxf")).string();
+    const std::string theirs =
+        (dir / ("kelda-bench-" + std::to_string(::getpid()) + "-ezdxf.dxf")).string();
     const double n = static_cast<double>(count);
 
     const long rss0 = maxRssKb();
@@ -118,7 +124,8 @@ int main(int argc, char** argv) {
     host::Host::Options options;
     options.programPath = (dir / "acad.exe").string();
     options.keepJournal = false;
-    auto h = std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
+    auto h =
+        std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
     resbuf echo;
     echo.restype = RTSHORT;
     echo.resval.rint = 0;
@@ -138,8 +145,8 @@ int main(int argc, char** argv) {
     h.reset();
 
     // Reading, in a fresh process.
-    const std::string cmd = "'" + fs::canonical("/proc/self/exe").string() + "' --read-only '" + ours + "' " +
-                            std::to_string(count);
+    const std::string cmd = "'" + fs::canonical("/proc/self/exe").string() + "' --read-only '" +
+                            ours + "' " + std::to_string(count);
     double tRead = 0;
     long readRssKb = 0;
     {
@@ -165,10 +172,14 @@ int main(int argc, char** argv) {
     std::printf("lines                 %ld\n", count);
     std::printf("file size             %.1f MB\n", mb);
     std::printf("LINE through acedCommand %.3f s  %.0f commands/s\n", tAdd, n / tAdd);
-    std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite, mb / tWrite);
-    std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead, mb / tRead);
-    std::printf("peak memory building  %.0f bytes/entity\n", static_cast<double>(rss1 - rss0) * 1024.0 / n);
-    std::printf("peak memory reading   %.0f bytes/entity\n", static_cast<double>(readRssKb) * 1024.0 / n);
+    std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite,
+                mb / tWrite);
+    std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead,
+                mb / tRead);
+    std::printf("peak memory building  %.0f bytes/entity\n",
+                static_cast<double>(rss1 - rss0) * 1024.0 / n);
+    std::printf("peak memory reading   %.0f bytes/entity\n",
+                static_cast<double>(readRssKb) * 1024.0 / n);
 
     if (ezdxf) {
         const Theirs t = runEzdxf(count, theirs);
@@ -178,7 +189,8 @@ int main(int argc, char** argv) {
         } else {
             std::printf("ezdxf write           %.3f s  %.0f lines/s\n", t.write, n / t.write);
             std::printf("ezdxf read            %.3f s  %.0f lines/s\n", t.read, n / t.read);
-            std::printf("ours / ezdxf time     write %.3f  read %.3f\n", tWrite / t.write, tRead / t.read);
+            std::printf("ours / ezdxf time     write %.3f  read %.3f\n", tWrite / t.write,
+                        tRead / t.read);
         }
     }
     return 0;

@@ -58,21 +58,35 @@ int main(int argc, char** argv) {
             }
             out = argv[++i];
         };
-        if (arg == "--program-dir") value(programDir);
-        else if (arg == "--open") value(openFile);
-        else if (arg == "--save") value(saveFile);
-        else if (arg == "--log") value(logFile);
-        else if (arg == "--journal") value(journalFile);
-        else if (arg == "--png") value(pngFile);
-        else if (arg == "--svg") value(svgFile);
-        else if (arg == "--load") { loads.emplace_back(); value(loads.back()); }
-        else if (arg == "--search") { search.emplace_back(); value(search.back()); }
-        else if (arg == "--help" || arg == "-h") { usage(); return 0; }
-        else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+        if (arg == "--program-dir")
+            value(programDir);
+        else if (arg == "--open")
+            value(openFile);
+        else if (arg == "--save")
+            value(saveFile);
+        else if (arg == "--log")
+            value(logFile);
+        else if (arg == "--journal")
+            value(journalFile);
+        else if (arg == "--png")
+            value(pngFile);
+        else if (arg == "--svg")
+            value(svgFile);
+        else if (arg == "--load") {
+            loads.emplace_back();
+            value(loads.back());
+        } else if (arg == "--search") {
+            search.emplace_back();
+            value(search.back());
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::cerr << "cadhost: unknown option " << arg << "\n";
             usage();
             return 2;
-        } else if (script.empty()) script = arg;
+        } else if (script.empty())
+            script = arg;
         else {
             std::cerr << "cadhost: more than one script given\n";
             return 2;
@@ -94,9 +108,8 @@ int main(int argc, char** argv) {
     }
 
     host::Host::Options options;
-    options.programPath = programDir.empty()
-                              ? programFile(argv[0])
-                              : (fs::absolute(programDir) / "acad.exe").string();
+    options.programPath = programDir.empty() ? programFile(argv[0])
+                                             : (fs::absolute(programDir) / "acad.exe").string();
     options.out = &std::cout;
     options.logPath = logFile;
     options.journalPath = journalFile;

@@ -83,10 +83,12 @@ bool AddToLoadList(const std::string& rxPath, const std::string& entry) {
     FilePtr file = OpenFile(path, "r+b");
     if (!file) return false;
     bool readError = false;
-    if (holdsEntry(file.get(), entry, readError)) return closeChecked(std::move(file)) && !readError;
+    if (holdsEntry(file.get(), entry, readError))
+        return closeChecked(std::move(file)) && !readError;
     if (readError) return false;
     // Switching from reading to writing needs a positioning call.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const bool written = std::fputs("\n", file.get()) >= 0 && std::fputs(entry.c_str(), file.get()) >= 0;
+    const bool written =
+        std::fputs("\n", file.get()) >= 0 && std::fputs(entry.c_str(), file.get()) >= 0;
     return closeChecked(std::move(file)) && written;
 }

@@ -57,8 +57,8 @@ void CTeshinDlg::Report(const std::string& text) { MessageBox(text, kCaption, MB
 void CTeshinDlg::OnExit() { EndDialog(IDOK); }
 
 void CTeshinDlg::OnBrowse() {
-    CFileDialog dlg(TRUE, "exe", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "exe文件|acad.exe||",
-                    this);
+    CFileDialog dlg(TRUE, "exe", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "exe文件|acad.exe||", this);
     // A cancelled dialog leaves the earlier choice, which is checked again.
     const CString chosen = dlg.DoModal() == IDOK ? dlg.GetPathName() : m_acadPath;
     if (!IsAcadProgramPath(chosen)) {
@@ -78,7 +78,8 @@ void CTeshinDlg::OnInstall() {
     const std::string dataDir = acadDir + kSep + "velmo";
     const std::string program = GetModuleFileName(nullptr);
     const auto lastSep = program.find_last_of(kPathSeparator);
-    const std::string srcDir = lastSep == std::string::npos ? std::string() : program.substr(0, lastSep + 1);
+    const std::string srcDir =
+        lastSep == std::string::npos ? std::string() : program.substr(0, lastSep + 1);
     const std::string supportDir = acadDir + kSep + "support" + kSep;
 
     CreateDirectory(dataDir);  // an existing folder is fine

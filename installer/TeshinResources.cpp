@@ -31,7 +31,8 @@ ModuleResources makeResources() {
     icon.bitmap = IDR_MAINFRAME;
     about.controls.push_back(icon);
     about.controls.push_back(control(IDC_STATIC, ControlKind::Static, "Teshin 1.0 版"));
-    about.controls.push_back(control(IDC_STATIC, ControlKind::Static, "Kelda 管道绘图软件安装程序"));
+    about.controls.push_back(
+        control(IDC_STATIC, ControlKind::Static, "Kelda 管道绘图软件安装程序"));
     about.controls.push_back(control(IDOK, ControlKind::DefPushButton, "确定"));
     r.dialogs.push_back(about);
 
@@ -39,8 +40,9 @@ ModuleResources makeResources() {
     setup.id = IDD_TESHIN_DIALOG;
     setup.caption = "Ductora安装程序";
     setup.systemMenu = true;
-    setup.controls.push_back(control(IDC_STATIC, ControlKind::Static,
-         "请选择你现在使用的AUTOCAD安装路径下的ACAD.EXE文件(版本不低于AUTOCAD2000):"));
+    setup.controls.push_back(
+        control(IDC_STATIC, ControlKind::Static,
+                "请选择你现在使用的AUTOCAD安装路径下的ACAD.EXE文件(版本不低于AUTOCAD2000):"));
     setup.controls.push_back(control(IDC_ACADPATH, ControlKind::Edit, ""));
     setup.controls.push_back(control(IDC_BROWSE, ControlKind::PushButton, "文件选择"));
     ControlTemplate install = control(IDC_INSTALL, ControlKind::PushButton, "开始安装");

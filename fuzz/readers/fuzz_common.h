@@ -13,9 +13,9 @@ namespace kelda::fuzz {
 /// Bores the fuzzers ask for: the dialog's series and a few that are not.
 inline const std::vector<std::string>& Bores() {
     static const std::vector<std::string> bores = {
-        "6",   "8",   "10",  "15",  "20",   "25",   "32",   "40",   "50", "65", "80",
-        "100", "125", "150", "200", "250",  "300",  "350",  "400",  "450", "500", "550",
-        "600", "650", "700", "1000", "3400", "0",   "-1",   "100.0", "",   "1 0"};
+        "6",   "8",   "10",  "15",   "20",   "25",  "32",  "40",    "50",  "65",  "80",
+        "100", "125", "150", "200",  "250",  "300", "350", "400",   "450", "500", "550",
+        "600", "650", "700", "1000", "3400", "0",   "-1",  "100.0", "",    "1 0"};
     return bores;
 }
 
@@ -23,7 +23,8 @@ inline const std::vector<std::string>& Bores() {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelda-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelda-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         path_ = pattern;
     }

@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         kelda::DimValues dest{};
         dest.fill(-1);
-        const bool ok = nozzle ? kelda::ReadNozzleDimRow(scratch.Folder(), "150LB", bore, dest, show)
-                               : kelda::ReadDimRow(scratch.Folder(), "150LB", bore, dest, show);
+        const bool ok = nozzle
+                            ? kelda::ReadNozzleDimRow(scratch.Folder(), "150LB", bore, dest, show)
+                            : kelda::ReadDimRow(scratch.Folder(), "150LB", bore, dest, show);
         kelda::fuzz::Require(shown == (ok ? 0 : 1));
         if (ok) {
             for (std::size_t i = 0; i < 16; ++i) kelda::fuzz::Require(dest[i] >= 0);

@@ -11,7 +11,7 @@ namespace kelda {
 
 namespace {
 
-constexpr std::size_t kNumberCount = 17;  // file columns 2 to 18
+constexpr std::size_t kNumberCount = 17;    // file columns 2 to 18
 constexpr std::size_t kRequiredCount = 16;  // columns 2 to 17 must be present
 
 // Converts a token that passed IsNumericText. from_chars ignores the locale,
@@ -51,7 +51,9 @@ struct Relation {
     const char* text;
 };
 
-constexpr double Col(const DimValues& c, int column) { return c[static_cast<std::size_t>(column - 2)]; }
+constexpr double Col(const DimValues& c, int column) {
+    return c[static_cast<std::size_t>(column - 2)];
+}
 
 const Relation kRelations[] = {
     {[](const DimValues& c) { return Col(c, 2) > Col(c, 3); }, "第1列的数据应小于第2列!"},
@@ -60,14 +62,19 @@ const Relation kRelations[] = {
     {[](const DimValues& c) { return Col(c, 8) > Col(c, 7); }, "第8列的数据应小于第7列!"},
     {[](const DimValues& c) { return Col(c, 2) > Col(c, 9); }, "第2列的数据应小于第9列!"},
     {[](const DimValues& c) { return Col(c, 9) > Col(c, 6); }, "第9列的数据应小于第6列!"},
-    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 11); }, "第8列的数据应小于第11列的一半!"},
-    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 12); }, "第8列的数据应小于第12列的一半!"},
-    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 13); }, "第8列的数据应小于第13列的一半!"},
-    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 14); }, "第8列的数据应小于第14列的一半!"},
+    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 11); },
+     "第8列的数据应小于第11列的一半!"},
+    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 12); },
+     "第8列的数据应小于第12列的一半!"},
+    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 13); },
+     "第8列的数据应小于第13列的一半!"},
+    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 14); },
+     "第8列的数据应小于第14列的一半!"},
     // A safety valve distance of 0 means "not given" and is not checked.
     {[](const DimValues& c) { return Col(c, 15) != 0 && 2 * Col(c, 8) > Col(c, 15); },
      "第8列的数据应小于第15列的一半!"},
-    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 16); }, "第8列的数据应小于第16列的一半!"},
+    {[](const DimValues& c) { return 2 * Col(c, 8) > Col(c, 16); },
+     "第8列的数据应小于第16列的一半!"},
 };
 
 bool ReadRow(Reader reader, const std::string& dataFolder, const std::string& pressure,
@@ -150,8 +157,8 @@ bool IsNumericText(std::string_view token) {
     return token != ".0";
 }
 
-bool ReadDimRow(const std::string& dataFolder, const std::string& pressure,
-                const std::string& bore, DimValues& dest, const MessageFn& show) {
+bool ReadDimRow(const std::string& dataFolder, const std::string& pressure, const std::string& bore,
+                DimValues& dest, const MessageFn& show) {
     return ReadRow(Reader::Routing, dataFolder, pressure, bore, dest, show);
 }
 

@@ -36,8 +36,8 @@ bool IsNumericText(std::string_view token);
 /// drawing code relies on. On failure shows one message and returns false;
 /// values already stored keep their new contents. A row without column 18
 /// leaves dest[16] as it was.
-bool ReadDimRow(const std::string& dataFolder, const std::string& pressure,
-                const std::string& bore, DimValues& dest, const MessageFn& show);
+bool ReadDimRow(const std::string& dataFolder, const std::string& pressure, const std::string& bore,
+                DimValues& dest, const MessageFn& show);
 
 /// The nozzle dialog's reader: also accepts "#" and "," as separators, has
 /// its own message texts and checks no column relations.

@@ -62,8 +62,8 @@ int CKeldaDlg::DrawElbowDown(ads_point& corner, double halfOD, double leg, ads_p
     return 1;
 }
 
-int CKeldaDlg::DrawElbowHorizontal(ads_point& corner, double halfOD, double leg,
-                                   ads_point& loopPt, double dir) {
+int CKeldaDlg::DrawElbowHorizontal(ads_point& corner, double halfOD, double leg, ads_point& loopPt,
+                                   double dir) {
     placeCorner(m_curPt, corner, leg, dir);
     ads_point d;
     int rc;

@@ -41,11 +41,10 @@ private:
 // The screen leg from the barrel's lower wall (x0 is its upstream reference
 // point), ending in a cover plate: inner edge, the two sides, outer edge.
 // d is the body length between the rings, c the plate size.
-void DrawLeg(int kind, int flowDir, const ads_point& x0, double a, double d, double len,
-             double c) {
+void DrawLeg(int kind, int flowDir, const ads_point& x0, double a, double d, double len, double c) {
     struct Leg {
-        double along;     // where the leg leaves the barrel, from x0
-        double dir;       // the leg's direction
+        double along;  // where the leg leaves the barrel, from x0
+        double dir;    // the leg's direction
         double length;
         double plateIn;   // from the leg's end to the plate's first corner
         double plateOut;  // from the leg's end across to the other wall
@@ -81,8 +80,8 @@ void DrawLeg(int kind, int flowDir, const ads_point& x0, double a, double d, dou
 }  // namespace
 
 int CKeldaDlg::DrawStrainer(ads_point& insertPt, ads_point& curPt, double h, double flangeDia,
-                            double flangeLen, double ringThick, double hubHalf,
-                            double strainerLen, double a, int kind, ads_point& centreOut) {
+                            double flangeLen, double ringThick, double hubHalf, double strainerLen,
+                            double a, int kind, ads_point& centreOut) {
     const double dia = flangeDia, ring = ringThick, half = hubHalf, len = strainerLen;
 
     // A pick off the run puts the strainer at the current point.
@@ -147,7 +146,8 @@ int CKeldaDlg::DrawStrainer(ads_point& insertPt, ads_point& curPt, double h, dou
     // The side outlet: the user names the side it leaves on.
     acedInitGet(7, "L R");
     std::string answer;
-    const int rc = acedGetKword(flanged ? "\n请输入管道方向,左方(L)/右方(R)" : "请输入管道方向", answer);
+    const int rc =
+        acedGetKword(flanged ? "\n请输入管道方向,左方(L)/右方(R)" : "请输入管道方向", answer);
     if (rc == RTCAN) return 0;
     double side = 0.0;
     if (rc == RTNORM && answer == "L") {

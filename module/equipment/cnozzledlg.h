@@ -14,11 +14,11 @@ public:
     enum { IDD = 17056 };
     explicit CNozzleDlg(CWnd* parent = nullptr);
 
-    CButton m_rbNozzle;              // 管嘴
-    CButton m_rbVessel;              // 立式容器
-    CComboBox m_cbNozzleBore;        // 嘴子口径
-    long m_dimA = 0;                 // 尺寸A(mm): flange face or vessel radius from the centre
-    CComboBox m_cbFlangePressure;    // 法兰压力
+    CButton m_rbNozzle;            // 管嘴
+    CButton m_rbVessel;            // 立式容器
+    CComboBox m_cbNozzleBore;      // 嘴子口径
+    long m_dimA = 0;               // 尺寸A(mm): flange face or vessel radius from the centre
+    CComboBox m_cbFlangePressure;  // 法兰压力
     std::string m_pressureText;
 
     /// The nozzle's dimension row from the file of pressure; one message box
@@ -27,12 +27,12 @@ public:
                           kelda::DimValues& dest);
     static bool IsNumericText(std::string_view token);
 
-    void OnNozzleMode();         // 管嘴 clicked
-    void OnVesselMode();         // 立式容器 clicked
+    void OnNozzleMode();  // 管嘴 clicked
+    void OnVesselMode();  // 立式容器 clicked
     void OnSelNozzleBore();
     void OnChangeDimA();
     void OnSelFlangePressure();
-    void OnDrawNozzle();         // 确定
+    void OnDrawNozzle();  // 确定
 
 protected:
     BOOL OnInitDialog() override;

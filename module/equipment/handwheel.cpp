@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-
 namespace kelda {
 
 namespace {
@@ -74,7 +73,8 @@ void DrawHandwheel() {
 
     Line(Polar(tip, a + kQuarterTurn, r), Polar(tip, a - kQuarterTurn, r));
 
-    const double overhang = r / kOverhangDivisor >= kMinOverhang ? r / kOverhangDivisor : kMinOverhang;
+    const double overhang =
+        r / kOverhangDivisor >= kMinOverhang ? r / kOverhangDivisor : kMinOverhang;
     Line(Polar(o, a, ring), Polar(tip, a, overhang));
 }
 

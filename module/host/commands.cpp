@@ -19,7 +19,6 @@ void RunDialog() {
     dialog.DoModal();
 }
 
-
 // Sets CMDECHO to 0 and gives the user's own value back at the end.
 class QuietCommands {
 public:
@@ -56,7 +55,6 @@ void CmdNozzle() { NozzleCommand(); }
 void CmdVessel() { VesselCommand(); }
 void CmdExchange() { ExchangerCommand(); }
 void CmdNewDrawing() { RunDialog<CSetup>(); }
-
 
 void CmdMenuLoad() {
     QuietCommands quiet;

@@ -36,7 +36,8 @@ constexpr CommandRow kCommands[] = {
 void RegisterCommands() {
     acDocManager()->pushResourceHandle(g_extension->instance);
     for (const auto& row : kCommands) {
-        auto* stack = static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
+        auto* stack =
+            static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
         if (stack)
             stack->addCommand(kGroup, row.name, row.name, ACRX_CMD_MODAL, row.handler, nullptr, -1,
                               g_extension->instance);
@@ -75,15 +76,18 @@ ACRX_EXPORT int acrxGetApiVersion() { return ACRX_API_VERSION; }
 ACRX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     switch (msg) {
         case AcRx::kInitAppMsg: {
-            if (auto* linker = static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at("DynamicLinker")))
+            if (auto* linker =
+                    static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at("DynamicLinker")))
                 linker->unlockApplication(appId);
-            if (auto* linker = static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at("DynamicLinker")))
+            if (auto* linker =
+                    static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at("DynamicLinker")))
                 linker->registerAppMDIAware(appId);
             if (g_extension) RegisterCommands();
             break;
         }
         case AcRx::kUnloadAppMsg:
-            if (auto* stack = static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
+            if (auto* stack = static_cast<AcEdCommandStack*>(
+                    acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
                 stack->removeGroup(kGroup);
             break;
         default:

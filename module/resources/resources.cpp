@@ -26,7 +26,9 @@ ControlTemplate button(int id, const std::string& text, bool enabled = true) {
     c.enabled = enabled;
     return c;
 }
-ControlTemplate defButton(int id, const std::string& text) { return ctl(id, K::DefPushButton, text); }
+ControlTemplate defButton(int id, const std::string& text) {
+    return ctl(id, K::DefPushButton, text);
+}
 ControlTemplate radio(int id, const std::string& text, bool first, bool enabled = true,
                       bool checked = false) {
     ControlTemplate c = ctl(id, K::RadioButton, text);
@@ -70,19 +72,46 @@ std::string teeTypesSvg(int first) {
                    (heavy ? " stroke='red' stroke-width='4'" : "") + "/>";
         };
         switch (type) {
-            case 1: line(4, y, 32, y, true); line(32, y, 60, y, false); line(32, y, 32, y - 24, false); break;
-            case 2: line(4, y, 32, y, true); line(32, y, 60, y, false); line(32, y, 32, y + 24, false); break;
-            case 3: line(4, y, 32, y, true); line(32, y, 60, y, false); line(32, y, 32, y - 24, false);
-                    line(32, y, 32, y + 24, false); break;
-            case 4: line(4, y, 32, y, true); line(32, y - 24, 32, y + 24, false); break;
-            case 5: line(4, y, 32, y, true); line(32, y, 60, y, false);
-                    svg += "<circle cx='32' cy='" + Y + "' r='6'/>"; break;
-            case 6: line(32, y + 24, 32, y, true); line(4, y, 60, y, false); break;
-            case 7: line(32, y - 24, 32, y, true); line(4, y, 60, y, false); break;
-            default: line(4, y, 32, y, true); line(32, y - 24, 32, y + 24, false); break;
+            case 1:
+                line(4, y, 32, y, true);
+                line(32, y, 60, y, false);
+                line(32, y, 32, y - 24, false);
+                break;
+            case 2:
+                line(4, y, 32, y, true);
+                line(32, y, 60, y, false);
+                line(32, y, 32, y + 24, false);
+                break;
+            case 3:
+                line(4, y, 32, y, true);
+                line(32, y, 60, y, false);
+                line(32, y, 32, y - 24, false);
+                line(32, y, 32, y + 24, false);
+                break;
+            case 4:
+                line(4, y, 32, y, true);
+                line(32, y - 24, 32, y + 24, false);
+                break;
+            case 5:
+                line(4, y, 32, y, true);
+                line(32, y, 60, y, false);
+                svg += "<circle cx='32' cy='" + Y + "' r='6'/>";
+                break;
+            case 6:
+                line(32, y + 24, 32, y, true);
+                line(4, y, 60, y, false);
+                break;
+            case 7:
+                line(32, y - 24, 32, y, true);
+                line(4, y, 60, y, false);
+                break;
+            default:
+                line(4, y, 32, y, true);
+                line(32, y - 24, 32, y + 24, false);
+                break;
         }
-        svg += "<text x='2' y='" + std::to_string(y - 18) + "' font-size='10' stroke='none' fill='black'>" +
-               std::to_string(type) + "</text>";
+        svg += "<text x='2' y='" + std::to_string(y - 18) +
+               "' font-size='10' stroke='none' fill='black'>" + std::to_string(type) + "</text>";
     }
     return svg + "</g></svg>";
 }

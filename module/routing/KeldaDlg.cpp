@@ -173,7 +173,6 @@ ads_point Polar(const ads_point& p, double angle, double distance) {
 
 void SnapOff() { acedCommand({"-osnap", "off"}); }
 
-
 }  // namespace
 
 void CKeldaDlg::CloseRoute() {
@@ -487,9 +486,16 @@ void CKeldaDlg::DrawStartFitting(Route& r, bool forFitting) {
 
 namespace {
 bool BoltsDirectly(const std::string& f) {
-    static const char* const kDirect[] = {"闸阀", "截止阀", "止回阀", "球阀", "蝶阀",
-                                          "安全阀", "过滤器(Y型)", "过滤器(三通直流型)",
-                                          "过滤器(三通侧流型)", "终点"};
+    static const char* const kDirect[] = {"闸阀",
+                                          "截止阀",
+                                          "止回阀",
+                                          "球阀",
+                                          "蝶阀",
+                                          "安全阀",
+                                          "过滤器(Y型)",
+                                          "过滤器(三通直流型)",
+                                          "过滤器(三通侧流型)",
+                                          "终点"};
     for (const char* d : kDirect)
         if (f == d) return true;
     return false;
@@ -549,8 +555,8 @@ bool CKeldaDlg::InsertFitting(Route& r) {
             safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(15),
                                            alpha, r.V, sc(3), 2);
         else
-            safetyResult = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2,
-                                           sc(15), alpha, r.V, c(3), 3);
+            safetyResult = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2, sc(15),
+                                           alpha, r.V, c(3), 3);
         result = safetyResult;
     } else if (fitting == "90度弯头(朝上)") {
         DrawElbowUp(q, c(2), c(3), r.V, dirVP);
@@ -562,9 +568,11 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         DrawRouteEnd(q, m_curPt, c(2));
         endsRoute = true;
     } else if (fitting == "过滤器(Y型)") {
-        result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 1, r.scratch);
+        result =
+            DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 1, r.scratch);
     } else if (fitting == "过滤器(三通直流型)") {
-        result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 2, r.scratch);
+        result =
+            DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 2, r.scratch);
     } else if (fitting == "过滤器(三通侧流型)") {
         result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 3, r.V);
     } else if (fitting == "管帽") {
@@ -616,8 +624,8 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         }
     }
     r.boreNumber = std::atoi(r.boreText.c_str());
-    const bool elbow = fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" ||
-                       fitting == "90度弯头(水平)";
+    const bool elbow =
+        fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" || fitting == "90度弯头(水平)";
     m_turnDone = (elbow || (fitting == "安全阀" && safetyResult == 1)) ? 0 : 1;
     r.started = true;
     m_atCurrent = 0;

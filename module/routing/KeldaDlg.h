@@ -17,24 +17,24 @@ public:
     explicit CKeldaDlg(CWnd* parent = nullptr);
 
     // ---------------------------------------------------------- settings
-    double m_scale = 100.0;       // N of a 1:N drawing
+    double m_scale = 100.0;  // N of a 1:N drawing
     std::string m_pressure = "150LB";
-    std::string m_color = "6";    // colour number "1" to "8"
-    int m_jointType = 1;          // 1 butt weld, 2 socket
-    int m_lineType = 1;           // 1 single line, 2 double line
-    int m_valveJoint = 1;         // 1 flanged, 2 socket weld
-    std::string m_startFitting;   // start fitting name, "" for none
-    int m_flowDir = 1;            // 1 along the run, 2 against it
-    int m_handwheel = 1;          // 1 none, 2 left, 3 right
+    std::string m_color = "6";   // colour number "1" to "8"
+    int m_jointType = 1;         // 1 butt weld, 2 socket
+    int m_lineType = 1;          // 1 single line, 2 double line
+    int m_valveJoint = 1;        // 1 flanged, 2 socket weld
+    std::string m_startFitting;  // start fitting name, "" for none
+    int m_flowDir = 1;           // 1 along the run, 2 against it
+    int m_handwheel = 1;         // 1 none, 2 left, 3 right
 
     // ------------------------------------------------------- route state
-    ads_point m_curPt;            // where the drawn route ends
+    ads_point m_curPt;  // where the drawn route ends
     double m_runAngle = 0.0;
-    int m_lastElbow = 0;          // kind of turn at the previous vertex
-    int m_turnDone = 1;           // 0: that turn is still to be completed
-    int m_atCurrent = 0;          // 1: the fitting goes at the current point
-    int m_insertAtStart = 0;      // 1: the fitting goes exactly at the start point
-    int m_prevFlanged = 0;        // 1: the previous fitting ends in a flange here
+    int m_lastElbow = 0;      // kind of turn at the previous vertex
+    int m_turnDone = 1;       // 0: that turn is still to be completed
+    int m_atCurrent = 0;      // 1: the fitting goes at the current point
+    int m_insertAtStart = 0;  // 1: the fitting goes exactly at the start point
+    int m_prevFlanged = 0;    // 1: the previous fitting ends in a flange here
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;
@@ -77,8 +77,8 @@ public:
     int DrawReducer(const ads_point& dirFrom, const ads_point& inlet, double r1, double r2,
                     double length);
     int DrawPipeCap(ads_point& at, double h, double capLength, double a);
-    int DrawTee(double otherHalfOD, int currentBore, int otherBore, ads_point& centre,
-                int teeType, double elbowLeg);
+    int DrawTee(double otherHalfOD, int currentBore, int otherBore, ads_point& centre, int teeType,
+                double elbowLeg);
     int DrawSafetyValve(ads_point& p, ads_point& r, double halfOD, double flangeDia,
                         double flangeLen, double ringThick, double hubHalfWidth, double valveFace,
                         double arriving, ads_point& loopPt, double leg, int mode);

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "bores.h"
-#include "data/teefile.h"
 #include "data/dimfile.h"
+#include "data/teefile.h"
 #include "resources/resources.h"
 
 namespace {
@@ -69,24 +69,51 @@ void CGuanjian::OnFittingChanged() {
     auto size = [&](bool e) { Enable(kSizeList, e); };
 
     if (f == "闸阀" || f == "截止阀" || f == "蝶阀" || f == "球阀") {
-        Enable(kOk, true); flow(false); wheel(true); tee(false); size(false);
+        Enable(kOk, true);
+        flow(false);
+        wheel(true);
+        tee(false);
+        size(false);
     } else if (f == "止回阀") {
-        Enable(kOk, false); flow(true); tee(false); size(false);
+        Enable(kOk, false);
+        flow(true);
+        tee(false);
+        size(false);
     } else if (f == "过滤器(Y型)") {
-        Enable(kOk, false); flow(true); wheel(false); tee(false); size(false);
+        Enable(kOk, false);
+        flow(true);
+        wheel(false);
+        tee(false);
+        size(false);
     } else if (f == "过滤器(三通直流型)" || f == "过滤器(三通侧流型)" || f == "90度弯头(朝下)" ||
                f == "90度弯头(朝上)" || f == "90度弯头(水平)" || f == "管帽" || f == "断开线" ||
                f == "终点") {
-        Enable(kOk, true); flow(false); wheel(false); tee(false); size(false);
+        Enable(kOk, true);
+        flow(false);
+        wheel(false);
+        tee(false);
+        size(false);
     } else if (f == "大小头") {
-        Enable(kOk, false); flow(false); wheel(false); tee(false); size(true);
+        Enable(kOk, false);
+        flow(false);
+        wheel(false);
+        tee(false);
+        size(true);
         FillListA();
         SetDlgItemText(kSizeLabel, "此栏输入大小头的另外一端尺寸");
     } else if (f == "三通") {
-        Enable(kOk, false); flow(false); wheel(false); tee(true); size(false);
+        Enable(kOk, false);
+        flow(false);
+        wheel(false);
+        tee(true);
+        size(false);
         SetDlgItemText(kSizeLabel, "此栏输入三通的另外一端尺寸");
     } else if (f == "安全阀") {
-        Enable(kOk, false); flow(false); wheel(false); tee(false); size(true);
+        Enable(kOk, false);
+        flow(false);
+        wheel(false);
+        tee(false);
+        size(true);
         FillListA();
         SetDlgItemText(kSizeLabel, "此栏输入安全阀的另外一端尺寸");
     }

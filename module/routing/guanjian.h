@@ -13,9 +13,9 @@ public:
     std::string m_fitting;        // the chosen name, "退出" or "取消"
     std::string m_otherSizeText;  // the other end's bore
     int m_otherSize = 0;
-    int m_teeType = 0;            // 1 to 8
-    int m_flowDir = 1;            // 1 same direction, 2 opposite
-    int m_handwheel = 1;          // 1 none, 2 left, 3 right
+    int m_teeType = 0;    // 1 to 8
+    int m_flowDir = 1;    // 1 same direction, 2 opposite
+    int m_handwheel = 1;  // 1 none, 2 left, 3 right
     int m_bore;
 
     CComboBox m_cbFitting;

@@ -1,4 +1,5 @@
 #include "cinputscale.h"
+
 #include "resources/resources.h"
 
 void CInputScale::DoDataExchange(CDataExchange* dx) {

@@ -37,7 +37,8 @@ void CSetup::OnSelectFile() {
     if (dialog.DoModal() != IDOK) return;
     m_path = dialog.GetPathName();
     if (FileExists(m_path)) {
-        if (::MessageBox(GetSafeHwnd(), "文件" + m_path + "已经存在,是否覆盖?", "", MB_YESNO) == IDNO)
+        if (::MessageBox(GetSafeHwnd(), "文件" + m_path + "已经存在,是否覆盖?", "", MB_YESNO) ==
+            IDNO)
             return;
         DeleteFile(m_path);
     }
@@ -48,10 +49,10 @@ void CSetup::OnOK() {
     if (!UpdateData(TRUE)) return;  // the scale is not a number: asked again
     const std::string sheet = m_cbSheet.GetWindowText();
     BeginEditorCommand();
-    const char* problem = m_path.empty()     ? "文件名称不应为空!"
-                          : m_scale <= 0.0f  ? "比例不应<=0!"
-                          : sheet.empty()    ? "图幅不应为空!"
-                                             : nullptr;
+    const char* problem = m_path.empty()    ? "文件名称不应为空!"
+                          : m_scale <= 0.0f ? "比例不应<=0!"
+                          : sheet.empty()   ? "图幅不应为空!"
+                                            : nullptr;
     if (problem) {
         MessageBox(problem, kelda::kCheckCaption, MB_OK);
         CancelEditorCommand();

@@ -14,8 +14,8 @@ public:
     CComboBox m_cbSheet;
     float m_scale = 0.0f;
 
-    void OnSelectFile();  // 文件选择
-    void OnOK() override; // 确定
+    void OnSelectFile();   // 文件选择
+    void OnOK() override;  // 确定
     bool SaveScaleRecord();
 
 protected:

@@ -65,8 +65,8 @@ public:
     std::string readLine(const std::string& what) override {
         auto line = input_.nextLine();
         if (!line)
-            throw host::ScriptError(input_.where() + ": input ran out while the program waited for " +
-                                    what);
+            throw host::ScriptError(input_.where() +
+                                    ": input ran out while the program waited for " + what);
         return *line;
     }
 

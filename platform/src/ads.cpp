@@ -1,11 +1,12 @@
 // Host operations as modules call them, forwarded to the running host.
+#include "acad/ads.h"
+
 #include <dlfcn.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include "acad/ads.h"
 #include "acad/dbobj.h"
 #include "acad/mfc.h"
 #include "acad/rx.h"
@@ -97,10 +98,18 @@ resbuf* acutBuildList(std::initializer_list<BuildItem> items) {
         auto* rb = new resbuf;
         rb->restype = item.code == RTDXF0 ? 0 : item.code;
         switch (item.kind) {
-            case RTSTR: rb->resval.rstring = item.text; break;
-            case RTREAL: rb->resval.rreal = item.real; break;
-            case RTSHORT: rb->resval.rint = static_cast<short>(item.real); break;
-            default: rb->resval.rpoint = item.point; break;
+            case RTSTR:
+                rb->resval.rstring = item.text;
+                break;
+            case RTREAL:
+                rb->resval.rreal = item.real;
+                break;
+            case RTSHORT:
+                rb->resval.rint = static_cast<short>(item.real);
+                break;
+            default:
+                rb->resval.rpoint = item.point;
+                break;
         }
         *tail = rb;
         tail = &rb->rbnext;
@@ -176,9 +185,8 @@ public:
     int addCommand(const char* group, const char* globalName, const char* localName, int flags,
                    AcRxFunctionPtr handler, AcEdUIContext*, int, HINSTANCE resource) override {
         if (!group || !globalName || !handler) return 0;
-        return h().addCommand(host::RegisteredCommand{group, globalName,
-                                                      localName ? localName : globalName, flags,
-                                                      handler, resource});
+        return h().addCommand(host::RegisteredCommand{
+            group, globalName, localName ? localName : globalName, flags, handler, resource});
     }
     int removeGroup(const char* group) override { return group ? h().removeGroup(group) : 0; }
 };

@@ -25,14 +25,15 @@ Acad::ErrorStatus AcDbDatabase::openObject(AcDbObject& o, AcDb::OpenMode mode) {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id,
-                                 AcDb::OpenMode mode) {
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode) {
     object = nullptr;
     if (id.isNull()) return Acad::eNullObjectId;
     AcDbObject* o = id.database()->objectAt(id.handle());
     if (!o) return Acad::eKeyNotFound;
     struct Opener : AcDbDatabase {
-        static Acad::ErrorStatus open(AcDbObject& obj, AcDb::OpenMode m) { return openObject(obj, m); }
+        static Acad::ErrorStatus open(AcDbObject& obj, AcDb::OpenMode m) {
+            return openObject(obj, m);
+        }
     };
     Acad::ErrorStatus es = Opener::open(*o, mode);
     if (es == Acad::eOk) object = o;
@@ -61,8 +62,7 @@ Acad::ErrorStatus AcDbDictionary::getAt(const char* name, AcDbObject*& object,
     return acdbOpenObject(object, id, mode);
 }
 
-Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject,
-                                        AcDbObjectId& id) {
+Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject, AcDbObjectId& id) {
     id = AcDbObjectId();
     if (!name || !*name || !newObject) return Acad::eInvalidInput;
     if (objectId().isNull()) return Acad::eNoDatabase;
@@ -97,13 +97,19 @@ Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** list) const {
         auto* rb = new resbuf;
         rb->restype = static_cast<short>(item.code);
         switch (item.kind) {
-            case XrecordItem::kText: rb->resval.rstring = item.text; break;
-            case XrecordItem::kReal: rb->resval.rreal = item.real; break;
+            case XrecordItem::kText:
+                rb->resval.rstring = item.text;
+                break;
+            case XrecordItem::kReal:
+                rb->resval.rreal = item.real;
+                break;
             case XrecordItem::kInt:
                 rb->resval.rlong = static_cast<std::int32_t>(item.integer);
                 rb->resval.rint = static_cast<short>(item.integer);
                 break;
-            case XrecordItem::kPoint: rb->resval.rpoint = item.point; break;
+            case XrecordItem::kPoint:
+                rb->resval.rpoint = item.point;
+                break;
         }
         *tail = rb;
         tail = &rb->rbnext;
@@ -116,12 +122,15 @@ namespace {
 // Kind of value a group code carries, by the ranges of the drawing file format.
 XrecordItem::Kind kindOfCode(int code) {
     if ((code >= 10 && code <= 39) || (code >= 1010 && code <= 1039)) return XrecordItem::kPoint;
-    if ((code >= 40 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
-        (code >= 460 && code <= 469) || (code >= 1040 && code <= 1059))
+    if ((code >= 40 && code <= 59) || (code >= 110 && code <= 149) ||
+        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+        (code >= 1040 && code <= 1059))
         return XrecordItem::kReal;
-    if ((code >= 60 && code <= 99) || (code >= 160 && code <= 179) || (code >= 170 && code <= 175) ||
-        (code >= 270 && code <= 289) || (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
-        (code >= 420 && code <= 459) || (code >= 1060 && code <= 1071) || (code >= 280 && code <= 299))
+    if ((code >= 60 && code <= 99) || (code >= 160 && code <= 179) ||
+        (code >= 170 && code <= 175) || (code >= 270 && code <= 289) ||
+        (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
+        (code >= 420 && code <= 459) || (code >= 1060 && code <= 1071) ||
+        (code >= 280 && code <= 299))
         return XrecordItem::kInt;
     return XrecordItem::kText;
 }
@@ -135,10 +144,18 @@ Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& list) {
         item.code = rb->restype;
         item.kind = kindOfCode(rb->restype);
         switch (item.kind) {
-            case XrecordItem::kText: item.text = rb->resval.rstring; break;
-            case XrecordItem::kReal: item.real = rb->resval.rreal; break;
-            case XrecordItem::kInt: item.integer = rb->resval.rlong ? rb->resval.rlong : rb->resval.rint; break;
-            case XrecordItem::kPoint: item.point = rb->resval.rpoint; break;
+            case XrecordItem::kText:
+                item.text = rb->resval.rstring;
+                break;
+            case XrecordItem::kReal:
+                item.real = rb->resval.rreal;
+                break;
+            case XrecordItem::kInt:
+                item.integer = rb->resval.rlong ? rb->resval.rlong : rb->resval.rint;
+                break;
+            case XrecordItem::kPoint:
+                item.point = rb->resval.rpoint;
+                break;
         }
         items.push_back(std::move(item));
     }

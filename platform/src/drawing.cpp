@@ -17,7 +17,7 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 }
 
 const char* entityTypeName(const Entity& e) {
-    static constexpr const char* kNames[] = {"LINE", "ARC", "CIRCLE", "LWPOLYLINE",
+    static constexpr const char* kNames[] = {"LINE",  "ARC",  "CIRCLE", "LWPOLYLINE",
                                              "HATCH", "TEXT", "INSERT"};
     return kNames[e.geom.index()];
 }
@@ -146,8 +146,8 @@ AcDbObjectId Drawing::addObject(AcDbObject* object, const AcDbObjectId& owner) {
     return id;
 }
 
-AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object,
-                                          std::uint64_t handle, std::uint64_t ownerHandle) {
+AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, std::uint64_t handle,
+                                          std::uint64_t ownerHandle) {
     reserveHandle(handle);
     AcDbObjectId id(this, handle);
     setIds(*object, id, ownerHandle ? AcDbObjectId(this, ownerHandle) : AcDbObjectId());
@@ -165,9 +165,15 @@ void Drawing::eraseObject(std::uint64_t handle) {
 }
 
 std::optional<int> parseColor(const std::string& text) {
-    static const std::pair<const char*, int> kNames[] = {
-        {"RED", 1},   {"YELLOW", 2}, {"GREEN", 3},   {"CYAN", 4},     {"BLUE", 5},
-        {"MAGENTA", 6}, {"WHITE", 7}, {"BYLAYER", kColorByLayer}, {"BYBLOCK", kColorByBlock}};
+    static const std::pair<const char*, int> kNames[] = {{"RED", 1},
+                                                         {"YELLOW", 2},
+                                                         {"GREEN", 3},
+                                                         {"CYAN", 4},
+                                                         {"BLUE", 5},
+                                                         {"MAGENTA", 6},
+                                                         {"WHITE", 7},
+                                                         {"BYLAYER", kColorByLayer},
+                                                         {"BYBLOCK", kColorByBlock}};
     const std::string up = toUpperAscii(text);
     for (const auto& [name, aci] : kNames)
         if (up == name) return aci;

@@ -169,16 +169,21 @@ inline std::string decodeUnicodeEscapes(const std::string& s) {
     out.reserve(s.size());
     // The 16-bit unit of an escape at s[i], or -1.
     const auto escapeAt = [&s](std::size_t i) -> long {
-        if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+')
+        if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') ||
+            s[i + 2] != '+')
             return -1;
         long v = 0;
         for (std::size_t k = 3; k < 7; ++k) {
             const char c = s[i + k];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else return -1;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return -1;
         }
         return v;
     };

@@ -43,8 +43,8 @@ namespace host {
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr std::size_t kMaxLine = 64 * 1024;     // longer lines are not DXF
-constexpr std::size_t kMaxFedValue = 1000;      // libdxflib's line buffer is 1024
+constexpr std::size_t kMaxLine = 64 * 1024;  // longer lines are not DXF
+constexpr std::size_t kMaxFedValue = 1000;   // libdxflib's line buffer is 1024
 constexpr std::size_t kMaxPolylineVertices = 10'000'000;
 
 // ---------------------------------------------------------------------------
@@ -140,7 +140,8 @@ struct RawObject {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -199,12 +200,14 @@ public:
         if (st == LineSource::kEnd) return false;
         ++line_;
         if (line_ == 1 && codeLine.substr(0, 3) == "\xEF\xBB\xBF") codeLine.remove_prefix(3);
-        if (st == LineSource::kTooLong) fail(line_, "line too long: more than " + std::to_string(kMaxLine) + " bytes");
+        if (st == LineSource::kTooLong)
+            fail(line_, "line too long: more than " + std::to_string(kMaxLine) + " bytes");
         if (line_ == 1 && codeLine.substr(0, 18) == "AutoCAD Binary DXF")
             fail(line_, "binary DXF files are not supported");
         const std::string_view codeText = trim(codeLine);
         std::int64_t code = 0;
-        if (!parseInt64(codeText, code)) fail(line_, "group code expected, found " + quoted(codeText));
+        if (!parseInt64(codeText, code))
+            fail(line_, "group code expected, found " + quoted(codeText));
         if (dxf::valueKind(code) == dxf::ValueKind::kInvalid)
             fail(line_, "unknown group code " + std::to_string(code));
         p.code = static_cast<int>(code);
@@ -212,9 +215,12 @@ public:
 
         std::string_view value;
         st = src_.next(value);
-        if (st == LineSource::kEnd) fail(line_, "group code " + std::to_string(code) + " has no value: the file is cut short");
+        if (st == LineSource::kEnd)
+            fail(line_,
+                 "group code " + std::to_string(code) + " has no value: the file is cut short");
         ++line_;
-        if (st == LineSource::kTooLong) fail(line_, "line too long: more than " + std::to_string(kMaxLine) + " bytes");
+        if (st == LineSource::kTooLong)
+            fail(line_, "line too long: more than " + std::to_string(kMaxLine) + " bytes");
         if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
         if (value.find('\0') != std::string_view::npos) fail(line_, "binary data in a value");
         check(p.code, value);
@@ -230,7 +236,8 @@ private:
         using K = dxf::ValueKind;
         const K kind = (code == 5 || code == 105) ? K::kHandle : dxf::valueKind(code);
         const auto bad = [&](const char* what) {
-            fail(line_, "value of group code " + std::to_string(code) + " is not " + what + ": " + quoted(value));
+            fail(line_, "value of group code " + std::to_string(code) + " is not " + what + ": " +
+                            quoted(value));
         };
         switch (kind) {
             case K::kReal: {
@@ -256,7 +263,8 @@ private:
             case K::kInt32: {
                 std::int64_t v = 0;
                 if (!parseInt64(value, v)) bad("an integer");
-                if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max())
+                if (v < std::numeric_limits<std::int32_t>::min() ||
+                    v > std::numeric_limits<std::uint32_t>::max())
                     bad("a 32-bit integer");
                 break;
             }
@@ -351,7 +359,8 @@ enum class Section { kNone, kHeader, kClasses, kTables, kBlocks, kEntities, kObj
 
 class Reader final : public DL_CreationAdapter {
 public:
-    Reader(LineSource& src, const std::string& name) : pairs_(src, name), drawing_(std::make_unique<Drawing>()) {
+    Reader(LineSource& src, const std::string& name)
+        : pairs_(src, name), drawing_(std::make_unique<Drawing>()) {
         decoder_.setCodepage(dxf::iconvNameOfCodepage("ANSI_1252"));
         std::istringstream empty;
         dxf_.in(empty, this);  // sets up the parser's state
@@ -371,7 +380,8 @@ public:
                     break;
                 }
             } else if (cur_.pairs.empty()) {
-                pairs_.fail(p.line, "group code " + std::to_string(p.code) + " before the first object (0 expected)");
+                pairs_.fail(p.line, "group code " + std::to_string(p.code) +
+                                        " before the first object (0 expected)");
             }
             cur_.pairs.push_back(std::move(p));
             p = RawPair();
@@ -404,7 +414,8 @@ public:
         v.x = value;
         header_.push_back(std::move(v));
     }
-    void setVariableVector(const std::string& key, double x, double y, double z, int code) override {
+    void setVariableVector(const std::string& key, double x, double y, double z,
+                           int code) override {
         HeaderValue v;
         v.name = varName(key);
         v.code = code;
@@ -432,8 +443,8 @@ public:
         std::vector<double> pattern = std::move(dashes_);
         dashes_.clear();
         if (isByName(data.name)) return;  // read from the pairs, see finishObject
-        drawing_->addLinetype(
-            Linetype{decoder_(rawText(2, data.name)), decoder_(rawText(3, data.description)), std::move(pattern)});
+        drawing_->addLinetype(Linetype{decoder_(rawText(2, data.name)),
+                                       decoder_(rawText(3, data.description)), std::move(pattern)});
     }
     void addLinetypeDash(double length) override { dashes_.push_back(length); }
 
@@ -493,7 +504,8 @@ public:
     }
     void addVertex(const DL_VertexData& d) override {
         if (pending_ != Pending::kPolyline) return;
-        poly_.vertices.push_back(PolyVertex{polyMirrored_ ? -d.x : d.x, d.y, polyMirrored_ ? -d.bulge : d.bulge});
+        poly_.vertices.push_back(
+            PolyVertex{polyMirrored_ ? -d.x : d.x, d.y, polyMirrored_ ? -d.bulge : d.bulge});
     }
     void addText(const DL_TextData& d) override {
         TextGeom g;
@@ -584,8 +596,10 @@ private:
         const int c = a.getColor();
         e.color = (c >= 0 && c <= 256) ? c : kColorByLayer;
         e.linetype = decoder_(rawText(6, a.getLinetype()));
-        if (e.linetype.empty() || equalsNoCase(e.linetype, "BYLAYER")) e.linetype = "BYLAYER";
-        else if (equalsNoCase(e.linetype, "BYBLOCK")) e.linetype = "BYBLOCK";
+        if (e.linetype.empty() || equalsNoCase(e.linetype, "BYLAYER"))
+            e.linetype = "BYLAYER";
+        else if (equalsNoCase(e.linetype, "BYBLOCK"))
+            e.linetype = "BYBLOCK";
         if (const RawPair* h = done().find(5)) parseHandle(h->value, e.handle);
         e.geom = std::move(g);
         return e;
@@ -609,9 +623,9 @@ private:
     /// One boundary edge as the pairs give it.
     struct RawEdge {
         int type = 0;
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // 10/20, 11/21
-        double r = 0, a1 = 0, a2 = 0;           // 40, 50, 51
-        bool ccw = true;                        // 73
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;          // 10/20, 11/21
+        double r = 0, a1 = 0, a2 = 0;                   // 40, 50, 51
+        bool ccw = true;                                // 73
         std::vector<std::pair<double, double>> points;  // spline control points
     };
 
@@ -633,17 +647,25 @@ private:
                 std::vector<PolyVertex> v;
                 for (; i < ps.size(); ++i) {
                     const int c = ps[i].code;
-                    if (c == 10) v.push_back(PolyVertex{realOf(ps[i]), 0, 0});
-                    else if (c == 20 && !v.empty()) v.back().y = realOf(ps[i]);
-                    else if (c == 42 && !v.empty()) v.back().bulge = realOf(ps[i]);
-                    else if (c != 72 && c != 73 && c != 93) break;
+                    if (c == 10)
+                        v.push_back(PolyVertex{realOf(ps[i]), 0, 0});
+                    else if (c == 20 && !v.empty())
+                        v.back().y = realOf(ps[i]);
+                    else if (c == 42 && !v.empty())
+                        v.back().bulge = realOf(ps[i]);
+                    else if (c != 72 && c != 73 && c != 93)
+                        break;
                 }
                 for (std::size_t k = 0; k < v.size() && v.size() >= 2; ++k) {
                     const PolyVertex& a = v[k];
                     const PolyVertex& b = v[(k + 1) % v.size()];
                     dxf::BulgeArc arc;
                     if (dxf::bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc))
-                        loop.push_back(HatchArcEdge{{arc.cx, arc.cy, 0}, arc.radius, arc.startAngle, arc.endAngle, arc.ccw});
+                        loop.push_back(HatchArcEdge{{arc.cx, arc.cy, 0},
+                                                    arc.radius,
+                                                    arc.startAngle,
+                                                    arc.endAngle,
+                                                    arc.ccw});
                     else
                         loop.push_back(HatchLineEdge{{a.x, a.y, 0}, {b.x, b.y, 0}});
                 }
@@ -668,8 +690,10 @@ private:
                     const double v = realOf(ps[i]);
                     switch (c) {
                         case 10:
-                            if (edge->type == 4) edge->points.emplace_back(v, 0.0);
-                            else edge->x1 = v;
+                            if (edge->type == 4)
+                                edge->points.emplace_back(v, 0.0);
+                            else
+                                edge->x1 = v;
                             break;
                         case 20:
                             if (edge->type == 4) {
@@ -678,13 +702,26 @@ private:
                                 edge->y1 = v;
                             }
                             break;
-                        case 11: edge->x2 = v; break;
-                        case 21: edge->y2 = v; break;
-                        case 40: edge->r = v; break;
-                        case 50: edge->a1 = v * kDegToRad; break;
-                        case 51: edge->a2 = v * kDegToRad; break;
-                        case 73: edge->ccw = intOf(ps[i]) != 0; break;
-                        default: break;
+                        case 11:
+                            edge->x2 = v;
+                            break;
+                        case 21:
+                            edge->y2 = v;
+                            break;
+                        case 40:
+                            edge->r = v;
+                            break;
+                        case 50:
+                            edge->a1 = v * kDegToRad;
+                            break;
+                        case 51:
+                            edge->a2 = v * kDegToRad;
+                            break;
+                        case 73:
+                            edge->ccw = intOf(ps[i]) != 0;
+                            break;
+                        default:
+                            break;
                     }
                 }
                 flush();
@@ -702,7 +739,8 @@ private:
                 break;
             case 2:
                 // Clockwise arcs are stored with their angles negated.
-                loop.push_back(HatchArcEdge{{e.x1, e.y1, 0}, e.r, e.ccw ? e.a1 : -e.a1, e.ccw ? e.a2 : -e.a2, e.ccw});
+                loop.push_back(HatchArcEdge{
+                    {e.x1, e.y1, 0}, e.r, e.ccw ? e.a1 : -e.a1, e.ccw ? e.a2 : -e.a2, e.ccw});
                 break;
             case 3:
                 ellipseEdges(e, loop);
@@ -733,7 +771,8 @@ private:
         const int steps = 32;
         const auto at = [&](double t) {
             const double x = major * std::cos(t), y = major * e.r * std::sin(t);
-            return Vec3{e.x1 + x * std::cos(rot) - y * std::sin(rot), e.y1 + x * std::sin(rot) + y * std::cos(rot), 0};
+            return Vec3{e.x1 + x * std::cos(rot) - y * std::sin(rot),
+                        e.y1 + x * std::sin(rot) + y * std::cos(rot), 0};
         };
         Vec3 prev = at(a0);
         for (int k = 1; k <= steps; ++k) {
@@ -786,7 +825,8 @@ private:
                 ++vertices;
                 inVertex = true;
             } else if ((p.code == 20 || p.code == 42) && !inVertex) {
-                pairs_.fail(p.line, "LWPOLYLINE: group code " + std::to_string(p.code) + " before the first vertex");
+                pairs_.fail(p.line, "LWPOLYLINE: group code " + std::to_string(p.code) +
+                                        " before the first vertex");
             }
         }
         if (!count) pairs_.fail(o.line(), "LWPOLYLINE without a vertex count (90)");
@@ -801,14 +841,17 @@ private:
     void readDictionary(const RawObject& o) {
         std::uint64_t h = 0;
         const RawPair* hp = o.find(5);
-        if (!hp || !parseHandle(hp->value, h) || h == 0) pairs_.fail(o.line(), "DICTIONARY without a handle");
+        if (!hp || !parseHandle(hp->value, h) || h == 0)
+            pairs_.fail(o.line(), "DICTIONARY without a handle");
         DictRead d;
         std::string name;
         bool haveName = false;
         bool inGroup = false;
         for (const auto& p : o.pairs) {
-            if (p.code == 102) inGroup = !inGroup && p.value.size() > 0 && p.value[0] == '{';
-            else if (p.code == 330 && !inGroup && d.owner == 0) parseHandle(p.value, d.owner);
+            if (p.code == 102)
+                inGroup = !inGroup && p.value.size() > 0 && p.value[0] == '{';
+            else if (p.code == 330 && !inGroup && d.owner == 0)
+                parseHandle(p.value, d.owner);
             else if (p.code == 3) {
                 name = p.value;
                 haveName = true;
@@ -827,7 +870,8 @@ private:
     void readXrecord(const RawObject& o) {
         std::uint64_t h = 0;
         const RawPair* hp = o.find(5);
-        if (!hp || !parseHandle(hp->value, h) || h == 0) pairs_.fail(o.line(), "XRECORD without a handle");
+        if (!hp || !parseHandle(hp->value, h) || h == 0)
+            pairs_.fail(o.line(), "XRECORD without a handle");
         XrecordRead x;
         std::size_t i = 1;
         bool inGroup = false;
@@ -866,12 +910,14 @@ private:
                 item.point.x = realOf(p);
                 if (i + 1 < o.pairs.size() && o.pairs[i + 1].code == p.code + 10) {
                     item.point.y = realOf(o.pairs[++i]);
-                    if (i + 1 < o.pairs.size() && o.pairs[i + 1].code == p.code + 20) item.point.z = realOf(o.pairs[++i]);
+                    if (i + 1 < o.pairs.size() && o.pairs[i + 1].code == p.code + 20)
+                        item.point.z = realOf(o.pairs[++i]);
                 }
             } else if (kind == K::kReal) {
                 item.kind = XrecordItem::kReal;
                 item.real = realOf(p);
-            } else if (kind == K::kInt16 || kind == K::kInt32 || kind == K::kInt64 || kind == K::kBool) {
+            } else if (kind == K::kInt16 || kind == K::kInt32 || kind == K::kInt64 ||
+                       kind == K::kBool) {
                 item.kind = XrecordItem::kInt;
                 item.integer = intOf(p);
             } else {
@@ -895,8 +941,8 @@ private:
     }
 
     static bool isEntityWeRead(const std::string& t) {
-        return t == "LINE" || t == "ARC" || t == "CIRCLE" || t == "LWPOLYLINE" || t == "TEXT" || t == "INSERT" ||
-               t == "HATCH" || t == "POLYLINE" || t == "VERTEX" || t == "SEQEND";
+        return t == "LINE" || t == "ARC" || t == "CIRCLE" || t == "LWPOLYLINE" || t == "TEXT" ||
+               t == "INSERT" || t == "HATCH" || t == "POLYLINE" || t == "VERTEX" || t == "SEQEND";
     }
 
     void finishObject() {
@@ -906,8 +952,10 @@ private:
         bool header = false;
         if (type == "SECTION") {
             if (section_ != Section::kNone)
-                pairs_.fail(o.line(), "SECTION inside section " + sectionName_ + " (ENDSEC missing)");
-            const RawPair* name = o.pairs.size() > 1 && o.pairs[1].code == 2 ? &o.pairs[1] : nullptr;
+                pairs_.fail(o.line(),
+                            "SECTION inside section " + sectionName_ + " (ENDSEC missing)");
+            const RawPair* name =
+                o.pairs.size() > 1 && o.pairs[1].code == 2 ? &o.pairs[1] : nullptr;
             if (!name) pairs_.fail(o.line(), "SECTION without a name (2)");
             sectionName_ = std::string(trim(name->value));
             section_ = sectionOf(sectionName_);
@@ -922,11 +970,14 @@ private:
         } else if (section_ == Section::kTables) {
             feedWhole = type == "LAYER" || type == "LTYPE";
         } else if (section_ == Section::kBlocks || section_ == Section::kEntities) {
-            feedWhole = isEntityWeRead(type) || (section_ == Section::kBlocks && (type == "BLOCK" || type == "ENDBLK"));
+            feedWhole = isEntityWeRead(type) ||
+                        (section_ == Section::kBlocks && (type == "BLOCK" || type == "ENDBLK"));
             if (type == "LWPOLYLINE") checkPolyline(o);
         } else if (section_ == Section::kObjects) {
-            if (type == "DICTIONARY") readDictionary(o);
-            else if (type == "XRECORD") readXrecord(o);
+            if (type == "DICTIONARY")
+                readDictionary(o);
+            else if (type == "XRECORD")
+                readXrecord(o);
         }
 
         // Its first pair makes libdxflib complete the object fed before,
@@ -937,7 +988,8 @@ private:
             const RawPair* n = lastFed_.find(2);
             if (n && isByName(n->value)) {
                 const RawPair* desc = lastFed_.find(3);
-                drawing_->addLinetype(Linetype{decoder_(n->value), desc ? decoder_(desc->value) : "", {}});
+                drawing_->addLinetype(
+                    Linetype{decoder_(n->value), desc ? decoder_(desc->value) : "", {}});
             }
         }
         if (type == "ENDSEC") {
@@ -977,7 +1029,8 @@ private:
             }
             if (v.name == "CECOLOR") {
                 std::int64_t c = 0;
-                if (parseInt64(v.text, c)) d.setCurrentColor(c >= 0 && c <= 256 ? static_cast<int>(c) : kColorByLayer);
+                if (parseInt64(v.text, c))
+                    d.setCurrentColor(c >= 0 && c <= 256 ? static_cast<int>(c) : kColorByLayer);
                 continue;
             }
             if (kind == K::kHandle) continue;  // handles of this file mean nothing after it
@@ -985,10 +1038,12 @@ private:
                 d.setHeaderVar(v.name, Vec3{v.x, v.y, v.z});
             } else if (kind == K::kReal) {
                 d.setHeaderVar(v.name, v.x);
-            } else if (kind == K::kInt16 || kind == K::kInt32 || kind == K::kBool || kind == K::kInt64) {
+            } else if (kind == K::kInt16 || kind == K::kInt32 || kind == K::kBool ||
+                       kind == K::kInt64) {
                 std::int64_t i = 0;
                 parseInt64(v.text, i);
-                d.setHeaderVar(v.name, static_cast<int>(std::clamp<std::int64_t>(i, INT32_MIN, INT32_MAX)));
+                d.setHeaderVar(v.name,
+                               static_cast<int>(std::clamp<std::int64_t>(i, INT32_MIN, INT32_MAX)));
             } else {
                 d.setHeaderVar(v.name, decoder_(v.text));
             }
@@ -1059,14 +1114,16 @@ private:
                 if (auto di = dicts_.find(target); di != dicts_.end()) {
                     auto dict = std::make_unique<AcDbDictionary>();
                     AcDbDictionary* ptr = dict.get();
-                    const AcDbObjectId id = d.addObjectWithHandle(std::move(dict), target, t.handle);
+                    const AcDbObjectId id =
+                        d.addObjectWithHandle(std::move(dict), target, t.handle);
                     t.dict->setAtExisting(name, id);
                     todo.push_back({ptr, target, false});
                 } else if (auto xi = xrecords_.find(target); xi != xrecords_.end()) {
                     auto x = std::make_unique<AcDbXrecord>();
                     std::vector<XrecordItem> items = std::move(xi->second.items);
                     for (auto& item : items)
-                        if (item.kind == XrecordItem::kText && dxf::valueKind(item.code) == dxf::ValueKind::kString)
+                        if (item.kind == XrecordItem::kText &&
+                            dxf::valueKind(item.code) == dxf::ValueKind::kString)
                             item.text = decoder_(item.text);
                     x->setItems(std::move(items));
                     const AcDbObjectId id = d.addObjectWithHandle(std::move(x), target, t.handle);

@@ -133,8 +133,10 @@ private:
     static constexpr std::size_t kFlushAt = 1 << 20;
 
     void code(int gc) const {
-        if (gc < 10) buf_ += "  ";
-        else if (gc < 100) buf_ += ' ';
+        if (gc < 10)
+            buf_ += "  ";
+        else if (gc < 100)
+            buf_ += ' ';
         char b[16];
         auto r = std::to_chars(b, b + sizeof b, gc);
         buf_.append(b, r.ptr);
@@ -323,7 +325,8 @@ Plan makePlan(const Drawing& d) {
         if (own)
             p.linetypes.push_back({own->name, own->description, own->pattern, 0});
         else
-            p.linetypes.push_back({std, equalsNoCase(std, "CONTINUOUS") ? "Solid line" : "", {}, 0});
+            p.linetypes.push_back(
+                {std, equalsNoCase(std, "CONTINUOUS") ? "Solid line" : "", {}, 0});
     }
     for (const auto& lt : d.linetypes())
         if (!isStandardLinetype(lt.name) && !lt.name.empty() && !hasLinetype(lt.name))
@@ -341,7 +344,8 @@ Plan makePlan(const Drawing& d) {
     if (!d.findLayer("0")) p.layers.push_back({"0", 7, "Continuous", 0});
     for (const auto& l : d.layers())
         if (!l.name.empty() && !hasLayer(l.name))
-            p.layers.push_back({l.name, layerColor(l.color), l.linetype.empty() ? "Continuous" : l.linetype, 0});
+            p.layers.push_back(
+                {l.name, layerColor(l.color), l.linetype.empty() ? "Continuous" : l.linetype, 0});
 
     const auto needLinetype = [&](const std::string& name) {
         if (name.empty() || hasLinetype(name)) return;
@@ -366,8 +370,8 @@ Plan makePlan(const Drawing& d) {
     const auto visitEntity = [&](const Entity& e) {
         if (!lastLayer || *lastLayer != e.layer) needLayer(e.layer);
         lastLayer = &e.layer;
-        if ((!lastLinetype || *lastLinetype != e.linetype) && !equalsNoCase(e.linetype, "BYLAYER") &&
-            !equalsNoCase(e.linetype, "BYBLOCK"))
+        if ((!lastLinetype || *lastLinetype != e.linetype) &&
+            !equalsNoCase(e.linetype, "BYLAYER") && !equalsNoCase(e.linetype, "BYBLOCK"))
             needLinetype(e.linetype);
         lastLinetype = &e.linetype;
         if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
@@ -443,7 +447,8 @@ Plan makePlan(const Drawing& d) {
         for (const auto& [name, id] : root->entries()) {
             if (equalsNoCase(name, "ACAD_GROUP")) continue;
             const AcDbObject* o = findObject(d, id.handle());
-            if (o && (dynamic_cast<const AcDbDictionary*>(o) || dynamic_cast<const AcDbXrecord*>(o)))
+            if (o &&
+                (dynamic_cast<const AcDbDictionary*>(o) || dynamic_cast<const AcDbXrecord*>(o)))
                 p.rootEntries.emplace_back(name, id.handle());
         }
         children(*root, p.root, true);
@@ -493,7 +498,8 @@ Extents roughExtents(const Drawing& d) {
                 } else if constexpr (std::is_same_v<G, HatchGeom>) {
                     for (const auto& loop : g.loops)
                         for (const auto& edge : loop)
-                            if (const auto* l = std::get_if<HatchLineEdge>(&edge)) ex.add(l->a.x, l->a.y);
+                            if (const auto* l = std::get_if<HatchLineEdge>(&edge))
+                                ex.add(l->a.x, l->a.y);
                 } else if constexpr (std::is_same_v<G, TextGeom>) {
                     ex.add(g.position.x, g.position.y);
                 } else if constexpr (std::is_same_v<G, InsertGeom>) {
@@ -544,21 +550,27 @@ private:
                 if (static_cast<unsigned char>(c) <= ' ') ok = false;
             if (!ok) continue;
             const int known = dxf::headerVarCode(name);
-            const dxf::ValueKind knownKind = known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
+            const dxf::ValueKind knownKind =
+                known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
             out_.dxfString(9, "$" + name);
             std::visit(
                 [&](const auto& v) {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, int>) {
                         const bool fits16 = v >= -32768 && v <= 32767;
-                        if ((knownKind == dxf::ValueKind::kInt16 || knownKind == dxf::ValueKind::kBool) && fits16)
+                        if ((knownKind == dxf::ValueKind::kInt16 ||
+                             knownKind == dxf::ValueKind::kBool) &&
+                            fits16)
                             out_.dxfInt(known, v);
                         else if (knownKind == dxf::ValueKind::kInt32)
                             out_.dxfInt(known, v);
                         else
                             out_.dxfInt(fits16 ? 70 : 90, v);
                     } else if constexpr (std::is_same_v<V, double>) {
-                        out_.dxfReal(knownKind == dxf::ValueKind::kReal && known < 60 && known >= 40 ? known : 40, v);
+                        out_.dxfReal(knownKind == dxf::ValueKind::kReal && known < 60 && known >= 40
+                                         ? known
+                                         : 40,
+                                     v);
                     } else if constexpr (std::is_same_v<V, std::string>) {
                         out_.dxfString(knownKind == dxf::ValueKind::kString ? known : 1, enc_(v));
                     } else {
@@ -576,7 +588,8 @@ private:
         out_.dxfString(100, "AcDbSymbolTable");
         out_.dxfInt(70, count);
     }
-    void symbolRecord(const char* type, std::uint64_t h, std::uint64_t owner, const char* subclass) {
+    void symbolRecord(const char* type, std::uint64_t h, std::uint64_t owner,
+                      const char* subclass) {
         out_.record(type, h, owner);
         out_.dxfString(100, "AcDbSymbolTableRecord");
         out_.dxfString(100, subclass);
@@ -720,7 +733,8 @@ private:
     void entities() {
         out_.section("ENTITIES");
         const auto& all = d_.entities();
-        for (std::size_t i = 0; i < all.size(); ++i) entity(all[i], plan_.modelHandles[i], plan_.modelRecord);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            entity(all[i], plan_.modelHandles[i], plan_.modelRecord);
         out_.dxfString(0, "ENDSEC");
     }
 
@@ -731,7 +745,8 @@ private:
     void entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
         out_.setContext(handle);
         const int color = (e.color >= 0 && e.color <= 256) ? e.color : kColorByLayer;
-        const DL_Attributes attr(encodedName(e.layer, "0"), color, -1, encodedName(e.linetype, "BYLAYER"), 1.0);
+        const DL_Attributes attr(encodedName(e.layer, "0"), color, -1,
+                                 encodedName(e.linetype, "BYLAYER"), 1.0);
         out_.arm(handle, owner);
         std::visit([&](const auto& g) { geometry(g, attr); }, e.geom);
     }
@@ -741,16 +756,16 @@ private:
     }
     void geometry(const ArcGeom& g, const DL_Attributes& a) {
         dxf_.writeArc(out_,
-                      DL_ArcData(g.centre.x, g.centre.y, g.centre.z, g.radius, tame(g.startAngle) * kRadToDeg,
-                                 tame(g.endAngle) * kRadToDeg),
+                      DL_ArcData(g.centre.x, g.centre.y, g.centre.z, g.radius,
+                                 tame(g.startAngle) * kRadToDeg, tame(g.endAngle) * kRadToDeg),
                       a);
     }
     void geometry(const CircleGeom& g, const DL_Attributes& a) {
         dxf_.writeCircle(out_, DL_CircleData(g.centre.x, g.centre.y, g.centre.z, g.radius), a);
     }
     void geometry(const LwPolylineGeom& g, const DL_Attributes& a) {
-        dxf_.writePolyline(out_,
-                           DL_PolylineData(static_cast<int>(g.vertices.size()), 0, 0, g.closed ? 1 : 0), a);
+        dxf_.writePolyline(
+            out_, DL_PolylineData(static_cast<int>(g.vertices.size()), 0, 0, g.closed ? 1 : 0), a);
         // Constant width has no call in the library; it belongs right after
         // the flags.
         if (g.constantWidth != 0.0) out_.dxfReal(43, g.constantWidth);
@@ -768,8 +783,9 @@ private:
             loops.emplace_back();
             for (const auto& edge : loop) loops.back().push_back(&edge);
         }
-        DL_HatchData data(static_cast<int>(loops.size()), g.solid, 1.0, 0.0,
-                          g.solid ? std::string("SOLID") : enc_(g.pattern.empty() ? "ANSI31" : g.pattern));
+        DL_HatchData data(
+            static_cast<int>(loops.size()), g.solid, 1.0, 0.0,
+            g.solid ? std::string("SOLID") : enc_(g.pattern.empty() ? "ANSI31" : g.pattern));
         dxf_.writeHatch1(out_, data, a);
         for (const auto& loop : loops) {
             DL_HatchLoopData ld(static_cast<int>(loop.size()));
@@ -782,8 +798,10 @@ private:
                     // Clockwise arcs go in with their angles negated, as
                     // the format has it.
                     const double sign = c.counterClockwise ? 1.0 : -1.0;
-                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius, sign * tame(c.startAngle),
-                                                               sign * tame(c.endAngle), c.counterClockwise));
+                    dxf_.writeHatchEdge(
+                        out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius,
+                                               sign * tame(c.startAngle), sign * tame(c.endAngle),
+                                               c.counterClockwise));
                 }
             }
             dxf_.writeHatchLoop2(out_, ld);
@@ -792,15 +810,17 @@ private:
     }
     void geometry(const TextGeom& g, const DL_Attributes& a) {
         dxf_.writeText(out_,
-                       DL_TextData(g.position.x, g.position.y, g.position.z, g.position.x, g.position.y,
-                                   g.position.z, g.height, 1.0, 0, 0, 0, enc_(g.text), "Standard", tame(g.rotation)),
+                       DL_TextData(g.position.x, g.position.y, g.position.z, g.position.x,
+                                   g.position.y, g.position.z, g.height, 1.0, 0, 0, 0, enc_(g.text),
+                                   "Standard", tame(g.rotation)),
                        a);
     }
     void geometry(const InsertGeom& g, const DL_Attributes& a) {
-        dxf_.writeInsert(out_,
-                         DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z, g.xScale,
-                                       g.yScale, 1.0, tame(g.rotation) * kRadToDeg, 1, 1, 0.0, 0.0),
-                         a);
+        dxf_.writeInsert(
+            out_,
+            DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z, g.xScale,
+                          g.yScale, 1.0, tame(g.rotation) * kRadToDeg, 1, 1, 0.0, 0.0),
+            a);
     }
 
     void dictionary(std::uint64_t h, std::uint64_t owner,
@@ -823,9 +843,10 @@ private:
             const int c = item.code;
             const dxf::ValueKind kind = dxf::valueKind(c);
             // 0 would end the object; 5 and 105 would give it another handle.
-            if (c <= 0 || c == 5 || c == 105 || kind == dxf::ValueKind::kInvalid || kind == dxf::ValueKind::kComment)
-                throw DxfError("cannot save xrecord " + hexHandle(h) + ": group code " + std::to_string(c) +
-                               " cannot be stored in it");
+            if (c <= 0 || c == 5 || c == 105 || kind == dxf::ValueKind::kInvalid ||
+                kind == dxf::ValueKind::kComment)
+                throw DxfError("cannot save xrecord " + hexHandle(h) + ": group code " +
+                               std::to_string(c) + " cannot be stored in it");
             switch (item.kind) {
                 case XrecordItem::kText:
                     out_.dxfString(c, enc_(item.text));
@@ -850,9 +871,7 @@ private:
             }
         }
     }
-    void code64(int c, std::int64_t v) {
-        out_.dxfString(c, std::to_string(v));
-    }
+    void code64(int c, std::int64_t v) { out_.dxfString(c, std::to_string(v)); }
 
     void objects() {
         out_.section("OBJECTS");
@@ -892,7 +911,8 @@ public:
         if (dir.empty()) dir = ".";
         name_ = (dir / ("." + t.filename().string() + ".tmp-XXXXXX")).string();
         fd_ = ::mkstemp(name_.data());
-        if (fd_ < 0) throw DxfError(target + ": cannot create a file beside it: " + std::strerror(errno));
+        if (fd_ < 0)
+            throw DxfError(target + ": cannot create a file beside it: " + std::strerror(errno));
         file_ = ::fdopen(fd_, "wb");
         if (!file_) {
             const int err = errno;

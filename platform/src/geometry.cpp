@@ -26,8 +26,8 @@ Vec3 arcPoint(const Vec3& c, double r, double a) {
 std::optional<ArcGeom> arcThroughPoints(const Vec3& a, const Vec3& b, const Vec3& c) {
     const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
     const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    const double scale = std::max({std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by),
-                                   std::hypot(cx - ax, cy - ay)});
+    const double scale = std::max(
+        {std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by), std::hypot(cx - ax, cy - ay)});
     if (scale <= 0 || std::fabs(d) <= 1e-12 * scale * scale) return std::nullopt;
     const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
     const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
@@ -54,7 +54,7 @@ namespace {
 struct Curve {
     HatchEdge edge;
     Vec3 start, end;
-    bool closed = false;  // a full circle or closed polyline on its own
+    bool closed = false;          // a full circle or closed polyline on its own
     std::vector<HatchEdge> loop;  // for closed curves
 };
 
@@ -74,7 +74,8 @@ bool arcInside(const Window& w, const Vec3& c, double r, double s, double e) {
 
 HatchEdge bulgeEdge(const PolyVertex& a, const PolyVertex& b) {
     const double chord = std::hypot(b.x - a.x, b.y - a.y);
-    if (std::fabs(a.bulge) < 1e-12 || chord <= 0) return HatchLineEdge{{a.x, a.y, 0}, {b.x, b.y, 0}};
+    if (std::fabs(a.bulge) < 1e-12 || chord <= 0)
+        return HatchLineEdge{{a.x, a.y, 0}, {b.x, b.y, 0}};
     // The centre lies on the chord's left normal (for a positive bulge) at
     // chord * (1 - bulge^2) / (4 * bulge) from the chord's middle.
     const double nx = -(b.y - a.y) / chord, ny = (b.x - a.x) / chord;
@@ -112,8 +113,11 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
         } else if (const auto* a = std::get_if<ArcGeom>(&e.geom)) {
             if (a->radius > 0 && arcInside(w, a->centre, a->radius, a->startAngle, a->endAngle)) {
                 HatchArcEdge edge{a->centre, a->radius, a->startAngle, a->endAngle, true};
-                curves.push_back({edge, arcPoint(a->centre, a->radius, a->startAngle),
-                                  arcPoint(a->centre, a->radius, a->endAngle), false, {}});
+                curves.push_back({edge,
+                                  arcPoint(a->centre, a->radius, a->startAngle),
+                                  arcPoint(a->centre, a->radius, a->endAngle),
+                                  false,
+                                  {}});
             }
         } else if (const auto* c = std::get_if<CircleGeom>(&e.geom)) {
             if (c->radius > 0 && arcInside(w, c->centre, c->radius, 0, kTwoPi - 1e-12)) {
@@ -129,7 +133,8 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
             std::vector<HatchEdge> edges;
             const auto& v = p->vertices;
             const std::size_t n = v.size() + (p->closed ? 1 : 0) - 1;
-            for (std::size_t i = 0; i < n; ++i) edges.push_back(bulgeEdge(v[i], v[(i + 1) % v.size()]));
+            for (std::size_t i = 0; i < n; ++i)
+                edges.push_back(bulgeEdge(v[i], v[(i + 1) % v.size()]));
             if (p->closed) {
                 Curve cv;
                 cv.closed = true;
@@ -137,8 +142,8 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
                 curves.push_back(std::move(cv));
             } else {
                 for (std::size_t i = 0; i < edges.size(); ++i)
-                    curves.push_back({edges[i], {v[i].x, v[i].y, 0},
-                                      {v[i + 1].x, v[i + 1].y, 0}, false, {}});
+                    curves.push_back(
+                        {edges[i], {v[i].x, v[i].y, 0}, {v[i + 1].x, v[i + 1].y, 0}, false, {}});
             }
         }
     }

@@ -66,9 +66,7 @@ std::optional<std::string> ScriptInput::nextLine() {
     return std::nullopt;
 }
 
-std::string ScriptInput::where() const {
-    return name_ + " line " + std::to_string(lastLine_);
-}
+std::string ScriptInput::where() const { return name_ + " line " + std::to_string(lastLine_); }
 
 // ------------------------------------------------------------------ values
 
@@ -174,7 +172,8 @@ std::string Host::saveDrawing(const std::string& path) {
 
 std::vector<std::string> Host::searchFolders() const {
     std::vector<std::string> folders;
-    if (!drawing_->path().empty()) folders.push_back(fs::path(drawing_->path()).parent_path().string());
+    if (!drawing_->path().empty())
+        folders.push_back(fs::path(drawing_->path()).parent_path().string());
     folders.push_back(fs::current_path().string());
     const std::string dir = programDir();
     folders.push_back(dir);
@@ -232,9 +231,15 @@ void Host::journalCall(const std::vector<CommandArg>& args) {
     for (const auto& a : args) {
         if (!line.empty()) line += ' ';
         switch (a.type) {
-            case RTSTR: line += "\"" + a.text + "\""; break;
-            case RTREAL: line += formatReal(a.real); break;
-            default: line += formatPoint(a.point); break;
+            case RTSTR:
+                line += "\"" + a.text + "\"";
+                break;
+            case RTREAL:
+                line += formatReal(a.real);
+                break;
+            default:
+                line += formatPoint(a.point);
+                break;
         }
     }
     if (options_.keepJournal) journal_.push_back(line);
@@ -437,8 +442,10 @@ int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked)
         for (const auto& e : drawing_->entities()) {
             if (const auto* l = std::get_if<LineGeom>(&e.geom)) {
                 for (const auto& q : {l->a, l->b}) {
-                    minX = std::min(minX, q.x); maxX = std::max(maxX, q.x);
-                    minY = std::min(minY, q.y); maxY = std::max(maxY, q.y);
+                    minX = std::min(minX, q.x);
+                    maxX = std::max(maxX, q.x);
+                    minY = std::min(minY, q.y);
+                    maxY = std::max(maxY, q.y);
                 }
             }
         }
@@ -653,7 +660,8 @@ int Host::addCommand(RegisteredCommand command) {
 
 int Host::removeGroup(const std::string& group) {
     const auto before = commands_.size();
-    std::erase_if(commands_, [&](const RegisteredCommand& c) { return equalsNoCase(c.group, group); });
+    std::erase_if(commands_,
+                  [&](const RegisteredCommand& c) { return equalsNoCase(c.group, group); });
     return before != commands_.size() ? 1 : 0;
 }
 

@@ -44,9 +44,9 @@ int cmdLine(Host& h, CommandInput& in) {
 // ARC through three points.
 int cmdArc(Host& h, CommandInput& in) {
     ads_point p[3];
-    const char* prompts[] = {"Specify start point of arc or [Center]: ",
-                             "Specify second point of arc or [Center/End]: ",
-                             "Specify end point of arc: "};
+    const char* prompts[] = {
+        "Specify start point of arc or [Center]: ", "Specify second point of arc or [Center/End]: ",
+        "Specify end point of arc: "};
     for (int i = 0; i < 3; ++i) {
         V v = in.point(prompts[i], i ? &p[i - 1] : nullptr);
         if (v.kind == V::Cancel) return RTCAN;
@@ -169,15 +169,17 @@ std::vector<std::string> splitNames(const std::string& s) {
 int cmdLayer(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     bool failed = false;
-    const std::string optPrompt = "Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw]: ";
+    const std::string optPrompt =
+        "Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw]: ";
     for (;;) {
         V opt = in.text(optPrompt);
         if (opt.kind == V::Cancel) return RTCAN;
         if (opt.kind == V::Enter) break;
         const std::string o = toUpperAscii(opt.text);
         if (o == "M" || o == "MAKE" || o == "N" || o == "NEW") {
-            V name = in.text(o[0] == 'M' ? "Enter name for new layer (becomes the current layer) <0>: "
-                                         : "Enter name list for new layer(s): ");
+            V name =
+                in.text(o[0] == 'M' ? "Enter name for new layer (becomes the current layer) <0>: "
+                                    : "Enter name list for new layer(s): ");
             if (name.kind == V::Cancel) return RTCAN;
             if (name.kind != V::Text) continue;
             for (const auto& n : splitNames(name.text)) {
@@ -197,17 +199,20 @@ int cmdLayer(Host& h, CommandInput& in) {
         } else if (o == "L" || o == "LTYPE") {
             V lt = in.text("Enter a loaded linetype name or [?] <Continuous>: ");
             if (lt.kind == V::Cancel) return RTCAN;
-            const Linetype* type = lt.kind == V::Text ? d.findLinetype(lt.text) : d.findLinetype("CONTINUOUS");
+            const Linetype* type =
+                lt.kind == V::Text ? d.findLinetype(lt.text) : d.findLinetype("CONTINUOUS");
             V names = in.text("Enter name list of layer(s) for linetype <" +
                               (type ? type->name : lt.text) + ">: ");
             if (names.kind == V::Cancel) return RTCAN;
             if (!type) {
-                h.message("Linetype \"" + lt.text + "\" not found.  Use LINETYPE command to load it.");
+                h.message("Linetype \"" + lt.text +
+                          "\" not found.  Use LINETYPE command to load it.");
                 failed = true;
                 continue;
             }
-            std::vector<std::string> list =
-                names.kind == V::Text ? splitNames(names.text) : std::vector<std::string>{d.currentLayer()};
+            std::vector<std::string> list = names.kind == V::Text
+                                                ? splitNames(names.text)
+                                                : std::vector<std::string>{d.currentLayer()};
             for (const auto& n : list) {
                 if (Layer* l = d.findLayer(n)) {
                     l->linetype = type->name;
@@ -219,19 +224,20 @@ int cmdLayer(Host& h, CommandInput& in) {
         } else if (o == "C" || o == "COLOR") {
             V col = in.text("Enter color name or number (1-255): ");
             if (col.kind == V::Cancel) return RTCAN;
-            auto aci = col.kind == V::Text ? parseColor(col.text) : std::nullopt;
+            const int aci = col.kind == V::Text ? parseColor(col.text).value_or(-1) : -1;
             V names = in.text("Enter name list of layer(s) for color " + col.text + ": ");
             if (names.kind == V::Cancel) return RTCAN;
-            if (!aci || *aci == kColorByLayer || *aci == kColorByBlock) {
+            if (aci < 1 || aci > 255) {
                 h.message("Invalid color \"" + col.text + "\".");
                 failed = true;
                 continue;
             }
-            std::vector<std::string> list =
-                names.kind == V::Text ? splitNames(names.text) : std::vector<std::string>{d.currentLayer()};
+            std::vector<std::string> list = names.kind == V::Text
+                                                ? splitNames(names.text)
+                                                : std::vector<std::string>{d.currentLayer()};
             for (const auto& n : list) {
                 if (Layer* l = d.findLayer(n)) {
-                    l->color = *aci;
+                    l->color = aci;
                 } else {
                     h.message("No matching layer names found: \"" + n + "\".");
                     failed = true;
@@ -277,8 +283,8 @@ int cmdOsnap(Host& h, CommandInput& in) {
         h.drawing().setHeaderVar("OSMODE", 0);
     } else {
         static const std::pair<const char*, int> kModes[] = {
-            {"END", 1}, {"MID", 2}, {"CEN", 4}, {"NOD", 8}, {"QUA", 16}, {"INT", 32},
-            {"INS", 64}, {"PER", 128}, {"TAN", 256}, {"NEA", 512}};
+            {"END", 1},  {"MID", 2},  {"CEN", 4},   {"NOD", 8},   {"QUA", 16},
+            {"INT", 32}, {"INS", 64}, {"PER", 128}, {"TAN", 256}, {"NEA", 512}};
         int mode = 0;
         for (const auto& n : splitNames(t)) {
             bool known = false;
@@ -395,7 +401,8 @@ int cmdInsert(Host& h, CommandInput& in) {
 }
 
 int cmdZoom(Host& h, CommandInput& in) {
-    V v = in.pointOrText("Specify corner of window, enter a scale factor, or [All/Center/Extents]: ");
+    V v =
+        in.pointOrText("Specify corner of window, enter a scale factor, or [All/Center/Extents]: ");
     if (v.kind == V::Cancel) return RTCAN;
     (void)h;
     return RTNORM;  // the view is fitted to the drawing when it is shown

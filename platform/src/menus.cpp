@@ -106,7 +106,8 @@ const PopMenu* MenuModel::findPop(const std::string& group, const std::string& s
 MenuItem* MenuModel::findItemMutable(const std::string& qualifier, const std::string& id) {
     for (auto& g : groups_) {
         bool groupMatches = equalsNoCase(g.name, qualifier);
-        for (const auto& p : g.pops) groupMatches = groupMatches || equalsNoCase(p.nameTag, qualifier);
+        for (const auto& p : g.pops)
+            groupMatches = groupMatches || equalsNoCase(p.nameTag, qualifier);
         if (!groupMatches) continue;
         for (auto& p : g.pops) {
             for (auto& item : p.items)
@@ -133,12 +134,14 @@ bool MenuModel::apply(const std::string& command, std::string* error) {
     if (left.size() > 1 && (left[0] == 'P' || left[0] == 'p') &&
         std::all_of(left.begin() + 1, left.end(), ::isdigit)) {
         const int pos = std::stoi(left.substr(1));
-        if (pos < 1 || pos > 999) return fail("menu bar position out of range in \"" + command + "\"");
+        if (pos < 1 || pos > 999)
+            return fail("menu bar position out of range in \"" + command + "\"");
         if (right == "-" || right == "*") {
             std::erase_if(bar_, [&](const BarEntry& e) { return e.position == pos; });
             return true;
         }
-        if (right.empty() || right[0] != '+') return fail("\"" + command + "\" does not insert a menu");
+        if (right.empty() || right[0] != '+')
+            return fail("\"" + command + "\" does not insert a menu");
         const std::string ref = right.substr(1);
         const auto dot = ref.find('.');
         if (dot == std::string::npos) return fail("\"" + ref + "\" names no pull-down menu");

@@ -339,7 +339,8 @@ void ddxNumber(CDataExchange* dx, int id, T& value, const char* what) {
         }
         if constexpr (std::is_integral_v<T>) {
             if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) {
-                dx->m_pDlgWnd->MessageBox("Please enter an integer.", nullptr, MB_OK | MB_ICONWARNING);
+                dx->m_pDlgWnd->MessageBox("Please enter an integer.", nullptr,
+                                          MB_OK | MB_ICONWARNING);
                 dx->Fail();
             }
         }

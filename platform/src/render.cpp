@@ -14,7 +14,6 @@
 #include <QPen>
 #include <QSvgGenerator>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,12 +56,24 @@ QColor aciColor(int aci) {
     const double rise = lo + (v - lo) * f, fall = lo + (v - lo) * (1 - f);
     double r = 0, g = 0, b = 0;
     switch (sector) {
-        case 0: r = v, g = rise, b = lo; break;
-        case 1: r = fall, g = v, b = lo; break;
-        case 2: r = lo, g = v, b = rise; break;
-        case 3: r = lo, g = fall, b = v; break;
-        case 4: r = rise, g = lo, b = v; break;
-        default: r = v, g = lo, b = fall; break;
+        case 0:
+            r = v, g = rise, b = lo;
+            break;
+        case 1:
+            r = fall, g = v, b = lo;
+            break;
+        case 2:
+            r = lo, g = v, b = rise;
+            break;
+        case 3:
+            r = lo, g = fall, b = v;
+            break;
+        case 4:
+            r = rise, g = lo, b = v;
+            break;
+        default:
+            r = v, g = lo, b = fall;
+            break;
     }
     return QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
 }
@@ -104,9 +115,11 @@ struct Context {
 
 class Painter {
 public:
-    Painter(const Drawing& d, double width, double height, double margin) : d_(d), w_(width), h_(height) {
+    Painter(const Drawing& d, double width, double height, double margin)
+        : d_(d), w_(width), h_(height) {
         if (const auto lts = d.headerVar("LTSCALE"))
-            if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v)) ltscale_ = *v;
+            if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v))
+                ltscale_ = *v;
         // First pass: extents.
         measuring_ = true;
         blockBudget_ = kMaxBlockEntitiesDrawn;
@@ -169,9 +182,12 @@ private:
         const Layer* layer = findLayer(s.layer);
         const int layerColor = layer ? layer->color : 7;
         visible = layerColor >= 0;
-        if (e.color == kColorByLayer) s.color = std::abs(layerColor);
-        else if (e.color == kColorByBlock) s.color = ctx.inBlock ? ctx.parent.color : 7;
-        else s.color = e.color;
+        if (e.color == kColorByLayer)
+            s.color = std::abs(layerColor);
+        else if (e.color == kColorByBlock)
+            s.color = ctx.inBlock ? ctx.parent.color : 7;
+        else
+            s.color = e.color;
         if (equalsNoCase(e.linetype, "BYLAYER") || e.linetype.empty())
             s.linetype = layer ? layer->linetype : "CONTINUOUS";
         else if (equalsNoCase(e.linetype, "BYBLOCK"))
@@ -224,7 +240,8 @@ private:
         }
         QPainterPath path;
         path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
-        for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
         if (closed) path.closeSubpath();
         QPen pen(aciColor(s.color));
         const double widthPx = worldWidth * pxPerUnit(ctx);
@@ -282,8 +299,8 @@ private:
     }
     void draw(const ArcGeom& g, const Style& s, const Context& ctx) {
         std::vector<QPointF> pts;
-        arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), g.startAngle, ccwSweep(g.startAngle, g.endAngle),
-                  pxPerUnit(ctx), pts);
+        arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), g.startAngle,
+                  ccwSweep(g.startAngle, g.endAngle), pxPerUnit(ctx), pts);
         stroke(pts, false, s, ctx);
     }
     void draw(const CircleGeom& g, const Style& s, const Context& ctx) {
@@ -304,7 +321,8 @@ private:
                 const double sweep = arc.ccw ? ccwSweep(arc.startAngle, arc.endAngle)
                                              : -ccwSweep(arc.endAngle, arc.startAngle);
                 std::vector<QPointF> arcPts;
-                arcPoints(arc.cx, arc.cy, arc.radius, arc.startAngle, sweep, pxPerUnit(ctx), arcPts);
+                arcPoints(arc.cx, arc.cy, arc.radius, arc.startAngle, sweep, pxPerUnit(ctx),
+                          arcPts);
                 pts.insert(pts.end(), arcPts.begin() + 1, arcPts.end());
             } else {
                 pts.emplace_back(b.x, b.y);
@@ -331,7 +349,8 @@ private:
                     const auto& a = std::get<HatchArcEdge>(edge);
                     const double sweep = a.counterClockwise ? ccwSweep(a.startAngle, a.endAngle)
                                                             : -ccwSweep(a.endAngle, a.startAngle);
-                    arcPoints(a.centre.x, a.centre.y, std::fabs(a.radius), a.startAngle, sweep, pxPerUnit(ctx), pts);
+                    arcPoints(a.centre.x, a.centre.y, std::fabs(a.radius), a.startAngle, sweep,
+                              pxPerUnit(ctx), pts);
                 }
             }
             if (pts.size() < 3) continue;
@@ -340,7 +359,8 @@ private:
                 continue;
             }
             path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
-            for (std::size_t i = 1; i < pts.size(); ++i) path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
             path.closeSubpath();
         }
         if (measuring_ || path.isEmpty()) return;
@@ -358,11 +378,30 @@ private:
         for (qsizetype i = 0; i < in.size(); ++i) {
             if (in[i] == u'%' && i + 2 < in.size() && in[i + 1] == u'%') {
                 const QChar c = in[i + 2].toLower();
-                if (c == u'c') { out += QChar(0x00D8); i += 2; continue; }
-                if (c == u'd') { out += QChar(0x00B0); i += 2; continue; }
-                if (c == u'p') { out += QChar(0x00B1); i += 2; continue; }
-                if (c == u'%') { out += u'%'; i += 2; continue; }
-                if (c == u'u' || c == u'o') { i += 2; continue; }
+                if (c == u'c') {
+                    out += QChar(0x00D8);
+                    i += 2;
+                    continue;
+                }
+                if (c == u'd') {
+                    out += QChar(0x00B0);
+                    i += 2;
+                    continue;
+                }
+                if (c == u'p') {
+                    out += QChar(0x00B1);
+                    i += 2;
+                    continue;
+                }
+                if (c == u'%') {
+                    out += u'%';
+                    i += 2;
+                    continue;
+                }
+                if (c == u'u' || c == u'o') {
+                    i += 2;
+                    continue;
+                }
             }
             out += in[i];
         }
@@ -372,10 +411,13 @@ private:
     void draw(const TextGeom& g, const Style& s, const Context& ctx) {
         const QPointF origin = ctx.toWorld.map(QPointF(g.position.x, g.position.y));
         // Height and direction as the block transform changes them.
-        const QPointF up = ctx.toWorld.map(QPointF(g.position.x - g.height * std::sin(g.rotation),
-                                                   g.position.y + g.height * std::cos(g.rotation))) - origin;
+        const QPointF up =
+            ctx.toWorld.map(QPointF(g.position.x - g.height * std::sin(g.rotation),
+                                    g.position.y + g.height * std::cos(g.rotation))) -
+            origin;
         const QPointF along = ctx.toWorld.map(QPointF(g.position.x + std::cos(g.rotation),
-                                                      g.position.y + std::sin(g.rotation))) - origin;
+                                                      g.position.y + std::sin(g.rotation))) -
+                              origin;
         const double height = std::hypot(up.x(), up.y());
         const double angle = std::atan2(along.y(), along.x());
         const QString text = plotText(g.text);
@@ -437,7 +479,8 @@ public:
 /// Text needs Qt's font database, which needs a QGuiApplication. Programs
 /// that have none get one here, on the offscreen platform unless told else.
 bool ensureGui() {
-    if (QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (QCoreApplication::instance())
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     static int argc = 1;
     static char name[] = "kelda-render";
     static char* argv[] = {name, nullptr};
@@ -449,16 +492,17 @@ bool ensureGui() {
 bool writeFile(const std::string& path, const QByteArray& bytes, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f != nullptr;
-    if (ok) ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
-                 static_cast<std::size_t>(bytes.size());
+    if (ok)
+        ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
+             static_cast<std::size_t>(bytes.size());
     if (f && std::fclose(f) != 0) ok = false;
     if (!ok && error) *error = path + ": cannot write the picture";
     return ok;
 }
 
 bool badSize(const RenderOptions& o, std::string* error) {
-    if (o.width < 1 || o.height < 1 || o.width > 20000 || o.height > 20000 || !(o.marginFraction >= 0) ||
-        o.marginFraction >= 0.5) {
+    if (o.width < 1 || o.height < 1 || o.width > 20000 || o.height > 20000 ||
+        !(o.marginFraction >= 0) || o.marginFraction >= 0.5) {
         if (error) *error = "picture size or margin out of range";
         return true;
     }

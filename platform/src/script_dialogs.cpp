@@ -14,16 +14,26 @@ std::string trim(const std::string& s) {
 
 const char* kindName(ControlKind k) {
     switch (k) {
-        case ControlKind::Static: return "label";
-        case ControlKind::GroupBox: return "group";
-        case ControlKind::PushButton: return "button";
-        case ControlKind::DefPushButton: return "default-button";
-        case ControlKind::RadioButton: return "radio";
-        case ControlKind::CheckBox: return "check";
-        case ControlKind::Edit: return "edit";
-        case ControlKind::DropDownList: return "list";
-        case ControlKind::DropDownCombo: return "combo";
-        case ControlKind::Picture: return "picture";
+        case ControlKind::Static:
+            return "label";
+        case ControlKind::GroupBox:
+            return "group";
+        case ControlKind::PushButton:
+            return "button";
+        case ControlKind::DefPushButton:
+            return "default-button";
+        case ControlKind::RadioButton:
+            return "radio";
+        case ControlKind::CheckBox:
+            return "check";
+        case ControlKind::Edit:
+            return "edit";
+        case ControlKind::DropDownList:
+            return "list";
+        case ControlKind::DropDownCombo:
+            return "combo";
+        case ControlKind::Picture:
+            return "picture";
     }
     return "control";
 }
@@ -41,7 +51,8 @@ void checkRadio(CDialog& dialog, int id) {
     std::size_t first = index;
     while (first > 0 && !cs[first].group && cs[first - 1].kind == ControlKind::RadioButton) --first;
     std::size_t last = index;
-    while (last + 1 < cs.size() && cs[last + 1].kind == ControlKind::RadioButton && !cs[last + 1].group)
+    while (last + 1 < cs.size() && cs[last + 1].kind == ControlKind::RadioButton &&
+           !cs[last + 1].group)
         ++last;
     for (std::size_t i = first; i <= last; ++i)
         if (ControlState* s = dialog.FindControl(cs[i].id)) s->checked = i == index;
@@ -53,7 +64,8 @@ std::string ScriptDialogBackend::describe(const CDialog& dialog) {
     std::ostringstream out;
     out << "[" << dialogTitle(dialog) << "]\n";
     for (const auto& c : dialog.Controls()) {
-        if (c.id <= 0 && (c.kind == ControlKind::Static || c.kind == ControlKind::Picture)) continue;
+        if (c.id <= 0 && (c.kind == ControlKind::Static || c.kind == ControlKind::Picture))
+            continue;
         out << "  " << c.id << " " << kindName(c.kind) << " \"" << c.text << "\""
             << (c.enabled ? "" : " disabled") << (c.visible ? "" : " hidden")
             << (c.checked ? " checked" : "");
@@ -77,8 +89,9 @@ int ScriptDialogBackend::RunModal(CDialog& dialog) {
         handleLine(dialog, line);
     }
     console_.show("[dialog " + std::to_string(dialog.TemplateId()) + " closes: " +
-                  (dialog.Result() == IDOK ? "OK" : dialog.Result() == IDCANCEL ? "cancelled"
-                                                                               : std::to_string(dialog.Result())) +
+                  (dialog.Result() == IDOK       ? "OK"
+                   : dialog.Result() == IDCANCEL ? "cancelled"
+                                                 : std::to_string(dialog.Result())) +
                   "]\n");
     return dialog.Result();
 }
@@ -119,7 +132,8 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
         ControlState* s = control(id);
         if (verb == "dropdown") {
             if (s->kind != ControlKind::DropDownList && s->kind != ControlKind::DropDownCombo)
-                console_.misfit(rawLine, what + ": control " + std::to_string(id) + " is not a list");
+                console_.misfit(rawLine,
+                                what + ": control " + std::to_string(id) + " is not a list");
             dialog.SendCommand(id, CBN_DROPDOWN);
             return;
         }
@@ -128,7 +142,8 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
         } else if (s->kind == ControlKind::CheckBox) {
             s->checked = !s->checked;
         } else if (s->kind != ControlKind::PushButton && s->kind != ControlKind::DefPushButton) {
-            console_.misfit(rawLine, what + ": control " + std::to_string(id) + " cannot be clicked");
+            console_.misfit(rawLine,
+                            what + ": control " + std::to_string(id) + " cannot be clicked");
         }
         dialog.SendCommand(id, BN_CLICKED);
         return;
@@ -143,7 +158,8 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
         for (std::size_t i = 0; i < s->items.size(); ++i)
             if (s->items[i] == text) index = static_cast<int>(i);
         if (index < 0)
-            console_.misfit(rawLine, what + ": list " + std::to_string(id) + " holds no item \"" + text + "\"");
+            console_.misfit(
+                rawLine, what + ": list " + std::to_string(id) + " holds no item \"" + text + "\"");
         s->curSel = index;
         s->text = s->items[static_cast<std::size_t>(index)];
         dialog.SendCommand(id, CBN_SELCHANGE);
@@ -209,7 +225,9 @@ int ScriptDialogBackend::ShowMessageBox(const std::string& text, const std::stri
                                         UINT type) {
     const UINT buttons = type & 0xF;
     console_.show("[message box \"" + caption + "\": " + text + "]\n");
-    const char* choices = buttons == MB_YESNO ? "yes or no" : buttons == MB_OKCANCEL ? "ok or cancel" : "ok";
+    const char* choices = buttons == MB_YESNO      ? "yes or no"
+                          : buttons == MB_OKCANCEL ? "ok or cancel"
+                                                   : "ok";
     const std::string what = std::string("an answer to the message box (") + choices + ")";
     std::string line = console_.readLine(what);
     const std::string t = trim(line);
@@ -248,8 +266,8 @@ bool ScriptDialogBackend::ShowFileDialog(CFileDialog& dialog, const std::string&
 }
 
 void ScriptDialogBackend::DialogVisibility(CDialog& dialog, bool visible) {
-    console_.show("[dialog " + std::to_string(dialog.TemplateId()) + (visible ? " shown" : " hidden") +
-                  "]\n");
+    console_.show("[dialog " + std::to_string(dialog.TemplateId()) +
+                  (visible ? " shown" : " hidden") + "]\n");
 }
 
 }  // namespace host

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "dimfile.h"
 #include "host/host.h"
@@ -25,9 +25,7 @@ TEST(DataFolderPath, LongProgramPathIsKeptWhole) {
     EXPECT_EQ(DataFolderFor(folder + "cadhost"), folder + "velmo/");
 }
 
-TEST(DataFolderPath, ProgramNameWithoutFolder) {
-    EXPECT_EQ(DataFolderFor("cadhost"), "velmo/");
-}
+TEST(DataFolderPath, ProgramNameWithoutFolder) { EXPECT_EQ(DataFolderFor("cadhost"), "velmo/"); }
 
 }  // namespace
 }  // namespace kelda

@@ -1,10 +1,10 @@
 #include "dimfile.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "temp_folder.h"
 
@@ -44,7 +44,8 @@ const std::string kHeader = "DN OD elbow ...\n";
 const std::string kGoodRow = Row("100") + "\n";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -90,14 +91,16 @@ const ReadCase kRoutingCases[] = {
     {"BadFifthNumber", kHeader + Row("100", {{6, "-5"}}) + "\n", NotNumber(5)},
     {"BadCapLength", kHeader + Row("100", {{18, "1e3"}}) + "\n", NotNumber(17)},
     {"TabJoinsTwoNumbers", kHeader + Replace(Row("100"), "100 60", "100\t60") + "\n", NotNumber(1)},
-    {"CommaJoinsTwoNumbers", kHeader + Replace(Row("100"), "100 60", "100,60") + "\n", NotNumber(1)},
+    {"CommaJoinsTwoNumbers", kHeader + Replace(Row("100"), "100 60", "100,60") + "\n",
+     NotNumber(1)},
     {"HashIsNoSeparator", kHeader + Replace(Row("100"), "100 60", "100#60") + "\n", NotNumber(1)},
     {"CrLfLineEnds", Replace(kHeader + Row("80") + "\n" + kGoodRow, "\n", "\r\n"), ""},
     {"LoneCarriageReturnStaysInToken", kHeader + Row("100") + "\r\r\n", NotNumber(17)},
     // A 600-character line is read as a piece of 499 characters and the rest.
     {"LongLineRestIsALineOfItsOwn", kHeader + Padded("999", 499) + Row("100") + "\n", ""},
     {"LongLineCutsTheRow",
-     kHeader + Padded("100 100 60 1", 499) + "60 200 30 20 80 1 50 50 50 50 50 50 1 1\n", kShortRow},
+     kHeader + Padded("100 100 60 1", 499) + "60 200 30 20 80 1 50 50 50 50 50 50 1 1\n",
+     kShortRow},
     {"LongHeaderRestIsARow", Padded("header", 499) + kGoodRow, ""},
 };
 
@@ -165,9 +168,10 @@ protected:
 };
 
 TEST_F(DataDimFileValues, StoresColumnsInOrderWithTheDiameterHalved) {
-    ASSERT_TRUE(Read(kHeader + "100 114.3 152 .5 152 230 75 22.3 135 0.0 229 292 229 54 0 292 102 64\n"));
-    const DimValues expected = {57.15, 152, 0.5, 152, 230, 75, 22.3, 135, 0,
-                                229,   292, 229, 54,  0,   292, 102, 64};
+    ASSERT_TRUE(
+        Read(kHeader + "100 114.3 152 .5 152 230 75 22.3 135 0.0 229 292 229 54 0 292 102 64\n"));
+    const DimValues expected = {57.15, 152, 0.5, 152, 230, 75,  22.3, 135, 0,
+                                229,   292, 229, 54,  0,   292, 102,  64};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(dest_[i], expected[i]) << i;
 }
 
@@ -238,8 +242,15 @@ const RelationCase kRelationCases[] = {
     {"R11Equal", {{15, "40"}}, nullptr},
     {"R11Fails", {{15, "39.9"}}, "第8列的数据应小于第15列的一半!"},
     {"R11SkippedForZero", {{15, "0"}}, nullptr},
-    {"R11SkippedForZeroWithThickRing", {{7, "500"}, {8, "400"}, {11, "800"}, {12, "800"},
-                                        {13, "800"}, {14, "800"}, {15, "0.0"}, {16, "800"}},
+    {"R11SkippedForZeroWithThickRing",
+     {{7, "500"},
+      {8, "400"},
+      {11, "800"},
+      {12, "800"},
+      {13, "800"},
+      {14, "800"},
+      {15, "0.0"},
+      {16, "800"}},
      nullptr},
     {"R11FailsForOne", {{8, "1"}, {15, "1"}}, "第8列的数据应小于第15列的一半!"},
     {"R12Equal", {{16, "40"}}, nullptr},
@@ -280,14 +291,12 @@ struct NumberCase {
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 const NumberCase kNumberCases[] = {
-    {"0", true},        {"0.0", true},       {"0.5", true},     {".5", true},
-    {"60.3", true},     {"9", true},         {"1397", true},    {"1234567", true},
-    {"123456.7", false}, {"12345678", false}, {"", false},       {"60.30", false},
-    {"60.", false},     {"5.", false},       {".", false},      {".0", false},
-    {"05", false},      {"00", false},       {"00.5", false},   {"1.2.3", false},
-    {"..5", false},     {"-5", false},       {"+5", false},     {"1e3", false},
-    {"1,5", false},     {" 1", false},       {"1\t", false},    {"1\r", false},
-    {"６", false},
+    {"0", true},    {"0.0", true},    {"0.5", true},     {".5", true},        {"60.3", true},
+    {"9", true},    {"1397", true},   {"1234567", true}, {"123456.7", false}, {"12345678", false},
+    {"", false},    {"60.30", false}, {"60.", false},    {"5.", false},       {".", false},
+    {".0", false},  {"05", false},    {"00", false},     {"00.5", false},     {"1.2.3", false},
+    {"..5", false}, {"-5", false},    {"+5", false},     {"1e3", false},      {"1,5", false},
+    {" 1", false},  {"1\t", false},   {"1\r", false},    {"６", false},
 };
 
 class DataDimFileNumber : public ::testing::TestWithParam<NumberCase> {};
@@ -302,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Data, DataDimFileNumber, ::testing::ValuesIn(kNumberCas
 
 const ReadCase kNozzleCases[] = {
     {"GoodRow", kHeader + kGoodRow, ""},
-    {"HashAndCommaSeparate", kHeader + "100#100,60, 1 60##200 30 20 80 1 50,50 50 50 50 50 1 1\n", ""},
+    {"HashAndCommaSeparate", kHeader + "100#100,60, 1 60##200 30 20 80 1 50,50 50 50 50 50 1 1\n",
+     ""},
     {"KeyEndsAtHash", kHeader + "100#" + Row("100").substr(4) + "\n", ""},
     {"NoRelationsChecked", kHeader + Row("100", {{3, "1"}, {8, "900"}}) + "\n", ""},
     {"NotANumber", kHeader + Row("100", {{9, "8O"}}) + "\n", "口径100里的数据不是数字!"},

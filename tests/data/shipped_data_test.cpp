@@ -1,13 +1,13 @@
 // Every row and every tee pair shipped in data/ must read cleanly, the way the
 // routing loop and the fitting dialog ask for them.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dimfile.h"
 #include "teefile.h"
@@ -55,7 +55,8 @@ std::string FileName(const std::string& pressure) {
 }
 
 std::size_t StdIndex(const std::string& bore) {
-    return static_cast<std::size_t>(std::find(kStdBores.begin(), kStdBores.end(), bore) - kStdBores.begin());
+    return static_cast<std::size_t>(std::find(kStdBores.begin(), kStdBores.end(), bore) -
+                                    kStdBores.begin());
 }
 
 TEST(DataShipped, FilesShipInLowerCaseWithAShortHeader) {
@@ -78,7 +79,8 @@ TEST(DataShipped, EveryClassListsTheSameStandardBoresOnce) {
     for (const char* pressure : kClasses) {
         const std::vector<std::string> listed = ListedBores(FileName(pressure));
         EXPECT_EQ(listed, bores) << pressure;
-        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << pressure;
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
+            << pressure;
         for (const std::string& bore : listed)
             EXPECT_LT(StdIndex(bore), kStdBores.size()) << pressure << " " << bore;
         EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](const auto& x, const auto& y) {
@@ -94,7 +96,8 @@ TEST(DataShipped, EveryRowReadsWithoutAMessage) {
             const MessageFn show = [&](const std::string& m) { shown.push_back(m); };
             DimValues row{};
             row.fill(-1);
-            EXPECT_TRUE(ReadDimRow(kDataFolder, pressure, bore, row, show)) << pressure << " " << bore;
+            EXPECT_TRUE(ReadDimRow(kDataFolder, pressure, bore, row, show))
+                << pressure << " " << bore;
             EXPECT_NE(row[16], -1) << pressure << " " << bore << ": no cap length";
             DimValues nozzleRow{};
             EXPECT_TRUE(ReadNozzleDimRow(kDataFolder, pressure, bore, nozzleRow, show));
@@ -113,7 +116,8 @@ TEST(DataShipped, EveryTeeTheFittingDialogOffersIsThere) {
         // four larger.
         std::vector<std::string> others;
         if (at > 0) others.push_back(kStdBores[at - 1]);
-        for (std::size_t i = at; i < std::min(at + 5, kStdBores.size()); ++i) others.push_back(kStdBores[i]);
+        for (std::size_t i = at; i < std::min(at + 5, kStdBores.size()); ++i)
+            others.push_back(kStdBores[i]);
 
         for (const std::string& other : others) {
             if (!listed.count(other)) continue;  // the route cannot read that row anyway
@@ -129,8 +133,10 @@ TEST(DataShipped, EveryTeeTheFittingDialogOffersIsThere) {
             // The branch end must stand clear of the run pipe and the run ends
             // clear of the branch pipe; an outlet is never longer than the run.
             DimValues mainRow{}, branchRow{};
-            ASSERT_TRUE(ReadDimRow(kDataFolder, "150LB", std::to_string(std::max(a, b)), mainRow, show));
-            ASSERT_TRUE(ReadDimRow(kDataFolder, "150LB", std::to_string(std::min(a, b)), branchRow, show));
+            ASSERT_TRUE(
+                ReadDimRow(kDataFolder, "150LB", std::to_string(std::max(a, b)), mainRow, show));
+            ASSERT_TRUE(
+                ReadDimRow(kDataFolder, "150LB", std::to_string(std::min(a, b)), branchRow, show));
             EXPECT_GT(tee.branch, mainRow[0]) << bore << " with " << other;
             EXPECT_GT(tee.run, branchRow[0]) << bore << " with " << other;
             EXPECT_LE(tee.branch, tee.run) << bore << " with " << other;

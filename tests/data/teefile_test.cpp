@@ -1,8 +1,8 @@
 #include "teefile.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "temp_folder.h"
 
@@ -46,38 +46,38 @@ const TeeCase kCases[] = {
     {"EqualTeeGivesBothValues", kHeader + kTee100, 100, 100, 105, 105, "", 105, ""},
     {"LastEntryKeepsItsLineEnd", kHeader + kTee100, 100, 50, 105, 89, "", 89, ""},
     {"EntriesInAnyOrder", kHeader + "100 100X80:98 100X100:105\n", 100, 80, 105, 98, "", 98, ""},
-    {"RunsOfSpacesSeparate", kHeader + "100  100X100:105   100X80:98\n", 100, 80, 105, 98, "", 98, ""},
-    {"CrLfLineEnds", "h\r\n100 100X100:105 100X80:98\r\n", 100, 80, 105, 98, "", 98, ""},
-    {"OtherRowsSkipped", kHeader + "80 80X80:86\n\n1000 1000X100:1\n" + kTee100, 100, 80, 105, 98, "", 98,
+    {"RunsOfSpacesSeparate", kHeader + "100  100X100:105   100X80:98\n", 100, 80, 105, 98, "", 98,
      ""},
+    {"CrLfLineEnds", "h\r\n100 100X100:105 100X80:98\r\n", 100, 80, 105, 98, "", 98, ""},
+    {"OtherRowsSkipped", kHeader + "80 80X80:86\n\n1000 1000X100:1\n" + kTee100, 100, 80, 105, 98,
+     "", 98, ""},
     {"NoRunEntry", kHeader + "100 100X80:98\n", 100, 80, 0, 0, kBadData100, 98, ""},
     {"ZeroBranchValue", kHeader + "100 100X100:105 100X80:0\n", 100, 80, 0, 0, kBadData100, 0, ""},
     {"ZeroRunValue", kHeader + "100 100X100:0 100X80:98\n", 100, 80, 0, 0, kBadData100, 98, ""},
-    {"TextValueCountsAsZero", kHeader + "100 100X100:105 100X80:abc\n", 100, 80, 0, 0, kBadData100, 0,
-     ""},
-    {"NumberPrefixIsRead", kHeader + "100 100X100:105mm 100X80:98.5;\n", 100, 80, 105, 98.5, "", 98.5,
-     ""},
+    {"TextValueCountsAsZero", kHeader + "100 100X100:105 100X80:abc\n", 100, 80, 0, 0, kBadData100,
+     0, ""},
+    {"NumberPrefixIsRead", kHeader + "100 100X100:105mm 100X80:98.5;\n", 100, 80, 105, 98.5, "",
+     98.5, ""},
     {"EntryKeyIsTextUpToColon", kHeader + kTee100, 100, 10, 0, 0, kNotFound100, 0, kNotFound100},
     {"MissingPair", kHeader + kTee100, 100, 65, 0, 0, kNotFound100, 0, kNotFound100},
     {"MissingMainRow", kHeader + kTee100, 125, 100, 0, 0, "口径125里的没有你所选择管件的数据!", 0,
      "口径125里的没有你所选择管件的数据!"},
     {"HeaderIsNeverARow", kTee100, 100, 80, 0, 0, kNotFound100, 0, kNotFound100},
     {"EmptyFile", "", 100, 80, 0, 0, kNotFound100, 0, kNotFound100},
-    {"TabHidesTheNextEntry", kHeader + "100 100X100:105\t100X80:98\n", 100, 80, 0, 0, kNotFound100, 0,
-     kNotFound100},
-    {"TabJoinedTokenAnswersItsFirstKey", kHeader + "100 100X100:105\t100X80:98\n", 100, 100, 105, 105,
-     "", 105, ""},
-    {"EntryWithoutColonIgnored", kHeader + "100 100X80 100X100:105 100X80:98\n", 100, 80, 105, 98, "",
+    {"TabHidesTheNextEntry", kHeader + "100 100X100:105\t100X80:98\n", 100, 80, 0, 0, kNotFound100,
+     0, kNotFound100},
+    {"TabJoinedTokenAnswersItsFirstKey", kHeader + "100 100X100:105\t100X80:98\n", 100, 100, 105,
+     105, "", 105, ""},
+    {"EntryWithoutColonIgnored", kHeader + "100 100X80 100X100:105 100X80:98\n", 100, 80, 105, 98,
+     "", 98, ""},
+    {"LaterEntryOverwrites", kHeader + "100 100X80:1 100X100:105 100X80:98\n", 100, 80, 105, 98, "",
      98, ""},
-    {"LaterEntryOverwrites", kHeader + "100 100X80:1 100X100:105 100X80:98\n", 100, 80, 105, 98, "", 98,
-     ""},
-    {"FirstRowWithThePairWins", kHeader + kTee100 + "100 100X100:1 100X80:2\n", 100, 80, 105, 98, "", 98,
-     ""},
-    {"RunValueCarriesToTheRowWithThePair", kHeader + "100 100X100:105\n100 100X80:98\n", 100, 80, 105,
-     98, "", 98, ""},
-    {"LongLineRestIsNotTheRow",
-     kHeader + "100 100X100:105" + std::string(484, ' ') + "100X80:98\n", 100, 80, 0, 0, kNotFound100, 0,
-     kNotFound100},
+    {"FirstRowWithThePairWins", kHeader + kTee100 + "100 100X100:1 100X80:2\n", 100, 80, 105, 98,
+     "", 98, ""},
+    {"RunValueCarriesToTheRowWithThePair", kHeader + "100 100X100:105\n100 100X80:98\n", 100, 80,
+     105, 98, "", 98, ""},
+    {"LongLineRestIsNotTheRow", kHeader + "100 100X100:105" + std::string(484, ' ') + "100X80:98\n",
+     100, 80, 0, 0, kNotFound100, 0, kNotFound100},
 };
 
 class DataTeeFile : public ::testing::TestWithParam<TeeCase> {};
@@ -105,7 +105,8 @@ TEST_P(DataTeeFile, LookupTeeBranchGivesTheBranchValueOrItsMessage) {
     TempFolder folder;
     folder.Write("tee.txt", c.content);
     Messages messages;
-    EXPECT_EQ(LookupTeeBranch(folder.Folder(), c.a, std::to_string(c.b), messages.Fn()), c.branchOnly);
+    EXPECT_EQ(LookupTeeBranch(folder.Folder(), c.a, std::to_string(c.b), messages.Fn()),
+              c.branchOnly);
     if (c.branchMessage.empty()) {
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
     } else {
@@ -114,8 +115,7 @@ TEST_P(DataTeeFile, LookupTeeBranchGivesTheBranchValueOrItsMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, DataTeeFile, ::testing::ValuesIn(kCases),
-                         NameOfCase<TeeCase>);
+INSTANTIATE_TEST_SUITE_P(Data, DataTeeFile, ::testing::ValuesIn(kCases), NameOfCase<TeeCase>);
 
 TEST(DataTeeFileMissing, BothLookupsReportTheFile) {
     TempFolder folder;
@@ -126,7 +126,7 @@ TEST(DataTeeFileMissing, BothLookupsReportTheFile) {
     EXPECT_EQ(tee.branch, 0);
     EXPECT_EQ(LookupTeeBranch(folder.Folder(), 100, "80", messages.Fn()), 0);
     EXPECT_EQ(messages.shown, (std::vector<std::string>{"无法打开和三通有关的数据文件!",
-                                                         "无法打开和三通有关的数据文件!"}));
+                                                        "无法打开和三通有关的数据文件!"}));
 }
 
 TEST(DataTeeFileMissing, FileNameMatchesWithoutRegardToCase) {

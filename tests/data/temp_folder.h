@@ -1,20 +1,21 @@
 // A scratch data folder for reader tests, removed with everything in it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace kelda::test {
 
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelda-data-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelda-data-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a scratch folder";
         path_ = pattern;
     }

@@ -21,7 +21,8 @@ inline void expectSame(const host::Vec3& a, const host::Vec3& b, const std::stri
     expectNear(a.z, b.z, what + ".z");
 }
 
-inline void expectSameGeometry(const host::Geometry& ga, const host::Geometry& gb, const std::string& w) {
+inline void expectSameGeometry(const host::Geometry& ga, const host::Geometry& gb,
+                               const std::string& w) {
     using namespace host;
     ASSERT_EQ(ga.index(), gb.index()) << w;
     if (const auto* ln = std::get_if<LineGeom>(&ga)) {
@@ -89,11 +90,13 @@ inline void expectSameGeometry(const host::Geometry& ga, const host::Geometry& g
     }
 }
 
-inline void expectSameEntities(const std::vector<host::Entity>& a, const std::vector<host::Entity>& b,
-                               const std::string& where, bool sameHandles) {
+inline void expectSameEntities(const std::vector<host::Entity>& a,
+                               const std::vector<host::Entity>& b, const std::string& where,
+                               bool sameHandles) {
     ASSERT_EQ(a.size(), b.size()) << where;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const std::string w = where + " entity " + std::to_string(i) + " " + host::entityTypeName(a[i]);
+        const std::string w =
+            where + " entity " + std::to_string(i) + " " + host::entityTypeName(a[i]);
         if (sameHandles) {
             EXPECT_EQ(a[i].handle, b[i].handle) << w;
         }
@@ -104,8 +107,8 @@ inline void expectSameEntities(const std::vector<host::Entity>& a, const std::ve
     }
 }
 
-inline void expectSameObject(host::Drawing& da, std::uint64_t ha, host::Drawing& db, std::uint64_t hb,
-                             const std::string& path) {
+inline void expectSameObject(host::Drawing& da, std::uint64_t ha, host::Drawing& db,
+                             std::uint64_t hb, const std::string& path) {
     AcDbObject* a = da.objectAt(ha);
     AcDbObject* b = db.objectAt(hb);
     ASSERT_TRUE(a && b) << path;
@@ -133,7 +136,8 @@ inline void expectSameObject(host::Drawing& da, std::uint64_t ha, host::Drawing&
     for (std::size_t i = 0; i < ea.size(); ++i) {
         EXPECT_EQ(ea[i].first, eb[i].first) << path;
         EXPECT_EQ(db.objectAt(eb[i].second.handle())->ownerId().handle(), hb) << path << " owner";
-        expectSameObject(da, ea[i].second.handle(), db, eb[i].second.handle(), path + "/" + ea[i].first);
+        expectSameObject(da, ea[i].second.handle(), db, eb[i].second.handle(),
+                         path + "/" + ea[i].first);
     }
 }
 
@@ -143,7 +147,8 @@ inline void expectSameDrawing(host::Drawing& a, host::Drawing& b) {
     for (std::size_t i = 0; i < a.layers().size(); ++i) {
         EXPECT_EQ(a.layers()[i].name, b.layers()[i].name);
         EXPECT_EQ(a.layers()[i].color, b.layers()[i].color) << a.layers()[i].name;
-        EXPECT_TRUE(host::equalsNoCase(a.layers()[i].linetype, b.layers()[i].linetype)) << a.layers()[i].name;
+        EXPECT_TRUE(host::equalsNoCase(a.layers()[i].linetype, b.layers()[i].linetype))
+            << a.layers()[i].name;
     }
     ASSERT_EQ(a.linetypes().size(), b.linetypes().size());
     for (std::size_t i = 0; i < a.linetypes().size(); ++i) {
@@ -159,8 +164,8 @@ inline void expectSameDrawing(host::Drawing& a, host::Drawing& b) {
     for (std::size_t i = 0; i < a.blocks().size(); ++i) {
         EXPECT_EQ(a.blocks()[i].name, b.blocks()[i].name);
         expectSame(a.blocks()[i].base, b.blocks()[i].base, "block base");
-        expectSameEntities(a.blocks()[i].entities, b.blocks()[i].entities, "block " + a.blocks()[i].name,
-                           false);
+        expectSameEntities(a.blocks()[i].entities, b.blocks()[i].entities,
+                           "block " + a.blocks()[i].name, false);
     }
     expectSameObject(a, a.namedObjectsHandle(), b, b.namedObjectsHandle(), "root");
 }

@@ -27,13 +27,17 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-9 * std::max(1.0, s
 void readEzdxf(const std::string& path) {
     const auto d = readDxf(path);
     const auto& es = d->entities();
-    check(es.size() == 6, "six entities we read (the ellipse is not one), got " + std::to_string(es.size()));
+    check(es.size() == 6,
+          "six entities we read (the ellipse is not one), got " + std::to_string(es.size()));
     if (es.size() != 6) return;
     const Layer* pipe = d->findLayer("PIPE");
-    check(pipe && pipe->color == 1 && equalsNoCase(pipe->linetype, "DASHED"), "layer PIPE red, dashed");
+    check(pipe && pipe->color == 1 && equalsNoCase(pipe->linetype, "DASHED"),
+          "layer PIPE red, dashed");
 
     const auto* line = std::get_if<LineGeom>(&es[0].geom);
-    check(line && line->b == Vec3{10, 5, 0} && es[0].layer == "PIPE" && es[0].color == kColorByLayer, "LINE");
+    check(
+        line && line->b == Vec3{10, 5, 0} && es[0].layer == "PIPE" && es[0].color == kColorByLayer,
+        "LINE");
     const auto* arc = std::get_if<ArcGeom>(&es[1].geom);
     check(arc && near(arc->radius, 2.5) && near(arc->startAngle, std::numbers::pi / 6) &&
               near(arc->endAngle, 2 * std::numbers::pi / 3) && es[1].color == 3,
@@ -41,17 +45,20 @@ void readEzdxf(const std::string& path) {
     const auto* circle = std::get_if<CircleGeom>(&es[2].geom);
     check(circle && near(circle->radius, 0.75) && circle->centre == Vec3{1, 2, 0}, "CIRCLE");
     const auto* text = std::get_if<TextGeom>(&es[3].geom);
-    check(text && text->text == "管道 pipe" && near(text->rotation, std::numbers::pi / 2) && near(text->height, 2.5),
+    check(text && text->text == "管道 pipe" && near(text->rotation, std::numbers::pi / 2) &&
+              near(text->height, 2.5),
           "TEXT with Chinese from \\U+ escapes: " + (text ? text->text : std::string("?")));
     const auto* poly = std::get_if<LwPolylineGeom>(&es[4].geom);
     check(poly && poly->closed && poly->vertices.size() == 3 && near(poly->constantWidth, 0.25) &&
               near(poly->vertices[0].bulge, 0.5),
           "LWPOLYLINE");
     const auto* hatch = std::get_if<HatchGeom>(&es[5].geom);
-    check(hatch && hatch->solid && hatch->loops.size() == 1 && hatch->loops[0].size() == 4 && es[5].color == 2,
+    check(hatch && hatch->solid && hatch->loops.size() == 1 && hatch->loops[0].size() == 4 &&
+              es[5].color == 2,
           "HATCH with a polyline boundary");
     if (hatch && hatch->loops.size() == 1 && hatch->loops[0].size() == 4)
-        check(std::holds_alternative<HatchArcEdge>(hatch->loops[0][1]), "bulged boundary segment is an arc");
+        check(std::holds_alternative<HatchArcEdge>(hatch->loops[0][1]),
+              "bulged boundary segment is an arc");
 }
 
 }  // namespace

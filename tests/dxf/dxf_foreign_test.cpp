@@ -1,7 +1,6 @@
 // Files as other programs write them: older releases, other code pages,
 // entity kinds we do not keep, paper space, old-style polylines.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -96,7 +95,8 @@ TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
     EXPECT_EQ(items[4].point, (ads_point{1, 2, 3}));
     EXPECT_EQ(items[5].integer, 70000);
 
-    const auto saved = std::filesystem::temp_directory_path() / ("kelda-xr-" + std::to_string(::getpid()) + ".dxf");
+    const auto saved = std::filesystem::temp_directory_path() /
+                       ("kelda-xr-" + std::to_string(::getpid()) + ".dxf");
     writeDxf(*d, saved.string());
     const auto again = readDxf(saved.string());
     std::filesystem::remove(saved);
@@ -116,9 +116,11 @@ TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {
         char do_decimal_point() const override { return ','; }
     };
     const std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
-    const auto d = readDxfText(dxfOf("0 SECTION 2 ENTITIES 0 CIRCLE 10 1.25 20 -2.5 40 0.75 0 ENDSEC 0 EOF"), "c.dxf");
+    const auto d = readDxfText(
+        dxfOf("0 SECTION 2 ENTITIES 0 CIRCLE 10 1.25 20 -2.5 40 0.75 0 ENDSEC 0 EOF"), "c.dxf");
     const std::locale during = std::locale::global(before);
-    EXPECT_EQ(std::use_facet<std::numpunct<char>>(during).decimal_point(), ',') << "the program's locale is back";
+    EXPECT_EQ(std::use_facet<std::numpunct<char>>(during).decimal_point(), ',')
+        << "the program's locale is back";
     ASSERT_EQ(d->entities().size(), 1u);
     const auto& c = std::get<CircleGeom>(d->entities()[0].geom);
     EXPECT_EQ(c.centre, (Vec3{1.25, -2.5, 0}));
@@ -136,8 +138,9 @@ class CodePages : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CodePages, TextsReadAsUtf8) {
     const auto& c = GetParam();
-    const std::string file = "0\nSECTION\n2\nHEADER\n" + c.header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
-                             "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + c.text + "\n0\nENDSEC\n0\nEOF\n";
+    const std::string file =
+        "0\nSECTION\n2\nHEADER\n" + c.header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+        "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + c.text + "\n0\nENDSEC\n0\nEOF\n";
     const auto d = readDxfText(file, "cp.dxf");
     ASSERT_EQ(d->entities().size(), 1u);
     EXPECT_EQ(std::get<TextGeom>(d->entities()[0].geom).text, c.utf8);
@@ -150,9 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CodePageCase{"gbk", "9\n$DWGCODEPAGE\n3\nANSI_936\n", "\xCB\xAE\xB9\xDC", "水管"},
         CodePageCase{"latin_by_default", "9\n$ACADVER\n1\nAC1015\n", "caf\xE9", "café"},
-        CodePageCase{"escapes_in_latin", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+6C34\\U+7BA1", "水管"},
-        CodePageCase{"utf8_from_2007_on", "9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_936\n", "水管", "水管"},
-        CodePageCase{"bytes_gbk_lacks", "9\n$DWGCODEPAGE\n3\nANSI_936\n", "a\xFF" "b", "a\xEF\xBF\xBD" "b"}),
+        CodePageCase{"escapes_in_latin", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+6C34\\U+7BA1",
+                     "水管"},
+        CodePageCase{"utf8_from_2007_on", "9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_936\n",
+                     "水管", "水管"},
+        CodePageCase{"bytes_gbk_lacks", "9\n$DWGCODEPAGE\n3\nANSI_936\n",
+                     "a\xFF"
+                     "b",
+                     "a\xEF\xBF\xBD"
+                     "b"}),
     [](const ::testing::TestParamInfo<CodePageCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

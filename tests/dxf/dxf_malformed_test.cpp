@@ -44,8 +44,7 @@ const std::string kLine = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n";
 INSTANTIATE_TEST_SUITE_P(
     Files, Malformed,
     ::testing::Values(
-        Case{"empty", "", 1, "empty"},
-        Case{"lone_code", "0\n", 1, "no value"},
+        Case{"empty", "", 1, "empty"}, Case{"lone_code", "0\n", 1, "no value"},
         Case{"cut_short", "0\nSECTION\n2\nENTITIES\n" + kLine, 16, "cut short"},
         Case{"cut_inside_pair", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10", 7, "no value"},
         Case{"code_not_a_number", withEntities("0\nLINE\nabc\n1\n"), 7, "group code expected"},
@@ -63,22 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nul_byte", withEntities(std::string("0\nTEXT\n1\na") + '\0' + "b\n"), 8, "binary"},
         Case{"binary_dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), 1, "binary"},
         Case{"garbage", "\x89PNG\r\n\x1a\n\x01\x02\x03", 1, "group code expected"},
-        Case{"polyline_count_short", withEntities("0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n"), 7,
+        Case{"polyline_count_short",
+             withEntities("0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n"), 7,
              "says 3 vertices but has 2"},
-        Case{"polyline_count_huge", withEntities("0\nLWPOLYLINE\n90\n2000000000\n10\n0\n20\n0\n"), 7, "out of range"},
+        Case{"polyline_count_huge", withEntities("0\nLWPOLYLINE\n90\n2000000000\n10\n0\n20\n0\n"),
+             7, "out of range"},
         Case{"polyline_count_negative", withEntities("0\nLWPOLYLINE\n90\n-1\n"), 7, "out of range"},
-        Case{"polyline_without_count", withEntities("0\nLWPOLYLINE\n10\n0\n20\n0\n"), 5, "vertex count"},
-        Case{"bulge_before_vertex", withEntities("0\nLWPOLYLINE\n90\n1\n42\n1\n10\n0\n20\n0\n"), 9, "before the first vertex"},
+        Case{"polyline_without_count", withEntities("0\nLWPOLYLINE\n10\n0\n20\n0\n"), 5,
+             "vertex count"},
+        Case{"bulge_before_vertex", withEntities("0\nLWPOLYLINE\n90\n1\n42\n1\n10\n0\n20\n0\n"), 9,
+             "before the first vertex"},
         Case{"pair_before_any_object", "8\n0\n0\nEOF\n", 1, "before the first object"},
         Case{"object_outside_section", kLine + "0\nEOF\n", 1, "outside any section"},
         Case{"endsec_outside_section", "0\nENDSEC\n0\nEOF\n", 1, "ENDSEC outside"},
-        Case{"section_in_section", "0\nSECTION\n2\nENTITIES\n0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n0\nEOF\n", 5,
+        Case{"section_in_section",
+             "0\nSECTION\n2\nENTITIES\n0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n0\nEOF\n", 5,
              "SECTION inside"},
         Case{"section_without_name", "0\nSECTION\n0\nENDSEC\n0\nEOF\n", 1, "without a name"},
         Case{"eof_inside_section", "0\nSECTION\n2\nENTITIES\n0\nEOF\n", 5, "inside section"},
-        Case{"line_too_long", withEntities("0\nTEXT\n1\n" + std::string(100000, 'x') + "\n"), 8, "too long"},
-        Case{"dictionary_without_handle", "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n3\nA\n350\n1F\n0\nENDSEC\n0\nEOF\n",
-             5, "DICTIONARY without a handle"}),
+        Case{"line_too_long", withEntities("0\nTEXT\n1\n" + std::string(100000, 'x') + "\n"), 8,
+             "too long"},
+        Case{"dictionary_without_handle",
+             "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n3\nA\n350\n1F\n0\nENDSEC\n0\nEOF\n", 5,
+             "DICTIONARY without a handle"}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 TEST(MalformedDxf, ErrorDeepInAHugeFileNamesItsLine) {
@@ -92,7 +98,8 @@ TEST(MalformedDxf, ErrorDeepInAHugeFileNamesItsLine) {
         readDxfText(text, "big.dxf");
         FAIL();
     } catch (const DxfError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("big.dxf:" + std::to_string(badLine) + ":", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("big.dxf:" + std::to_string(badLine) + ":", 0), 0u)
+            << e.what();
     }
 }
 
@@ -122,10 +129,18 @@ TEST(MalformedDxf, RandomDamageNeverCrashes) {
         for (int k = 0; k < edits && !t.empty(); ++k) {
             const std::size_t at = rng() % t.size();
             switch (rng() % 4) {
-                case 0: t[at] = static_cast<char>(rng() % 256); break;
-                case 1: t.erase(at, 1 + rng() % 8); break;
-                case 2: t.insert(at, 1, "0123456789\n-.eE "[rng() % 16]); break;
-                default: t.resize(at); break;
+                case 0:
+                    t[at] = static_cast<char>(rng() % 256);
+                    break;
+                case 1:
+                    t.erase(at, 1 + rng() % 8);
+                    break;
+                case 2:
+                    t.insert(at, 1, "0123456789\n-.eE "[rng() % 16]);
+                    break;
+                default:
+                    t.resize(at);
+                    break;
             }
         }
         try {

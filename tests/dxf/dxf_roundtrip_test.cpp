@@ -42,7 +42,8 @@ std::vector<std::pair<int, std::string>> pairsOf(const std::string& text) {
     std::vector<std::pair<int, std::string>> out;
     std::istringstream in(text);
     std::string code, value;
-    while (std::getline(in, code) && std::getline(in, value)) out.emplace_back(std::stoi(code), value);
+    while (std::getline(in, code) && std::getline(in, value))
+        out.emplace_back(std::stoi(code), value);
     return out;
 }
 

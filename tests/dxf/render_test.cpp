@@ -1,5 +1,7 @@
 // Pictures of drawings: colours, fills, widths, blocks and linetypes land
 // where the drawing puts them.
+#include "host/render.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -9,8 +11,6 @@
 #include <numbers>
 #include <sstream>
 
-#include "host/render.h"
-
 namespace fs = std::filesystem;
 using namespace host;
 
@@ -19,7 +19,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 bool isColor(const QColor& c, int r, int g, int b, int tol = 40) {
-    return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
+    return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol &&
+           std::abs(c.blue() - b) <= tol;
 }
 bool isWhite(const QColor& c) { return isColor(c, 255, 255, 255, 10); }
 
@@ -41,12 +42,14 @@ bool spotHas(const Spot& s, int r, int g, int b) {
 }
 std::string describe(const Spot& s) {
     const QColor c = s.img->pixelColor(s.x, s.y);
-    return "pixel " + std::to_string(s.x) + "," + std::to_string(s.y) + " is " + std::to_string(c.red()) + "," +
-           std::to_string(c.green()) + "," + std::to_string(c.blue());
+    return "pixel " + std::to_string(s.x) + "," + std::to_string(s.y) + " is " +
+           std::to_string(c.red()) + "," + std::to_string(c.green()) + "," +
+           std::to_string(c.blue());
 }
 
 #define EXPECT_COLOR(spot, r, g, b) EXPECT_TRUE(spotHas(spot, r, g, b)) << describe(spot)
-#define EXPECT_WHITE(spot) EXPECT_TRUE(isWhite((spot).img->pixelColor((spot).x, (spot).y))) << describe(spot)
+#define EXPECT_WHITE(spot) \
+    EXPECT_TRUE(isWhite((spot).img->pixelColor((spot).x, (spot).y))) << describe(spot)
 
 // Drawings in these tests span (0,0)-(100,100) thanks to a black frame, and
 // are drawn into 201x201 pixels without margin: world (x, y) lands on pixel
@@ -93,8 +96,6 @@ protected:
     std::unique_ptr<Drawing> d_;
 };
 
-
-
 TEST_F(Picture, ARedLineIsRedOnWhitePaper) {
     frame();
     add(LineGeom{{10, 50, 0}, {90, 50, 0}}, 1);
@@ -124,11 +125,13 @@ TEST_F(Picture, ColoursResolveThroughTheLayerAndSevenIsBlack) {
 TEST_F(Picture, SolidHatchesAreFilledIncludingClockwiseArcEdges) {
     frame();
     HatchGeom square;
-    square.loops.push_back({HatchLineEdge{{10, 10, 0}, {30, 10, 0}}, HatchLineEdge{{30, 10, 0}, {30, 30, 0}},
-                            HatchLineEdge{{30, 30, 0}, {10, 30, 0}}, HatchLineEdge{{10, 30, 0}, {10, 10, 0}}});
+    square.loops.push_back(
+        {HatchLineEdge{{10, 10, 0}, {30, 10, 0}}, HatchLineEdge{{30, 10, 0}, {30, 30, 0}},
+         HatchLineEdge{{30, 30, 0}, {10, 30, 0}}, HatchLineEdge{{10, 30, 0}, {10, 10, 0}}});
     add(square, 3);
     HatchGeom half;  // clockwise from 180 to 0 degrees: the upper half
-    half.loops.push_back({HatchArcEdge{{50, 50, 0}, 20, kPi, 0, false}, HatchLineEdge{{70, 50, 0}, {30, 50, 0}}});
+    half.loops.push_back(
+        {HatchArcEdge{{50, 50, 0}, 20, kPi, 0, false}, HatchLineEdge{{70, 50, 0}, {30, 50, 0}}});
     add(half, 1);
     const QImage img = render();
     EXPECT_COLOR(at(img, 20, 20), 0, 255, 0);
@@ -171,8 +174,10 @@ TEST_F(Picture, BlocksThatMultiplyWithoutEndStillGiveAPicture) {
     for (int level = 0; level < 14; ++level) {
         Block& b = d_->addBlock("L" + std::to_string(level));
         for (int k = 0; k < 10; ++k) {
-            Geometry g = level == 0 ? Geometry(LineGeom{{0, 0, 0}, {1, 1, 0}})
-                                    : Geometry(InsertGeom{"L" + std::to_string(level - 1), {0, 0, 0}, 1, 1, 0});
+            Geometry g =
+                level == 0
+                    ? Geometry(LineGeom{{0, 0, 0}, {1, 1, 0}})
+                    : Geometry(InsertGeom{"L" + std::to_string(level - 1), {0, 0, 0}, 1, 1, 0});
             b.entities.push_back(Entity{0, "0", kColorByLayer, "BYLAYER", g});
         }
     }
@@ -204,7 +209,8 @@ TEST_F(Picture, DashedLinesHaveGapsAndContinuousOnesNone) {
 TEST_F(Picture, AnEmptyDrawingIsWhitePaper) {
     const QImage img = render();
     for (int y = 0; y < img.height(); y += 7)
-        for (int x = 0; x < img.width(); x += 7) ASSERT_TRUE(isWhite(img.pixelColor(x, y))) << x << "," << y;
+        for (int x = 0; x < img.width(); x += 7)
+            ASSERT_TRUE(isWhite(img.pixelColor(x, y))) << x << "," << y;
 }
 
 TEST_F(Picture, SvgHasTheSameContent) {

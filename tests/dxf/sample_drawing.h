@@ -63,13 +63,16 @@ inline std::unique_ptr<host::Drawing> sampleDrawing() {
         c.color = 5;
         c.linetype = "DASHED";
     }
-    d->addEntity(LwPolylineGeom{{{0, 70, 0}, {20, 70, 0.5}, {40, 70, -0.25}, {60, 80, 0}}, false, 0.7});
+    d->addEntity(
+        LwPolylineGeom{{{0, 70, 0}, {20, 70, 0.5}, {40, 70, -0.25}, {60, 80, 0}}, false, 0.7});
     d->addEntity(LwPolylineGeom{{{80, 20, 1}, {84, 20, 1}}, true, 2.0});  // donut
     {
         HatchGeom h;
-        h.loops.push_back({HatchLineEdge{{60, 30, 0}, {80, 30, 0}}, HatchArcEdge{{70, 30, 0}, 10, 0, pi, true}});
+        h.loops.push_back(
+            {HatchLineEdge{{60, 30, 0}, {80, 30, 0}}, HatchArcEdge{{70, 30, 0}, 10, 0, pi, true}});
         // Clockwise over the top from (20,20) to (30,20), then back.
-        h.loops.push_back({HatchArcEdge{{25, 20, 0}, 5, pi, 0, false}, HatchLineEdge{{30, 20, 0}, {20, 20, 0}}});
+        h.loops.push_back(
+            {HatchArcEdge{{25, 20, 0}, 5, pi, 0, false}, HatchLineEdge{{30, 20, 0}, {20, 20, 0}}});
         Entity& e = d->addEntity(h);
         e.color = 4;
     }
@@ -78,8 +81,10 @@ inline std::unique_ptr<host::Drawing> sampleDrawing() {
 
     Block& valve = d->addBlock("阀");
     valve.base = Vec3{1, 1, 0};
-    valve.entities.push_back(Entity{0, "0", kColorByBlock, "BYBLOCK", LineGeom{{0, 0, 0}, {2, 2, 0}}});
-    valve.entities.push_back(Entity{0, "0", kColorByLayer, "BYLAYER", LineGeom{{0, 2, 0}, {2, 0, 0}}});
+    valve.entities.push_back(
+        Entity{0, "0", kColorByBlock, "BYBLOCK", LineGeom{{0, 0, 0}, {2, 2, 0}}});
+    valve.entities.push_back(
+        Entity{0, "0", kColorByLayer, "BYLAYER", LineGeom{{0, 2, 0}, {2, 0, 0}}});
     valve.entities.push_back(Entity{0, "阀门", 2, "CONTINUOUS", CircleGeom{{1, 1, 0}, 1}});
     {
         d->setCurrentLayer("阀门");
@@ -105,7 +110,8 @@ inline std::unique_ptr<host::Drawing> sampleDrawing() {
     point.code = 10;
     point.kind = XrecordItem::kPoint;
     point.point = ads_point{1.25, -3.5, 0.0};
-    putXrecord(*duz, "CHANSHU", {textItem(1, "100.000000"), textItem(1, "中文参数"), real, integer, point});
+    putXrecord(*duz, "CHANSHU",
+               {textItem(1, "100.000000"), textItem(1, "中文参数"), real, integer, point});
     auto* sub = new AcDbDictionary;
     AcDbObjectId subId;
     duz->setAt("SUB", sub, subId);

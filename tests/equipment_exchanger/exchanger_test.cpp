@@ -97,7 +97,8 @@ TEST_F(Exchanger, ChecksComeInOrderEndTheDialogAndDrawNothing) {
         run();
         const std::string& t = h.transcript();
         EXPECT_EQ(countOf(t, c.message), 1u) << c.message << "\n" << t;
-        EXPECT_EQ(countOf(t, "不应<=0!") + countOf(t, "应小于C!") + countOf(t, "必须选择"), 1u) << t;
+        EXPECT_EQ(countOf(t, "不应<=0!") + countOf(t, "应小于C!") + countOf(t, "必须选择"), 1u)
+            << t;
         EXPECT_EQ(t.find("Please enter a number.") != std::string::npos, c.numberBox) << t;
         EXPECT_NE(t.find("[dialog 17073 closes: cancelled]"), std::string::npos) << t;
         EXPECT_TRUE(h.journal().empty()) << c.message;
@@ -187,7 +188,11 @@ TEST_F(Exchanger, FormsPlaceTheirEndsAndFlangePairs) {
         std::vector<Key> keys;
     };
     const std::vector<Case> cases = {
-        {"form 2: shell to a second flange pair at u = 2350", 2, kStandard, "0,0\n1000,0\n", 35,
+        {"form 2: shell to a second flange pair at u = 2350",
+         2,
+         kStandard,
+         "0,0\n1000,0\n",
+         35,
          {{11, "\"LINE\" (-200.0007,199.9927) (2349.9993,199.9927) \"\""},
           {12, "\"LINE\" (-199.9978,-200.0073) (2350.0022,-200.0073) \"\""},
           {13, "\"LINE\" (2349.9991,239.9927) (2350.0026,-240.0073) \"\""},
@@ -195,7 +200,11 @@ TEST_F(Exchanger, FormsPlaceTheirEndsAndFlangePairs) {
           {21, "\"LINE\" (2499.9993,199.9927) (2899.9993,199.9927) \"\""},
           {22, "\"LINE\" (2500.0022,-200.0073) (2900.0022,-200.0073) \"\""},
           {23, "\"arc\" (2900.0022,-200.0073) (3000.0000,-0.0073) (2899.9993,199.9927)"}}},
-        {"form 3: flat cover, channel, two flange pairs", 3, kStandard, "0,0\n1000,0\n", 42,
+        {"form 3: flat cover, channel, two flange pairs",
+         3,
+         kStandard,
+         "0,0\n1000,0\n",
+         42,
          {{0, "\"LINE\" (-1000.0009,239.9927) (-999.9974,-240.0073) \"\""},
           {7, "\"LINE\" (-850.0009,239.9927) (-849.9974,-240.0073) \"\""},
           {8, "\"LINE\" (-850.0007,199.9927) (-350.0007,199.9927) \"\""},
@@ -204,7 +213,11 @@ TEST_F(Exchanger, FormsPlaceTheirEndsAndFlangePairs) {
           {18, "\"LINE\" (-200.0007,199.9927) (2349.9993,199.9927) \"\""},
           {20, "\"LINE\" (2349.9991,239.9927) (2350.0026,-240.0073) \"\""},
           {39, "\"LINE\" (-1100.0000,-0.0073) (3100.0000,-0.0073) \"\""}}},
-        {"form 2 pointing up from (100,200)", 2, kStandard, "100,200\n100,900\n", 35,
+        {"form 2 pointing up from (100,200)",
+         2,
+         kStandard,
+         "100,200\n100,900\n",
+         35,
          {{0, "\"arc\" (-99.9927,-700.0007) (100.0073,-800.0000) (300.0073,-699.9978)"},
           {3, "\"LINE\" (-139.9927,-150.0009) (340.0073,-149.9974) \"\""},
           {11, "\"LINE\" (-99.9927,-0.0007) (-99.9927,2549.9993) \"\""},
@@ -213,11 +226,19 @@ TEST_F(Exchanger, FormsPlaceTheirEndsAndFlangePairs) {
           {32, "\"LINE\" (100.0073,-900.0000) (100.0073,3300.0000) \"\""},
           {34, "\"LINE\" (-139.9927,2199.9991) (340.0073,2200.0026) \"\""}}},
         // D larger than A - 3E/8: nothing checks it; the walls run back from the head.
-        {"form 1 with D = 900", 1, {"1000", "2000", "4000", "900", "400"}, "0,0\n1000,0\n", 25,
+        {"form 1 with D = 900",
+         1,
+         {"1000", "2000", "4000", "900", "400"},
+         "0,0\n1000,0\n",
+         25,
          {{1, "\"LINE\" (-900.0007,199.9927) (-950.0007,199.9927) \"\""},
           {2, "\"LINE\" (-899.9978,-200.0073) (-949.9978,-200.0073) \"\""},
           {3, "\"LINE\" (-950.0009,239.9927) (-949.9974,-240.0073) \"\""}}},
-        {"form 3 with D = 900", 3, {"1000", "2000", "4000", "900", "400"}, "0,0\n1000,0\n", 42,
+        {"form 3 with D = 900",
+         3,
+         {"1000", "2000", "4000", "900", "400"},
+         "0,0\n1000,0\n",
+         42,
          {{8, "\"LINE\" (-850.0007,199.9927) (-950.0007,199.9927) \"\""},
           {9, "\"LINE\" (-849.9978,-200.0073) (-949.9978,-200.0073) \"\""},
           {10, "\"LINE\" (-950.0009,239.9927) (-949.9974,-240.0073) \"\""}}},

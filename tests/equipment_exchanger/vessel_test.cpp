@@ -40,8 +40,9 @@ TEST_F(Vessel, OpensWithZeroSizesAndIgnoresEnterAndEsc) {
     run();
     const std::string& t = h.transcript();
     EXPECT_NE(t.find("[dialog 17065 \"Ductora V1.0 作者：Veltran"), std::string::npos) << t;
-    for (const char* control : {"17070 edit \"0\"\n", "17071 edit \"0\"\n", "17072 edit \"0\"\n",
-                                "17073 edit \"0\"\n", "17074 edit \"0\"\n", "17004 button \"确定\"\n"})
+    for (const char* control :
+         {"17070 edit \"0\"\n", "17071 edit \"0\"\n", "17072 edit \"0\"\n", "17073 edit \"0\"\n",
+          "17074 edit \"0\"\n", "17004 button \"确定\"\n"})
         EXPECT_NE(t.find(control), std::string::npos) << control;
     EXPECT_NE(t.find("\n尺寸A不应<=0!"), std::string::npos) << t;
     EXPECT_NE(t.find("[dialog 17065 closes: cancelled]"), std::string::npos);
@@ -144,13 +145,16 @@ TEST_F(Vessel, SaddlesGrowWithAAndTheAxisFollowsTheDirection) {
     };
     const std::vector<Case> cases = {
         {"A = 1200: saddles 400 long, centre lines 700 either side",
-         {"1200", "1200", "3000", "3600", "1000"}, "0,0\n1000,0\n",
+         {"1200", "1200", "3000", "3600", "1000"},
+         "0,0\n1000,0\n",
          {{0, "\"arc\" (-1200.0018,499.9912) (-1500.0000,-0.0088) (-1199.9945,-500.0088)"},
           {4, "\"LINE\" (-200.0015,399.9912) (-199.9956,-400.0088) \"\""},
           {9, "\"LINE\" (1399.9985,399.9912) (1400.0044,-400.0088) \"\""},
           {12, "\"LINE\" (-1650.0000,-0.0088) (2250.0000,-0.0088) \"\""},
           {14, "\"LINE\" (1199.9974,699.9912) (1200.0077,-700.0088) \"\""}}},
-        {"pointing down from (500,500)", kStandard, "500,500\n500,-100\n",
+        {"pointing down from (500,500)",
+         kStandard,
+         "500,500\n500,-100\n",
          {{0, "\"arc\" (999.9956,1100.0018) (499.9956,1400.0000) (-0.0044,1099.9945)"},
           {1, "\"arc\" (-0.0044,-1900.0055) (499.9956,-2200.0000) (999.9956,-1899.9982)"},
           {3, "\"LINE\" (-0.0044,1099.9945) (-0.0044,-1900.0055) \"\""},

@@ -1,8 +1,9 @@
 // The handwheel command: the ring, body, wheel bar and stem axis around a
 // picked circle or arc, and what ends it early.
+#include "equipment/handwheel.h"
+
 #include <gtest/gtest.h>
 
-#include "equipment/handwheel.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,16 +33,14 @@ TEST(Handwheel, DrawsRingBodyWheelAndAxis) {
         {"circle r 10 pointing up: axis overhang held at 30",
          {"circle", ads_point{0, 0, 0}, 10.0},
          "10,0\n0,100\n",
-         {"\"circle\" (0.0000,0.0000) 18.0000",
-          "\"LINE\" (-16.0381,8.1718) (0.0000,65.0000) \"\"",
+         {"\"circle\" (0.0000,0.0000) 18.0000", "\"LINE\" (-16.0381,8.1718) (0.0000,65.0000) \"\"",
           "\"LINE\" (16.0381,8.1718) (0.0000,65.0000) \"\"",
           "\"LINE\" (-10.0000,65.0000) (10.0000,65.0000) \"\"",
           "\"LINE\" (0.0000,18.0000) (0.0000,95.0000) \"\""}},
         {"circle r 10 pointing right: the bar uses the stored quarter turn",
          {"circle", ads_point{0, 0, 0}, 10.0},
          "0,-10\n200,0\n",
-         {"\"circle\" (0.0000,0.0000) 18.0000",
-          "\"LINE\" (8.1718,16.0381) (65.0000,0.0000) \"\"",
+         {"\"circle\" (0.0000,0.0000) 18.0000", "\"LINE\" (8.1718,16.0381) (65.0000,0.0000) \"\"",
           "\"LINE\" (8.1718,-16.0381) (65.0000,0.0000) \"\"",
           "\"LINE\" (65.0000,10.0000) (65.0000,-10.0000) \"\"",
           "\"LINE\" (18.0000,0.0000) (95.0000,0.0000) \"\""}},
@@ -64,8 +63,7 @@ TEST(Handwheel, DrawsRingBodyWheelAndAxis) {
         {"an arc: only its centre and radius count",
          {"arc", ads_point{10, 0, 0}, ads_point{0, 10, 0}, ads_point{-10, 0, 0}},
          "0,10\n200,0\n",
-         {"\"circle\" (0.0000,0.0000) 18.0000",
-          "\"LINE\" (8.1718,16.0381) (65.0000,0.0000) \"\"",
+         {"\"circle\" (0.0000,0.0000) 18.0000", "\"LINE\" (8.1718,16.0381) (65.0000,0.0000) \"\"",
           "\"LINE\" (8.1718,-16.0381) (65.0000,0.0000) \"\"",
           "\"LINE\" (65.0000,10.0000) (65.0000,-10.0000) \"\"",
           "\"LINE\" (18.0000,0.0000) (95.0000,0.0000) \"\""}},
@@ -82,9 +80,8 @@ TEST(Handwheel, DrawsRingBodyWheelAndAxis) {
 
 TEST(Handwheel, DrawsOnTheCurrentLayerInTheCurrentColour) {
     ScriptedHost h("10,0\n0,100\n");
-    const Lines calls = DrawWheel(h, {{"LAYER", "M", "valves", ""},
-                                      {"color", "3"},
-                                      {"circle", ads_point{0, 0, 0}, 10.0}});
+    const Lines calls = DrawWheel(
+        h, {{"LAYER", "M", "valves", ""}, {"color", "3"}, {"circle", ads_point{0, 0, 0}, 10.0}});
     for (const auto& call : calls) {
         EXPECT_EQ(call.find("\"LAYER\""), std::string::npos) << call;
         EXPECT_EQ(call.find("\"color\""), std::string::npos) << call;
@@ -109,13 +106,20 @@ TEST(Handwheel, EndsEarly) {
         {"Enter at the selection", "\n", {}, ""},
         {"a miss, then Esc", "500,500\nESC\n", {}, "Nothing found."},
         {"a line picked", "-20,-30\n", {}, "选中的实体不是圆弧!"},
-        {"Esc at the direction: the ring stays", "10,0\nESC\n", {"\"circle\" (0.0000,0.0000) 18.0000"}, ""},
-        {"Enter at the direction: the ring stays", "10,0\n\n", {"\"circle\" (0.0000,0.0000) 18.0000"}, ""},
+        {"Esc at the direction: the ring stays",
+         "10,0\nESC\n",
+         {"\"circle\" (0.0000,0.0000) 18.0000"},
+         ""},
+        {"Enter at the direction: the ring stays",
+         "10,0\n\n",
+         {"\"circle\" (0.0000,0.0000) 18.0000"},
+         ""},
     };
     for (const Case& c : cases) {
         ScriptedHost h(c.script);
-        const Lines calls = DrawWheel(h, {{"LINE", ads_point{-20, -30, 0}, ads_point{-20, 30, 0}, ""},
-                                          {"circle", ads_point{0, 0, 0}, 10.0}});
+        const Lines calls =
+            DrawWheel(h, {{"LINE", ads_point{-20, -30, 0}, ads_point{-20, 30, 0}, ""},
+                          {"circle", ads_point{0, 0, 0}, 10.0}});
         EXPECT_EQ(calls, c.expected) << c.what;
         EXPECT_NE(h.transcript().find(c.message), std::string::npos) << c.what << h.transcript();
     }

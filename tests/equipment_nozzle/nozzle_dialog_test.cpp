@@ -33,8 +33,8 @@ const std::string kEndDialog = "click 17069\nclick 17004\nok\n";
 struct Outcome {
     INT_PTR result = 0;
     std::string transcript;
-    Lines calls;                 // the dialog's host commands
-    Lines layers;                // layers of the entities it drew
+    Lines calls;   // the dialog's host commands
+    Lines layers;  // layers of the entities it drew
     std::string currentLayer;
 };
 
@@ -89,10 +89,12 @@ TEST_F(NozzleDialog, OpensWithOnlyTheModesEnabledAndSwallowsEnterAndEsc) {
     const std::string first = Listing(o.transcript, 0);
     std::string bores;
     for (const char* b : kStdBores) bores += (bores.empty() ? "" : ", ") + std::string(b);
-    for (const std::string& line : Lines{"17068 radio \"管嘴\"\n", "17069 radio \"立式容器\"\n",
-          "17003 list \"\" disabled items [" + bores + "] sel -1\n", "17067 edit \"0\" disabled\n",
-          "17011 combo \"\" disabled items [150LB, 300LB, 600LB] sel -1\n",
-          "17004 button \"确定\" disabled\n"})
+    for (const std::string& line :
+         Lines{"17068 radio \"管嘴\"\n", "17069 radio \"立式容器\"\n",
+               "17003 list \"\" disabled items [" + bores + "] sel -1\n",
+               "17067 edit \"0\" disabled\n",
+               "17011 combo \"\" disabled items [150LB, 300LB, 600LB] sel -1\n",
+               "17004 button \"确定\" disabled\n"})
         EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
     EXPECT_NE(o.transcript.find(std::string("[dialog 17056 \"") + kelda::kCaption + "\" opens]"),
               std::string::npos)
@@ -112,34 +114,43 @@ TEST_F(NozzleDialog, OpensWithOnlyTheModesEnabledAndSwallowsEnterAndEsc) {
 
 TEST_F(NozzleDialog, NozzleControlsEnableInTurnAndStayEnabled) {
     // Out of turn, each of these meets a disabled control.
-    for (const char* script : {"click 17004\n", "select 17003 100\n", "click 17068\ntype 17067 300\n",
-                               "click 17068\nselect 17003 100\nselect 17011 150LB\n",
-                               "click 17068\nselect 17003 100\ntype 17067 300\nclick 17004\n"})
+    for (const char* script :
+         {"click 17004\n", "select 17003 100\n", "click 17068\ntype 17067 300\n",
+          "click 17068\nselect 17003 100\nselect 17011 150LB\n",
+          "click 17068\nselect 17003 100\ntype 17067 300\nclick 17004\n"})
         EXPECT_THROW(run(script), host::ScriptError) << script;
 
-    const Outcome o = run(
-        "click 17068\nshow\nselect 17003 100\nshow\ntype 17067 300\nshow\nselect 17011 300LB\nshow\n"
-        "click 17069\nshow\nclick 17068\nshow\nclick 17004\nok\n");
+    const Outcome o =
+        run("click 17068\nshow\nselect 17003 100\nshow\ntype 17067 300\nshow\nselect 17011 "
+            "300LB\nshow\n"
+            "click 17069\nshow\nclick 17068\nshow\nclick 17004\nok\n");
     struct Step {
         const char* after;
         Lines expected;
     };
     const std::vector<Step> steps = {
-        {"管嘴", {"17068 radio \"管嘴\" checked\n", "17003 list \"\" items", "17067 edit \"0\" disabled\n",
-                  "17011 combo \"\" disabled", "17004 button \"确定\" disabled\n"}},
-        {"bore", {"17003 list \"100\" items", "] sel 11\n", "17067 edit \"0\"\n", "17011 combo \"\" disabled",
-                  "17004 button \"确定\" disabled\n"}},
-        {"A", {"17067 edit \"300\"\n", "17011 combo \"\" items", "17004 button \"确定\" disabled\n"}},
+        {"管嘴",
+         {"17068 radio \"管嘴\" checked\n", "17003 list \"\" items", "17067 edit \"0\" disabled\n",
+          "17011 combo \"\" disabled", "17004 button \"确定\" disabled\n"}},
+        {"bore",
+         {"17003 list \"100\" items", "] sel 11\n", "17067 edit \"0\"\n",
+          "17011 combo \"\" disabled", "17004 button \"确定\" disabled\n"}},
+        {"A",
+         {"17067 edit \"300\"\n", "17011 combo \"\" items", "17004 button \"确定\" disabled\n"}},
         {"pressure", {"17011 combo \"300LB\" items", "17004 button \"确定\"\n"}},
-        {"立式容器", {"17069 radio \"立式容器\" checked\n", "17003 list \"100\" disabled", "17067 edit \"0\"\n",
-                      "17011 combo \"300LB\" disabled", "17004 button \"确定\"\n"}},
-        {"管嘴 again", {"17003 list \"\" items", "17067 edit \"0\" disabled\n", "17011 combo \"300LB\" disabled",
-                        "17004 button \"确定\"\n"}},
+        {"立式容器",
+         {"17069 radio \"立式容器\" checked\n", "17003 list \"100\" disabled", "17067 edit \"0\"\n",
+          "17011 combo \"300LB\" disabled", "17004 button \"确定\"\n"}},
+        {"管嘴 again",
+         {"17003 list \"\" items", "17067 edit \"0\" disabled\n", "17011 combo \"300LB\" disabled",
+          "17004 button \"确定\"\n"}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string listing = Listing(o.transcript, static_cast<int>(i));
         for (const auto& line : steps[i].expected)
-            EXPECT_NE(listing.find(line), std::string::npos) << steps[i].after << ": " << line << "\n" << listing;
+            EXPECT_NE(listing.find(line), std::string::npos)
+                << steps[i].after << ": " << line << "\n"
+                << listing;
     }
     // The last 确定 reads A = 0 left by 立式容器.
     EXPECT_NE(o.transcript.find("尺寸A不应<=0!"), std::string::npos);
@@ -163,10 +174,14 @@ TEST_F(NozzleDialog, DrawsTheNozzleFromTheOutlineTowardsThePickedDirection) {
                           "\"LINE\" (259.7600,-115.0000) (282.0600,-115.0000) \"\"",
                           "\"LINE\" (282.0600,115.0000) (282.0600,-115.0000) \"\""};
     const std::vector<Case> cases = {
-        {"circle, 150LB, along X", {{"circle", ads_point{0, 0, 0}, 100.0}},
-         ChooseNozzle("100", "300", "150LB") + "100,0\n500,0\n", alongX},
-        {"the same row separated by # and ,", {{"circle", ads_point{0, 0, 0}, 100.0}},
-         ChooseNozzle("100", "300", "600LB") + "0,-100\n500,0\n", alongX},
+        {"circle, 150LB, along X",
+         {{"circle", ads_point{0, 0, 0}, 100.0}},
+         ChooseNozzle("100", "300", "150LB") + "100,0\n500,0\n",
+         alongX},
+        {"the same row separated by # and ,",
+         {{"circle", ads_point{0, 0, 0}, 100.0}},
+         ChooseNozzle("100", "300", "600LB") + "0,-100\n500,0\n",
+         alongX},
         {"arc picked at its start, nozzle upwards; Enter asks again",
          {{"arc", ads_point{250, 50, 0}, ads_point{50, 250, 0}, ads_point{-150, 50, 0}}},
          ChooseNozzle("100", "400", "300LB") + "250,50\n\n50,1000\n",
@@ -189,7 +204,8 @@ TEST_F(NozzleDialog, DrawsTheNozzleFromTheOutlineTowardsThePickedDirection) {
         EXPECT_NE(hidden, std::string::npos) << c.what;
         EXPECT_NE(outline, std::string::npos) << c.what;
         EXPECT_NE(o.transcript.find("请选择嘴子方向: ", outline), std::string::npos) << c.what;
-        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos) << c.what;
+        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos)
+            << c.what;
     }
 }
 
@@ -206,25 +222,34 @@ TEST_F(NozzleDialog, RefusalsAndCancelsEndTheDialogWithoutDrawing) {
     };
     const std::vector<Case> cases = {
         {"a line picked", nozzle + "-200,0\nok\n", {kOrtho, kSnapsOff}, "选中的实体不是圆弧!"},
-        {"A - T short of the radius", ChooseNozzle("100", "110", "150LB") + "100,0\nok\n",
-         {kOrtho, kSnapsOff}, "尺寸A不应小于半径!"},
-        {"neck wider than the outline", nozzle + "1050,0\nok\n", {kOrtho, kSnapsOff},
+        {"A - T short of the radius",
+         ChooseNozzle("100", "110", "150LB") + "100,0\nok\n",
+         {kOrtho, kSnapsOff},
+         "尺寸A不应小于半径!"},
+        {"neck wider than the outline",
+         nozzle + "1050,0\nok\n",
+         {kOrtho, kSnapsOff},
          "嘴子外径不应大于设备直径!"},
         {"Esc at the outline", nozzle + "ESC\n", {kOrtho, kSnapsOff}, nullptr},
         {"Enter at the outline", nozzle + "\n", {kOrtho, kSnapsOff}, nullptr},
         {"Esc at the direction", nozzle + "100,0\nESC\n", {kOrtho, kSnapsOff}, nullptr},
-        {"Esc at the vessel's centre", "click 17069\ntype 17067 100\nclick 17004\nESC\n", {kOrtho},
+        {"Esc at the vessel's centre",
+         "click 17069\ntype 17067 100\nclick 17004\nESC\n",
+         {kOrtho},
          nullptr},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.script, drawing);
         EXPECT_EQ(o.calls, c.calls) << c.what << "\n" << o.transcript;
         EXPECT_EQ(o.result, IDCANCEL) << c.what;
-        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos) << c.what;
+        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos)
+            << c.what;
         if (c.message)
-            EXPECT_NE(o.transcript.find(std::string("[message box \"Ductora V1.0\": ") + c.message + "]"),
-                      std::string::npos)
-                << c.what << "\n" << o.transcript;
+            EXPECT_NE(
+                o.transcript.find(std::string("[message box \"Ductora V1.0\": ") + c.message + "]"),
+                std::string::npos)
+                << c.what << "\n"
+                << o.transcript;
         else
             EXPECT_EQ(o.transcript.find("[message box"), std::string::npos) << c.what;
     }
@@ -233,7 +258,8 @@ TEST_F(NozzleDialog, RefusalsAndCancelsEndTheDialogWithoutDrawing) {
 TEST_F(NozzleDialog, FlangeFaceMustLieBeyondTheOutline) {
     // h 50, flange 200, ring 20 against a circle of radius 100: A - T equal
     // to the radius is refused, one more draws.
-    writeFile(hostDir_ / "velmo" / "150lb.txt", "header\n100 100 0 0 0 200 0 20 0 0 0 0 0 0 0 0 0\n");
+    writeFile(hostDir_ / "velmo" / "150lb.txt",
+              "header\n100 100 0 0 0 200 0 20 0 0 0 0 0 0 0 0 0\n");
     const Commands circle = {{"circle", ads_point{0, 0, 0}, 100.0}};
     const Outcome equal = run(ChooseNozzle("100", "120", "150LB") + "100,0\nok\n", circle);
     EXPECT_NE(equal.transcript.find("尺寸A不应小于半径!"), std::string::npos) << equal.transcript;
@@ -255,18 +281,21 @@ TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"bore not in the file", ChooseNozzle("6", "300", "150LB"), "当前压力等级里缺少口径6的数据!"},
+        {"bore not in the file", ChooseNozzle("6", "300", "150LB"),
+         "当前压力等级里缺少口径6的数据!"},
         {"no file for the class",
          "click 17068\nselect 17003 100\ntype 17067 300\nselect 17011 150LB\ntype 17011 900LB\n"
          "click 17004\n",
          "900LB.txt请检查该文件是否存在!"},
-        {"a value that is not a number", ChooseNozzle("100", "300", "600LB"), "口径100里的数据不是数字!"},
+        {"a value that is not a number", ChooseNozzle("100", "300", "600LB"),
+         "口径100里的数据不是数字!"},
         {"a short row", ChooseNozzle("50", "300", "600LB"), "口径50里面少数据!"},
         {"A beyond its range", "click 17069\ntype 17067 100001\nclick 17004\n",
          "Please enter an integer between 0 and 100000."},
         {"A negative", "click 17069\ntype 17067 -5\nclick 17004\n",
          "Please enter an integer between 0 and 100000."},
-        {"A not a whole number", "click 17069\ntype 17067 12.5\nclick 17004\n", "Please enter an integer."},
+        {"A not a whole number", "click 17069\ntype 17067 12.5\nclick 17004\n",
+         "Please enter an integer."},
         {"A empty", "click 17069\ntype 17067\nclick 17004\n", "Please enter an integer."},
     };
     for (const Case& c : cases) {
@@ -281,8 +310,9 @@ TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
 }
 
 TEST_F(NozzleDialog, ACorrectedAfterARefusalIsTheOneDrawn) {
-    const Outcome o = run("click 17069\ntype 17067 200000\nclick 17004\nok\ntype 17067 abc\n"
-                          "click 17004\nok\ntype 17067 100\nclick 17004\n10,20\n");
+    const Outcome o =
+        run("click 17069\ntype 17067 200000\nclick 17004\nok\ntype 17067 abc\n"
+            "click 17004\nok\ntype 17067 100\nclick 17004\n10,20\n");
     ASSERT_FALSE(o.calls.empty()) << o.transcript;
     EXPECT_EQ(o.calls.back(), "\"circle\" (10.0000,20.0000) 100.0000");
 }
@@ -303,7 +333,8 @@ TEST_F(NozzleDialog, VesselDrawsCentreLinesThenTheShell) {
     // Enter at the centre prompt asks again.
     const auto first = o.transcript.find("请选择设备中心点: ");
     ASSERT_NE(first, std::string::npos) << o.transcript;
-    EXPECT_NE(o.transcript.find("请选择设备中心点: ", first + 1), std::string::npos) << o.transcript;
+    EXPECT_NE(o.transcript.find("请选择设备中心点: ", first + 1), std::string::npos)
+        << o.transcript;
     EXPECT_EQ(o.transcript.find("Layer"), std::string::npos) << o.transcript;
     EXPECT_EQ(o.result, IDCANCEL);
 }

@@ -73,11 +73,11 @@ TEST(PipeCap, PickOffTheRunCapsTheCurrentPoint) {
         bool kept;
     };
     const std::vector<Case> cases = {
-        {{500, 4, 0}, 0, true},       // 0.008 radian off: still on the run
-        {{500, 10, 0}, 0, false},     // 0.02 radian off
-        {{500, -1, 0}, 0, false},     // just below 2 pi against 0: no wrap-around
-        {{500, 1, 0}, 6.28, false},   // 0.002 against just below 2 pi
-        {{-500, 0, 0}, 0, false},     // behind the current point
+        {{500, 4, 0}, 0, true},      // 0.008 radian off: still on the run
+        {{500, 10, 0}, 0, false},    // 0.02 radian off
+        {{500, -1, 0}, 0, false},    // just below 2 pi against 0: no wrap-around
+        {{500, 1, 0}, 6.28, false},  // 0.002 against just below 2 pi
+        {{-500, 0, 0}, 0, false},    // behind the current point
     };
     for (const auto& c : cases) {
         FittingHost f("");

@@ -14,8 +14,7 @@ using namespace fittings_test;
 
 namespace {
 
-constexpr const char* kSidePrompt =
-    "\n请选择当前管道属于安全阀的进口还是出口,进口(I)/出口(O)";
+constexpr const char* kSidePrompt = "\n请选择当前管道属于安全阀的进口还是出口,进口(I)/出口(O)";
 constexpr const char* kOutletPrompt = "\n请选择安全阀出口管道方向: ";
 
 struct Valve {
@@ -26,8 +25,8 @@ struct Valve {
 Valve Draw(FittingHost& f, ads_point pick, int mode) {
     Valve v{0, pick, {-1, -1, 0}};
     // The route's current point goes in as R, as the routing loop passes it.
-    v.result = f.dlg.DrawSafetyValve(v.p, f.dlg.m_curPt, 30, 240, 80, 20, 70, 120, 0, v.loopPt, 80,
-                                     mode);
+    v.result =
+        f.dlg.DrawSafetyValve(v.p, f.dlg.m_curPt, 30, 240, 80, 20, 70, 120, 0, v.loopPt, 80, mode);
     return v;
 }
 
@@ -223,8 +222,8 @@ TEST(SafetyValve, InletOutletPromptEnterAndEscape) {
         // The arriving pipe and the elbow joint stay; snaps off after the
         // cancelled prompt too; nothing else.
         const auto calls = f.calls();
-        EXPECT_EQ(f.missingInOrder({Line("(970.0000,-0.0002)", "(0.0000,0.0000)"),
-                                    Dot("(920.0000,-0.0006)")}),
+        EXPECT_EQ(f.missingInOrder(
+                      {Line("(970.0000,-0.0002)", "(0.0000,0.0000)"), Dot("(920.0000,-0.0006)")}),
                   "");
         EXPECT_EQ(calls.back(), "\"-osnap\" \"off\"");
         EXPECT_EQ(f.dlg.m_curPt, (ads_point{0, 0, 0}));
@@ -240,9 +239,7 @@ TEST(SafetyValve, EqualBoresAskWhichSide) {
         int result;
     };
     const std::vector<Case> cases = {
-        {"I\n1000,1000\n", 2},
-        {"O\n", 1},
-        {"o\n", 1},
+        {"I\n1000,1000\n", 2}, {"O\n", 1}, {"o\n", 1},
         {"\nO\n", 1},  // no empty answer: asked again
         {"ESC\n", 0},
     };

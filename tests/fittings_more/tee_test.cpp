@@ -23,9 +23,9 @@ const std::string kSnapOff = "\"-osnap\" \"off\"";
 
 struct TypeCase {
     int type;
-    std::string script;       // answers to the tee's prompts
+    std::string script;              // answers to the tee's prompts
     std::vector<std::string> lines;  // key calls, in this order
-    ads_point curPt;          // where the route goes on
+    ads_point curPt;                 // where the route goes on
     int branchPrompts, mainPrompts, nextPrompts;
 };
 
@@ -62,7 +62,9 @@ TEST(Tee, EachTypeInSingleLine) {
           Dot("(890.0000,-0.0008)"), Line("(1000.0000,0.0000)", "(1000.0000,90.0000)"),
           Dot("(1000.0000,90.0000)")},
          {1110, 0, 0},
-         1, 0, 1},
+         1,
+         0,
+         1},
         // The run stops at the rising branch's circle (radius w); three
         // quarters of it open toward the branch, which is K long.
         {2,
@@ -72,7 +74,9 @@ TEST(Tee, EachTypeInSingleLine) {
           Arc("(978.7868,21.2132)", "(1030.0000,0.0003)", "(1021.2132,21.2132)"),
           Line("(1000.0000,0.0000)", "(1000.0000,80.0000)"), Dot("(1000.0000,80.0000)")},
          {1000, 90, 0},  // any other direction: the branch end, M away
-         1, 0, 1},
+         1,
+         0,
+         1},
         {3,
          "",
          {Line("(0.0000,0.0000)", "(970.0000,0.0000)"), Dot("(890.0000,0.0000)"),
@@ -80,7 +84,9 @@ TEST(Tee, EachTypeInSingleLine) {
           Arc("(999.9999,30.0000)", "(970.0000,-0.0002)", "(1000.0003,-30.0000)"),
           "\"HATCH\" \"solid\" \"w\" (984.9999,29.9999) (1030.0003,-30.0000) \"\""},
          {1110, 0, 0},
-         0, 0, 0},
+         0,
+         0,
+         0},
         // The dropping branch: quarter arcs (0.785) either side of the run,
         // the branch starting at the circle.
         {4,
@@ -90,14 +96,18 @@ TEST(Tee, EachTypeInSingleLine) {
           Arc("(1021.2216,-21.2048)", "(1000.0003,-30.0000)", "(978.7785,-21.2049)"),
           Line("(1000.0000,-30.0000)", "(1000.0000,-80.0000)"), Dot("(1000.0000,-80.0000)")},
          {1000, -90, 0},
-         1, 0, 1},
+         1,
+         0,
+         1},
         {5,
          "",
          {Line("(1000.0000,0.0000)", "(1110.0000,0.0000)"), Dot("(890.0000,-0.0008)"),
           Arc("(1021.2216,21.2048)", "(999.9999,30.0000)", "(978.7782,21.2046)"),
           Arc("(1021.2216,-21.2048)", "(1000.0003,-30.0000)", "(978.7785,-21.2049)")},
          {1110, 0, 0},
-         0, 0, 0},
+         0,
+         0,
+         0},
         // Into the branch: its joint M back from P, the run C either side.
         {6,
          "1000,500\n",
@@ -105,7 +115,9 @@ TEST(Tee, EachTypeInSingleLine) {
           Line("(1000.0000,0.0000)", "(1000.0004,110.0000)"), Dot("(1000.0004,110.0000)"),
           Line("(1000.0000,0.0000)", "(1000.0004,-110.0000)"), Dot("(1000.0004,-110.0000)")},
          {1000, 110, 0},
-         0, 0, 1},
+         0,
+         0,
+         1},
         // Turning down into the branch: three quarters of a circle of radius W
         // open toward the arriving pipe, the run from the circle outward.
         {7,
@@ -116,7 +128,9 @@ TEST(Tee, EachTypeInSingleLine) {
           Line("(1000.0000,110.0000)", "(1000.0000,50.0000)"), Dot("(1000.0000,110.0000)"),
           Line("(1000.0008,-110.0000)", "(1000.0004,-50.0000)"), Dot("(1000.0008,-110.0000)")},
          {1000, -110, 0},
-         0, 1, 1},
+         0,
+         1,
+         1},
         {8,
          "1000,500\n0,0\n",
          {Line("(0.0000,0.0000)", "(950.0000,0.0000)"), Dot("(920.0000,0.0000)"),
@@ -125,7 +139,9 @@ TEST(Tee, EachTypeInSingleLine) {
           Line("(1000.0000,110.0000)", "(1000.0000,0.0000)"), Dot("(1000.0000,110.0000)"),
           Line("(1000.0008,-110.0000)", "(1000.0000,0.0000)"), Dot("(1000.0008,-110.0000)")},
          {890, 0, 0},
-         0, 1, 1},
+         0,
+         1,
+         1},
     };
     RunTypeCases(1, cases);
 }
@@ -142,7 +158,9 @@ TEST(Tee, EachTypeInDoubleLine) {
           Line("(1000.0000,50.0000)", "(1000.0000,90.0000)"),
           Line("(970.0000,89.9999)", "(1030.0000,90.0003)")},
          {1110, 0, 0},
-         1, 0, 1},
+         1,
+         0,
+         1},
         // The run goes to P; the half circle away from the branch in the
         // pipe colour.
         {2,
@@ -152,7 +170,9 @@ TEST(Tee, EachTypeInDoubleLine) {
           Arc("(970.0000,-0.0001)", "(1000.0002,-30.0000)", "(1030.0000,0.0003)"),
           "\"color\" \"7\"", Line("(1000.0000,0.0000)", "(1000.0000,80.0000)")},
          {1110, 0, 0},
-         1, 0, 1},
+         1,
+         0,
+         1},
         // A centre-line circle for the dropping branch; a next direction only
         // slightly off straight continues from the branch end.
         {4,
@@ -162,7 +182,9 @@ TEST(Tee, EachTypeInDoubleLine) {
           "\"LAYER\" \"L\" \"CONTINUOUS\" \"kdpipe\" \"\"",
           Line("(1000.0000,0.0000)", "(1000.0000,-80.0000)")},
          {1090, 0.09, 0},
-         1, 0, 1},
+         1,
+         0,
+         1},
         // Quarter arcs in double line too.
         {5,
          "",
@@ -170,7 +192,9 @@ TEST(Tee, EachTypeInDoubleLine) {
           Arc("(1021.2216,21.2048)", "(999.9999,30.0000)", "(978.7782,21.2046)"),
           Arc("(1021.2216,-21.2048)", "(1000.0003,-30.0000)", "(978.7785,-21.2049)")},
          {1110, 0, 0},
-         0, 0, 0},
+         0,
+         0,
+         0},
         // The branch stops at the run's wall, w before P.
         {6,
          "1000,500\n",
@@ -178,21 +202,27 @@ TEST(Tee, EachTypeInDoubleLine) {
           Line("(910.0002,-50.0000)", "(909.9994,50.0000)"),
           Line("(1000.0000,0.0000)", "(1000.0004,110.0000)")},
          {1000, 110, 0},
-         0, 0, 1},
+         0,
+         0,
+         1},
         {7,
          "1000,500\n1000,-500\n",
          {Line("(0.0000,0.0000)", "(1000.0000,0.0000)"), toPipe, "\"color\" \"6\"",
           Arc("(1000.0002,-50.0000)", "(1050.0000,0.0004)", "(1000.0002,50.0000)"), toPipe,
           "\"color\" \"7\"", Line("(1000.0000,110.0000)", "(1000.0000,0.0000)")},
          {1000, -110, 0},
-         0, 1, 1},
+         0,
+         1,
+         1},
         {8,
          "1000,500\n0,0\n",
          {Line("(0.0000,0.0000)", "(1000.0000,0.0000)"), toCenter,
           "\"circle\" (1000.0000,0.0000) 50.0000", toPipe,
           Line("(1000.0000,110.0000)", "(1000.0000,0.0000)")},
          {890, 0, 0},
-         0, 1, 1},
+         0,
+         1,
+         1},
     };
     RunTypeCases(2, cases);
 }
@@ -210,14 +240,14 @@ TEST(Tee, CentreIsPutOnTheRunAtLeastTheTeeLengthFromR) {
         {5, 0, {1000, 20, 0}, {90, 0, 0}, {200, 0, 0}},
         {3, 0, {50, 0, 0}, {110, 0, 0}, {220, 0, 0}},  // too close
         {5, 0, {50, 0, 0}, {90, 0, 0}, {200, 0, 0}},
-        {3, 0, {0, 0, 0}, {110, 0, 0}, {220, 0, 0}},      // on R itself
-        {3, 0, {-500, 0, 0}, {110, 0, 0}, {220, 0, 0}},   // behind R
+        {3, 0, {0, 0, 0}, {110, 0, 0}, {220, 0, 0}},     // on R itself
+        {3, 0, {-500, 0, 0}, {110, 0, 0}, {220, 0, 0}},  // behind R
         // Just below 2 pi against just above 0: no wrap-around, so moved.
         {3, 6.2830, {1000, 0.05, 0}, {110, -0.0204, 0}, {220, -0.0408, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + " pick " + std::to_string(c.pick.x) +
-                     "," + std::to_string(c.pick.y));
+        SCOPED_TRACE("type " + std::to_string(c.type) + " pick " + std::to_string(c.pick.x) + "," +
+                     std::to_string(c.pick.y));
         FittingHost f("");
         f.dlg.m_runAngle = c.runAngle;
         ads_point p = c.pick;
@@ -236,9 +266,10 @@ TEST(Tee, EscapeAtAnyPromptKeepsWhatIsDrawnAndReturnsZero) {
         std::size_t pointsGiven;
     };
     const std::vector<Case> cases = {
-        {1, "ESC\n", 0}, {1, "1000,500\nESC\n", 1}, {2, "ESC\n", 0}, {2, "1000,500\nESC\n", 1},
-        {4, "ESC\n", 0}, {4, "1000,500\nESC\n", 1}, {6, "ESC\n", 0}, {7, "ESC\n", 0},
-        {7, "1000,500\nESC\n", 1}, {8, "ESC\n", 0}, {8, "1000,500\nESC\n", 1},
+        {1, "ESC\n", 0},           {1, "1000,500\nESC\n", 1}, {2, "ESC\n", 0},
+        {2, "1000,500\nESC\n", 1}, {4, "ESC\n", 0},           {4, "1000,500\nESC\n", 1},
+        {6, "ESC\n", 0},           {7, "ESC\n", 0},           {7, "1000,500\nESC\n", 1},
+        {8, "ESC\n", 0},           {8, "1000,500\nESC\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " script " + c.script);
@@ -273,10 +304,10 @@ TEST(Tee, SizesFromTheTeeFileAndBothRows) {
         ads_point p{50, 0, 0};
         EXPECT_EQ(f.dlg.DrawTee(50, 100, 100, p, 6, 150), 1);
         EXPECT_NEAR(p.x, 110, 1e-9);
-        EXPECT_EQ(f.missingInOrder({Line("(0.0000,0.0000)", "(110.0000,0.0000)"),
-                                    Dot("(0.0000,0.0000)"),
-                                    Line("(110.0000,0.0000)", "(110.0004,110.0000)")}),
-                  "");
+        EXPECT_EQ(
+            f.missingInOrder({Line("(0.0000,0.0000)", "(110.0000,0.0000)"), Dot("(0.0000,0.0000)"),
+                              Line("(110.0000,0.0000)", "(110.0004,110.0000)")}),
+            "");
         EXPECT_NEAR(f.dlg.m_curPt.y, 110, 1e-4);
     }
     // The other bore larger: the DN100 row of the tee file, the current

@@ -37,7 +37,7 @@ TEST(Strainer, FlangedYTypeWithTheScreenDownstream) {
     EXPECT_EQ(r.rc, 1);
     const auto calls = f.calls();
     ASSERT_EQ(calls.size(), 4u + 10u + 16u);
-    EXPECT_EQ(calls[2], Line("(500.0000,0.0000)", "(0.0000,0.0000)"));  // connecting run
+    EXPECT_EQ(calls[2], Line("(500.0000,0.0000)", "(0.0000,0.0000)"));      // connecting run
     EXPECT_EQ(calls[6], "\"DONUT\" \"0\" 10.0000 (500.0000,0.0000) \"\"");  // inlet flange
     // D = V - 2T = 260, the leg leaves the barrel D/6 past the inlet ring at
     // 315 degrees, 0.8 V long; the cover plate is m_scale wide.
@@ -74,7 +74,10 @@ TEST(Strainer, LegsByKindJointAndFlow) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"Y-type upstream: leg near the outlet, pointing back", 1, 1, 2,
+        {"Y-type upstream: leg near the outlet, pointing back",
+         1,
+         1,
+         2,
          {Line("(19.9996,100.0000)", "(-0.0004,100.0000)"),
           Line("(19.9996,100.0000)", "(20.0011,-100.0000)"),
           Line("(20.0011,-100.0000)", "(0.0011,-100.0000)"),
@@ -92,7 +95,10 @@ TEST(Strainer, LegsByKindJointAndFlow) {
           Line("(299.9996,100.0000)", "(300.0011,-100.0000)"),
           Line("(300.0011,-100.0000)", "(280.0011,-100.0000)")}},
         // Socket-weld: the leg still sits at D/4 with D = V - 2T.
-        {"straight-through, socket-weld", 2, 2, 1,
+        {"straight-through, socket-weld",
+         2,
+         2,
+         1,
          {Line("(0.0011,-100.0000)", "(-0.0004,100.0000)"),
           Line("(0.0007,-60.0000)", "(300.0007,-60.0000)"),
           Line("(-0.0002,60.0000)", "(299.9998,60.0000)"),
@@ -104,7 +110,10 @@ TEST(Strainer, LegsByKindJointAndFlow) {
           Line("(205.0020,-180.0000)", "(205.0021,-188.0000)"),
           Line("(55.0021,-188.0001)", "(205.0021,-188.0000)")}},
         {"straight-through ignores the flow", 2, 2, 2, {}},
-        {"Y-type without a flow direction has no leg", 1, 2, 3,
+        {"Y-type without a flow direction has no leg",
+         1,
+         2,
+         3,
          {Line("(0.0011,-100.0000)", "(-0.0004,100.0000)"),
           Line("(0.0007,-60.0000)", "(300.0007,-60.0000)"),
           Line("(-0.0002,60.0000)", "(299.9998,60.0000)"),
@@ -150,20 +159,30 @@ TEST(Strainer, SideOutletOnTheNamedSide) {
     };
     const std::vector<Case> cases = {
         // Run 4, flange 10, inlet ring 4, barrel 2, outlet ring 4, blind ring 4.
-        {"flanged, left", 1, "L\n", 28,
+        {"flanged, left",
+         1,
+         "L\n",
+         28,
          {Line("(319.9998,59.9996)", "(319.9992,209.9996)"),
           Line("(439.9998,59.9996)", "(439.9992,209.9996)"),
           Line("(279.9992,209.9993)", "(479.9992,209.9996)"),
           Line("(279.9992,209.9993)", "(279.9992,229.9993)"),
           Line("(479.9992,229.9996)", "(479.9992,209.9996)"),
           Line("(279.9992,229.9993)", "(479.9992,229.9996)")},
-         "(379.9992,229.9993)", "(380.0000,0.0000)", 1},
+         "(379.9992,229.9993)",
+         "(380.0000,0.0000)",
+         1},
         // An empty answer is refused (no null input) and asked again.
-        {"socket-weld, right", 2, "\nR\n", 8,
+        {"socket-weld, right",
+         2,
+         "\nR\n",
+         8,
          {Line("(240.0007,-60.0004)", "(240.0023,-210.0004)"),
           Line("(360.0007,-60.0004)", "(360.0023,-210.0004)"),
           Line("(200.0023,-210.0007)", "(400.0023,-210.0004)")},
-         "(300.0023,-210.0007)", "(300.0000,0.0000)", 0},
+         "(300.0023,-210.0007)",
+         "(300.0000,0.0000)",
+         0},
     };
     for (const auto& c : cases) {
         FittingHost f(c.script);
@@ -207,9 +226,9 @@ TEST(Strainer, SidePromptTexts) {
     };
     FittingHost flanged("L\n");
     Strainer(flanged, {0, 0, 0}, 0, 3);
-    EXPECT_GE(testing_support::findLine(lines(flanged.h.transcript()),
-                                        "请输入管道方向,左方(L)/右方(R)L"),
-              0)
+    EXPECT_GE(
+        testing_support::findLine(lines(flanged.h.transcript()), "请输入管道方向,左方(L)/右方(R)L"),
+        0)
         << flanged.h.transcript();
 
     FittingHost socket("L\n");

@@ -92,8 +92,7 @@ protected:
 };
 
 TEST_F(DialogTest, HandlersRunAndDataIsExchangedAtOk) {
-    ScriptedHost h(
-        "click 30\n");  // disabled until a list item is picked
+    ScriptedHost h("click 30\n");  // disabled until a list item is picked
     TestDialog d(false);
     EXPECT_THROW(d.DoModal(), host::ScriptError);
 
@@ -108,8 +107,9 @@ TEST_F(DialogTest, HandlersRunAndDataIsExchangedAtOk) {
 }
 
 TEST_F(DialogTest, ValidationKeepsTheDialogOpen) {
-    ScriptedHost h("type 20 0.05\nclick 1\nok\ntype 20 x\nclick 1\nok\ntype 20 1e39\nclick 1\nok\n"
-                   "type 20 10\nclick 1\n");
+    ScriptedHost h(
+        "type 20 0.05\nclick 1\nok\ntype 20 x\nclick 1\nok\ntype 20 1e39\nclick 1\nok\n"
+        "type 20 10\nclick 1\n");
     TestDialog d(false);
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_FLOAT_EQ(d.value, 10.0f);

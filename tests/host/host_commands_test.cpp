@@ -110,9 +110,9 @@ TEST(HostCommands, ColourByNumberOrName) {
         int rc;
         int aci;
     };
-    for (const Case& c : {Case{"RED", RTNORM, 1}, Case{"white", RTNORM, 7}, Case{"8", RTNORM, 8},
-                          Case{"256", RTERROR, 256}, Case{"mauve", RTERROR, 256},
-                          Case{"0", RTERROR, 256}}) {
+    for (const Case& c :
+         {Case{"RED", RTNORM, 1}, Case{"white", RTNORM, 7}, Case{"8", RTNORM, 8},
+          Case{"256", RTERROR, 256}, Case{"mauve", RTERROR, 256}, Case{"0", RTERROR, 256}}) {
         ScriptedHost h("");
         EXPECT_EQ(h.host().issueCommand({"color", c.text}), c.rc) << c.text;
         EXPECT_EQ(h.drawing().currentColor(), c.aci) << c.text;

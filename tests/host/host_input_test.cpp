@@ -15,9 +15,9 @@ TEST(HostInput, PointPromptAnswers) {
         int rc;
         double x, y;
     };
-    for (const Case& c : {Case{"3,4", RTNORM, 3, 4}, Case{"1.5,-2,7", RTNORM, 1.5, -2},
-                          Case{"", RTNONE, 0, 0}, Case{"ESC", RTCAN, 0, 0},
-                          Case{"esc", RTCAN, 0, 0}}) {
+    for (const Case& c :
+         {Case{"3,4", RTNORM, 3, 4}, Case{"1.5,-2,7", RTNORM, 1.5, -2}, Case{"", RTNONE, 0, 0},
+          Case{"ESC", RTCAN, 0, 0}, Case{"esc", RTCAN, 0, 0}}) {
         ScriptedHost h(std::string("# a comment first\n") + c.line + "\n");
         ads_point p;
         EXPECT_EQ(h.host().getPoint(nullptr, "\nPoint: ", p), c.rc) << c.line;

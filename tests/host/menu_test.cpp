@@ -49,7 +49,8 @@ TEST(Menus, ParsePlaceAndGrey) {
 TEST(Menus, MenuSourceWithoutGroupIsRefused) {
     std::string error;
     EXPECT_FALSE(host::MenuModel::parse("***POP1\nID_A [A]\n", "x.mnu", &error));
-    EXPECT_FALSE(host::MenuModel::parse("***MENUGROUP=x\n***POP1\nID_A no label\n", "x.mnu", &error));
+    EXPECT_FALSE(
+        host::MenuModel::parse("***MENUGROUP=x\n***POP1\nID_A no label\n", "x.mnu", &error));
 }
 
 }  // namespace

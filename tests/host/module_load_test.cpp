@@ -13,13 +13,13 @@ namespace {
 
 TEST(Modules, ListedModuleLoadsAndItsCommandRuns) {
     TempDir dir;
-    writeFile(dir / "acad.rx",
-              std::string(KELDA_TEST_MODULE) + "\n" + (dir / "missing.arx").string() + "\n" +
-                  (dir / "garbage.arx").string() + "\n");
+    writeFile(dir / "acad.rx", std::string(KELDA_TEST_MODULE) + "\n" +
+                                   (dir / "missing.arx").string() + "\n" +
+                                   (dir / "garbage.arx").string() + "\n");
     writeFile(dir / "garbage.arx", "not a module at all");
-    auto r = runCadhost("TESTFAIL\nTESTLINE\n", {"--program-dir", dir.path().string(), "--save",
-                                       (dir / "out.dxf").string()},
-                        dir.path());
+    auto r = runCadhost(
+        "TESTFAIL\nTESTLINE\n",
+        {"--program-dir", dir.path().string(), "--save", (dir / "out.dxf").string()}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Cannot load module " + (dir / "missing.arx").string()),
               std::string::npos)
@@ -35,10 +35,9 @@ TEST(Modules, ListedModuleLoadsAndItsCommandRuns) {
 
 TEST(Modules, ScriptErrorStopsTheRunButKeepsTheDrawing) {
     TempDir dir;
-    auto r = runCadhost("LINE\n0,0\n5,5\n\nLINE\n0,0\nnot a point\n",
-                        {"--program-dir", dir.path().string(), "--save",
-                         (dir / "kept.dxf").string()},
-                        dir.path());
+    auto r = runCadhost(
+        "LINE\n0,0\n5,5\n\nLINE\n0,0\nnot a point\n",
+        {"--program-dir", dir.path().string(), "--save", (dir / "kept.dxf").string()}, dir.path());
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("line 7"), std::string::npos) << r.output;
     auto d = host::readDxf((dir / "kept.dxf").string());

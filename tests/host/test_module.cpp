@@ -17,7 +17,8 @@ ACRX_EXPORT int acrxGetApiVersion() { return ACRX_API_VERSION; }
 ACRX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     auto* stack = static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
     if (msg == AcRx::kInitAppMsg) {
-        static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at("DynamicLinker"))->unlockApplication(appId);
+        static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at("DynamicLinker"))
+            ->unlockApplication(appId);
         stack->addCommand("TEST_GROUP", "TESTLINE", "TESTLINE", ACRX_CMD_MODAL, DrawTestLine);
         stack->addCommand("TEST_GROUP", "TESTFAIL", "TESTFAIL", ACRX_CMD_MODAL, Fail);
     } else if (msg == AcRx::kUnloadAppMsg) {

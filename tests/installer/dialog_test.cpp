@@ -31,16 +31,41 @@ TEST_F(InstallerChoice, OnlyAPathToAcadExeIsTaken) {
     const std::vector<Case> cases = {
         {"nothing chosen yet", {}, 0, "", false},
         {"a valid choice", {"click 1001", "file " + valid}, 0, valid, true},
-        {"file name in capitals", {"click 1001", "file " + (host / "ACAD.EXE").string(), "ok"}, 1, "", false},
-        {"file name in mixed case", {"click 1001", "file " + (host / "Acad.exe").string(), "ok"}, 1, "", false},
-        {"a name ending in acad.exe", {"click 1001", "file " + (host / "myacad.exe").string(), "ok"}, 1, "", false},
-        {"another program", {"click 1001", "file " + (host / "cadhost.exe").string(), "ok"}, 1, "", false},
+        {"file name in capitals",
+         {"click 1001", "file " + (host / "ACAD.EXE").string(), "ok"},
+         1,
+         "",
+         false},
+        {"file name in mixed case",
+         {"click 1001", "file " + (host / "Acad.exe").string(), "ok"},
+         1,
+         "",
+         false},
+        {"a name ending in acad.exe",
+         {"click 1001", "file " + (host / "myacad.exe").string(), "ok"},
+         1,
+         "",
+         false},
+        {"another program",
+         {"click 1001", "file " + (host / "cadhost.exe").string(), "ok"},
+         1,
+         "",
+         false},
         {"a bare name without a folder", {"click 1001", "file acad.exe", "ok"}, 1, "", false},
         {"cancelled with nothing chosen", {"click 1001", "cancel", "ok"}, 1, "", false},
-        {"name without extension gets exe", {"click 1001", "file " + (host / "acad").string()}, 0, valid, true},
-        {"cancelled after a valid choice", {"click 1001", "file " + valid, "click 1001", "cancel"}, 0, valid, true},
+        {"name without extension gets exe",
+         {"click 1001", "file " + (host / "acad").string()},
+         0,
+         valid,
+         true},
+        {"cancelled after a valid choice",
+         {"click 1001", "file " + valid, "click 1001", "cancel"},
+         0,
+         valid,
+         true},
         {"refused after a valid choice",
-         {"click 1001", "file " + valid, "click 1001", "file " + (root / "other" / "ACAD.EXE").string(), "ok"},
+         {"click 1001", "file " + valid, "click 1001",
+          "file " + (root / "other" / "ACAD.EXE").string(), "ok"},
          1,
          valid,
          true},
@@ -56,7 +81,8 @@ TEST_F(InstallerChoice, OnlyAPathToAcadExeIsTaken) {
         EXPECT_EQ(r.Count("[message box"), c.refusals);
         const std::string listing = LastListing(r);
         EXPECT_NE(listing.find("1000 edit \"" + c.edit + "\"\n"), std::string::npos) << listing;
-        EXPECT_NE(listing.find(std::string("1003 button \"开始安装\"") + (c.installEnabled ? "\n" : " disabled\n")),
+        EXPECT_NE(listing.find(std::string("1003 button \"开始安装\"") +
+                               (c.installEnabled ? "\n" : " disabled\n")),
                   std::string::npos)
             << listing;
         EXPECT_FALSE(fs::exists(host / "acad.rx"));
@@ -69,9 +95,10 @@ TEST_F(InstallerChoice, OnlyAPathToAcadExeIsTaken) {
 TEST_F(InstallerChoice, RefusedChoiceDoesNotRedirectTheInstallation) {
     const fs::path other = root / "other";
     fs::create_directories(other);
-    const DialogRun r = RunInstaller({"click 1001", "file " + (host / "acad.exe").string(), "click 1001",
-                                "file " + (other / "ACAD.EXE").string(), "ok",
-                                "type 1000 " + (other / "acad.exe").string(), "click 1003", "ok"});
+    const DialogRun r =
+        RunInstaller({"click 1001", "file " + (host / "acad.exe").string(), "click 1001",
+                      "file " + (other / "ACAD.EXE").string(), "ok",
+                      "type 1000 " + (other / "acad.exe").string(), "click 1003", "ok"});
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.unusedLines, 0);
     EXPECT_TRUE(r.Shows(Box(kMustChoose)));

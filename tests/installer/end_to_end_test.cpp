@@ -37,7 +37,8 @@ int EntitiesOnLayer(const std::string& dxf, const std::string& layer) {
 }
 
 TEST_F(InstallerEndToEnd, InstalledAddOnDrawsARouteOnItsLayer) {
-    for (const auto& name : DistributionFiles()) ASSERT_TRUE(fs::exists(kDist / name)) << name << " not in " << kDist;
+    for (const auto& name : DistributionFiles())
+        ASSERT_TRUE(fs::exists(kDist / name)) << name << " not in " << kDist;
     ASSERT_TRUE(fs::exists(kDist / "libacplatform.so"));
     const fs::path real = root / "acad";
     ASSERT_TRUE(MakeRealHost(real));
@@ -45,17 +46,18 @@ TEST_F(InstallerEndToEnd, InstalledAddOnDrawsARouteOnItsLayer) {
     const fs::path install = WriteScript(root / "install.scr", InstallInto(real));
     const ProcessResult setup = RunProgram({(kDist / "setup.exe").string(), install.string()});
     ASSERT_EQ(setup.status, 0) << setup.out << setup.err;
-    ASSERT_NE(setup.out.find(Box("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!")), std::string::npos)
+    ASSERT_NE(setup.out.find(Box("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!")),
+              std::string::npos)
         << setup.out;
 
     // velmo, then KELDA: bore 100, start, scale 1:100 for the new drawing,
     // a leg from (0,0) to (1000,0) bending north, Esc.
-    const fs::path route = WriteScript(root / "route.scr", {"velmo", "KELDA", "select 17003 100", "click 17000",
-                                                           "type 17067 100", "click 1", "0,0", "1000,0",
-                                                           "1000,500", "ESC"});
+    const fs::path route = WriteScript(
+        root / "route.scr", {"velmo", "KELDA", "select 17003 100", "click 17000", "type 17067 100",
+                             "click 1", "0,0", "1000,0", "1000,500", "ESC"});
     const fs::path drawing = real / "route.dxf";
-    const ProcessResult cad =
-        RunProgram({(real / "acad.exe").string(), "--save", drawing.string(), route.string()}, {}, root);
+    const ProcessResult cad = RunProgram(
+        {(real / "acad.exe").string(), "--save", drawing.string(), route.string()}, {}, root);
     EXPECT_EQ(cad.status, 0) << cad.out << cad.err;
     EXPECT_EQ(cad.out.find("***"), std::string::npos) << cad.out;
     EXPECT_NE(cad.out.find((real / "support" / "velmo.mnu").string()), std::string::npos)

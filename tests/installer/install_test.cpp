@@ -75,7 +75,9 @@ TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
         std::string message;
         std::function<void(const fs::path& host)> check;
     };
-    auto noModuleCopied = [](const fs::path& h) { EXPECT_FALSE(fs::exists(h / "velmo" / "kelda.arx")); };
+    auto noModuleCopied = [](const fs::path& h) {
+        EXPECT_FALSE(fs::exists(h / "velmo" / "kelda.arx"));
+    };
     const std::vector<Case> cases = {
         {"acad.rx is a folder",
          [](const fs::path&, const fs::path& h) {
@@ -98,7 +100,9 @@ TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
              EXPECT_TRUE(fs::is_symlink(h / "acad.rx"));
          }},
         {"acad.rx is a named pipe",
-         [](const fs::path&, const fs::path& h) { ASSERT_EQ(mkfifo((h / "acad.rx").c_str(), 0644), 0); },
+         [](const fs::path&, const fs::path& h) {
+             ASSERT_EQ(mkfifo((h / "acad.rx").c_str(), 0644), 0);
+         },
          "无法打开acad.rx文件", noModuleCopied},
         {"the data folder's name is taken by a file",
          [](const fs::path&, const fs::path& h) { WriteBytes(h / "velmo", "not a folder"); },
@@ -108,7 +112,9 @@ TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
              EXPECT_FALSE(fs::exists(h / "support" / "velmo.mnu"));
          }},
         {"the module's place is taken by a folder",
-         [](const fs::path&, const fs::path& h) { fs::create_directories(h / "velmo" / "kelda.arx"); },
+         [](const fs::path&, const fs::path& h) {
+             fs::create_directories(h / "velmo" / "kelda.arx");
+         },
          "无法复制文件kelda.arx",
          [](const fs::path& h) {
              EXPECT_TRUE(fs::is_directory(h / "velmo" / "kelda.arx"));
@@ -122,7 +128,9 @@ TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
              EXPECT_FALSE(fs::exists(h / "support"));
          }},
         {"the menu's place in support is taken by a folder",
-         [](const fs::path&, const fs::path& h) { fs::create_directories(h / "support" / "velmo.mnu"); },
+         [](const fs::path&, const fs::path& h) {
+             fs::create_directories(h / "support" / "velmo.mnu");
+         },
          "无法复制文件velmo.mnu",
          [](const fs::path& h) { EXPECT_TRUE(fs::is_directory(h / "support" / "velmo.mnu")); }},
     };

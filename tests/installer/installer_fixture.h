@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Teshin.h"
 #include "TeshinDlg.h"
@@ -44,11 +43,12 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
 
 /// Everything below root as text: kind, link target or content per entry,
 /// leaving out the folder skip.
-inline std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skip = {}) {
+inline std::map<std::string, std::string> Snapshot(const fs::path& root,
+                                                   const fs::path& skip = {}) {
     std::map<std::string, std::string> entries;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path p = it->path();
         if (!skip.empty() && (p == skip)) {
             it.disable_recursion_pending();
@@ -76,13 +76,17 @@ struct DialogRun {
     bool Shows(const std::string& text) const { return transcript.find(text) != std::string::npos; }
     int Count(const std::string& text) const {
         int n = 0;
-        for (auto at = transcript.find(text); at != std::string::npos; at = transcript.find(text, at + 1)) ++n;
+        for (auto at = transcript.find(text); at != std::string::npos;
+             at = transcript.find(text, at + 1))
+            ++n;
         return n;
     }
 };
 
 /// A message box of the installer as the transcript shows it.
-inline std::string Box(const std::string& text) { return "[message box \"Ductora\": " + text + "]"; }
+inline std::string Box(const std::string& text) {
+    return "[message box \"Ductora\": " + text + "]";
+}
 
 /// Script lines as the dialogs' console, keeping the transcript.
 class LinesConsole final : public host::Console {
@@ -131,7 +135,8 @@ protected:
         dist = root / "dist";
         host = root / "host";
         fs::create_directories(dist);
-        for (const auto& name : DistributionFiles()) WriteBytes(dist / name, "content of " + name + "\n");
+        for (const auto& name : DistributionFiles())
+            WriteBytes(dist / name, "content of " + name + "\n");
         MakeHost(host);
     }
     void TearDown() override {
@@ -153,9 +158,10 @@ protected:
 
     /// Choose hostFolder/acad.exe and install; the success message ends
     /// the program, a failure message leaves the dialog to 退出.
-    std::vector<std::string> InstallInto(const fs::path& hostFolder, bool expectFailure = false) const {
-        std::vector<std::string> lines{"click 1001", "file " + (hostFolder / "acad.exe").string(), "click 1003",
-                                       "ok"};
+    std::vector<std::string> InstallInto(const fs::path& hostFolder,
+                                         bool expectFailure = false) const {
+        std::vector<std::string> lines{"click 1001", "file " + (hostFolder / "acad.exe").string(),
+                                       "click 1003", "ok"};
         if (expectFailure) lines.push_back("click 1");
         return lines;
     }
@@ -194,8 +200,8 @@ struct ProcessResult {
 
 /// Runs a program with the arguments, standard input from stdinText, in
 /// the folder cwd (empty: the current one).
-inline ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinText = {},
-                                const fs::path& cwd = {}) {
+inline ProcessResult RunProgram(const std::vector<std::string>& argv,
+                                const std::string& stdinText = {}, const fs::path& cwd = {}) {
     ProcessResult result;
     std::string pattern = (fs::temp_directory_path() / "teshin-run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return result;
@@ -218,7 +224,8 @@ inline ProcessResult RunProgram(const std::vector<std::string>& argv, const std:
         _exit(127);
     }
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
     result.out = ReadBytes(io / "out");
     result.err = ReadBytes(io / "err");
     std::error_code ec;
@@ -237,8 +244,8 @@ inline fs::path WriteScript(const fs::path& path, const std::vector<std::string>
 /// Creates a fresh host folder with the helper script: the host program as
 /// acad.exe, the platform library beside it, support/, no acad.rx.
 inline bool MakeRealHost(const fs::path& folder) {
-    const ProcessResult r =
-        RunProgram({"/bin/sh", TESHIN_MAKE_HOST, folder.string(), KELDA_CADHOST, KELDA_PLATFORM_LIB});
+    const ProcessResult r = RunProgram(
+        {"/bin/sh", TESHIN_MAKE_HOST, folder.string(), KELDA_CADHOST, KELDA_PLATFORM_LIB});
     if (r.status != 0) ADD_FAILURE() << "make_host_folder.sh: " << r.err;
     return r.status == 0;
 }

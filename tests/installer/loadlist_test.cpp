@@ -22,7 +22,8 @@ std::string Upper(std::string s) {
 /// {E} stands for the module path, {U} for it in capitals.
 std::string Fill(std::string text, const std::string& entry) {
     for (const auto& [mark, value] : {std::pair{"{E}", entry}, std::pair{"{U}", Upper(entry)}})
-        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+        for (auto at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size()))
             text.replace(at, 3, value);
     return text;
 }
@@ -48,9 +49,11 @@ TEST_F(InstallerLoadList, EntryIsAddedOnceWhateverTheListHeld) {
         {"entry on CR LF lines", "a.arx\r\n{E}\r\nb.arx\r\n", "a.arx\r\n{E}\r\nb.arx\r\n"},
         {"entry in other letter case only", "{U}\n", "{U}\n\n{E}"},
         {"entry as the start of a longer line", "{E}.old\n", "{E}.old\n\n{E}"},
-        {"entry as the last piece of a long line", pieceFiller + "{E}\n", pieceFiller + "{E}\n\n{E}"},
+        {"entry as the last piece of a long line", pieceFiller + "{E}\n",
+         pieceFiller + "{E}\n\n{E}"},
         {"entry after a line longer than the buffer", longLine + "\n{E}\n", longLine + "\n{E}\n"},
-        {"binary bytes before the entry", "\x01\xff\x7f"s + "\0\0zz\n"s + "{E}\n", "\x01\xff\x7f"s + "\0\0zz\n"s + "{E}\n"},
+        {"binary bytes before the entry", "\x01\xff\x7f"s + "\0\0zz\n"s + "{E}\n",
+         "\x01\xff\x7f"s + "\0\0zz\n"s + "{E}\n"},
         {"entry followed by a zero byte", "{E}\0tail\n"s, "{E}\0tail\n\n{E}"s},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,8 @@ const fs::path kDist = TESHIN_DIST_DIR;
 void CopyDistribution(const fs::path& folder) {
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(kDist))
-        fs::copy(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy(entry.path(), folder / entry.path().filename(),
+                 fs::copy_options::overwrite_existing);
     for (const auto& name : DistributionFiles())
         if (!fs::exists(folder / name)) WriteBytes(folder / name, "stand-in for " + name + "\n");
 }
@@ -33,7 +34,8 @@ TEST_F(InstallerProgram, InstallsIntoAFreshHostFolderTwice) {
         const ProcessResult r = RunProgram({(copy / "setup.exe").string(), script.string()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_NE(r.out.find(Box("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!")), std::string::npos)
+        EXPECT_NE(r.out.find(Box("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!")),
+                  std::string::npos)
             << r.out;
         EXPECT_EQ(ReadBytes(real / "acad.rx"), entry);
     }
@@ -76,9 +78,17 @@ TEST_F(InstallerProgram, ScriptAndArgumentErrorsStopTheProgram) {
     const std::vector<Case> cases = {
         {"input runs out", {"click 1001"}, {}, 1, "line 2: input ran out"},
         {"a disabled button", {"show", "click 1003"}, {}, 1, "line 2: \"click 1003\" does not fit"},
-        {"a wrong answer to a message box", {"click 1001", "cancel", "yes"}, {}, 1, "line 3: \"yes\" does not fit"},
+        {"a wrong answer to a message box",
+         {"click 1001", "cancel", "yes"},
+         {},
+         1,
+         "line 3: \"yes\" does not fit"},
         {"no script", {}, {}, 2, "usage"},
-        {"a script that cannot be read", {}, {"/nonexistent/install.scr"}, 2, "/nonexistent/install.scr"},
+        {"a script that cannot be read",
+         {},
+         {"/nonexistent/install.scr"},
+         2,
+         "/nonexistent/install.scr"},
         {"--log without a file", {}, {"-", "--log"}, 2, "--log"},
         {"an unknown option", {}, {"-", "--fast"}, 2, "--fast"},
     };
@@ -95,12 +105,14 @@ TEST_F(InstallerProgram, ScriptAndArgumentErrorsStopTheProgram) {
 }
 
 TEST_F(InstallerProgram, ReadsStandardInputAndKeepsALog) {
-    const std::vector<std::string> lines = {"click 1001", "file " + (host / "acad.exe").string(), "click 1"};
+    const std::vector<std::string> lines = {"click 1001", "file " + (host / "acad.exe").string(),
+                                            "click 1"};
     std::string text;
     for (const auto& l : lines) text += l + "\n";
     const fs::path log = root / "setup.log";
 
-    const ProcessResult r = RunProgram({(kDist / "setup.exe").string(), "-", "--log", log.string()}, text);
+    const ProcessResult r =
+        RunProgram({(kDist / "setup.exe").string(), "-", "--log", log.string()}, text);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("> file " + (host / "acad.exe").string()), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(log), r.out);

@@ -2,8 +2,8 @@
 // size lists, and the tee check at 确定.
 #include <gtest/gtest.h>
 
-#include "routing/guanjian.h"
 #include "resources/resources.h"
+#include "routing/guanjian.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -58,11 +58,13 @@ TEST_F(FittingDialog, OkStaysDisabledUntilTheFittingsOptionIsChosen) {
     for (const Case& c : {Case{"止回阀", "click 17033"}, Case{"过滤器(Y型)", "click 17034"},
                           Case{"大小头", "select 17011 80"}, Case{"安全阀", "select 17011 150"}}) {
         CGuanjian* d = nullptr;
-        const std::string script = std::string("select 17003 ") + c.fitting +
-                                   "\nclick 17004\n" + c.enabling + "\nclick 17004\n";
+        const std::string script = std::string("select 17003 ") + c.fitting + "\nclick 17004\n" +
+                                   c.enabling + "\nclick 17004\n";
         // The first click on the disabled 确定 does not fit: the run stops.
         EXPECT_THROW(runDialog(100, script), host::ScriptError) << c.fitting;
-        runDialog(100, std::string("select 17003 ") + c.fitting + "\n" + c.enabling + "\nclick 17004\n", &d);
+        runDialog(100,
+                  std::string("select 17003 ") + c.fitting + "\n" + c.enabling + "\nclick 17004\n",
+                  &d);
         EXPECT_EQ(d->m_fitting, c.fitting);
     }
 }
@@ -98,7 +100,8 @@ TEST_F(FittingDialog, TeeIsCheckedAgainstTheTeeFile) {
     // A pair the file lacks: the lookup's message, then the dialog's, and it stays open.
     writeFile(hostDir_ / "velmo" / "tee.txt", "header\n100 100X100:105\n");
     const std::string t = runDialog(
-        100, "select 17003 三通\nclick 17036\nselect 17011 80\nclick 17004\nok\nok\nclick 17058\n", &d);
+        100, "select 17003 三通\nclick 17036\nselect 17011 80\nclick 17004\nok\nok\nclick 17058\n",
+        &d);
     const auto first = t.find("口径100里的没有你所选择管件的数据!");
     const auto second = t.find("没有你所选择管件的数据!]", first + 1);
     EXPECT_NE(first, std::string::npos) << t;

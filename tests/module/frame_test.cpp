@@ -21,9 +21,9 @@ TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
         EXPECT_NE(c.resource, nullptr);
         names.push_back(c.globalName);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"KELDA", "de", "dd", "shoulun", "nozzledlg",
-                                               "wvessel", "exchange", "velmo", "unvelmo",
-                                               "newdwg"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"KELDA", "de", "dd", "shoulun", "nozzledlg", "wvessel",
+                                        "exchange", "velmo", "unvelmo", "newdwg"}));
     ASSERT_EQ(h.host().modules().size(), 1u);
     EXPECT_FALSE(h.host().modules()[0].locked);
     EXPECT_TRUE(h.host().modules()[0].mdiAware);

@@ -32,9 +32,10 @@ struct Fixture {
 TEST(Primitives, PipeRunSingleLine) {
     Fixture f(1, 1);
     f.dlg.DrawPipeRun({0, 0, 0}, {100, 0, 0}, 50);
-    EXPECT_EQ(f.calls(), (std::vector<std::string>{"\"LAYER\" \"S\" \"kdpipe\" \"\"", "\"color\" \"6\"",
-                                                   "\"LINE\" (0.0000,0.0000) (100.0000,0.0000) \"\"",
-                                                   "\"color\" \"7\""}));
+    EXPECT_EQ(f.calls(),
+              (std::vector<std::string>{"\"LAYER\" \"S\" \"kdpipe\" \"\"", "\"color\" \"6\"",
+                                        "\"LINE\" (0.0000,0.0000) (100.0000,0.0000) \"\"",
+                                        "\"color\" \"7\""}));
     const auto& e = f.h.drawing().entities();
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].layer, "kdpipe");
@@ -103,7 +104,8 @@ TEST(Primitives, JointMarksByJointAndLineType) {
     };
     const std::vector<Case> cases = {
         {1, 1, {"\"color\" \"7\"", "\"DONUT\" \"0\" 120.0000 (10.0000,0.0000) \"\""}},
-        {1, 2,
+        {1,
+         2,
          // The stored quarter turn 1.5708 puts the socket lines a hair off square.
          {"\"color\" \"7\"", "\"LINE\" (10.0000,0.0000) (9.9999,-20.0000) \"\"",
           "\"LINE\" (9.9999,-20.0000) (69.9999,-20.0000) \"\"",
@@ -143,8 +145,9 @@ TEST(Primitives, UpTurnMarkFillsTheRightLobe) {
 TEST(Primitives, DownTurnMark) {
     Fixture single(1, 1);
     single.dlg.DrawDownTurnMark({0, 10, 0}, {-10, 0, 0}, {0, -10, 0}, {0, 0, 0}, 10, 0);
-    EXPECT_EQ(single.calls(), (std::vector<std::string>{
-                                  "\"arc\" (0.0000,10.0000) (-10.0000,0.0000) (0.0000,-10.0000)"}));
+    EXPECT_EQ(
+        single.calls(),
+        (std::vector<std::string>{"\"arc\" (0.0000,10.0000) (-10.0000,0.0000) (0.0000,-10.0000)"}));
     Fixture dbl(2, 1);
     dbl.dlg.DrawDownTurnMark({}, {}, {}, {0, 0, 0}, 10, 0);
     const auto calls = dbl.calls();

@@ -13,8 +13,7 @@ using namespace testing_support;
 namespace {
 
 // Dimension row of DN100 whose elbow centre-to-end (column 3) is 150.
-const char* kRow150 =
-    "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102 64\n";
+const char* kRow150 = "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102 64\n";
 
 class RouteTest : public ::testing::Test {
 protected:
@@ -35,7 +34,8 @@ protected:
     std::unique_ptr<host::Drawing> saved() { return host::readDxf((dir_ / "route.dxf").string()); }
 
     /// The journal without the route start's layer set-up.
-    static std::vector<std::string> after(const std::vector<std::string>& j, const std::string& line) {
+    static std::vector<std::string> after(const std::vector<std::string>& j,
+                                          const std::string& line) {
         const int i = findLine(j, line);
         if (i < 0) return {};
         return {j.begin() + i, j.end()};
@@ -82,8 +82,9 @@ TEST_F(RouteTest, WorkedExampleGivesItsNumbersExactly) {
 
 TEST_F(RouteTest, WorkedExampleJointDirectionsWithSocketJoints) {
     useRows(kRow150);
-    auto r = run("KELDA\nselect 17003 100\nclick 17024\nclick 17000\ntype 17067 100\nclick 1\n"
-                 "0,0\n1000,0\n1000,500\nESC\n");
+    auto r =
+        run("KELDA\nselect 17003 100\nclick 17024\nclick 17000\ntype 17067 100\nclick 1\n"
+            "0,0\n1000,0\n1000,500\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // At (850,0) the socket lines run toward pi, at (1000,150) toward pi/2.
     EXPECT_GE(findLine(r.journal, "\"LINE\" (850.0002,57.1500) (790.0002,57.1500) \"\""), 0);
@@ -102,19 +103,22 @@ TEST_F(RouteTest, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
         const char* stub;
     };
     for (const Case& c : {
-             Case{"1000,100", "1000,5000", "(1000.0000,300.0000) (1000.0000,150.0000)"},  // between V and C
-             Case{"1000,200", "1000,5000", "(1000.0000,300.0000) (1000.0000,150.0000)"},  // too close
+             Case{"1000,100", "1000,5000",
+                  "(1000.0000,300.0000) (1000.0000,150.0000)"},  // between V and C
+             Case{"1000,200", "1000,5000",
+                  "(1000.0000,300.0000) (1000.0000,150.0000)"},  // too close
              Case{"1200,900", "1141.6563,1290.4570",
                   "(1032.5396,296.4281) (1016.1721,147.3237)"},  // off the line through C
              Case{"1000,900", "1000,5000", "(1000.0000,900.0000) (1000.0000,750.0000)"},  // kept
          }) {
         auto r = run(kStart + "0,0\n1000,0\n1000,500\n" + c.pick + "\n" + c.direction + "\nESC\n");
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        const int bend =
-            findLine(r.journal, "\"arc\" (850.0000,0.0000) (956.0660,43.9340) (1000.0000,150.0000)");
+        const int bend = findLine(
+            r.journal, "\"arc\" (850.0000,0.0000) (956.0660,43.9340) (1000.0000,150.0000)");
         ASSERT_GE(bend, 0);
         EXPECT_GE(findLine(r.journal, std::string("\"LINE\" ") + c.stub + " \"\"", bend), 0)
-            << c.pick << "\n" << r.output;
+            << c.pick << "\n"
+            << r.output;
     }
 }
 
@@ -174,7 +178,8 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
         EXPECT_EQ(r.journal[r.journal.size() - 2], closing) << c.name;
         EXPECT_EQ(r.journal.back(), "\"color\" \"7\"") << c.name;
         EXPECT_NE(r.output.find("[dialog 17000 closes: cancelled]"), std::string::npos) << c.name;
-        const bool leg = findLine(r.journal, "\"LINE\" (0.0000,0.0000) (850.0000,0.0000) \"\"") >= 0;
+        const bool leg =
+            findLine(r.journal, "\"LINE\" (0.0000,0.0000) (850.0000,0.0000) \"\"") >= 0;
         EXPECT_EQ(leg, c.legDrawn) << c.name;
         auto d = saved();
         EXPECT_EQ(d->currentLayer(), "kdpipe") << c.name;
@@ -185,8 +190,9 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
 TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
     useRows(kRow150);
     auto plain = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
-    auto cancelled = run(kStart + "0,0\n1000,0\n1000,500\n\nclick 17059\n\nclick 17059\n"
-                                  "1000,1000\nESC\n");
+    auto cancelled = run(kStart +
+                         "0,0\n1000,0\n1000,500\n\nclick 17059\n\nclick 17059\n"
+                         "1000,1000\nESC\n");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
     auto strip = [](std::vector<std::string> j) {
         std::erase(j, "\"-osnap\" \"off\"");
@@ -197,8 +203,9 @@ TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
 
 TEST_F(RouteTest, UnreadableFirstRowLeavesTheDialogOpen) {
     useRows("80 88.9 114 51 114 190 68 22.3 108 127 203 241 203 48 120.5 241 89 51\n");
-    auto r = run("KELDA\nselect 17003 100\nclick 17000\ntype 17067 100\nclick 1\nok\n"
-                 "select 17003 80\nclick 17000\n0,0\nESC\n");
+    auto r =
+        run("KELDA\nselect 17003 100\nclick 17000\ntype 17067 100\nclick 1\nok\n"
+            "select 17003 80\nclick 17000\n0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("当前压力等级里缺少口径100的数据!"), std::string::npos) << r.output;
     // The second try with DN80 draws: the scale was asked once only.
@@ -281,7 +288,8 @@ TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
     auto picked = run(kNorth + gate + "\nselect 17003 球阀\nclick 17004\n2000,1200\nESC\n");
     ASSERT_EQ(picked.exitCode, 0) << picked.output;
     EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,879.0000) \"\""), 1);
-    EXPECT_GE(findLine(picked.journal, "\"LINE\" (2000.0000,1200.0000) (2000.0000,879.0000) \"\""), 0);
+    EXPECT_GE(findLine(picked.journal, "\"LINE\" (2000.0000,1200.0000) (2000.0000,879.0000) \"\""),
+              0);
     EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,1200.0000) \"\""), 1);
 }
 
@@ -297,14 +305,18 @@ TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
                           Case{"80", "100", "(2000.0000,602.0000) (2000.0000,1348.0000)"}}) {
         auto r = run(std::string("KELDA\nselect 17003 ") + c.from +
                      "\nclick 17000\ntype 17067 100\nclick 1\n0,0\n2000,0\n2000,1000\n"
-                     "\nselect 17003 大小头\nselect 17011 " + c.to + "\nclick 17004\n2000,500\n"
+                     "\nselect 17003 大小头\nselect 17011 " +
+                     c.to +
+                     "\nclick 17004\n2000,500\n"
                      "2000,1500\nESC\n");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const int in = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,500.0000) \"\"");
-        const int out = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,602.0000) \"\"", in);
+        const int out =
+            findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,602.0000) \"\"", in);
         EXPECT_GE(in, 0) << c.from;
         EXPECT_GE(out, 0) << c.from;
-        EXPECT_GE(findLine(r.journal, std::string("\"LINE\" ") + c.nextRun + " \"\"", out), 0) << c.from;
+        EXPECT_GE(findLine(r.journal, std::string("\"LINE\" ") + c.nextRun + " \"\"", out), 0)
+            << c.from;
     }
 }
 
@@ -312,14 +324,16 @@ TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
     // A socket-weld gate valve at (2000,500) leaves C at its outlet (2000,729);
     // a reducer picked off the leg goes there with no connecting run, and its
     // outlet lies along the leg, 102 further on.
-    auto r = run("KELDA\nselect 17003 100\nclick 17030\nclick 17000\ntype 17067 100\nclick 1\n"
-                 "0,0\n2000,0\n2000,1000\n\nselect 17003 闸阀\nclick 17004\n2000,500\n"
-                 "\nselect 17003 大小头\nselect 17011 80\nclick 17004\n2500,1500\nESC\n");
+    auto r =
+        run("KELDA\nselect 17003 100\nclick 17030\nclick 17000\ntype 17067 100\nclick 1\n"
+            "0,0\n2000,0\n2000,1000\n\nselect 17003 闸阀\nclick 17004\n2000,500\n"
+            "\nselect 17003 大小头\nselect 17011 80\nclick 17004\n2500,1500\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const int in = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,729.0000) \"\"");
     ASSERT_GE(in, 0) << r.output;
     EXPECT_GE(findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,831.0000) \"\"", in), 0);
-    for (const auto& l : r.journal) EXPECT_EQ(l.find("(2500.0000,1500.0000)"), std::string::npos) << l;
+    for (const auto& l : r.journal)
+        EXPECT_EQ(l.find("(2500.0000,1500.0000)"), std::string::npos) << l;
 }
 
 TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
@@ -335,17 +349,20 @@ TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
 TEST_F(RouteTest, StraightThroughATeesRunGoesBackToTheRunBore) {
     // Double line, so the walls show the bore: 57.15 either side for DN100,
     // 44.45 for DN80. Tee type 2 with a DN80 branch at (2000,500).
-    const std::string tee = "KELDA\nselect 17003 100\nclick 17032\nclick 17000\ntype 17067 100\n"
-                            "click 1\n0,0\n2000,0\n2000,1000\n\nselect 17003 三通\nclick 17037\n"
-                            "select 17011 80\nclick 17004\n2000,500\n3000,500\n";
+    const std::string tee =
+        "KELDA\nselect 17003 100\nclick 17032\nclick 17000\ntype 17067 100\n"
+        "click 1\n0,0\n2000,0\n2000,1000\n\nselect 17003 三通\nclick 17037\n"
+        "select 17011 80\nclick 17004\n2000,500\n3000,500\n";
     auto straight = run(tee + "2000,2000\n2000,2500\n2000,3000\nESC\n");
     ASSERT_EQ(straight.exitCode, 0) << straight.output;
-    EXPECT_GE(findLine(straight.journal, "\"LINE\" (1942.8500,604.9998) (1942.8500,2347.9998) \"\""), 0)
+    EXPECT_GE(
+        findLine(straight.journal, "\"LINE\" (1942.8500,604.9998) (1942.8500,2347.9998) \"\""), 0)
         << straight.output;
     // Going on along the branch keeps DN80.
     auto branch = run(tee + "3000,500\n4000,500\n4000,1500\nESC\n");
     ASSERT_EQ(branch.exitCode, 0) << branch.output;
-    EXPECT_GE(findLine(branch.journal, "\"LINE\" (2097.9998,544.4500) (3885.9998,544.4500) \"\""), 0)
+    EXPECT_GE(findLine(branch.journal, "\"LINE\" (2097.9998,544.4500) (3885.9998,544.4500) \"\""),
+              0)
         << branch.output;
 }
 
@@ -354,8 +371,9 @@ TEST_F(RouteTest, TeeWithoutUsableDataDoesNotEndTheRoute) {
     // missing: the tee reports the data problem, draws nothing, and the
     // route goes on from the tee's point.
     writeFile(hostDir_ / "velmo" / "tee.txt", "header\n100 100X80:98\n");
-    auto r = run(kNorth + "\nselect 17003 三通\nclick 17037\nselect 17011 80\nclick 17004\n"
-                          "2000,500\nok\n2000,1500\n2500,1500\nESC\n");
+    auto r = run(kNorth +
+                 "\nselect 17003 三通\nclick 17037\nselect 17011 80\nclick 17004\n"
+                 "2000,500\nok\n2000,1500\n2500,1500\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("口径100里的三通数据有问题!"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("请选择方向: 2500,1500"), std::string::npos) << r.output;

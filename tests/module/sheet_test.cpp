@@ -82,8 +82,9 @@ TEST_F(NewDrawing, SheetTextIsPassedOnAsTyped) {
 TEST_F(NewDrawing, AnExistingFileIsDeletedAtOnceWhenTheUserSaysYes) {
     writeFile(dir_ / "old.dwg", "old drawing");
     writeFile(dir_ / "keep.dwg", "kept");
-    auto r = run("newdwg\nclick 17058\nfile " + (dir_ / "keep.dwg").string() + "\nno\nclick 17058\nfile " +
-                 (dir_ / "old.dwg").string() + "\nyes\nclick 17004\nok\n");
+    auto r =
+        run("newdwg\nclick 17058\nfile " + (dir_ / "keep.dwg").string() +
+            "\nno\nclick 17058\nfile " + (dir_ / "old.dwg").string() + "\nyes\nclick 17004\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("已经存在,是否覆盖?"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir_ / "keep.dwg"));

@@ -52,8 +52,8 @@ std::vector<std::string> readLines(const fs::path& path) {
 
 ScriptedHost::ScriptedHost(const std::string& script, const std::string& programPath) {
     host::Host::Options options;
-    options.programPath = programPath.empty() ? (fs::temp_directory_path() / "acad.exe").string()
-                                              : programPath;
+    options.programPath =
+        programPath.empty() ? (fs::temp_directory_path() / "acad.exe").string() : programPath;
     host_ = std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("test script", script),
                                          options);
     console_ = std::make_unique<host::HostConsole>(*host_);

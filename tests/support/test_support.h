@@ -54,8 +54,8 @@ private:
 /// Result of running the host program.
 struct RunResult {
     int exitCode = -1;
-    std::string output;                 // standard output and error
-    std::vector<std::string> journal;   // the command journal
+    std::string output;                // standard output and error
+    std::vector<std::string> journal;  // the command journal
 };
 
 /// Runs the host program with a script and extra arguments.

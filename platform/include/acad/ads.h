@@ -9,12 +9,12 @@
 #include <vector>
 
 // Result codes of host operations.
-constexpr int RTNORM = 5100;   // success
-constexpr int RTNONE = 5000;   // no value (Enter, Space, right button)
-constexpr int RTERROR = -5001; // operation failed
-constexpr int RTCAN = -5002;   // cancelled with Esc
-constexpr int RTREJ = -5003;   // request rejected
-constexpr int RTKWORD = -5005; // keyword given at a point prompt
+constexpr int RTNORM = 5100;    // success
+constexpr int RTNONE = 5000;    // no value (Enter, Space, right button)
+constexpr int RTERROR = -5001;  // operation failed
+constexpr int RTCAN = -5002;    // cancelled with Esc
+constexpr int RTREJ = -5003;    // request rejected
+constexpr int RTKWORD = -5005;  // keyword given at a point prompt
 
 // Value types in argument and data lists.
 constexpr short RTSHORT = 5003;
@@ -71,10 +71,10 @@ struct CommandArg {
     ads_point point;
     double real = 0.0;
 
-    CommandArg(const char* s) : type(RTSTR), text(s ? s : "") {}  // NOLINT(runtime/explicit)
+    CommandArg(const char* s) : type(RTSTR), text(s ? s : "") {}    // NOLINT(runtime/explicit)
     CommandArg(std::string s) : type(RTSTR), text(std::move(s)) {}  // NOLINT(runtime/explicit)
-    CommandArg(const ads_point& p) : type(RTPOINT), point(p) {}  // NOLINT(runtime/explicit)
-    CommandArg(double r) : type(RTREAL), real(r) {}  // NOLINT(runtime/explicit)
+    CommandArg(const ads_point& p) : type(RTPOINT), point(p) {}     // NOLINT(runtime/explicit)
+    CommandArg(double r) : type(RTREAL), real(r) {}                 // NOLINT(runtime/explicit)
     CommandArg(short t, const ads_point& p) : type(t), point(p) {}
 };
 

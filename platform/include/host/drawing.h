@@ -83,13 +83,13 @@ struct InsertGeom {
     double rotation = 0.0;  // radians
 };
 
-using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, HatchGeom, TextGeom,
-                              InsertGeom>;
+using Geometry =
+    std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, HatchGeom, TextGeom, InsertGeom>;
 
 struct Entity {
     std::uint64_t handle = 0;
     std::string layer = "0";
-    int color = kColorByLayer;          // ACI 1..255, 256 by layer, 0 by block
+    int color = kColorByLayer;  // ACI 1..255, 256 by layer, 0 by block
     std::string linetype = "BYLAYER";
     Geometry geom;
 };
@@ -186,9 +186,7 @@ public:
     void setNamedObjectsHandle(std::uint64_t handle) { namedObjects_ = handle; }
     /// Direct (unopened) access to a dictionary or xrecord for readers and
     /// writers of files.
-    const std::map<std::uint64_t, std::unique_ptr<AcDbObject>>& objects() const {
-        return objects_;
-    }
+    const std::map<std::uint64_t, std::unique_ptr<AcDbObject>>& objects() const { return objects_; }
 
     // Where the drawing lives on disk (DWGNAME and DWGPREFIX derive from it).
     const std::string& path() const { return path_; }

@@ -79,10 +79,10 @@ class CommandInput;
 class Host {
 public:
     struct Options {
-        std::string programPath;  // as the add-on sees it
-        std::ostream* out = nullptr;  // transcript; null: none
-        std::string logPath;          // transcript copy
-        std::string journalPath;      // acedCommand journal
+        std::string programPath;              // as the add-on sees it
+        std::ostream* out = nullptr;          // transcript; null: none
+        std::string logPath;                  // transcript copy
+        std::string journalPath;              // acedCommand journal
         std::vector<std::string> searchPath;  // extra folders for insert and menus
         bool keepJournal = true;              // keep the journal in memory too
     };

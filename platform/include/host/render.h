@@ -8,7 +8,7 @@
 namespace host {
 
 struct RenderOptions {
-    int width = 1600;   // pixels of a PNG; the SVG uses the same view box
+    int width = 1600;  // pixels of a PNG; the SVG uses the same view box
     int height = 1200;
     double marginFraction = 0.05;
 };
