@@ -2,18 +2,14 @@
 // drawing plane, and the two start elbows.
 #include <cmath>
 
+#include "drawing/geometry.h"
 #include "routing/KeldaDlg.h"
 
-namespace {
-
-// The directions differ by 0.01 radian or more (no wrap-around at 2 pi).
-bool offRun(double a, double b) { return std::abs(std::trunc(100 * a - 100 * b)) >= 1; }
-
-}  // namespace
+using namespace kelda;
 
 int CKeldaDlg::DrawElbowUp(ads_point& at, double h, double elbowLength, ads_point& lastPt,
                            double runAngle) {
-    if (offRun(runAngle, acutAngle(m_curPt, at))) {
+    if (OffRun(runAngle, acutAngle(m_curPt, at))) {
         acutPolar(m_curPt, runAngle, elbowLength, at);
     } else if (acutAngle(m_curPt, at) == runAngle && acutDistance(m_curPt, at) < elbowLength) {
         acutPolar(m_curPt, runAngle, elbowLength, at);
@@ -33,7 +29,7 @@ int CKeldaDlg::DrawElbowUp(ads_point& at, double h, double elbowLength, ads_poin
 namespace {
 // Puts an elbow's corner onto the arriving run, at least one leg from R.
 void placeCorner(const ads_point& r, ads_point& corner, double leg, double dir) {
-    if (offRun(dir, acutAngle(r, corner))) {
+    if (OffRun(dir, acutAngle(r, corner))) {
         acutPolar(r, dir, leg, corner);
     }
     if (acutAngle(r, corner) == dir && acutDistance(r, corner) < leg) {

@@ -1,4 +1,5 @@
 // Straight pipe: one line, or two walls with a centre line between them.
+#include "drawing/geometry.h"
 #include "layers.h"
 #include "routing/KeldaDlg.h"
 
@@ -29,4 +30,13 @@ int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double ha
     }
     SetColor("7");
     return 1;
+}
+
+void CKeldaDlg::PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h, double a) {
+    const ads_point current = curPt;
+    if (OffRun(a, acutAngle(current, insertPt))) {
+        insertPt = current;
+    } else if (m_atCurrent == 0) {
+        DrawPipeRun(insertPt, current, h);
+    }
 }

@@ -1,6 +1,7 @@
 // Concentric reducer outline and the pipe cap that closes a route.
 #include <cmath>
 
+#include "drawing/geometry.h"
 #include "layers.h"
 #include "routing/KeldaDlg.h"
 
@@ -30,7 +31,7 @@ int CKeldaDlg::DrawPipeCap(ads_point& at, double h, double capLength, double a) 
     if (!(capLength > 0)) capLength = h;
 
     // Off the run (0.01 radian or more, no wrap-around): cap the current point.
-    if (std::abs(std::trunc(100 * a - 100 * acutAngle(m_curPt, at))) >= 1) at = m_curPt;
+    if (OffRun(a, acutAngle(m_curPt, at))) at = m_curPt;
 
     DrawJointMark(h, at, a);
     ads_point s1, s2, t1, t2, tip;

@@ -3,17 +3,12 @@
 // body tapering from the outlet face to the centre.
 #include <string>
 
+#include "drawing/geometry.h"
 #include "routing/KeldaDlg.h"
 
+using namespace kelda;
+
 namespace {
-
-ads_point Polar(const ads_point& p, double angle, double distance) {
-    ads_point out;
-    acutPolar(p, angle, distance, out);
-    return out;
-}
-
-void Line(const ads_point& from, const ads_point& to) { acedCommand({"LINE", from, to, ""}); }
 
 /// Puts p onto the line from r in direction dir, at least minDist from r.
 void OntoArrivingLine(const ads_point& r, ads_point& p, double dir, double minDist) {

@@ -6,22 +6,14 @@
 #include <cmath>
 #include <string>
 
+#include "drawing/geometry.h"
 #include "routing/KeldaDlg.h"
+
+using namespace kelda;
 
 namespace {
 
 enum StrainerKind { kYType = 1, kTeeStraight = 2, kTeeSide = 3 };
-
-// The directions differ by 0.01 radian or more (no wrap-around at 2 pi).
-bool OffRun(double a, double b) { return std::abs(std::trunc(100 * a - 100 * b)) >= 1; }
-
-ads_point Polar(const ads_point& from, double angle, double dist) {
-    ads_point p;
-    acutPolar(from, angle, dist, p);
-    return p;
-}
-
-void Line(const ads_point& p, const ads_point& q) { acedCommand({"LINE", p, q, ""}); }
 
 // Points of the body: `along` from the inlet face in the run direction, then
 // `left` to the left of the run (negative: to the right).
@@ -84,13 +76,7 @@ int CKeldaDlg::DrawStrainer(ads_point& insertPt, ads_point& curPt, double h, dou
                             double a, int kind, ads_point& centreOut) {
     const double dia = flangeDia, ring = ringThick, half = hubHalf, len = strainerLen;
 
-    // A pick off the run puts the strainer at the current point.
-    const ads_point current = curPt;
-    if (OffRun(a, acutAngle(current, insertPt))) {
-        insertPt = current;
-    } else if (m_atCurrent == 0) {
-        DrawPipeRun(insertPt, current, h);
-    }
+    PlaceOnRun(insertPt, curPt, h, a);
 
     const ads_point inlet = insertPt;
     const bool inletFlange = m_valveJoint == 1 && m_prevFlanged == 0;

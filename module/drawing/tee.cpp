@@ -4,18 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "drawing/geometry.h"
 #include "layers.h"
 #include "routing/KeldaDlg.h"
 
 using namespace kelda;
 
 namespace {
-
-ads_point Polar(const ads_point& p, double angle, double distance) {
-    ads_point out;
-    acutPolar(p, angle, distance, out);
-    return out;
-}
 
 /// The branch drops away from the viewer: a centre-line circle around the
 /// tee's centre.
@@ -60,7 +55,7 @@ int CKeldaDlg::DrawTee(double otherHalfOD, int currentBore, int otherBore, ads_p
     const ads_point R = m_curPt;
     ads_point& P = centre;
     const double minDist = (teeType >= 1 && teeType <= 4) ? C : M;
-    if (std::abs(std::trunc(100 * m_runAngle - 100 * acutAngle(R, P))) >= 1) {
+    if (OffRun(m_runAngle, acutAngle(R, P))) {
         P = Polar(R, m_runAngle, minDist);
     }
     if (acutDistance(P, R) < minDist) P = Polar(R, m_runAngle, minDist);

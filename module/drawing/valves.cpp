@@ -4,22 +4,14 @@
 // flow arrow on check valves and an optional handwheel or lever.
 #include <cmath>
 
+#include "drawing/geometry.h"
 #include "routing/KeldaDlg.h"
+
+using namespace kelda;
 
 namespace {
 
 enum ValveKind { kGate = 1, kGlobe = 2, kCheck = 3, kBall = 4, kButterfly = 5 };
-
-// The directions differ by 0.01 radian or more (no wrap-around at 2 pi).
-bool OffRun(double a, double b) { return std::abs(std::trunc(100 * a - 100 * b)) >= 1; }
-
-ads_point Polar(const ads_point& from, double angle, double dist) {
-    ads_point p;
-    acutPolar(from, angle, dist, p);
-    return p;
-}
-
-void Line(const ads_point& p, const ads_point& q) { acedCommand({"LINE", p, q, ""}); }
 
 // Globe and butterfly valves carry a solid dot, ball valves a circle.
 void DrawMiddleMark(int kind, const ads_point& centre, double valveLen, double scale) {
@@ -72,13 +64,7 @@ int CKeldaDlg::DrawValve(ads_point& insertPt, ads_point& curPt, double h, double
                          double a, int kind) {
     const double dia = flangeDia, ring = ringThick, len = valveLen;
 
-    // A pick off the run puts the valve at the current point.
-    const ads_point current = curPt;
-    if (OffRun(a, acutAngle(current, insertPt))) {
-        insertPt = current;
-    } else if (m_atCurrent == 0) {
-        DrawPipeRun(insertPt, current, h);
-    }
+    PlaceOnRun(insertPt, curPt, h, a);
 
     const ads_point inlet = insertPt;
     const bool inletFlange = m_valveJoint == 1 && m_prevFlanged == 0;

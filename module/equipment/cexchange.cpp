@@ -1,5 +1,6 @@
 #include "cexchange.h"
 
+#include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "resources/resources.h"
 
@@ -10,16 +11,6 @@ namespace {
 constexpr int kType1 = 17068, kType2 = 17069, kType3 = 17075;
 constexpr int kSizeA = 17067, kSizeB = 17070, kSizeC = 17071, kSizeD = 17072, kSizeE = 17073;
 constexpr int kConfirm = 17058;
-
-// Asks for a point until one is given. An Esc, or a host that cannot give
-// input at all, ends with false; Enter and the like ask again.
-bool AskPoint(const ads_point* base, const char* prompt, ads_point& result) {
-    for (;;) {
-        const int rc = acedGetPoint(base, prompt, result);
-        if (rc == RTNORM) return true;
-        if (rc != RTNONE && rc != RTKWORD) return false;
-    }
-}
 
 // Points of the symbol in its own axes: u along the axis from the origin,
 // v to its left (negative: to its right).
@@ -47,8 +38,6 @@ private:
     ads_point origin_;
     double angle_;
 };
-
-void Line(const ads_point& a, const ads_point& b) { acedCommand({"LINE", a, b, ""}); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "acad/ads.h"
+#include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "handwheel.h"
 #include "resources/resources.h"
@@ -39,14 +40,6 @@ int GetPointOrCancel(const ads_point* base, const char* prompt, ads_point& resul
         rc = acedGetPoint(base, prompt, result);
     } while (rc == RTNONE);
     return rc;
-}
-
-void Line(const ads_point& from, const ads_point& to) { acedCommand({"LINE", from, to, ""}); }
-
-ads_point Polar(const ads_point& from, double angle, double distance) {
-    ads_point p;
-    acutPolar(from, angle, distance, p);
-    return p;
 }
 
 void SnapsOff() { acedCommand({"-osnap", "off"}); }

@@ -1,5 +1,6 @@
 #include "cwovessel.h"
 
+#include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "resources/resources.h"
 
@@ -9,18 +10,6 @@ namespace {
 
 constexpr int kSizeA = 17070, kSizeB = 17071, kSizeC = 17072, kSizeD = 17073, kSizeE = 17074;
 constexpr int kConfirm = 17004;
-
-// Asks for a point until one is given. An Esc, or a host that cannot give
-// input at all, ends with false; Enter and the like ask again.
-bool AskPoint(const ads_point* base, const char* prompt, ads_point& result) {
-    for (;;) {
-        const int rc = acedGetPoint(base, prompt, result);
-        if (rc == RTNORM) return true;
-        if (rc != RTNONE && rc != RTKWORD) return false;
-    }
-}
-
-void Line(const ads_point& a, const ads_point& b) { acedCommand({"LINE", a, b, ""}); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "drawing/geometry.h"
+
 namespace kelda {
 
 namespace {
@@ -18,14 +20,6 @@ constexpr double kRingFactor = 1.8;       // ring radius over pipe radius
 constexpr double kTipFactor = 6.5;        // centre to wheel over pipe radius
 constexpr double kOverhangDivisor = 3.0;  // axis beyond the wheel: r / 3 ...
 constexpr double kMinOverhang = 30.0;     // ... but never less than this
-
-void Line(const ads_point& from, const ads_point& to) { acedCommand({"LINE", from, to, ""}); }
-
-ads_point Polar(const ads_point& from, double angle, double distance) {
-    ads_point p;
-    acutPolar(from, angle, distance, p);
-    return p;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "bores.h"
 #include "data/dimfile.h"
 #include "data/teefile.h"
+#include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "guanjian.h"
 #include "resources/resources.h"
@@ -160,16 +161,6 @@ void CKeldaDlg::RouteStart() {
 // ------------------------------------------------------------ routing loop
 
 namespace {
-
-/// Two directions count as the same when they differ by less than 0.02
-/// radian, compared as plain numbers.
-bool SameDirection(double a, double b) { return std::abs(std::trunc(100.0 * a - 100.0 * b)) <= 1; }
-
-ads_point Polar(const ads_point& p, double angle, double distance) {
-    ads_point out;
-    acutPolar(p, angle, distance, out);
-    return out;
-}
 
 void SnapOff() { acedCommand({"-osnap", "off"}); }
 
@@ -584,7 +575,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         DrawTee(c(2), runBore, otherBore, r.P, r.teeType, runBore >= otherBore ? c(3) : sc(3));
     } else if (fitting == "大小头") {
         double dir = alpha;
-        if (std::abs(std::trunc(100 * acutAngle(r.V, r.P) - 100 * acutAngle(m_curPt, r.P))) >= 1) {
+        if (OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P))) {
             // Off the run: the reducer goes at the current point, and lies
             // along the leg there like its outline, not toward the pick.
             r.P = m_curPt;

@@ -112,6 +112,11 @@ private:
     void OnScale();
     void OnQuit();
 
+    /// An in-line fitting picked off the run goes at the current point;
+    /// picked on it, the run up to it is drawn unless it goes at the
+    /// current point anyway.
+    void PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h, double a);
+
     struct Route;  // the routing loop's local state
     void CompleteTurnUpDrawn(Route& r, double alpha);
     void CompleteTurnForLeg(Route& r);

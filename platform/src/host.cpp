@@ -34,6 +34,8 @@ std::string trim(const std::string& s) {
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
     return s.substr(b, e - b);
 }
+
+bool isEsc(const std::string& s) { return toUpperAscii(trim(s)) == "ESC"; }
 }  // namespace
 
 // ------------------------------------------------------------------ script
@@ -258,13 +260,22 @@ std::string Host::readLine(const std::string& what) {
     return *line;
 }
 
+Host::Answer Host::readAnswer(const std::string& what) {
+    Answer a;
+    a.line = readLine(what);
+    a.text = trim(a.line);
+    writeTranscript(a.text + "\n");
+    a.cancelled = isEsc(a.text);
+    if (a.cancelled) print("*Cancel*\n");
+    return a;
+}
+
 void Host::misfit(const std::string& line, const std::string& what) const {
     throw ScriptError(input_->where() + ": \"" + line + "\" does not fit: the host waited for " +
                       what);
 }
 
 namespace {
-bool isEsc(const std::string& s) { return toUpperAscii(trim(s)) == "ESC"; }
 
 // A cursor pick ("pick x,y"): with ortho on it is pulled onto the horizontal
 // or vertical through the base point.
@@ -287,13 +298,10 @@ int Host::getPoint(const ads_point* base, const std::string& prompt, ads_point& 
     print(prompt);
     const std::string what = "a point (x,y, pick x,y, an empty line for Enter, or ESC)";
     for (;;) {
-        std::string line = readLine(what);
-        std::string t = trim(line);
-        writeTranscript(t + "\n");
-        if (isEsc(t)) {
-            print("*Cancel*\n");
-            return RTCAN;
-        }
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
         if (t.empty()) return RTNONE;
         if (auto p = parsePick(t, base, orthoOn())) {
             result = *p;
@@ -329,13 +337,10 @@ int Host::getKword(const std::string& prompt, std::string& result) {
     for (const auto& k : keywords) list += (list.empty() ? "" : " ") + k;
     const std::string what = "a keyword (" + list + ") or ESC";
     for (;;) {
-        std::string line = readLine(what);
-        std::string t = trim(line);
-        writeTranscript(t + "\n");
-        if (isEsc(t)) {
-            print("*Cancel*\n");
-            return RTCAN;
-        }
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
         if (t.empty()) {
             if (flags & RSG_NONULL) {
                 print("\nPlease enter one of the keywords: ");
@@ -427,13 +432,10 @@ int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked)
     const std::string what = "an entity pick (x,y) or ESC";
     print(prompt);
     for (;;) {
-        std::string line = readLine(what);
-        std::string t = trim(line);
-        writeTranscript(t + "\n");
-        if (isEsc(t)) {
-            print("*Cancel*\n");
-            return RTCAN;
-        }
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
         if (t.empty()) return RTNONE;
         auto p = parsePoint(t);
         if (!p) misfit(line, what);
@@ -718,12 +720,11 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
         host_.initGet(0, "");
         host_.print(prompt);
         const std::string what = "a point (x,y), an option, an empty line or ESC";
-        std::string line = host_.readLine(what);
-        std::string t = trim(line);
-        host_.print(t + "\n");
-        if (isEsc(t)) {
+        const Host::Answer answer = host_.readAnswer(what);
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
+        if (answer.cancelled) {
             v.kind = Value::Cancel;
-            host_.print("*Cancel*\n");
         } else if (t.empty()) {
             v.kind = Value::Enter;
         } else if (auto pk = parsePick(t, base, host_.orthoOn())) {
@@ -742,13 +743,13 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
         return v;
     }
     host_.print(prompt);
-    std::string line = host_.readLine(kind == InputKind::Real ? "a number, an empty line or ESC"
-                                                              : "a text, an empty line or ESC");
-    std::string t = trim(line);
-    host_.print(t + "\n");
-    if (isEsc(t)) {
+    const Host::Answer answer =
+        host_.readAnswer(kind == InputKind::Real ? "a number, an empty line or ESC"
+                                                 : "a text, an empty line or ESC");
+    const std::string& line = answer.line;
+    const std::string& t = answer.text;
+    if (answer.cancelled) {
         v.kind = Value::Cancel;
-        host_.print("*Cancel*\n");
     } else if (t.empty()) {
         v.kind = Value::Enter;
     } else if (kind == InputKind::Real && parseReal(t)) {

@@ -25,6 +25,24 @@ protected:
     HINSTANCE module_ = nullptr;
 };
 
+/// Sizes A to E as typed into a dialog; null leaves a box as it is.
+struct Sizes {
+    const char* a;
+    const char* b;
+    const char* c;
+    const char* d;
+    const char* e;
+};
+
+/// Script lines typing the sizes into the edit boxes with the given ids.
+inline std::string sizesScript(const Sizes& s, const int (&ids)[5]) {
+    std::string out;
+    const char* texts[] = {s.a, s.b, s.c, s.d, s.e};
+    for (int i = 0; i < 5; ++i)
+        if (texts[i]) out += "type " + std::to_string(ids[i]) + " " + texts[i] + "\n";
+    return out;
+}
+
 inline std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;

@@ -15,25 +15,11 @@ using namespace equipment_test;
 
 namespace {
 
-struct Sizes {
-    const char* a;
-    const char* b;
-    const char* c;
-    const char* d;
-    const char* e;
-};
 constexpr Sizes kStandard{"1000", "2000", "4000", "300", "400"};
+constexpr int kSizeIds[5] = {17067, 17070, 17071, 17072, 17073};
 
-std::string sizesScript(const Sizes& s) {
-    std::string out;
-    const std::pair<int, const char*> edits[] = {
-        {17067, s.a}, {17070, s.b}, {17071, s.c}, {17072, s.d}, {17073, s.e}};
-    for (const auto& [id, text] : edits)
-        if (text) out += "type " + std::to_string(id) + " " + text + "\n";
-    return out;
-}
+std::string sizesScript(const Sizes& s) { return equipment_test::sizesScript(s, kSizeIds); }
 
-/// Chooses the form (0: none), types the sizes and presses 确定.
 std::string dialogScript(int form, const Sizes& sizes) {
     static const int kRadio[] = {0, 17068, 17069, 17075};
     std::string out = form ? "click " + std::to_string(kRadio[form]) + "\n" : "";

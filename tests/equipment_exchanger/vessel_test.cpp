@@ -12,21 +12,12 @@ using namespace equipment_test;
 
 namespace {
 
-struct Sizes {
-    const char* a;
-    const char* b;
-    const char* c;
-    const char* d;
-    const char* e;
-};
 constexpr Sizes kStandard{"600", "1800", "3000", "3600", "1000"};
 
 /// Types the sizes and presses 确定.
 std::string dialogScript(const Sizes& s) {
-    std::string out;
-    const std::pair<int, const char*> edits[] = {
-        {17070, s.a}, {17071, s.b}, {17072, s.c}, {17073, s.d}, {17074, s.e}};
-    for (const auto& [id, text] : edits) out += "type " + std::to_string(id) + " " + text + "\n";
+    static constexpr int kIds[5] = {17070, 17071, 17072, 17073, 17074};
+    const std::string out = sizesScript(s, kIds);
     return out + "click 17004\n";
 }
 

@@ -125,6 +125,14 @@ public:
     int entSel(const std::string& prompt, ads_name& entity, ads_point& picked);
     /// A line awaited for "what"; throws ScriptError when input ran out.
     std::string readLine(const std::string& what);
+    /// An answer at a prompt: the line, its trimmed text (echoed on the
+    /// command line), and whether it was Esc (echoed as *Cancel*).
+    struct Answer {
+        std::string line;
+        std::string text;
+        bool cancelled = false;
+    };
+    Answer readAnswer(const std::string& what);
     /// Stops the run: line does not fit what was awaited.
     [[noreturn]] void misfit(const std::string& line, const std::string& what) const;
     UserInput& input() { return *input_; }
