@@ -88,17 +88,28 @@ bool ReadScaleFromDrawing(double& scale, bool& found) {
     return true;
 }
 
+namespace {
+
+// Adds a new "CHANSHU" xrecord to the open scale dictionary; null when it
+// cannot be added (the new object is then deleted).
+AcDbXrecord* AddScaleRecord(AcDbDictionary* dict) {
+    auto* record = new AcDbXrecord;
+    AcDbObjectId id;
+    if (dict->setAt(kRecordName, record, id) != Acad::eOk) {
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
+}  // namespace
+
 bool SaveScaleToDrawing(double scale) {
     AcDbDictionary* dict = OpenScaleDictionary();
     if (!dict) return false;
-    auto* record = new AcDbXrecord;
-    AcDbObjectId recordId;
-    if (dict->setAt(kRecordName, record, recordId) != Acad::eOk) {
-        delete record;
-        dict->close();
-        return false;
-    }
+    AcDbXrecord* record = AddScaleRecord(dict);
     dict->close();
+    if (!record) return false;
     SetRecordText(record, scale);
     record->close();
     return true;
@@ -117,15 +128,10 @@ bool ReplaceScaleInDrawing(double scale) {
             return false;
         }
     } else {
-        record = new AcDbXrecord;
-        AcDbObjectId id;
-        if (dict->setAt(kRecordName, record, id) != Acad::eOk) {
-            delete record;
-            dict->close();
-            return false;
-        }
+        record = AddScaleRecord(dict);
     }
     dict->close();
+    if (!record) return false;
     SetRecordText(record, scale);
     record->close();
     return true;
