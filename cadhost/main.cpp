@@ -1,8 +1,11 @@
 // The host program: opens or starts a drawing, loads the modules listed in
 // acad.rx beside itself, runs a script at its command line and saves the
 // drawing.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include "host/host.h"
 #include "host/render.h"
 #include "host/script_dialogs.h"
+#include "host/window.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +25,7 @@ namespace {
 void usage() {
     std::cerr << "usage: cadhost [--program-dir DIR] [--open FILE] [--save FILE] [--log FILE]\n"
                  "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
-                 "               [--search DIR] [SCRIPT | -]\n";
+                 "               [--search DIR] [--window] [--record FILE] [SCRIPT | -]\n";
 }
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
@@ -46,7 +50,9 @@ std::string programFile(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, script;
+    std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, script,
+        recordFile;
+    bool window = false;
     std::vector<std::string> loads, search;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -72,6 +78,10 @@ int main(int argc, char** argv) {
             value(pngFile);
         else if (arg == "--svg")
             value(svgFile);
+        else if (arg == "--record")
+            value(recordFile);
+        else if (arg == "--window")
+            window = true;
         else if (arg == "--load") {
             loads.emplace_back();
             value(loads.back());
@@ -93,54 +103,30 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::unique_ptr<host::UserInput> input;
-    try {
-        if (script.empty() || script == "-") {
-            std::string text, line;
-            while (std::getline(std::cin, line)) text += line + "\n";
-            input = std::make_unique<host::ScriptInput>("standard input", text);
-        } else {
-            input = host::ScriptInput::fromFile(script);
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "cadhost: " << e.what() << "\n";
-        return 2;
-    }
-
     host::Host::Options options;
     options.programPath = programDir.empty() ? programFile(argv[0])
                                              : (fs::absolute(programDir) / "acad.exe").string();
-    options.out = &std::cout;
     options.logPath = logFile;
     options.journalPath = journalFile;
     options.searchPath = search;
 
-    int status = 0;
-    {
-        host::Host h(std::move(input), options);
-        host::HostConsole console(h);
-        host::ScriptDialogBackend dialogs(console);
-        SetDialogBackend(&dialogs);
-
+    // Before the command line: the drawing to open and the modules to load.
+    auto start = [&](host::Host& h) {
         if (!openFile.empty()) {
             try {
                 h.openDrawing(openFile);
             } catch (const host::DxfError& e) {
                 std::cerr << "cadhost: " << e.what() << "\n";
-                SetDialogBackend(nullptr);
-                return 1;
+                return false;
             }
         }
-        try {
-            h.loadStartupModules();
-            for (const auto& m : loads) h.loadModule(m);
-            h.run();
-        } catch (const host::ScriptError& e) {
-            h.message(std::string("*** ") + e.what());
-            std::cerr << "cadhost: " << e.what() << "\n";
-            status = 1;
-        }
-        // The drawing so far is kept whatever happened to the script.
+        h.loadStartupModules();
+        for (const auto& m : loads) h.loadModule(m);
+        return true;
+    };
+    // After it: the drawing so far is kept whatever happened to the script.
+    auto finish = [&](host::Host& h) {
+        int status = 0;
         if (!saveFile.empty()) {
             try {
                 h.saveDrawing(saveFile);
@@ -159,6 +145,65 @@ int main(int argc, char** argv) {
             status = 1;
         }
         h.unloadModules();
+        return status;
+    };
+
+    // No script and a screen: the window, as when it is asked for.
+    struct stat in {};
+    const bool inputIsData = ::fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
+    const bool screen = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (window || (script.empty() && screen && !inputIsData)) {
+        QApplication app(argc, argv);
+        host::WindowSession session(options);
+        try {
+            if (!script.empty()) session.playScript(script, 250);
+        } catch (const std::exception& e) {
+            std::cerr << "cadhost: " << e.what() << "\n";
+            return 2;
+        }
+        if (!recordFile.empty() && !session.record(recordFile)) {
+            std::cerr << "cadhost: cannot write the record " << recordFile << "\n";
+            return 2;
+        }
+        if (!start(session.host())) return 1;
+        int status = session.run();
+        status = std::max(status, finish(session.host()));
+        return status;
+    }
+
+    std::unique_ptr<host::UserInput> input;
+    try {
+        if (script.empty() || script == "-") {
+            std::string text, line;
+            while (std::getline(std::cin, line)) text += line + "\n";
+            input = std::make_unique<host::ScriptInput>("standard input", text);
+        } else {
+            input = host::ScriptInput::fromFile(script);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "cadhost: " << e.what() << "\n";
+        return 2;
+    }
+    options.out = &std::cout;
+
+    int status = 0;
+    {
+        host::Host h(std::move(input), options);
+        host::HostConsole console(h);
+        host::ScriptDialogBackend dialogs(console);
+        SetDialogBackend(&dialogs);
+        if (!start(h)) {
+            SetDialogBackend(nullptr);
+            return 1;
+        }
+        try {
+            h.run();
+        } catch (const host::ScriptError& e) {
+            h.message(std::string("*** ") + e.what());
+            std::cerr << "cadhost: " << e.what() << "\n";
+            status = 1;
+        }
+        status = std::max(status, finish(h));
         SetDialogBackend(nullptr);
     }
     return status;

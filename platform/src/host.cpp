@@ -253,7 +253,18 @@ void Host::journalCall(const std::vector<CommandArg>& args) {
 
 // ------------------------------------------------------------------ input
 
+void Host::expect(Awaiting::Kind kind, const ads_point* base) {
+    awaiting_ = Awaiting{};
+    awaiting_.kind = kind;
+    if (base) {
+        awaiting_.hasBase = true;
+        awaiting_.base = *base;
+    }
+}
+
 std::string Host::readLine(const std::string& what) {
+    input_->awaiting(awaiting_);
+    awaiting_ = Awaiting{};
     auto line = input_->nextLine();
     if (!line)
         throw ScriptError(input_->where() + ": input ran out while the host waited for " + what);
@@ -273,6 +284,12 @@ Host::Answer Host::readAnswer(const std::string& what) {
 void Host::misfit(const std::string& line, const std::string& what) const {
     throw ScriptError(input_->where() + ": \"" + line + "\" does not fit: the host waited for " +
                       what);
+}
+
+void Host::rejectLine(const std::string& line, const std::string& what,
+                      const std::string& message) {
+    if (!input_->interactive()) misfit(line, what);
+    if (!message.empty()) print(message + "\n");
 }
 
 namespace {
@@ -298,6 +315,7 @@ int Host::getPoint(const ads_point* base, const std::string& prompt, ads_point& 
     print(prompt);
     const std::string what = "a point (x,y, pick x,y, an empty line for Enter, or ESC)";
     for (;;) {
+        expect(Awaiting::Point, base);
         const Answer answer = readAnswer(what);
         if (answer.cancelled) return RTCAN;
         const std::string& line = answer.line;
@@ -315,7 +333,8 @@ int Host::getPoint(const ads_point* base, const std::string& prompt, ads_point& 
             for (const auto& k : keywords_)
                 if (equalsNoCase(k, t)) return RTKWORD;
         }
-        misfit(line, what);
+        rejectLine(line, what, "Invalid point.");
+        print(prompt);
     }
 }
 
@@ -367,7 +386,8 @@ int Host::getKword(const std::string& prompt, std::string& result) {
             result = match;
             return RTNORM;
         }
-        misfit(line, what);
+        rejectLine(line, what, "Invalid option keyword.");
+        print(prompt);
     }
 }
 
@@ -432,13 +452,18 @@ int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked)
     const std::string what = "an entity pick (x,y) or ESC";
     print(prompt);
     for (;;) {
+        expect(Awaiting::Entity);
         const Answer answer = readAnswer(what);
         if (answer.cancelled) return RTCAN;
         const std::string& line = answer.line;
         const std::string& t = answer.text;
         if (t.empty()) return RTNONE;
         auto p = parsePoint(t);
-        if (!p) misfit(line, what);
+        if (!p) {
+            rejectLine(line, what, "Invalid selection.");
+            print(prompt);
+            continue;
+        }
         // Pick box: a hundredth of the drawing's size, at least one unit.
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (const auto& e : drawing_->entities()) {
@@ -643,6 +668,7 @@ void Host::runCommandLine(const std::string& rawLine) {
 void Host::run() {
     for (;;) {
         print("\nCommand: ");
+        input_->awaiting(Awaiting{Awaiting::Command, false, {}});
         auto line = input_->nextLine();
         if (!line) {
             writeTranscript("\n");
@@ -720,6 +746,7 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
         host_.initGet(0, "");
         host_.print(prompt);
         const std::string what = "a point (x,y), an option, an empty line or ESC";
+        host_.expect(Awaiting::Point, base);
         const Host::Answer answer = host_.readAnswer(what);
         const std::string& line = answer.line;
         const std::string& t = answer.text;
@@ -737,7 +764,10 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
             v.kind = Value::Text;
             v.text = t;
         } else {
-            host_.misfit(line, "a point (x,y), an empty line or ESC");
+            // A person is told and asked again (point() repeats the prompt).
+            host_.rejectLine(line, "a point (x,y), an empty line or ESC", "");
+            v.kind = Value::Text;
+            v.text = t;
         }
         (void)p;
         return v;
@@ -759,7 +789,9 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
         v.kind = Value::Point;
         v.point = *parsePoint(t);
     } else if (kind == InputKind::Real) {
-        host_.misfit(line, "a number, an empty line or ESC");
+        host_.rejectLine(line, "a number, an empty line or ESC", "Requires numeric value.");
+        v.kind = Value::Text;
+        v.text = t;
     } else {
         v.kind = Value::Text;
         v.text = t;
@@ -784,7 +816,11 @@ CommandInput::Value CommandInput::pointOrText(const std::string& prompt, const a
 }
 
 CommandInput::Value CommandInput::real(const std::string& prompt) {
-    return next(prompt, InputKind::Real, nullptr, false);
+    for (;;) {
+        Value v = next(prompt, InputKind::Real, nullptr, false);
+        // Text comes back only after a person was told it is not a number.
+        if (v.kind != Value::Text || !queue_.empty()) return v;
+    }
 }
 
 CommandInput::Value CommandInput::text(const std::string& prompt) {

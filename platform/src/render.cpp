@@ -2,6 +2,8 @@
 // a QImage (PNG) or a QSvgGenerator (SVG).
 #include "host/render.h"
 
+#include "host/paint.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -35,13 +37,15 @@ constexpr long kMaxBlockEntitiesDrawn = 1'000'000;
 // ---------------------------------------------------------------------------
 // Colours
 
-/// RGB of an ACI colour index 1..255; 7 is drawn black on white paper.
-QColor aciColor(int aci) {
+/// RGB of an ACI colour index 1..255; 7 is drawn black on white paper and
+/// white on a dark screen.
+QColor aciColor(int aci, bool dark = false) {
     static const unsigned kBase[10] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF,
                                        0x0000FF, 0xFF00FF, 0x000000, 0x808080, 0xC0C0C0};
     static const unsigned kGrays[6] = {0x333333, 0x505050, 0x696969, 0x828282, 0xBEBEBE, 0xFFFFFF};
     aci = std::abs(aci);
-    if (aci < 1 || aci > 255) return QColor(0, 0, 0);
+    if (dark && aci == 7) return QColor(255, 255, 255);
+    if (aci < 1 || aci > 255) return dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
     if (aci < 10) return QColor::fromRgb(kBase[aci]);
     if (aci >= 250) return QColor::fromRgb(kGrays[aci - 250]);
     // 10..249: 24 hues 15 degrees apart, each in five shades, full and pale.
@@ -146,8 +150,23 @@ public:
         lineWidth_ = std::max(1.0, std::min(w_, h_) / 600.0);
     }
 
+    /// A view given by the caller: world point (cx, cy) at the centre of a
+    /// w x h device, pxPerUnit device units a drawing unit.
+    Painter(const Drawing& d, const PaintView& v) : d_(d), w_(v.width), h_(v.height) {
+        if (const auto lts = d.headerVar("LTSCALE"))
+            if (const double* lv = std::get_if<double>(&*lts); lv && *lv > 0 && std::isfinite(*lv))
+                ltscale_ = *lv;
+        dark_ = v.dark;
+        any_ = v.pxPerUnit > 0 && std::isfinite(v.pxPerUnit);
+        scale_ = any_ ? v.pxPerUnit : 1.0;
+        extent_ = v.extent > 0 ? v.extent : std::max(w_, h_) / scale_;
+        view_ = QTransform(scale_, 0, 0, -scale_, w_ / 2 - v.centreX * scale_,
+                           h_ / 2 + v.centreY * scale_);
+        lineWidth_ = 1.0;
+    }
+
     void paint(QPainter& p) {
-        p.fillRect(QRectF(0, 0, w_, h_), Qt::white);
+        p.fillRect(QRectF(0, 0, w_, h_), dark_ ? QColor(33, 40, 48) : QColor(Qt::white));
         if (!any_) return;
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -155,6 +174,12 @@ public:
         blockBudget_ = kMaxBlockEntitiesDrawn;
         walk(d_.entities(), Context{});
         painter_ = nullptr;
+    }
+
+    bool extents(double& minX, double& minY, double& maxX, double& maxY) const {
+        if (!any_) return false;
+        minX = minX_, minY = minY_, maxX = maxX_, maxY = maxY_;
+        return true;
     }
 
 private:
@@ -243,7 +268,7 @@ private:
         for (std::size_t i = 1; i < pts.size(); ++i)
             path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
         if (closed) path.closeSubpath();
-        QPen pen(aciColor(s.color));
+        QPen pen(aciColor(s.color, dark_));
         const double widthPx = worldWidth * pxPerUnit(ctx);
         if (worldWidth > 0 && widthPx > lineWidth_) {
             pen.setWidthF(widthPx);
@@ -364,7 +389,7 @@ private:
             path.closeSubpath();
         }
         if (measuring_ || path.isEmpty()) return;
-        const QColor c = aciColor(s.color);
+        const QColor c = aciColor(s.color, dark_);
         painter_->setPen(Qt::NoPen);
         painter_->setBrush(g.solid ? QBrush(c) : QBrush(c, Qt::BDiagPattern));
         painter_->drawPath(path);
@@ -434,7 +459,7 @@ private:
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(px / 0.72))));
         painter_->save();
         painter_->setFont(font);
-        painter_->setPen(aciColor(s.color));
+        painter_->setPen(aciColor(s.color, dark_));
         painter_->translate(view_.map(origin));
         painter_->rotate(-angle * 180.0 / kPi);
         painter_->drawText(QPointF(0, 0), text);
@@ -462,6 +487,7 @@ private:
     double w_, h_;
     double ltscale_ = 1.0;
     bool measuring_ = false;
+    bool dark_ = false;
     bool any_ = false;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     double scale_ = 1.0;
@@ -510,6 +536,18 @@ bool badSize(const RenderOptions& o, std::string* error) {
 }
 
 }  // namespace
+
+void paintDrawing(QPainter& p, const Drawing& drawing, const PaintView& view) {
+    Painter painter(drawing, view);
+    painter.fontsAvailable_ = true;
+    painter.paint(p);
+}
+
+bool drawingExtents(const Drawing& drawing, double& minX, double& minY, double& maxX,
+                    double& maxY) {
+    Painter painter(drawing, 1000, 1000, 0);
+    return painter.extents(minX, minY, maxX, maxY);
+}
 
 bool renderPng(const Drawing& drawing, const std::string& path, const RenderOptions& options,
                std::string* error) {

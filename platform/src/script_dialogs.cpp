@@ -86,7 +86,8 @@ int ScriptDialogBackend::RunModal(CDialog& dialog) {
                                  " (select, dropdown, check, click, type, rclick, key, show)";
         std::string line = console_.readLine(what);
         console_.show("> " + trim(line) + "\n");
-        handleLine(dialog, line);
+        apply(dialog, line, console_);
+        if (afterLine) afterLine(dialog);
     }
     console_.show("[dialog " + std::to_string(dialog.TemplateId()) + " closes: " +
                   (dialog.Result() == IDOK       ? "OK"
@@ -96,7 +97,7 @@ int ScriptDialogBackend::RunModal(CDialog& dialog) {
     return dialog.Result();
 }
 
-void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine) {
+void ScriptDialogBackend::apply(CDialog& dialog, const std::string& rawLine, Console& console) {
     const std::string line = trim(rawLine);
     const std::string what = "input to " + dialogTitle(dialog);
     std::istringstream in(line);
@@ -108,22 +109,22 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
 
     auto control = [&](int needId) -> ControlState* {
         ControlState* s = dialog.FindControl(needId);
-        if (!s) console_.misfit(rawLine, what + ": it has no control " + std::to_string(needId));
+        if (!s) console.misfit(rawLine, what + ": it has no control " + std::to_string(needId));
         if (!s->enabled)
-            console_.misfit(rawLine, what + ": control " + std::to_string(needId) + " is disabled");
+            console.misfit(rawLine, what + ": control " + std::to_string(needId) + " is disabled");
         return s;
     };
     auto idAndText = [&](std::string& text) {
         std::istringstream r(rest);
         int id = 0;
-        if (!(r >> id)) console_.misfit(rawLine, what + ": a control number is missing");
+        if (!(r >> id)) console.misfit(rawLine, what + ": a control number is missing");
         std::getline(r, text);
         text = trim(text);
         return id;
     };
 
     if (verb == "show") {
-        console_.show(describe(dialog));
+        console.show(describe(dialog));
         return;
     }
     if (verb == "click" || verb == "check" || verb == "dropdown") {
@@ -132,7 +133,7 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
         ControlState* s = control(id);
         if (verb == "dropdown") {
             if (s->kind != ControlKind::DropDownList && s->kind != ControlKind::DropDownCombo)
-                console_.misfit(rawLine,
+                console.misfit(rawLine,
                                 what + ": control " + std::to_string(id) + " is not a list");
             dialog.SendCommand(id, CBN_DROPDOWN);
             return;
@@ -142,7 +143,7 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
         } else if (s->kind == ControlKind::CheckBox) {
             s->checked = !s->checked;
         } else if (s->kind != ControlKind::PushButton && s->kind != ControlKind::DefPushButton) {
-            console_.misfit(rawLine,
+            console.misfit(rawLine,
                             what + ": control " + std::to_string(id) + " cannot be clicked");
         }
         dialog.SendCommand(id, BN_CLICKED);
@@ -153,12 +154,12 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
         const int id = idAndText(text);
         ControlState* s = control(id);
         if (s->kind != ControlKind::DropDownList && s->kind != ControlKind::DropDownCombo)
-            console_.misfit(rawLine, what + ": control " + std::to_string(id) + " is not a list");
+            console.misfit(rawLine, what + ": control " + std::to_string(id) + " is not a list");
         int index = -1;
         for (std::size_t i = 0; i < s->items.size(); ++i)
             if (s->items[i] == text) index = static_cast<int>(i);
         if (index < 0)
-            console_.misfit(
+            console.misfit(
                 rawLine, what + ": list " + std::to_string(id) + " holds no item \"" + text + "\"");
         s->curSel = index;
         s->text = s->items[static_cast<std::size_t>(index)];
@@ -179,7 +180,7 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
                 if (s->items[i] == text) s->curSel = static_cast<int>(i);
             dialog.SendCommand(id, CBN_EDITCHANGE);
         } else {
-            console_.misfit(rawLine, what + ": control " + std::to_string(id) + " takes no typing");
+            console.misfit(rawLine, what + ": control " + std::to_string(id) + " takes no typing");
         }
         return;
     }
@@ -190,7 +191,7 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
     }
     if (verb == "key") {
         const UINT vk = rest == "enter" ? VK_RETURN : rest == "esc" ? VK_ESCAPE : 0;
-        if (!vk) console_.misfit(rawLine, what + ": keys are enter and esc");
+        if (!vk) console.misfit(rawLine, what + ": keys are enter and esc");
         MSG msg{dialog.GetSafeHwnd(), WM_KEYDOWN, vk, 0};
         if (dialog.PreTranslateMessage(&msg)) return;
         if (vk == VK_ESCAPE) {
@@ -211,14 +212,14 @@ void ScriptDialogBackend::handleLine(CDialog& dialog, const std::string& rawLine
                 dialog.SendSysCommand(command);
                 return;
             }
-        console_.misfit(rawLine, what + ": its window menu has no item \"" + rest + "\"");
+        console.misfit(rawLine, what + ": its window menu has no item \"" + rest + "\"");
     }
     if (verb == "close") {
-        if (!dialog.HasCloseBox()) console_.misfit(rawLine, what + ": the dialog has no close box");
+        if (!dialog.HasCloseBox()) console.misfit(rawLine, what + ": the dialog has no close box");
         dialog.SendSysCommand(0xF060);
         return;
     }
-    console_.misfit(rawLine, what);
+    console.misfit(rawLine, what);
 }
 
 int ScriptDialogBackend::ShowMessageBox(const std::string& text, const std::string& caption,

@@ -20,8 +20,17 @@
 
 namespace host {
 
-/// Where user input comes from: a script today, a window later. One input a
-/// line.
+/// What the host waits for when it asks for the next line, so that a person's
+/// front end can answer it with the mouse (a pick for a point, Enter for the
+/// right button) and draw a rubber band from the base point.
+struct Awaiting {
+    enum Kind { Command, Point, Entity, Other } kind = Other;
+    bool hasBase = false;
+    ads_point base;
+};
+
+/// Where user input comes from: a script or a person at the window. One
+/// input a line.
 class UserInput {
 public:
     virtual ~UserInput() = default;
@@ -29,6 +38,11 @@ public:
     virtual std::optional<std::string> nextLine() = 0;
     /// Where the last line came from, for messages ("route.scr line 12").
     virtual std::string where() const = 0;
+    /// A person answers: a line that does not fit is refused with the host's
+    /// message and the prompt again instead of stopping the run.
+    virtual bool interactive() const { return false; }
+    /// Told before each nextLine what the host waits for.
+    virtual void awaiting(const Awaiting& what) { (void)what; }
 };
 
 /// Lines of a script; lines starting with '#' are comments.
@@ -135,6 +149,11 @@ public:
     Answer readAnswer(const std::string& what);
     /// Stops the run: line does not fit what was awaited.
     [[noreturn]] void misfit(const std::string& line, const std::string& what) const;
+    /// A line that does not fit the prompt: a script run stops (misfit); a
+    /// person is told `message` and the caller asks again.
+    void rejectLine(const std::string& line, const std::string& what, const std::string& message);
+    /// What the next line read answers (a front end's hint).
+    void expect(Awaiting::Kind kind, const ads_point* base = nullptr);
     UserInput& input() { return *input_; }
 
     // ------------------------------------------------------------ output
@@ -190,6 +209,7 @@ private:
     std::vector<LoadedModule> modules_;
     MenuModel menus_;
     int commandDepth_ = 0;
+    Awaiting awaiting_;
     int initGetFlags_ = 0;
     std::vector<std::string> keywords_;
     int cmdecho_ = 1;

@@ -2,6 +2,7 @@
 // the dialogs (select, click, type, key ...).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "acad/mfc.h"
@@ -35,9 +36,14 @@ public:
     void DialogVisibility(CDialog& dialog, bool visible) override;
     /// A text listing the dialog's controls and their states.
     static std::string describe(const CDialog& dialog);
+    /// Works the dialog with one line of the words above; a line that does
+    /// not fit goes to console.misfit. Every front end drives dialogs so.
+    static void apply(CDialog& dialog, const std::string& line, Console& console);
+    /// Called after every line applied to a running dialog (a window shows
+    /// the dialog's new state).
+    std::function<void(CDialog&)> afterLine;
 
 private:
-    void handleLine(CDialog& dialog, const std::string& line);
     Console& console_;
 };
 

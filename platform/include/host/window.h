@@ -1,0 +1,49 @@
+// The host in a window: the same host, modules and dialogs as a script run,
+// worked with the mouse and the keyboard.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace host {
+
+class MainWindow;
+class WindowInput;
+class QtDialogBackend;
+
+/// One window session: a host whose input is the window, dialogs on screen.
+/// A QApplication must exist.
+class WindowSession {
+public:
+    explicit WindowSession(Host::Options options);
+    ~WindowSession();
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    Host& host();
+    MainWindow& window();
+    WindowInput& input();
+    QtDialogBackend& dialogs();
+
+    /// Plays a script in the window before the person's own input, a line
+    /// every delayMs.
+    void playScript(const std::string& path, int delayMs);
+    /// Records every line of the session as a script; false if the file
+    /// cannot be written.
+    bool record(const std::string& path);
+    /// Shows the window and runs the command line until the window closes.
+    /// Returns 0, or 1 when the run stopped on an error.
+    int run();
+    /// Called each time the host waits for the person (tests drive the
+    /// window from here).
+    std::function<void()> onWaiting;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace host

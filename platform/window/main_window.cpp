@@ -1,0 +1,527 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "window_input.h"
+
+namespace host {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+/// A point as the script writes it, with enough digits to come back the same.
+std::string pointText(QPointF p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.6f,%.6f", p.x(), p.y());
+    return buf;
+}
+
+int intVar(Host& host, const char* name) {
+    resbuf rb;
+    if (!host.getVar(name, rb)) return 0;
+    return rb.restype == RTSHORT || rb.restype == RTLONG ? rb.resval.rint : 0;
+}
+
+constexpr int kPickBox = 5;  // half the pick box, in pixels
+
+}  // namespace
+
+// ---------------------------------------------------------------- DrawingView
+
+DrawingView::DrawingView(Host& host, WindowInput& input, QWidget* parent)
+    : QWidget(parent), host_(host), input_(input) {
+    setMouseTracking(true);
+    setCursor(Qt::BlankCursor);  // the crosshair is drawn
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(320, 240);
+}
+
+QPointF DrawingView::toWorld(QPointF px) const {
+    return {centreX_ + (px.x() - width() / 2.0) / scale_,
+            centreY_ - (px.y() - height() / 2.0) / scale_};
+}
+
+QPointF DrawingView::toPixel(QPointF w) const {
+    return {width() / 2.0 + (w.x() - centreX_) * scale_,
+            height() / 2.0 - (w.y() - centreY_) * scale_};
+}
+
+void DrawingView::drawingChanged() {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (drawingExtents(host_.drawing(), minX, minY, maxX, maxY))
+        extent_ = std::max(maxX - minX, maxY - minY);
+    else
+        extent_ = 0;
+    if (!haveView_) zoomExtents();
+    update();
+}
+
+void DrawingView::zoomExtents() {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (!drawingExtents(host_.drawing(), minX, minY, maxX, maxY)) {
+        minX = 0, minY = 0, maxX = 420, maxY = 297;  // an empty drawing: an A3 sheet
+    }
+    const double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
+    centreX_ = minX / 2 + maxX / 2;
+    centreY_ = minY / 2 + maxY / 2;
+    scale_ = std::min(width() * 0.95 / w, height() * 0.95 / h);
+    if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1;
+    haveView_ = true;
+    update();
+}
+
+void DrawingView::setView(double cx, double cy, double pxPerUnit) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !(pxPerUnit > 0) || !std::isfinite(pxPerUnit))
+        return;
+    centreX_ = cx;
+    centreY_ = cy;
+    scale_ = pxPerUnit;
+    haveView_ = true;
+    update();
+}
+
+void DrawingView::zoomAt(QPointF pixel, double factor) {
+    const QPointF before = toWorld(pixel);
+    const double next = scale_ * factor;
+    if (!std::isfinite(next) || next <= 1e-12 || next > 1e12) return;
+    scale_ = next;
+    const QPointF after = toWorld(pixel);
+    centreX_ += before.x() - after.x();
+    centreY_ += before.y() - after.y();
+    update();
+}
+
+void DrawingView::panPixels(QPointF delta) {
+    centreX_ -= delta.x() / scale_;
+    centreY_ += delta.y() / scale_;
+    update();
+}
+
+void DrawingView::setDarkBackground(bool dark) {
+    dark_ = dark;
+    update();
+}
+
+void DrawingView::resizeEvent(QResizeEvent*) {
+    if (!haveView_) zoomExtents();
+}
+
+void DrawingView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    PaintView v;
+    v.centreX = centreX_;
+    v.centreY = centreY_;
+    v.pxPerUnit = scale_;
+    v.width = width();
+    v.height = height();
+    v.dark = dark_;
+    v.extent = extent_;
+    paintDrawing(p, host_.drawing(), v);
+    if (!cursor_) return;
+    const QColor ink = dark_ ? QColor(230, 230, 230) : QColor(20, 20, 20);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(ink, 1));
+    const QPointF c = *cursor_;
+    const Awaiting& a = input_.current();
+    if (input_.waiting() && a.hasBase && a.kind == Awaiting::Point) {
+        // Rubber band from the base point.
+        QPen band(ink, 1, Qt::DashLine);
+        p.setPen(band);
+        p.drawLine(toPixel(QPointF(a.base.x, a.base.y)), c);
+        p.setPen(QPen(ink, 1));
+    }
+    p.drawLine(QPointF(0, c.y()), QPointF(width(), c.y()));
+    p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), height()));
+    p.drawRect(QRectF(c.x() - kPickBox, c.y() - kPickBox, 2 * kPickBox, 2 * kPickBox));
+}
+
+void DrawingView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        panFrom_ = event->position();
+        return;
+    }
+    if (!input_.waiting()) return;
+    const Awaiting& a = input_.current();
+    if (event->button() == Qt::RightButton) {
+        input_.submit("");  // the right button is Enter
+        return;
+    }
+    if (event->button() == Qt::LeftButton &&
+        (a.kind == Awaiting::Point || a.kind == Awaiting::Entity)) {
+        const QPointF w = toWorld(event->position());
+        // A point prompt takes a cursor pick (snap and ortho apply); an
+        // entity prompt the point picked.
+        input_.submit(a.kind == Awaiting::Point ? "pick " + pointText(w) : pointText(w));
+    }
+}
+
+void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) panFrom_.reset();
+}
+
+void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) zoomExtents();
+}
+
+void DrawingView::mouseMoveEvent(QMouseEvent* event) {
+    cursor_ = event->position();
+    if (panFrom_) {
+        panPixels(event->position() - *panFrom_);
+        panFrom_ = event->position();
+    }
+    if (onCursor) onCursor(toWorld(event->position()));
+    update();
+}
+
+void DrawingView::leaveEvent(QEvent*) {
+    cursor_.reset();
+    update();
+}
+
+void DrawingView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    zoomAt(event->position(), std::pow(1.25, steps));
+}
+
+// ---------------------------------------------------------------- CommandLine
+
+CommandLine::CommandLine(WindowInput& input, QWidget* parent) : QWidget(parent), input_(input) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+    transcript_ = new QPlainTextEdit(this);
+    transcript_->setReadOnly(true);
+    transcript_->setMaximumBlockCount(2000);
+    transcript_->setFocusPolicy(Qt::NoFocus);
+    const QFontMetrics fm(transcript_->font());
+    transcript_->setFixedHeight(fm.lineSpacing() * 4 + 12);
+    v->addWidget(transcript_);
+    auto* row = new QHBoxLayout;
+    prompt_ = new QLabel(this);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName("commandInput");
+    edit_->installEventFilter(this);
+    row->addWidget(prompt_);
+    row->addWidget(edit_, 1);
+    v->addLayout(row);
+}
+
+void CommandLine::append(const std::string& text) {
+    whole_ += text;
+    pending_ += text;
+    const auto nl = pending_.rfind('\n');
+    if (nl != std::string::npos) {
+        // Whole lines go to the transcript; the rest is the prompt.
+        std::string lines = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        transcript_->appendPlainText(qs(lines));
+    }
+    prompt_->setText(qs(pending_));
+}
+
+void CommandLine::submit(const std::string& line) {
+    if (!line.empty() && line != "ESC" && (history_.empty() || history_.back() != line))
+        history_.push_back(line);
+    historyAt_ = history_.size();
+    edit_->clear();
+    input_.submit(line);
+}
+
+bool CommandLine::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edit_ || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::string text = edit_->text().trimmed().toUtf8().toStdString();
+    const Awaiting::Kind kind = input_.current().kind;
+    const bool atCommand = input_.waiting() && kind == Awaiting::Command;
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!input_.waiting()) return true;
+            if (atCommand && text.empty() && !lastCommand_.empty()) {
+                submit(lastCommand_);  // Enter repeats the last command
+                return true;
+            }
+            if (atCommand && !text.empty()) lastCommand_ = text;
+            submit(text);
+            return true;
+        case Qt::Key_Space:
+            // Space ends an input except where a text is asked for.
+            if (!input_.waiting() || kind == Awaiting::Other) return false;
+            if (atCommand && text.empty() && !lastCommand_.empty()) {
+                submit(lastCommand_);
+                return true;
+            }
+            if (atCommand && !text.empty()) lastCommand_ = text;
+            submit(text);
+            return true;
+        case Qt::Key_Escape:
+            if (input_.waiting()) submit("ESC");
+            return true;
+        case Qt::Key_Up:
+            if (historyAt_ > 0) edit_->setText(qs(history_[--historyAt_]));
+            return true;
+        case Qt::Key_Down:
+            if (historyAt_ + 1 < history_.size())
+                edit_->setText(qs(history_[++historyAt_]));
+            else {
+                historyAt_ = history_.size();
+                edit_->clear();
+            }
+            return true;
+        case Qt::Key_F2:
+            showHistory();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CommandLine::showHistory() {
+    auto* d = new QDialog(window());
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle("Text Window");
+    auto* v = new QVBoxLayout(d);
+    auto* t = new QPlainTextEdit(d);
+    t->setReadOnly(true);
+    t->setPlainText(qs(whole_));
+    t->moveCursor(QTextCursor::End);
+    v->addWidget(t);
+    d->resize(720, 480);
+    d->show();
+}
+
+int CommandLineBuf::overflow(int c) {
+    if (c != traits_type::eof()) buffer_ += static_cast<char>(c);
+    return c;
+}
+
+std::streamsize CommandLineBuf::xsputn(const char* s, std::streamsize n) {
+    buffer_.append(s, static_cast<std::size_t>(n));
+    if (buffer_.find('\n') != std::string::npos) sync();
+    return n;
+}
+
+int CommandLineBuf::sync() {
+    if (target_ && !buffer_.empty()) target_->append(buffer_);
+    if (target_) buffer_.clear();
+    return 0;
+}
+
+// ---------------------------------------------------------------- MainWindow
+
+MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(input) {
+    setWindowTitle("cadhost");
+    view_ = new DrawingView(host, input, this);
+    setCentralWidget(view_);
+    auto* dock = new QDockWidget("Command line", this);
+    dock->setObjectName("commandLineDock");
+    dock->setFeatures(QDockWidget::DockWidgetMovable);
+    commandLine_ = new CommandLine(input, dock);
+    dock->setWidget(commandLine_);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    view_->setFocusProxy(commandLine_->edit());
+    setFocusProxy(commandLine_->edit());
+
+    coords_ = new QLabel(this);
+    coords_->setMinimumWidth(220);
+    statusBar()->addWidget(coords_);
+    ortho_ = new QToolButton(this);
+    ortho_->setText("ORTHO");
+    ortho_->setCheckable(true);
+    snap_ = new QToolButton(this);
+    snap_->setText("OSNAP");
+    snap_->setCheckable(true);
+    statusBar()->addPermanentWidget(snap_);
+    statusBar()->addPermanentWidget(ortho_);
+    connect(ortho_, &QToolButton::clicked, this, [this] { toggleOrtho(); });
+    connect(snap_, &QToolButton::clicked, this, [this] { toggleSnap(); });
+    view_->onCursor = [this](QPointF w) {
+        coords_->setText(QString::asprintf("%.4f, %.4f", w.x(), w.y()));
+    };
+    // F8 and F3 act wherever the focus is in the window.
+    qApp->installEventFilter(this);
+    buildMenus();
+    resize(1200, 820);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (w && w->window() == this && (key == Qt::Key_F8 || key == Qt::Key_F3)) {
+            if (key == Qt::Key_F8)
+                toggleOrtho();
+            else
+                toggleSnap();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::toggleOrtho() {
+    resbuf rb;
+    rb.restype = RTSHORT;
+    rb.resval.rint = static_cast<short>(intVar(host_, "ORTHOMODE") ? 0 : 1);
+    host_.setVar("ORTHOMODE", rb);
+    host_.message(rb.resval.rint ? "<Ortho on>" : "<Ortho off>");
+    refresh();
+}
+
+void MainWindow::toggleSnap() {
+    // Bit 16384 of OSMODE suspends the running snaps without losing them.
+    resbuf rb;
+    rb.restype = RTSHORT;
+    const int mode = intVar(host_, "OSMODE");
+    rb.resval.rint = static_cast<short>(mode ^ 16384);
+    host_.setVar("OSMODE", rb);
+    host_.message((rb.resval.rint & 16384) ? "<Osnap off>" : "<Osnap on>");
+    refresh();
+}
+
+void MainWindow::refresh() {
+    ortho_->setChecked(intVar(host_, "ORTHOMODE") != 0);
+    const int osmode = intVar(host_, "OSMODE");
+    snap_->setChecked(osmode != 0 && !(osmode & 16384));
+    std::string state;
+    for (const auto& g : host_.menus().groups()) {
+        state += g.name + "|";
+        for (const auto& pop : g.pops)
+            for (const auto& item : pop.items) state += item.greyed ? "1" : "0";
+    }
+    for (const auto& b : host_.menus().bar())
+        state += std::to_string(b.position) + b.group + b.section;
+    if (state != menuState_) {
+        menuState_ = state;
+        rebuildModuleMenus();
+    }
+    view_->drawingChanged();
+}
+
+void MainWindow::runCommand(const std::string& line) {
+    if (input_.waiting() && input_.current().kind == Awaiting::Command) {
+        input_.submit(line);
+        return;
+    }
+    // Something else is going on: cancel it first, as a menu pick does.
+    input_.submit("ESC");
+    input_.submit(line);
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&New", this, [this] { runCommand("NEW"); });
+    file->addAction("&Open...", this, [this] {
+        const QString path =
+            QFileDialog::getOpenFileName(this, "Open", QString(), "Drawings (*.dxf *.dwg)");
+        if (!path.isEmpty()) {
+            runCommand("OPEN");
+            input_.submit(path.toUtf8().toStdString());
+        }
+    });
+    file->addAction("&Save", this, [this] { runCommand("QSAVE"); });
+    file->addAction("Save &As...", this, [this] {
+        const QString path =
+            QFileDialog::getSaveFileName(this, "Save As", QString(), "Drawings (*.dxf)");
+        if (!path.isEmpty()) {
+            runCommand("SAVEAS");
+            input_.submit(path.toUtf8().toStdString());
+        }
+    });
+    file->addAction("Export &picture...", this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, "Export picture", QString(),
+                                                          "PNG (*.png);;SVG (*.svg)");
+        if (path.isEmpty()) return;
+        runCommand(path.endsWith(".svg", Qt::CaseInsensitive) ? "SVGOUT" : "PNGOUT");
+        input_.submit(path.toUtf8().toStdString());
+    });
+    file->addSeparator();
+    file->addAction("E&xit", this, [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->addAction("&Undo", this, [this] { runCommand("U"); });
+    edit->addAction("&Redo", this, [this] { runCommand("REDO"); });
+
+    QMenu* viewMenu = menuBar()->addMenu("&View");
+    viewMenu->addAction("Zoom &extents", this, [this] { view_->zoomExtents(); });
+    viewMenu->addAction("Zoom &window", this, [this] {
+        runCommand("ZOOM");
+        input_.submit("W");
+    });
+    viewMenu->addAction("&Pan", this, [this] { runCommand("PAN"); });
+    QAction* paper = viewMenu->addAction("White &background");
+    paper->setCheckable(true);
+    connect(paper, &QAction::toggled, this, [this](bool on) { view_->setDarkBackground(!on); });
+}
+
+void MainWindow::rebuildModuleMenus() {
+    for (QAction* a : moduleMenus_) {
+        menuBar()->removeAction(a);
+        delete a->menu();
+    }
+    moduleMenus_.clear();
+    for (const auto& entry : host_.menus().bar()) {
+        const PopMenu* pop = host_.menus().findPop(entry.group, entry.section);
+        if (!pop) continue;
+        auto* menu = new QMenu(qs(pop->title), this);
+        for (const auto& item : pop->items) {
+            if (item.separator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(qs(item.label));
+            a->setEnabled(!item.greyed);
+            // A menu macro: ^C cancels, the rest is typed, ';' is Enter.
+            std::string macro = item.command;
+            std::string command;
+            for (std::size_t k = 0; k < macro.size(); ++k) {
+                if (macro.compare(k, 2, "^C") == 0) {
+                    ++k;
+                    continue;
+                }
+                command += macro[k] == ';' ? '\n' : macro[k];
+            }
+            connect(a, &QAction::triggered, this, [this, command] {
+                std::size_t start = 0;
+                bool first = true;
+                while (start <= command.size()) {
+                    std::size_t end = command.find('\n', start);
+                    if (end == std::string::npos) end = command.size();
+                    const std::string part = command.substr(start, end - start);
+                    if (first)
+                        runCommand(part);
+                    else
+                        input_.submit(part);
+                    first = false;
+                    start = end + 1;
+                }
+            });
+        }
+        moduleMenus_.push_back(menuBar()->addMenu(menu));
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    input_.close();
+    event->accept();
+}
+
+}  // namespace host

@@ -1,0 +1,141 @@
+// The host's window: the drawing area, the command line docked below it, a
+// status bar with the cursor's coordinates and the ortho and snap switches,
+// and the menus (the host's own and the pull-downs of loaded menu files).
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QWidget>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/paint.h"
+
+namespace host {
+
+class WindowInput;
+
+/// The drawing area: shows the drawing through the current view, answers
+/// point and entity prompts with clicks.
+class DrawingView : public QWidget {
+public:
+    DrawingView(Host& host, WindowInput& input, QWidget* parent = nullptr);
+
+    /// Fits the drawing's extents into the area.
+    void zoomExtents();
+    /// Shows world point (cx, cy) at the centre, pxPerUnit pixels a unit.
+    void setView(double cx, double cy, double pxPerUnit);
+    /// Zooms by `factor` keeping the world point under `pixel` fixed.
+    void zoomAt(QPointF pixel, double factor);
+    void panPixels(QPointF delta);
+    QPointF toWorld(QPointF pixel) const;
+    QPointF toPixel(QPointF world) const;
+    double pxPerUnit() const { return scale_; }
+    bool darkBackground() const { return dark_; }
+    void setDarkBackground(bool dark);
+    /// The drawing may have changed: extents are measured again.
+    void drawingChanged();
+    std::function<void(QPointF world)> onCursor;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Host& host_;
+    WindowInput& input_;
+    double centreX_ = 0, centreY_ = 0, scale_ = 1;
+    bool haveView_ = false;
+    bool dark_ = true;
+    std::optional<QPointF> cursor_;
+    std::optional<QPointF> panFrom_;
+    double extent_ = 0;
+};
+
+/// The command line: the transcript above, the prompt and the typed input
+/// below.
+class CommandLine : public QWidget {
+public:
+    CommandLine(WindowInput& input, QWidget* parent = nullptr);
+    /// Text the host printed.
+    void append(const std::string& text);
+    QLineEdit* edit() const { return edit_; }
+    QPlainTextEdit* transcript() const { return transcript_; }
+    /// The whole transcript in a window of its own (F2).
+    void showHistory();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void submit(const std::string& line);
+    WindowInput& input_;
+    QPlainTextEdit* transcript_;
+    QLabel* prompt_;
+    QLineEdit* edit_;
+    std::string pending_;  // text after the last newline: the prompt
+    std::string whole_;
+    std::vector<std::string> history_;
+    std::size_t historyAt_ = 0;
+    std::string lastCommand_;
+};
+
+/// Sends what the host prints to the command line.
+class CommandLineBuf : public std::streambuf {
+public:
+    explicit CommandLineBuf(CommandLine*& target) : target_(target) {}
+
+protected:
+    int overflow(int c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    CommandLine*& target_;
+    std::string buffer_;
+};
+
+class MainWindow : public QMainWindow {
+public:
+    MainWindow(Host& host, WindowInput& input);
+    DrawingView* view() const { return view_; }
+    CommandLine* commandLine() const { return commandLine_; }
+    /// The host is waiting: show the current state.
+    void refresh();
+    void toggleOrtho();
+    void toggleSnap();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void rebuildModuleMenus();
+    /// Runs a command the way a typed one runs: at the command prompt, after
+    /// cancelling what is going on.
+    void runCommand(const std::string& line);
+    Host& host_;
+    WindowInput& input_;
+    DrawingView* view_;
+    CommandLine* commandLine_;
+    QLabel* coords_;
+    QToolButton* ortho_;
+    QToolButton* snap_;
+    std::vector<QAction*> moduleMenus_;
+    std::string menuState_;
+};
+
+}  // namespace host

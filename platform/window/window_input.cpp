@@ -1,0 +1,96 @@
+#include "window_input.h"
+
+#include <QTimer>
+
+namespace host {
+
+WindowInput::~WindowInput() {
+    if (loop_) loop_->quit();
+}
+
+std::string WindowInput::where() const {
+    return script_ ? script_->where() : std::string("the window");
+}
+
+void WindowInput::submit(const std::string& line) {
+    queue_.push_back(line);
+    if (loop_) loop_->quit();
+}
+
+void WindowInput::close() {
+    closed_ = true;
+    script_.reset();
+    if (loop_) loop_->quit();
+}
+
+void WindowInput::playScript(std::unique_ptr<UserInput> script, int delayMs) {
+    script_ = std::move(script);
+    delayMs_ = delayMs;
+}
+
+bool WindowInput::record(const std::string& path) {
+    record_.open(path, std::ios::binary | std::ios::trunc);
+    if (!record_) return false;
+    record_ << "# recorded in the window\n";
+    record_.flush();
+    return true;
+}
+
+void WindowInput::recordLine(const std::string& line) {
+    if (!record_.is_open()) return;
+    record_ << line << '\n';
+    record_.flush();
+}
+
+bool WindowInput::waitForLine() {
+    while (queue_.empty() && !closed_) {
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+    }
+    return !queue_.empty();
+}
+
+std::optional<std::string> WindowInput::takeLine() {
+    if (queue_.empty()) return std::nullopt;
+    std::string line = std::move(queue_.front());
+    queue_.pop_front();
+    return line;
+}
+
+std::optional<std::string> WindowInput::nextLine() {
+    if (closed_) return std::nullopt;
+    waiting_ = true;
+    // Told only when the host really waits: lines given ahead (a field's
+    // text and the click after it) are taken without a pause.
+    if (onWaiting && queue_.empty() && !script_) onWaiting();
+    // A script played in the window goes first, a line at a time, so that
+    // it can be watched; anything the person types meanwhile waits its turn.
+    while (script_ && queue_.empty() && !closed_) {
+        if (onPause) onPause();
+        if (delayMs_ > 0) {
+            QEventLoop pause;
+            loop_ = &pause;
+            QTimer::singleShot(delayMs_, &pause, &QEventLoop::quit);
+            pause.exec();
+            loop_ = nullptr;
+            if (closed_) break;
+        }
+        if (!queue_.empty()) break;
+        if (auto line = script_->nextLine()) {
+            waiting_ = false;
+            recordLine(*line);
+            return line;
+        }
+        script_.reset();
+        if (onWaiting && queue_.empty()) onWaiting();
+    }
+    std::optional<std::string> line;
+    if (waitForLine()) line = takeLine();
+    waiting_ = false;
+    if (line) recordLine(*line);
+    return line;
+}
+
+}  // namespace host

@@ -1,0 +1,69 @@
+// Input of a person at the window: every action (a typed line, a click in the
+// drawing area, a pick in a dialog) becomes one line in the script's words,
+// so the host runs exactly as it does from a script, and a session can be
+// recorded and played back.
+#pragma once
+
+#include <QEventLoop>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+
+namespace host {
+
+class WindowInput : public UserInput {
+public:
+    WindowInput() = default;
+    ~WindowInput() override;
+
+    std::optional<std::string> nextLine() override;
+    std::string where() const override;
+    bool interactive() const override { return true; }
+    void awaiting(const Awaiting& what) override { awaiting_ = what; }
+
+    /// What the host waits for now (valid while it waits).
+    const Awaiting& current() const { return awaiting_; }
+    bool waiting() const { return waiting_; }
+
+    /// A line from the person: typed, clicked, or chosen from a menu.
+    void submit(const std::string& line);
+    /// The window closes: input runs out.
+    void close();
+    bool closed() const { return closed_; }
+
+    /// Lines played before the person's own, one every delayMs.
+    void playScript(std::unique_ptr<UserInput> script, int delayMs);
+    /// Writes every line the host takes to path; false when it cannot.
+    bool record(const std::string& path);
+    /// A line answered somewhere else (a dialog's own loop) that belongs in
+    /// the record.
+    void recordLine(const std::string& line);
+    /// Waits in a nested event loop until a line is submitted or the window
+    /// closes; true when a line is there.
+    bool waitForLine();
+    /// Takes the next submitted line, if any.
+    std::optional<std::string> takeLine();
+
+    /// Called when the host starts waiting for a line (the window repaints
+    /// and shows the prompt).
+    std::function<void()> onWaiting;
+    /// Called before each line of a script played in the window.
+    std::function<void()> onPause;
+
+private:
+    std::deque<std::string> queue_;
+    QEventLoop* loop_ = nullptr;
+    bool closed_ = false;
+    bool waiting_ = false;
+    Awaiting awaiting_;
+    std::unique_ptr<UserInput> script_;
+    int delayMs_ = 0;
+    std::ofstream record_;
+};
+
+}  // namespace host

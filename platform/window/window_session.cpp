@@ -1,0 +1,79 @@
+#include <QApplication>
+#include <iostream>
+
+#include "host/script_dialogs.h"
+#include "host/window.h"
+#include "main_window.h"
+#include "qt_dialogs.h"
+#include "window_input.h"
+
+namespace host {
+
+struct WindowSession::Parts {
+    CommandLine* commandLine = nullptr;
+    CommandLineBuf buf{commandLine};
+    std::ostream out{&buf};
+    WindowInput* input = nullptr;  // owned by the host
+    std::unique_ptr<Host> host;
+    std::unique_ptr<HostConsole> console;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QtDialogBackend> dialogs;
+};
+
+WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Parts>()) {
+    auto input = std::make_unique<WindowInput>();
+    parts_->input = input.get();
+    options.out = &parts_->out;
+    parts_->host = std::make_unique<Host>(std::move(input), options);
+    parts_->console = std::make_unique<HostConsole>(*parts_->host);
+    parts_->window = std::make_unique<MainWindow>(*parts_->host, *parts_->input);
+    parts_->commandLine = parts_->window->commandLine();
+    parts_->dialogs =
+        std::make_unique<QtDialogBackend>(parts_->window.get(), *parts_->input, *parts_->console);
+    SetDialogBackend(parts_->dialogs.get());
+    parts_->input->onWaiting = [this] {
+        parts_->out.flush();
+        parts_->window->refresh();
+        if (onWaiting) onWaiting();
+    };
+    parts_->input->onPause = [this] {
+        parts_->out.flush();
+        parts_->window->refresh();
+    };
+}
+
+WindowSession::~WindowSession() {
+    if (GetDialogBackend() == parts_->dialogs.get()) SetDialogBackend(nullptr);
+    parts_->out.flush();
+    parts_->commandLine = nullptr;
+    parts_->dialogs.reset();
+    parts_->host.reset();  // unloads modules while the window still exists
+    parts_->window.reset();
+}
+
+Host& WindowSession::host() { return *parts_->host; }
+MainWindow& WindowSession::window() { return *parts_->window; }
+WindowInput& WindowSession::input() { return *parts_->input; }
+QtDialogBackend& WindowSession::dialogs() { return *parts_->dialogs; }
+
+void WindowSession::playScript(const std::string& path, int delayMs) {
+    parts_->input->playScript(ScriptInput::fromFile(path), delayMs);
+}
+
+bool WindowSession::record(const std::string& path) { return parts_->input->record(path); }
+
+int WindowSession::run() {
+    parts_->window->show();
+    parts_->window->view()->zoomExtents();
+    int status = 0;
+    try {
+        parts_->host->run();
+    } catch (const ScriptError& e) {
+        parts_->host->message(std::string("*** ") + e.what());
+        status = parts_->input->closed() ? 0 : 1;
+    }
+    parts_->out.flush();
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,329 @@
+// The window driven by real mouse and key events: each step runs when the
+// host waits for the person, as it would if a person sat there.
+#include "host/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <deque>
+#include <functional>
+
+#include "host/dxf.h"
+#include "main_window.h"
+#include "qt_dialogs.h"
+#include "test_support.h"
+#include "window_input.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+/// A window session over a host folder with the add-on, worked by steps:
+/// each step runs once the host waits for the next input.
+class WindowRun {
+public:
+    explicit WindowRun(const fs::path& root) : hostDir_(makeHostFolder(root)) {
+        host::Host::Options o;
+        o.programPath = (hostDir_ / "acad.exe").string();
+        session_ = std::make_unique<host::WindowSession>(o);
+        session_->onWaiting = [this] { next(); };
+        session_->host().loadStartupModules();
+    }
+    host::WindowSession& session() { return *session_; }
+    host::MainWindow& window() { return session_->window(); }
+    host::DrawingView& view() { return *session_->window().view(); }
+
+    void step(std::function<void()> f) { steps_.push_back(std::move(f)); }
+    /// Runs until the steps are done and the window closed; false on a
+    /// stall (a step that gave the host nothing).
+    bool run() {
+        step([this] { session_->window().close(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            stalled_ = true;
+            session_->window().close();
+        });
+        watchdog.start(60000);
+        status_ = session_->run();
+        return !stalled_;
+    }
+    int status() const { return status_; }
+
+    // What a person does.
+    void type(const QString& text) {
+        QLineEdit* edit = window().commandLine()->edit();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    /// A left click at a world point of the drawing area.
+    void clickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
+        const QPointF px = view().toPixel(QPointF(x, y));
+        QTest::mouseMove(&view(), px.toPoint());
+        QTest::mouseClick(&view(), button, Qt::NoModifier, px.toPoint());
+    }
+    host::TemplateDialog* dialog() {
+        return dynamic_cast<host::TemplateDialog*>(session_->dialogs().currentDialog());
+    }
+    QWidget* control(int id) {
+        auto* d = dialog();
+        return d ? d->control(id) : nullptr;
+    }
+    void click(int id) {
+        QWidget* w = control(id);
+        ASSERT_NE(w, nullptr) << id;
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+    /// Opens a list with the mouse and chooses the item.
+    void choose(int id, const QString& item) {
+        auto* box = qobject_cast<QComboBox*>(control(id));
+        ASSERT_NE(box, nullptr) << id;
+        pendingItem_ = item;
+        pendingBox_ = box;
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    }
+
+private:
+    void next() {
+        // A list that was opened: its popup is up now; click the item.
+        if (pendingBox_) {
+            QComboBox* box = pendingBox_;
+            pendingBox_ = nullptr;
+            const QString item = pendingItem_;
+            QTimer::singleShot(0, [box, item] {
+                const int index = box->findText(item);
+                QAbstractItemView* list = box->view();
+                if (index < 0 || !list) return;
+                // Keys in the open list: a click right after it opened is
+                // taken for the end of the press that opened it.
+                QTest::keyClick(list, Qt::Key_Home);
+                for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+            });
+            return;
+        }
+        if (steps_.empty()) return;
+        auto f = std::move(steps_.front());
+        steps_.pop_front();
+        QTimer::singleShot(0, [f = std::move(f)] { f(); });
+    }
+
+    fs::path hostDir_;
+    std::unique_ptr<host::WindowSession> session_;
+    std::deque<std::function<void()>> steps_;
+    QComboBox* pendingBox_ = nullptr;
+    QString pendingItem_;
+    bool stalled_ = false;
+    int status_ = -1;
+};
+
+void expectSameEntities(const host::Drawing& a, const host::Drawing& b) {
+    ASSERT_EQ(a.entities().size(), b.entities().size());
+    for (std::size_t i = 0; i < a.entities().size(); ++i) {
+        const auto& x = a.entities()[i];
+        const auto& y = b.entities()[i];
+        EXPECT_EQ(host::entityTypeName(x), std::string(host::entityTypeName(y))) << i;
+        EXPECT_EQ(x.layer, y.layer) << i;
+        EXPECT_EQ(x.color, y.color) << i;
+        if (const auto* l = std::get_if<host::LineGeom>(&x.geom)) {
+            const auto* m = std::get_if<host::LineGeom>(&y.geom);
+            ASSERT_NE(m, nullptr) << i;
+            EXPECT_NEAR(l->a.x, m->a.x, 1e-6) << i;
+            EXPECT_NEAR(l->a.y, m->a.y, 1e-6) << i;
+            EXPECT_NEAR(l->b.x, m->b.x, 1e-6) << i;
+            EXPECT_NEAR(l->b.y, m->b.y, 1e-6) << i;
+        }
+    }
+}
+
+fs::path screenshotDir() {
+    fs::path dir = KELDA_SCREENSHOTS;
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A route by mouse: KELDA typed, the dialog filled by clicks, the points
+// clicked in the drawing area, Esc at the end. The drawing is the one the
+// equivalent script makes.
+TEST(Window, RouteByMouseMatchesScript) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    // 0.1 pixel a unit, centred on a whole number: every pixel is a whole
+    // multiple of ten units, so clicks land on exact points.
+    w.window().resize(1200, 900);
+    w.step([&] {
+        w.view().setView(2000, 500, 0.1);
+        w.type("KELDA");
+    });
+    w.step([&] { w.choose(17003, "100"); });
+    w.step([&] { w.choose(17076, QString::fromUtf8("法兰")); });
+    w.step([&] {
+        w.window().grab().save(
+            QString::fromStdString((screenshotDir() / "kelda-dialog.png").string()));
+        if (w.dialog())
+            w.dialog()->grab().save(
+                QString::fromStdString((screenshotDir() / "kelda-dialog-only.png").string()));
+        w.click(17000);
+    });
+    w.step([&] {
+        auto* edit = qobject_cast<QLineEdit*>(w.control(17067));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "100");
+        w.click(1);
+    });
+    w.step([&] { w.clickAt(0, 0); });
+    w.step([&] { w.clickAt(2000, 0); });
+    w.step([&] { w.clickAt(2000, 1000); });
+    w.step([&] {
+        w.window().grab().save(QString::fromStdString((screenshotDir() / "route.png").string()));
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_Escape);
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+
+    ScriptedHost script(
+        "KELDA\nselect 17003 100\nselect 17076 法兰\nclick 17000\ntype 17067 100\nclick 1\n"
+        "pick 0,0\npick 2000,0\npick 2000,1000\nESC\n",
+        (makeHostFolder(tmp / "s") / "acad.exe").string());
+    try {
+        script.host().loadStartupModules();
+        script.host().run();
+    } catch (const host::ScriptError& e) {
+        FAIL() << e.what() << script.transcript();
+    }
+    EXPECT_EQ(w.session().host().journal(), script.journal()) << w.session().host().transcript();
+    expectSameEntities(w.session().host().drawing(), script.drawing());
+    EXPECT_GT(script.drawing().entities().size(), 5u);
+}
+
+// Right button is Enter, Esc cancels, F8 toggles ortho, a word that is not
+// a point is refused with the prompt again, and the wheel zooms about the
+// cursor.
+TEST(Window, KeysAndButtonsAnswerAsAHostDoes) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.step([&] {
+        w.view().setView(0, 0, 1.0);
+        w.type("LINE");
+    });
+    w.step([&] { w.type("nonsense"); });  // refused: asked again
+    w.step([&] { w.clickAt(10, 10); });
+    w.step([&] { w.clickAt(110, 10); });
+    w.step([&] { w.clickAt(110, 60, Qt::RightButton); });  // Enter ends LINE
+    w.step([&] {
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_F8);
+        w.type("LINE");
+    });
+    w.step([&] { w.clickAt(0, 0); });
+    w.step([&] { w.clickAt(100, 7); });  // ortho pulls it onto the horizontal
+    w.step([&] { QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_Escape); });
+    w.step([&] {
+        const QPoint at = w.view().toPixel(QPointF(50, 20)).toPoint();
+        const QPointF before = w.view().toWorld(at);
+        QWheelEvent wheel(at, w.view().mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w.view(), &wheel);
+        const QPointF after = w.view().toWorld(at);
+        EXPECT_NEAR(before.x(), after.x(), 1e-9);
+        EXPECT_NEAR(before.y(), after.y(), 1e-9);
+        EXPECT_GT(w.view().pxPerUnit(), 1.0);
+        w.type("REDRAW");  // any input: the next step closes the window
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 2u) << w.session().host().transcript();
+    const auto& first = std::get<host::LineGeom>(es[0].geom);
+    EXPECT_NEAR(first.a.x, 10, 1e-6);
+    EXPECT_NEAR(first.b.x, 110, 1e-6);
+    const auto& second = std::get<host::LineGeom>(es[1].geom);
+    EXPECT_NEAR(second.b.y, 0, 1e-9) << w.session().host().transcript();  // ortho
+    EXPECT_NE(w.session().host().transcript().find("Invalid point."), std::string::npos)
+        << w.session().host().transcript();
+}
+
+// Every dialog of the add-on opens on screen with its controls inside the
+// dialog, none overlapping another, and no text clipped.
+TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
+    TempDir tmp;
+    struct Case {
+        const char* command;
+        int templateId;
+    };
+    const Case cases[] = {{"KELDA", 17000},
+                          {"exchange", 17073},
+                          {"wvessel", 17065},
+                          {"nozzledlg", 17056},
+                          {"newdwg", 17076}};
+    for (const auto& c : cases) {
+        const std::string command = c.command;
+        SCOPED_TRACE(command);
+        WindowRun w(tmp / command);
+        int seen = 0;
+        w.step([&] { w.type(QString::fromStdString(command)); });
+        w.step([&] {
+            auto* d = w.dialog();
+            ASSERT_NE(d, nullptr);
+            seen = d->model().TemplateId();
+            d->grab().save(QString::fromStdString(
+                (screenshotDir() / ("dialog-" + command + ".png")).string()));
+            std::vector<QWidget*> leaves;
+            for (QWidget* child : d->findChildren<QWidget*>()) {
+                if (!child->isVisible()) continue;
+                const bool leaf = qobject_cast<QAbstractButton*>(child) ||
+                                  qobject_cast<QComboBox*>(child) || qobject_cast<QLabel*>(child) ||
+                                  (qobject_cast<QLineEdit*>(child) &&
+                                   !qobject_cast<QComboBox*>(child->parentWidget()));
+                if (!leaf) continue;
+                leaves.push_back(child);
+                const QRect r(child->mapTo(d, QPoint(0, 0)), child->size());
+                EXPECT_TRUE(d->rect().contains(r))
+                    << "outside: " << child->metaObject()->className();
+                QString text;
+                if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
+                if (auto* l = qobject_cast<QLabel*>(child); l && l->pixmap().isNull())
+                    text = l->text();
+                const QFontMetrics fm(child->font());
+                const int room =
+                    qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child)
+                        ? child->width() - 20
+                        : child->width();
+                EXPECT_LE(fm.horizontalAdvance(text), room) << "clipped: " << text.toStdString();
+            }
+            for (std::size_t i = 0; i < leaves.size(); ++i)
+                for (std::size_t j = i + 1; j < leaves.size(); ++j) {
+                    const QRect a(leaves[i]->mapTo(d, QPoint(0, 0)), leaves[i]->size());
+                    const QRect b(leaves[j]->mapTo(d, QPoint(0, 0)), leaves[j]->size());
+                    EXPECT_FALSE(a.intersects(b)) << leaves[i]->metaObject()->className() << " and "
+                                                  << leaves[j]->metaObject()->className();
+                }
+            // Esc is swallowed: the dialog is still there.
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w.step([&] {
+            EXPECT_NE(w.dialog(), nullptr) << "Esc ended the dialog";
+            w.window().close();
+        });
+        ASSERT_TRUE(w.run()) << w.session().host().transcript();
+        EXPECT_EQ(seen, c.templateId) << w.session().host().transcript();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
