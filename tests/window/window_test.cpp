@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -318,6 +319,90 @@ TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
         ASSERT_TRUE(w.run()) << w.session().host().transcript();
         EXPECT_EQ(seen, c.templateId) << w.session().host().transcript();
     }
+}
+
+// A session recorded in the window plays back through the script back end
+// to the same drawing.
+TEST(Window, RecordedSessionReplaysToTheSameDrawing) {
+    TempDir tmp;
+    WindowRun w(tmp / "w");
+    const fs::path record = tmp / "session.scr";
+    ASSERT_TRUE(w.session().record(record.string()));
+    w.step([&] {
+        w.view().setView(0, 0, 0.5);
+        w.type("LINE");
+    });
+    w.step([&] { w.clickAt(10, 10); });
+    w.step([&] { w.clickAt(210, 50); });
+    w.step([&] { w.clickAt(210, 50, Qt::RightButton); });
+    w.step([&] { w.type("circle"); });
+    w.step([&] { w.clickAt(100, 100); });
+    w.step([&] { w.type("40"); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto lines = readLines(record);
+    EXPECT_GE(findLine(lines, "LINE"), 0);
+    ScriptedHost replay(readFile(record), (makeHostFolder(tmp / "r") / "acad.exe").string());
+    try {
+        replay.host().loadStartupModules();
+        replay.host().run();
+    } catch (const host::ScriptError& e) {
+        FAIL() << e.what() << replay.transcript();
+    }
+    ASSERT_EQ(w.session().host().drawing().entities().size(), 2u);
+    expectSameEntities(w.session().host().drawing(), replay.drawing());
+}
+
+// The add-on's pull-down menus appear on the menu bar when it loads them,
+// and choosing an item with the keyboard in the open menu runs its command.
+TEST(Window, ModuleMenusRunTheirCommands) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.step([&] { w.type("velmo"); });
+    w.step([&] {
+        QMenuBar* bar = w.window().menuBar();
+        QAction* pipe = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == QString::fromUtf8("管道(&P)")) pipe = a;
+        ASSERT_NE(pipe, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(pipe).center());
+        QTimer::singleShot(200, [] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);  // 画管线: KELDA
+        });
+    });
+    int shown = 0;
+    w.step([&] {
+        if (auto* d = w.dialog()) shown = d->model().TemplateId();
+        w.window().close();
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    EXPECT_EQ(shown, 17000) << w.session().host().transcript();
+}
+
+// The demo script played in the window: the drawing on screen is the one the
+// script run makes, and the main window's picture is kept for the README.
+TEST(Window, DemoPlaysInTheWindow) {
+    TempDir tmp;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(tmp.path());
+    fs::create_directories(tmp / "out");
+    {
+        WindowRun w(tmp / "host");
+        w.window().resize(1400, 1000);
+        w.session().playScript((fs::path(sourceDir()) / "examples" / "demo.scr").string(), 0);
+        w.step([&] {
+            w.view().zoomExtents();
+            w.window().grab().save(
+                QString::fromStdString((screenshotDir() / "main-window-demo.png").string()));
+            w.window().close();
+        });
+        EXPECT_TRUE(w.run()) << w.session().host().transcript();
+        EXPECT_EQ(w.status(), 0) << w.session().host().transcript();
+        EXPECT_GT(w.session().host().drawing().entities().size(), 100u);
+    }
+    fs::current_path(cwd);
 }
 
 }  // namespace
