@@ -17,42 +17,10 @@
 #include "acad/rx.h"
 #include "host/drawing.h"
 #include "host/menus.h"
+#include "host/script_dialogs.h"
+#include "host/script_input.h"
 
 namespace host {
-
-/// Where user input comes from: a script today, a window later. One input a
-/// line.
-class UserInput {
-public:
-    virtual ~UserInput() = default;
-    /// The next line, or nullopt when input has run out.
-    virtual std::optional<std::string> nextLine() = 0;
-    /// Where the last line came from, for messages ("route.scr line 12").
-    virtual std::string where() const = 0;
-};
-
-/// Lines of a script; lines starting with '#' are comments.
-class ScriptInput : public UserInput {
-public:
-    /// name is used in messages; text is the whole script.
-    ScriptInput(std::string name, std::string text);
-    static std::unique_ptr<ScriptInput> fromFile(const std::string& path);  // throws on failure
-    std::optional<std::string> nextLine() override;
-    std::string where() const override;
-
-private:
-    std::string name_;
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
-    std::size_t lastLine_ = 0;
-};
-
-/// The run cannot go on: a line did not fit what was awaited, or input ran
-/// out while the host still waited.
-class ScriptError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /// An add-on command registered on the command stack.
 struct RegisteredCommand {
@@ -233,5 +201,17 @@ std::optional<double> parseReal(const std::string& text);
 /// A point written to four decimals for journals: "(x,y)".
 std::string formatPoint(const ads_point& p);
 std::string formatReal(double v);
+
+/// The host's command line as the console of dialogs.
+class HostConsole : public Console {
+public:
+    explicit HostConsole(Host& host) : host_(host) {}
+    std::string readLine(const std::string& what) override;
+    void show(const std::string& text) override;
+    [[noreturn]] void misfit(const std::string& line, const std::string& what) override;
+
+private:
+    Host& host_;
+};
 
 }  // namespace host
