@@ -171,7 +171,14 @@ int main(int argc, char** argv) {
         pictureSize.width = w;
         pictureSize.height = h;
     }
-    const bool plottedPictures = pictureSize.dpi > 0 || pictureSize.width > 0;
+    // A window, a resolution or a size pictures the plot; 1600 x 1200 pixels
+    // unless told.
+    const bool plottedPictures =
+        pictureSize.dpi > 0 || pictureSize.width > 0 || !windowText.empty();
+    if (plottedPictures && pictureSize.dpi <= 0 && pictureSize.width <= 0) {
+        pictureSize.width = 1600;
+        pictureSize.height = 1200;
+    }
 
     std::unique_ptr<host::UserInput> input;
     try {
