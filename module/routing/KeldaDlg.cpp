@@ -31,6 +31,7 @@ struct CKeldaDlg::Route {
     ads_point V, W, P, D;
     DimRowValues row{};
     DimRowValues saved{};
+    bool rowHasCapLength = false;  // the row has a column 18
     std::string boreText;
     int boreNumber = 0;
     std::string fittingName;
@@ -110,8 +111,8 @@ void CKeldaDlg::OnQuit() { EndDialog(IDOK); }
 
 // ------------------------------------------------------------ data files
 
-bool CKeldaDlg::ReadDimRow(const std::string& bore, DimRowValues& dest) {
-    return kelda::ReadDimRow(DataFolder(), m_pressure, bore, dest, ShowDataMessage);
+bool CKeldaDlg::ReadDimRow(const std::string& bore, DimRowValues& dest, bool* hasColumn18) {
+    return kelda::ReadDimRow(DataFolder(), m_pressure, bore, dest, ShowDataMessage, hasColumn18);
 }
 
 int CKeldaDlg::CopyDimRow(const DimRowValues& from, DimRowValues& to) {
@@ -183,7 +184,7 @@ void CKeldaDlg::RunRoutingLoop() {
     m_cbBore.Convert();
     r.boreText = m_cbBore.GetWindowText();
     r.boreNumber = std::atoi(r.boreText.c_str());
-    if (!ReadDimRow(r.boreText, r.row)) return;  // the dialog stays open
+    if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) return;  // the dialog stays open
 
     BeginEditorCommand();
     acedCommand({"ortho", "on"});
@@ -491,21 +492,49 @@ bool BoltsDirectly(const std::string& f) {
         if (f == d) return true;
     return false;
 }
+
+/// Fittings that sit in the run and carry it on in the same direction.
+bool InLine(const std::string& f) {
+    static const char* const kInLine[] = {"闸阀",
+                                          "截止阀",
+                                          "止回阀",
+                                          "球阀",
+                                          "蝶阀",
+                                          "过滤器(Y型)",
+                                          "过滤器(三通直流型)",
+                                          "过滤器(三通侧流型)",
+                                          "管帽",
+                                          "三通",
+                                          "大小头"};
+    for (const char* d : kInLine)
+        if (f == d) return true;
+    return false;
+}
 }  // namespace
 
 bool CKeldaDlg::InsertFitting(Route& r) {
     const std::string fitting = r.fittingName;
-    const double alpha = acutAngle(r.V, r.P);
+    double alpha = acutAngle(r.V, r.P);
     if (m_insertAtStart == 1) {
         r.P = m_curPt;
         m_insertAtStart = 0;
     }
+    // An in-line fitting picked off the leg goes at the current point and
+    // lies along the leg there, not toward the pick. (C lies off V whenever
+    // the two directions differ, so the leg's direction is defined.)
+    const bool offLeg = InLine(fitting) && OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P));
+    if (offLeg) alpha = acutAngle(r.V, m_curPt);
     // A fitting after a flanged outlet either bolts to it or gets a mating flange.
     if (m_prevFlanged == 1 && (m_atCurrent == 0 || !BoltsDirectly(fitting))) {
         ads_point f = Polar(m_curPt, alpha, r.col(7));
         DrawFlange(f, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2, alpha + 3.1416);
         m_prevFlanged = 0;
         m_curPt = Polar(m_curPt, alpha, r.col(7));
+    }
+    if (offLeg) {
+        r.P = m_curPt;
+        m_runAngle = alpha;
+        m_atCurrent = 1;  // no run up to it
     }
     ads_point q = r.P;
 
@@ -514,7 +543,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     const bool otherSize = fitting == "大小头" || fitting == "三通" || fitting == "安全阀";
     if (otherSize) {
         CopyDimRow(r.row, r.saved);
-        if (!ReadDimRow(r.boreText, r.row)) {
+        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
             CloseRoute();
             return false;
         }
@@ -567,7 +596,8 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     } else if (fitting == "过滤器(三通侧流型)") {
         result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 3, r.V);
     } else if (fitting == "管帽") {
-        DrawPipeCap(q, c(2), c(18), alpha);
+        // A row without a cap length gives a cap about half its diameter long.
+        DrawPipeCap(q, c(2), r.rowHasCapLength ? c(18) : c(2), alpha);
         endsRoute = true;
     } else if (fitting == "断开线") {
         result = DrawBreakLine(q, c(2), alpha, r.V);
@@ -609,7 +639,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     // Straight on through a tee's run: back to the run's bore.
     if (fitting == "三通" && r.teeType >= 1 && r.teeType <= 5 && acutAngle(r.V, r.P) == delta) {
         r.boreText = std::to_string(runBore);
-        if (!ReadDimRow(r.boreText, r.row)) {
+        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
             CloseRoute();
             return false;
         }
