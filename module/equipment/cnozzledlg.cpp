@@ -13,8 +13,8 @@ using namespace kelda;
 
 namespace {
 
-constexpr int kNozzle = 17068, kVessel = 17069, kBore = 17003, kDimA = 17067;
-constexpr int kPressure = 17011, kConfirm = 17004;
+constexpr int kNozzle = IDC_NOZZLE_NOZZLE, kVessel = IDC_NOZZLE_VESSEL, kBore = IDC_NOZZLE_BORE;
+constexpr int kDimA = IDC_NOZZLE_DIM_A, kPressure = IDC_NOZZLE_PRESSURE, kConfirm = IDC_NOZZLE_OK;
 
 constexpr double kQuarterTurn = 1.5708;
 constexpr double kHalfTurn = 3.1416;
@@ -24,15 +24,6 @@ constexpr double kCentreLineOverhang = 1.05;  // centre lines reach past the she
 constexpr long kMaxDimA = 100000;
 
 void ShowDataMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
-
-/// Asks for a point until the user gives one or cancels; Enter asks again.
-int GetPointOrCancel(const ads_point* base, const char* prompt, ads_point& result) {
-    int rc = RTNONE;
-    do {
-        rc = acedGetPoint(base, prompt, result);
-    } while (rc == RTNONE);
-    return rc;
-}
 
 void SnapsOff() { acedCommand({"-osnap", "off"}); }
 
@@ -165,7 +156,7 @@ void CNozzleDlg::DrawNozzle() {
     }
 
     ads_point direction;
-    if (GetPointOrCancel(&o, "\n请选择嘴子方向: ", direction) != RTNORM) {
+    if (!AskPoint(&o, "\n请选择嘴子方向: ", direction)) {
         CancelEditorCommand();
         return;
     }
@@ -201,7 +192,7 @@ void CNozzleDlg::DrawVessel() {
     acedCommand({"ortho", "on"});
 
     ads_point centre;
-    if (GetPointOrCancel(nullptr, "\n请选择设备中心点: ", centre) != RTNORM) {
+    if (!AskPoint(nullptr, "\n请选择设备中心点: ", centre)) {
         CancelEditorCommand();
         return;
     }

@@ -8,12 +8,13 @@
 
 #include "acad/acui.h"
 #include "acad/ads.h"
+#include "resources/resource.h"
 
 using DimRowValues = std::array<double, 17>;
 
 class CKeldaDlg : public CAcUiDialog {
 public:
-    enum { IDD = 17000 };
+    enum { IDD = kelda::IDD_KELDA };
     explicit CKeldaDlg(CWnd* parent = nullptr);
 
     // ---------------------------------------------------------- settings

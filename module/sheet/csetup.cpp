@@ -5,8 +5,9 @@
 #include "scale_record.h"
 
 namespace {
-constexpr int kFileButton = 17058, kPathEdit = 17070, kSheet = 17003, kScaleEdit = 17067;
-constexpr int kConfirm = 17004;
+using namespace kelda;
+constexpr int kFileButton = IDC_SETUP_FILE, kPathEdit = IDC_SETUP_PATH, kSheet = IDC_SETUP_SHEET;
+constexpr int kScaleEdit = IDC_SETUP_SCALE, kConfirm = IDC_SETUP_OK;
 }  // namespace
 
 CSetup::CSetup(CWnd* parent) : CAcUiDialog(IDD, parent) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <list>
+#include <stdexcept>
 #include <type_traits>
 
 #include "acad/acui.h"
@@ -46,6 +47,18 @@ auto searchResources(F&& find) -> decltype(find(static_cast<const ModuleResource
 }
 
 struct DdxFailure {};
+
+/// A dialog's code names a control its template does not have: a mistake
+/// in the program, which stops the dialog with both numbers named.
+[[noreturn]] void NoSuchControl(const CDialog& dialog, int id, const char* use) {
+    throw std::logic_error("dialog " + std::to_string(dialog.TemplateId()) + " has no control " +
+                           std::to_string(id) + " to " + use);
+}
+
+/// Exchange with a control: the running dialog's template must have it.
+void RequireControl(CDataExchange* dx, int id) {
+    if (!dx->m_pDlgWnd->FindControl(id)) NoSuchControl(*dx->m_pDlgWnd, id, "exchange data with");
+}
 
 }  // namespace
 
@@ -304,12 +317,14 @@ int CComboBox::FindStringExact(int startAfter, const std::string& text) const {
 void CDataExchange::Fail() { throw DdxFailure{}; }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    RequireControl(dx, id);
     control.dialog_ = dx->m_pDlgWnd;
     control.controlId_ = id;
     control.parent_ = dx->m_pDlgWnd;
 }
 
 void DDX_Text(CDataExchange* dx, int id, std::string& value) {
+    RequireControl(dx, id);
     dx->m_idLastControl = id;
     if (dx->m_bSaveAndValidate)
         value = dx->m_pDlgWnd->GetDlgItemText(id);
@@ -353,6 +368,7 @@ template <class T>
 
 template <class T>
 void ddxNumber(CDataExchange* dx, int id, T& value) {
+    RequireControl(dx, id);
     dx->m_idLastControl = id;
     constexpr bool integral = std::is_integral_v<T>;
     if (dx->m_bSaveAndValidate) {
@@ -463,6 +479,12 @@ INT_PTR CDialog::DoModal() {
             d.controls_.clear();
         }
     } finish{*this};
+    // OK and Cancel are sent by Enter and Esc whether or not a button has them.
+    for (const auto& entry : handlers_) {
+        const int id = entry.first.first;
+        if (id != IDOK && id != IDCANCEL && !FindControl(id))
+            NoSuchControl(*this, id, "handle events of");
+    }
     OnInitDialog();
     if (!ended_) g_backend->RunModal(*this);
     return result_;

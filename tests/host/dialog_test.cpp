@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "acad/acui.h"
 #include "test_support.h"
@@ -185,6 +186,53 @@ TEST_F(DialogTest, ValidationMessagesSpeakChineseWithPlainNumbers) {
             << c.typed << "\n"
             << h.transcript();
     }
+}
+
+/// The test template with a handler mapped to one control number.
+class MappingDialog : public CAcUiDialog {
+public:
+    explicit MappingDialog(int id) : CAcUiDialog(500) { MapClicked(id, &MappingDialog::OnAny); }
+
+private:
+    void OnAny() { EndDialog(IDCANCEL); }
+};
+
+TEST_F(DialogTest, ControlNumbersTheTemplateLacksStopTheDialog) {
+    struct Case {
+        const char* what;
+        std::function<INT_PTR()> run;
+        const char* message;
+    };
+    int value = 0;
+    const std::vector<Case> cases = {
+        {"a handler", [] { return MappingDialog(31).DoModal(); },
+         "dialog 500 has no control 31 to handle events of"},
+        {"a bound member",
+         [&] {
+             return ExchangeDialog([&](CDataExchange* dx) { DDX_Text(dx, 21, value); }).DoModal();
+         },
+         "dialog 500 has no control 21 to exchange data with"},
+        {"a bound control",
+         [] {
+             CComboBox box;
+             return ExchangeDialog([&](CDataExchange* dx) { DDX_Control(dx, 17003, box); })
+                 .DoModal();
+         },
+         "dialog 500 has no control 17003 to exchange data with"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost h("key esc\n");
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << " passed";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+        EXPECT_EQ(h.transcript().find("opens"), std::string::npos) << c.what;  // nothing shown
+    }
+    // OK and Cancel need no button: Enter and Esc send them.
+    ScriptedHost h("key esc\n");
+    EXPECT_EQ(MappingDialog(IDCANCEL).DoModal(), IDCANCEL);
 }
 
 TEST_F(DialogTest, SwallowedKeysDoNothing) {
