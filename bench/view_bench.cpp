@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
         const double y = static_cast<double>(i / 1000) * 2.25;
         drawing->addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
     }
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!host::drawingExtents(*drawing, minX, minY, maxX, maxY)) return 1;
+    const auto e = host::paint::drawingExtents(*drawing);
+    if (!e) return 1;
+    const double minX = e->minX, minY = e->minY, maxX = e->maxX, maxY = e->maxY;
     const double w = 1600, h = 1000;
     const double fit = std::min(w / (maxX - minX), h / (maxY - minY));
     struct View {
@@ -64,19 +65,16 @@ int main(int argc, char** argv) {
     std::printf("%ld lines, frame %gx%g\n", count, w, h);
     std::printf("%-18s %12s %12s\n", "view", "wall ms", "cpu ms");
     for (const auto& v : views) {
-        host::PaintView pv;
-        pv.centreX = (minX + maxX) / 2;
-        pv.centreY = (minY + maxY) / 2;
-        pv.pxPerUnit = v.pxPerUnit;
-        pv.width = w;
-        pv.height = h;
-        pv.dark = true;
+        const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2, k = v.pxPerUnit;
+        host::paint::ScreenView pv;
+        pv.worldToDevice = QTransform(k, 0, 0, -k, w / 2 - cx * k, h / 2 + cy * k);
+        pv.extent = std::max(maxX - minX, maxY - minY);
         std::vector<double> wall, cpu;
         for (int k = 0; k < 5; ++k) {
             const auto t0 = Clock::now();
             const double c0 = cpuSeconds();
             QPainter p(&frame);
-            host::paintDrawing(p, *drawing, pv);
+            host::paint::paintOnScreen(p, *drawing, w, h, pv);
             p.end();
             cpu.push_back((cpuSeconds() - c0) * 1e3);
             wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

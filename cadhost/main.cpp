@@ -6,14 +6,21 @@
 
 #include <QApplication>
 #include <algorithm>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/dxf.h"
 #include "host/host.h"
+#include "host/plot.h"
+#include "host/plot_command.h"
 #include "host/render.h"
 #include "host/script_dialogs.h"
 #include "host/window.h"
@@ -25,7 +32,13 @@ namespace {
 void usage() {
     std::cerr << "usage: cadhost [--program-dir DIR] [--open FILE] [--save FILE] [--log FILE]\n"
                  "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
-                 "               [--search DIR] [--window] [--record FILE] [SCRIPT | -]\n";
+                 "               [--search DIR] [--pdf FILE] [--paper A0..A4] [--portrait]\n"
+                 "               [--colour | --mono] [--plot-window X1,Y1,X2,Y2] [--dpi N]\n"
+                 "               [--size WxH] [--window] [--record FILE] [SCRIPT | -]\n"
+                 "  --pdf plots the sheet frame at the drawing's scale, or the extents (or\n"
+                 "  the window) fitted to the paper, monochrome unless --colour; pens from\n"
+                 "  plotstyle.txt beside the host. With --dpi or --size the PNG and SVG\n"
+                 "  pictures show the same plot (in colour unless --mono).\n";
 }
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
@@ -47,6 +60,21 @@ std::string programFile(const char* argv0) {
     return fs::absolute(a).lexically_normal().string();
 }
 
+/// "x1,y1,x2,y2" as the window's corners.
+std::optional<std::array<double, 4>> parseWindow(const std::string& text) {
+    std::array<double, 4> v{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) return std::nullopt;
+        const auto number = host::parseReal(text.substr(start, end - start));
+        if (!number || !std::isfinite(*number)) return std::nullopt;
+        v[i] = *number;
+        start = end + 1;
+    }
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +82,9 @@ int main(int argc, char** argv) {
         recordFile;
     bool window = false;
     std::vector<std::string> loads, search;
+    std::string pdfFile, windowText, dpiText, sizeText;
+    host::PlotOptions plot;
+    std::optional<bool> monochrome;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -78,10 +109,26 @@ int main(int argc, char** argv) {
             value(pngFile);
         else if (arg == "--svg")
             value(svgFile);
-        else if (arg == "--record")
-            value(recordFile);
+        else if (arg == "--pdf")
+            value(pdfFile);
+        else if (arg == "--paper")
+            value(plot.paper);
+        else if (arg == "--portrait")
+            plot.portrait = true;
+        else if (arg == "--colour" || arg == "--color")
+            monochrome = false;
+        else if (arg == "--mono")
+            monochrome = true;
+        else if (arg == "--dpi")
+            value(dpiText);
+        else if (arg == "--size")
+            value(sizeText);
+        else if (arg == "--plot-window")
+            value(windowText);
         else if (arg == "--window")
             window = true;
+        else if (arg == "--record")
+            value(recordFile);
         else if (arg == "--load") {
             loads.emplace_back();
             value(loads.back());
@@ -101,6 +148,47 @@ int main(int argc, char** argv) {
             std::cerr << "cadhost: more than one script given\n";
             return 2;
         }
+    }
+
+    if (!windowText.empty()) {
+        const auto w = parseWindow(windowText);
+        if (!w) {
+            std::cerr << "cadhost: --plot-window needs X1,Y1,X2,Y2, not \"" << windowText << "\"\n";
+            return 2;
+        }
+        plot.area = host::PlotOptions::Area::Window;
+        plot.windowA = {(*w)[0], (*w)[1], 0};
+        plot.windowB = {(*w)[2], (*w)[3], 0};
+    }
+
+    host::PictureSize pictureSize;
+    if (!dpiText.empty()) {
+        const auto dpi = host::parseReal(dpiText);
+        if (!dpi || !(*dpi >= 10 && *dpi <= 2400)) {
+            std::cerr << "cadhost: --dpi needs a resolution from 10 to 2400, not \"" << dpiText
+                      << "\"\n";
+            return 2;
+        }
+        pictureSize.dpi = *dpi;
+    } else if (!sizeText.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(sizeText.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
+            (x != 'x' && x != 'X') || w < 1 || h < 1 || w > 20000 || h > 20000) {
+            std::cerr << "cadhost: --size needs WIDTHxHEIGHT in pixels (1 to 20000), not \""
+                      << sizeText << "\"\n";
+            return 2;
+        }
+        pictureSize.width = w;
+        pictureSize.height = h;
+    }
+    // A window, a resolution or a size pictures the plot; 1600 x 1200 pixels
+    // unless told.
+    const bool plottedPictures =
+        pictureSize.dpi > 0 || pictureSize.width > 0 || !windowText.empty();
+    if (plottedPictures && pictureSize.dpi <= 0 && pictureSize.width <= 0) {
+        pictureSize.width = 1600;
+        pictureSize.height = 1200;
     }
 
     host::Host::Options options;
@@ -124,7 +212,8 @@ int main(int argc, char** argv) {
         for (const auto& m : loads) h.loadModule(m);
         return true;
     };
-    // After it: the drawing so far is kept whatever happened to the script.
+    // After it: the drawing so far is kept whatever happened to the script,
+    // and pictured and plotted as asked.
     auto finish = [&](host::Host& h) {
         int status = 0;
         if (!saveFile.empty()) {
@@ -136,13 +225,43 @@ int main(int argc, char** argv) {
             }
         }
         std::string error;
-        if (!pngFile.empty() && !host::renderPng(h.drawing(), pngFile, {}, &error)) {
-            std::cerr << "cadhost: " << error << "\n";
-            status = 1;
+        bool stylesRead = true;
+        if (!pdfFile.empty() || plottedPictures) {
+            const fs::path table = fs::path(h.programDir()) / host::kPlotStyleFile;
+            std::error_code ec;
+            if (fs::is_regular_file(table, ec) &&
+                !host::readPlotStyles(table.string(), plot.styles, &error)) {
+                std::cerr << "cadhost: " << error << "\n";
+                status = 1;
+                stylesRead = false;
+            }
         }
-        if (!svgFile.empty() && !host::renderSvg(h.drawing(), svgFile, {}, &error)) {
-            std::cerr << "cadhost: " << error << "\n";
-            status = 1;
+        const auto picture = [&](const std::string& file, bool svg) {
+            if (file.empty()) return;
+            bool ok = true;
+            if (plottedPictures) {
+                if (!stylesRead) return;
+                host::PlotOptions o = plot;
+                o.monochrome = monochrome.value_or(false);
+                ok = host::plotPicture(h.drawing(), file, svg, o, pictureSize, nullptr, &error);
+            } else {
+                ok = svg ? host::renderSvg(h.drawing(), file, {}, &error)
+                         : host::renderPng(h.drawing(), file, {}, &error);
+            }
+            if (!ok) {
+                std::cerr << "cadhost: " << error << "\n";
+                status = 1;
+            }
+        };
+        picture(pngFile, false);
+        picture(svgFile, true);
+        if (!pdfFile.empty() && stylesRead) {
+            host::PlotOptions o = plot;
+            o.monochrome = monochrome.value_or(true);
+            if (!host::plotPdf(h.drawing(), pdfFile, o, nullptr, &error)) {
+                std::cerr << "cadhost: " << error << "\n";
+                status = 1;
+            }
         }
         h.unloadModules();
         return status;
@@ -184,8 +303,8 @@ int main(int argc, char** argv) {
         std::cerr << "cadhost: " << e.what() << "\n";
         return 2;
     }
-    options.out = &std::cout;
 
+    options.out = &std::cout;
     int status = 0;
     {
         host::Host h(std::move(input), options);

@@ -9,5 +9,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 mkdir -p out
 build/out/cadhost --log out/demo.log --journal out/demo.jnl \
-  --save out/demo.dxf --png out/demo.png --svg out/demo.svg examples/demo.scr
-echo "Drawing: out/demo.dxf  Picture: out/demo.png, out/demo.svg  Transcript: out/demo.log"
+  --save out/demo.dxf --png out/demo.png --svg out/demo.svg --pdf out/demo.pdf examples/demo.scr
+echo "Drawing: out/demo.dxf  Plot: out/demo.pdf (A1 at 1:50)  Picture: out/demo.png, out/demo.svg"
+echo "Transcript: out/demo.log"

@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdxflib-dev qt6-base-dev qt6-svg-dev libgl-dev
   python3 python3-ezdxf librecad
-  xvfb xauth qt6-qpa-plugins fonts-wqy-zenhei
+  xvfb xauth qt6-qpa-plugins poppler-utils fonts-wqy-zenhei
 )
 missing=()
 for p in "${packages[@]}"; do

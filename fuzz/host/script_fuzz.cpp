@@ -1,12 +1,24 @@
 // Any bytes as a host script: the run may stop with a script error, never
-// crash, hang or leak.
+// crash, hang or leak. Runs in a scratch folder of its own, so drawings and
+// pictures a script saves under a plain name land there.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "acad/mfc.h"
 #include "host/host.h"
 #include "host/script_dialogs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "kelda-script-fuzz-XXXXXX").string();
+    if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -78,7 +78,8 @@ const Relation kRelations[] = {
 };
 
 bool ReadRow(Reader reader, const std::string& dataFolder, const std::string& pressure,
-             const std::string& bore, DimValues& dest, const MessageFn& show) {
+             const std::string& bore, DimValues& dest, const MessageFn& show,
+             bool* hasColumn18 = nullptr) {
     const std::string path = dataFolder + pressure + ".txt";
     const FilePtr file = OpenFile(path, "r");
     if (!file) {
@@ -95,6 +96,8 @@ bool ReadRow(Reader reader, const std::string& dataFolder, const std::string& pr
             std::string_view token;
             if (!tokens.Next(token) || token != bore) continue;
 
+            if (hasColumn18) *hasColumn18 = false;
+
             for (std::size_t p = 1; p <= kNumberCount; ++p) {
                 if (!tokens.Next(token)) {
                     if (p <= kRequiredCount) {
@@ -109,6 +112,7 @@ bool ReadRow(Reader reader, const std::string& dataFolder, const std::string& pr
                 }
                 dest[p - 1] = ToNumber(token);
                 if (p == 1) dest[0] /= 2.0;
+                if (p == kNumberCount && hasColumn18) *hasColumn18 = true;
             }
 
             if (reader == Reader::Routing) {
@@ -158,8 +162,8 @@ bool IsNumericText(std::string_view token) {
 }
 
 bool ReadDimRow(const std::string& dataFolder, const std::string& pressure, const std::string& bore,
-                DimValues& dest, const MessageFn& show) {
-    return ReadRow(Reader::Routing, dataFolder, pressure, bore, dest, show);
+                DimValues& dest, const MessageFn& show, bool* hasColumn18) {
+    return ReadRow(Reader::Routing, dataFolder, pressure, bore, dest, show, hasColumn18);
 }
 
 bool ReadNozzleDimRow(const std::string& dataFolder, const std::string& pressure,

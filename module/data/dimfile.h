@@ -35,9 +35,10 @@ bool IsNumericText(std::string_view token);
 /// dataFolder into dest, checking every value and the column relations the
 /// drawing code relies on. On failure shows one message and returns false;
 /// values already stored keep their new contents. A row without column 18
-/// leaves dest[16] as it was.
+/// leaves dest[16] as it was; hasColumn18, when given, tells whether the row
+/// held that column (a 0 there is a value like any other).
 bool ReadDimRow(const std::string& dataFolder, const std::string& pressure, const std::string& bore,
-                DimValues& dest, const MessageFn& show);
+                DimValues& dest, const MessageFn& show, bool* hasColumn18 = nullptr);
 
 /// The nozzle dialog's reader: also accepts "#" and "," as separators, has
 /// its own message texts and checks no column relations.

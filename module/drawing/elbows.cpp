@@ -62,11 +62,7 @@ int CKeldaDlg::DrawElbowHorizontal(ads_point& corner, double halfOD, double leg,
                                    double dir) {
     placeCorner(m_curPt, corner, leg, dir);
     ads_point d;
-    int rc;
-    do {
-        rc = acedGetPoint(&corner, "\n请选择管道走向: ", d);
-    } while (rc == RTNONE);
-    if (rc == RTCAN) return 0;
+    if (!AskPoint(&corner, "\n请选择管道走向: ", d)) return 0;
     acedCommand({"-osnap", "off"});
     const double b = acutAngle(corner, m_curPt);
     ads_point e1, e2;

@@ -26,10 +26,6 @@ int CKeldaDlg::DrawReducer(const ads_point& dirFrom, const ads_point& inlet, dou
 }
 
 int CKeldaDlg::DrawPipeCap(ads_point& at, double h, double capLength, double a) {
-    // A row without a cap length leaves 0 here; a cap whose crown lies on its
-    // open end is no cap, so it gets the length of about half its diameter.
-    if (!(capLength > 0)) capLength = h;
-
     // Off the run (0.01 radian or more, no wrap-around): cap the current point.
     if (OffRun(a, acutAngle(m_curPt, at))) at = m_curPt;
 

@@ -45,12 +45,9 @@ int CKeldaDlg::DrawSafetyValve(ads_point& p, ads_point& r, double halfOD, double
         DrawJointMark(halfOD, Polar(p, arriving + 3.1416, leg), arriving + 3.1416);
 
         ads_point d;
-        int rc;
-        do {
-            rc = acedGetPoint(&p, "\n请选择安全阀出口管道方向: ", d);
-        } while (rc == RTNONE);
+        const bool given = AskPoint(&p, "\n请选择安全阀出口管道方向: ", d);
         acedCommand({"-osnap", "off"});
-        if (rc != RTNORM) return 0;
+        if (!given) return 0;
 
         const ads_point centre = p;
         const double out = acutAngle(centre, d);

@@ -65,16 +65,10 @@ int CKeldaDlg::DrawTee(double otherHalfOD, int currentBore, int otherBore, ads_p
     const bool single = m_lineType != 2;
 
     // A point prompt from the centre: Enter asks again; Esc (or any other
-    // failure) leaves the tee as drawn so far and ends the dialog's input.
+    // failure) leaves the tee as drawn so far and closes the route.
     auto ask = [&](const char* prompt, ads_point& answer) {
-        int rc;
-        do {
-            rc = acedGetPoint(&P, prompt, answer);
-        } while (rc == RTNONE);
-        if (rc != RTNORM) {
-            SetCurrentLayer("kdpipe");
-            SetColor("7");
-            CancelEditorCommand();
+        if (!AskPoint(&P, prompt, answer)) {
+            CloseRoute();
             return false;
         }
         acedCommand({"-osnap", "off"});

@@ -8,9 +8,11 @@ using namespace kelda;
 
 namespace {
 
-constexpr int kType1 = 17068, kType2 = 17069, kType3 = 17075;
-constexpr int kSizeA = 17067, kSizeB = 17070, kSizeC = 17071, kSizeD = 17072, kSizeE = 17073;
-constexpr int kConfirm = 17058;
+constexpr int kType1 = IDC_EXCHANGE_TYPE1, kType2 = IDC_EXCHANGE_TYPE2, kType3 = IDC_EXCHANGE_TYPE3;
+constexpr int kSizeA = IDC_EXCHANGE_SIZE_A, kSizeB = IDC_EXCHANGE_SIZE_B,
+              kSizeC = IDC_EXCHANGE_SIZE_C, kSizeD = IDC_EXCHANGE_SIZE_D,
+              kSizeE = IDC_EXCHANGE_SIZE_E;
+constexpr int kConfirm = IDC_EXCHANGE_OK;
 
 // Points of the symbol in its own axes: u along the axis from the origin,
 // v to its left (negative: to its right).

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "acad/acui.h"
+#include "resources/resource.h"
 
 class CExchange : public CAcUiDialog {
 public:
-    enum { IDD = 17073 };
+    enum { IDD = kelda::IDD_EXCHANGE };
     explicit CExchange(CWnd* parent = nullptr);
 
     CButton m_rbType1;     // 型式1: dished head at both ends

@@ -13,8 +13,8 @@ using namespace kelda;
 
 namespace {
 
-constexpr int kNozzle = 17068, kVessel = 17069, kBore = 17003, kDimA = 17067;
-constexpr int kPressure = 17011, kConfirm = 17004;
+constexpr int kNozzle = IDC_NOZZLE_NOZZLE, kVessel = IDC_NOZZLE_VESSEL, kBore = IDC_NOZZLE_BORE;
+constexpr int kDimA = IDC_NOZZLE_DIM_A, kPressure = IDC_NOZZLE_PRESSURE, kConfirm = IDC_NOZZLE_OK;
 
 constexpr double kQuarterTurn = 1.5708;
 constexpr double kHalfTurn = 3.1416;
@@ -24,23 +24,6 @@ constexpr double kCentreLineOverhang = 1.05;  // centre lines reach past the she
 constexpr long kMaxDimA = 100000;
 
 void ShowDataMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
-
-void DdvMinMaxLong(CDataExchange* dx, long value, long minValue, long maxValue) {
-    if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
-    dx->m_pDlgWnd->MessageBox("Please enter an integer between " + std::to_string(minValue) +
-                                  " and " + std::to_string(maxValue) + ".",
-                              nullptr, MB_OK | MB_ICONWARNING);
-    dx->Fail();
-}
-
-/// Asks for a point until the user gives one or cancels; Enter asks again.
-int GetPointOrCancel(const ads_point* base, const char* prompt, ads_point& result) {
-    int rc = RTNONE;
-    do {
-        rc = acedGetPoint(base, prompt, result);
-    } while (rc == RTNONE);
-    return rc;
-}
 
 void SnapsOff() { acedCommand({"-osnap", "off"}); }
 
@@ -61,10 +44,10 @@ void CNozzleDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kVessel, m_rbVessel);
     DDX_Control(dx, kBore, m_cbNozzleBore);
     DDX_Control(dx, kPressure, m_cbFlangePressure);
-    int dimA = static_cast<int>(m_dimA);
-    DDX_Text(dx, kDimA, dimA);
-    m_dimA = dimA;
-    DdvMinMaxLong(dx, m_dimA, 0, kMaxDimA);
+    DDX_Text(dx, kDimA, m_dimA);
+    // A of 0 or less is left to the confirm handler, whose own check names
+    // it and ends the dialog; the framework refuses only a larger A.
+    if (m_dimA > 0) DDV_MinMaxLong(dx, m_dimA, 0, kMaxDimA);
     DDX_Text(dx, kPressure, m_pressureText);
 }
 
@@ -115,8 +98,9 @@ void CNozzleDlg::OnSelFlangePressure() { GetDlgItem(kConfirm)->EnableWindow(TRUE
 // -------------------------------------------------------------- drawing
 
 void CNozzleDlg::OnDrawNozzle() {
-    // A that is not a whole number in range has been reported by the data
-    // exchange; the dialog stays open for it to be corrected.
+    // A that cannot be read as a whole number, or lies above the range, has
+    // been reported by the data exchange; the dialog stays open for it to be
+    // corrected. A readable A of 0 or less reaches the check below.
     if (!UpdateData(TRUE)) return;
     if (m_dimA <= 0) {
         MessageBox("尺寸A不应<=0!", kCheckCaption, MB_OK);
@@ -172,7 +156,7 @@ void CNozzleDlg::DrawNozzle() {
     }
 
     ads_point direction;
-    if (GetPointOrCancel(&o, "\n请选择嘴子方向: ", direction) != RTNORM) {
+    if (!AskPoint(&o, "\n请选择嘴子方向: ", direction)) {
         CancelEditorCommand();
         return;
     }
@@ -208,7 +192,7 @@ void CNozzleDlg::DrawVessel() {
     acedCommand({"ortho", "on"});
 
     ads_point centre;
-    if (GetPointOrCancel(nullptr, "\n请选择设备中心点: ", centre) != RTNORM) {
+    if (!AskPoint(nullptr, "\n请选择设备中心点: ", centre)) {
         CancelEditorCommand();
         return;
     }

@@ -8,10 +8,11 @@
 
 #include "acad/acui.h"
 #include "data/dimfile.h"
+#include "resources/resource.h"
 
 class CNozzleDlg : public CAcUiDialog {
 public:
-    enum { IDD = 17056 };
+    enum { IDD = kelda::IDD_NOZZLE };
     explicit CNozzleDlg(CWnd* parent = nullptr);
 
     CButton m_rbNozzle;            // 管嘴

@@ -8,8 +8,10 @@ using namespace kelda;
 
 namespace {
 
-constexpr int kSizeA = 17070, kSizeB = 17071, kSizeC = 17072, kSizeD = 17073, kSizeE = 17074;
-constexpr int kConfirm = 17004;
+constexpr int kSizeA = IDC_WOVESSEL_SIZE_A, kSizeB = IDC_WOVESSEL_SIZE_B,
+              kSizeC = IDC_WOVESSEL_SIZE_C, kSizeD = IDC_WOVESSEL_SIZE_D,
+              kSizeE = IDC_WOVESSEL_SIZE_E;
+constexpr int kConfirm = IDC_WOVESSEL_OK;
 
 }  // namespace
 

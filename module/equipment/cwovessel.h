@@ -4,10 +4,11 @@
 #pragma once
 
 #include "acad/acui.h"
+#include "resources/resource.h"
 
 class CWoVessel : public CAcUiDialog {
 public:
-    enum { IDD = 17065 };
+    enum { IDD = kelda::IDD_WOVESSEL };
     explicit CWoVessel(CWnd* parent = nullptr);
 
     float m_sizeA = 0.0f;  // left tangent line to the first saddle (the insertion point)

@@ -154,29 +154,31 @@ void AddExchangerVesselTemplates(ModuleResources& resources) {
     using K = ControlKind;
 
     DialogTemplate exchanger;
-    exchanger.id = 17073;
+    exchanger.id = IDD_EXCHANGE;
     exchanger.caption = kCaption;
     exchanger.controls.push_back(control(-1, K::Picture, ""));
-    exchanger.controls.back().bitmap = 17075;
-    exchanger.controls.push_back(control(17068, K::RadioButton, "型式1"));
+    exchanger.controls.back().bitmap = IDB_EXCHANGER;
+    exchanger.controls.push_back(control(IDC_EXCHANGE_TYPE1, K::RadioButton, "型式1"));
     exchanger.controls.back().group = true;
-    exchanger.controls.push_back(control(17069, K::RadioButton, "型式2"));
-    exchanger.controls.push_back(control(17075, K::RadioButton, "型式3"));
-    AddSizeEdits(exchanger, {17067, 17070, 17071, 17072, 17073});
-    exchanger.controls.push_back(control(17058, K::PushButton, "确定"));
+    exchanger.controls.push_back(control(IDC_EXCHANGE_TYPE2, K::RadioButton, "型式2"));
+    exchanger.controls.push_back(control(IDC_EXCHANGE_TYPE3, K::RadioButton, "型式3"));
+    AddSizeEdits(exchanger, {IDC_EXCHANGE_SIZE_A, IDC_EXCHANGE_SIZE_B, IDC_EXCHANGE_SIZE_C,
+                             IDC_EXCHANGE_SIZE_D, IDC_EXCHANGE_SIZE_E});
+    exchanger.controls.push_back(control(IDC_EXCHANGE_OK, K::PushButton, "确定"));
     resources.dialogs.push_back(std::move(exchanger));
 
     DialogTemplate vessel;
-    vessel.id = 17065;
+    vessel.id = IDD_WOVESSEL;
     vessel.caption = kCaption;
     vessel.controls.push_back(control(-1, K::Picture, ""));
-    vessel.controls.back().bitmap = 17069;
-    AddSizeEdits(vessel, {17070, 17071, 17072, 17073, 17074});
-    vessel.controls.push_back(control(17004, K::PushButton, "确定"));
+    vessel.controls.back().bitmap = IDB_WOVESSEL;
+    AddSizeEdits(vessel, {IDC_WOVESSEL_SIZE_A, IDC_WOVESSEL_SIZE_B, IDC_WOVESSEL_SIZE_C,
+                          IDC_WOVESSEL_SIZE_D, IDC_WOVESSEL_SIZE_E});
+    vessel.controls.push_back(control(IDC_WOVESSEL_OK, K::PushButton, "确定"));
     resources.dialogs.push_back(std::move(vessel));
 
-    resources.bitmaps[17075] = ExchangerPicture();
-    resources.bitmaps[17069] = VesselPicture();
+    resources.bitmaps[IDB_EXCHANGER] = ExchangerPicture();
+    resources.bitmaps[IDB_WOVESSEL] = VesselPicture();
 }
 
 }  // namespace kelda

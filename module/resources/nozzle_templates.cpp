@@ -47,30 +47,31 @@ constexpr const char* kNozzlePicture =
 void AddNozzleTemplates(ModuleResources& resources) {
     using K = ControlKind;
     DialogTemplate nozzle;
-    nozzle.id = 17056;  // 265 x 202 dialog units
+    nozzle.id = IDD_NOZZLE;  // 265 x 202 dialog units
     nozzle.caption = kCaption;
 
-    ControlTemplate nozzleMode = Control(17068, K::RadioButton, "管嘴");
+    ControlTemplate nozzleMode = Control(IDC_NOZZLE_NOZZLE, K::RadioButton, "管嘴");
     nozzleMode.group = true;
     nozzle.controls.push_back(nozzleMode);
-    nozzle.controls.push_back(Control(17069, K::RadioButton, "立式容器"));
+    nozzle.controls.push_back(Control(IDC_NOZZLE_VESSEL, K::RadioButton, "立式容器"));
 
     nozzle.controls.push_back(Control(-1, K::Static, "嘴子口径"));
-    nozzle.controls.push_back(Control(17003, K::DropDownList, "", false));  // filled when shown
+    nozzle.controls.push_back(
+        Control(IDC_NOZZLE_BORE, K::DropDownList, "", false));  // filled when shown
     nozzle.controls.push_back(Control(-1, K::Static, "尺寸A(mm)"));
-    nozzle.controls.push_back(Control(17067, K::Edit, "0", false));
+    nozzle.controls.push_back(Control(IDC_NOZZLE_DIM_A, K::Edit, "0", false));
     nozzle.controls.push_back(Control(-1, K::Static, "法兰压力"));
-    ControlTemplate pressure = Control(17011, K::DropDownCombo, "", false);
+    ControlTemplate pressure = Control(IDC_NOZZLE_PRESSURE, K::DropDownCombo, "", false);
     pressure.items = {"150LB", "300LB", "600LB"};
     nozzle.controls.push_back(pressure);
-    nozzle.controls.push_back(Control(17004, K::PushButton, "确定", false));
+    nozzle.controls.push_back(Control(IDC_NOZZLE_OK, K::PushButton, "确定", false));
 
     ControlTemplate picture = Control(-1, K::Picture, "");
-    picture.bitmap = 17064;
+    picture.bitmap = IDB_NOZZLE;
     nozzle.controls.push_back(picture);
 
     resources.dialogs.push_back(std::move(nozzle));
-    resources.bitmaps[17064] = kNozzlePicture;
+    resources.bitmaps[IDB_NOZZLE] = kNozzlePicture;
 }
 
 }  // namespace kelda

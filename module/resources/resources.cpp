@@ -1,6 +1,8 @@
 // Dialog templates, strings and bitmaps of the add-on.
 #include "resources.h"
 
+#include "routing/fittings.h"
+
 namespace kelda {
 
 namespace {
@@ -116,78 +118,85 @@ std::string teeTypesSvg(int first) {
     return svg + "</g></svg>";
 }
 
+std::vector<std::string> fittingNames() {
+    std::vector<std::string> names;
+    for (const FittingKind& f : kFittings) names.emplace_back(f.name);
+    return names;
+}
+
 ModuleResources build() {
     ModuleResources r;
 
     DialogTemplate main;
-    main.id = 17000;
+    main.id = IDD_KELDA;
     main.caption = kCaption;
     main.controls = {
         label("口径"),
-        list(17003, {}),
+        list(IDC_KELDA_BORE, {}),
         label("压力"),
-        list(17013, {"150LB", "300LB", "600LB"}),
+        list(IDC_KELDA_PRESSURE, {"150LB", "300LB", "600LB"}),
         label("管道颜色"),
-        list(17061, {"红色(1号色)", "黄色(2号色)", "绿色(3号色)", "青色(4号色)", "蓝色(5号色)",
-                     "紫色(6号色)", "白色(7号色)", "灰色(8号色)"}),
-        label("起点管件", 17048),
-        list(17076, {"90度弯头(朝下)", "90度弯头(朝上)", "法兰"}, true),
+        list(IDC_KELDA_COLOR, {"红色(1号色)", "黄色(2号色)", "绿色(3号色)", "青色(4号色)",
+                               "蓝色(5号色)", "紫色(6号色)", "白色(7号色)", "灰色(8号色)"}),
+        label("起点管件", IDC_KELDA_START_FITTING_LABEL),
+        list(IDC_KELDA_START_FITTING,
+             {std::string(FittingName(FittingDraw::ElbowDown)),
+              std::string(FittingName(FittingDraw::ElbowUp)), std::string(kStartFlange)},
+             true),
         group(-1, "管件连接类型:"),
-        radio(17023, "对焊", true),
-        radio(17024, "承插", false),
+        radio(IDC_KELDA_BUTT_WELD, "对焊", true),
+        radio(IDC_KELDA_SOCKET, "承插", false),
         group(-1, "管道类型"),
-        radio(17031, "单线", true),
-        radio(17032, "双线", false),
+        radio(IDC_KELDA_SINGLE, "单线", true),
+        radio(IDC_KELDA_DOUBLE, "双线", false),
         group(-1, "阀门连接形式"),
-        radio(17029, "法兰连接", true),
-        radio(17030, "承插焊", false),
-        button(17000, "开始画管线", false),
-        button(17004, "比例设置"),
-        defButton(17064, "退出"),
+        radio(IDC_KELDA_FLANGED, "法兰连接", true),
+        radio(IDC_KELDA_SOCKET_WELD, "承插焊", false),
+        button(IDC_KELDA_START, "开始画管线", false),
+        button(IDC_KELDA_SCALE, "比例设置"),
+        defButton(IDC_KELDA_QUIT, "退出"),
     };
     r.dialogs.push_back(std::move(main));
 
     DialogTemplate fitting;
-    fitting.id = 17002;
+    fitting.id = IDD_GUANJIAN;
     fitting.caption = kCaption;
     fitting.controls = {
         label("请选择管件:"),
-        list(17003, {"90度弯头(朝下)", "90度弯头(朝上)", "90度弯头(水平)", "大小头", "三通", "闸阀",
-                     "截止阀", "止回阀", "球阀", "蝶阀", "安全阀", "过滤器(Y型)",
-                     "过滤器(三通直流型)", "过滤器(三通侧流型)", "管帽", "断开线", "终点"}),
-        label("", 17012),
-        list(17011, {}, false, false),
-        group(17035, "介质流向与当前管线走向:", false),
-        radio(17033, "方向相同", true, false),
-        radio(17034, "方向相反", false, false),
-        group(17057, "请选择手轮形式", false),
-        radio(17054, "不显示手轮", true, false),
-        radio(17055, "手轮在左", false, false),
-        radio(17056, "手轮在右", false, false),
-        group(17046, "当前管线与三通连接类型:", false),
-        radio(17036, "类型1:", true, false),
-        radio(17037, "类型2:", false, false),
-        radio(17038, "类型3:", false, false),
-        radio(17039, "类型4:", false, false),
-        radio(17040, "类型5", false, false),
-        radio(17041, "类型6", false, false),
-        radio(17042, "类型7", false, false),
-        radio(17045, "类型8", false, false),
-        picture(17063, 17011),
-        picture(-1, 17012),
-        button(17004, "确定", false),
-        button(17059, "取消"),
-        button(17058, "退出"),
+        list(IDC_GUANJIAN_FITTING, fittingNames()),
+        label("", IDC_GUANJIAN_SIZE_LABEL),
+        list(IDC_GUANJIAN_SIZE, {}, false, false),
+        group(IDC_GUANJIAN_FLOW_GROUP, "介质流向与当前管线走向:", false),
+        radio(IDC_GUANJIAN_FLOW_SAME, "方向相同", true, false),
+        radio(IDC_GUANJIAN_FLOW_OPPOSITE, "方向相反", false, false),
+        group(IDC_GUANJIAN_WHEEL_GROUP, "请选择手轮形式", false),
+        radio(IDC_GUANJIAN_WHEEL_NONE, "不显示手轮", true, false),
+        radio(IDC_GUANJIAN_WHEEL_LEFT, "手轮在左", false, false),
+        radio(IDC_GUANJIAN_WHEEL_RIGHT, "手轮在右", false, false),
+        group(IDC_GUANJIAN_TEE_GROUP, "当前管线与三通连接类型:", false),
+        radio(IDC_GUANJIAN_TEE_TYPE1, "类型1:", true, false),
+        radio(IDC_GUANJIAN_TEE_TYPE2, "类型2:", false, false),
+        radio(IDC_GUANJIAN_TEE_TYPE3, "类型3:", false, false),
+        radio(IDC_GUANJIAN_TEE_TYPE4, "类型4:", false, false),
+        radio(IDC_GUANJIAN_TEE_TYPE5, "类型5", false, false),
+        radio(IDC_GUANJIAN_TEE_TYPE6, "类型6", false, false),
+        radio(IDC_GUANJIAN_TEE_TYPE7, "类型7", false, false),
+        radio(IDC_GUANJIAN_TEE_TYPE8, "类型8", false, false),
+        picture(IDC_GUANJIAN_TEE_PICTURE, IDB_TEE_TYPES_1_TO_4),
+        picture(-1, IDB_TEE_TYPES_5_TO_8),
+        button(IDC_GUANJIAN_OK, "确定", false),
+        button(IDC_GUANJIAN_CANCEL, "取消"),
+        button(IDC_GUANJIAN_QUIT, "退出"),
     };
     r.dialogs.push_back(std::move(fitting));
 
     DialogTemplate scale;
-    scale.id = 17078;
+    scale.id = IDD_INPUTSCALE;
     scale.caption = kCaption;
     scale.controls = {
         label("请输入图纸比例:  1:"),
-        edit(17067, "0"),
-        defButton(1, "OK"),
+        edit(IDC_INPUTSCALE_SCALE, "0"),
+        defButton(IDOK, "OK"),
     };
     r.dialogs.push_back(std::move(scale));
 
@@ -195,8 +204,8 @@ ModuleResources build() {
     AddNozzleTemplates(r);
     AddSheetTemplates(r);
 
-    r.bitmaps[17011] = teeTypesSvg(1);
-    r.bitmaps[17012] = teeTypesSvg(5);
+    r.bitmaps[IDB_TEE_TYPES_1_TO_4] = teeTypesSvg(1);
+    r.bitmaps[IDB_TEE_TYPES_5_TO_8] = teeTypesSvg(5);
     return r;
 }
 

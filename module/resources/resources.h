@@ -2,6 +2,7 @@
 #pragma once
 
 #include "acad/mfc.h"
+#include "resource.h"
 
 namespace kelda {
 

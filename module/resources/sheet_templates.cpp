@@ -12,19 +12,19 @@ void AddSheetTemplates(ModuleResources& resources) {
         return c;
     };
     DialogTemplate sheet;
-    sheet.id = 17076;
+    sheet.id = IDD_SETUP;
     sheet.caption = kCaption;
-    sheet.controls.push_back(control(17058, ControlKind::PushButton, "文件选择"));
-    sheet.controls.push_back(control(17070, ControlKind::Edit, ""));
+    sheet.controls.push_back(control(IDC_SETUP_FILE, ControlKind::PushButton, "文件选择"));
+    sheet.controls.push_back(control(IDC_SETUP_PATH, ControlKind::Edit, ""));
     sheet.controls.back().enabled = false;
     sheet.controls.push_back(control(-1, ControlKind::Static, "图幅"));
-    sheet.controls.push_back(control(17003, ControlKind::DropDownCombo, ""));
+    sheet.controls.push_back(control(IDC_SETUP_SHEET, ControlKind::DropDownCombo, ""));
     sheet.controls.back().items = {"A0", "A1", "A2", "A3", "A4"};
     sheet.controls.back().sorted = true;
     sheet.controls.push_back(control(-1, ControlKind::Static, "比例"));
     sheet.controls.push_back(control(-1, ControlKind::Static, "1:"));
-    sheet.controls.push_back(control(17067, ControlKind::Edit, "0"));
-    sheet.controls.push_back(control(17004, ControlKind::PushButton, "确定"));
+    sheet.controls.push_back(control(IDC_SETUP_SCALE, ControlKind::Edit, "0"));
+    sheet.controls.push_back(control(IDC_SETUP_OK, ControlKind::PushButton, "确定"));
     resources.dialogs.push_back(std::move(sheet));
 }
 

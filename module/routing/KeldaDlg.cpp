@@ -10,6 +10,7 @@
 #include "data/teefile.h"
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
+#include "fittings.h"
 #include "guanjian.h"
 #include "resources/resources.h"
 
@@ -17,12 +18,18 @@ using namespace kelda;
 
 namespace {
 
-constexpr int kBore = 17003, kPressure = 17013, kColor = 17061, kStartFitting = 17076;
-constexpr int kButtWeld = 17023, kSocket = 17024, kSingle = 17031, kDouble = 17032;
-constexpr int kFlanged = 17029, kSocketWeld = 17030;
-constexpr int kStart = 17000, kScaleButton = 17004, kQuit = 17064;
+constexpr int kBore = IDC_KELDA_BORE, kPressure = IDC_KELDA_PRESSURE, kColor = IDC_KELDA_COLOR;
+constexpr int kStartFitting = IDC_KELDA_START_FITTING;
+constexpr int kButtWeld = IDC_KELDA_BUTT_WELD, kSocket = IDC_KELDA_SOCKET;
+constexpr int kSingle = IDC_KELDA_SINGLE, kDouble = IDC_KELDA_DOUBLE;
+constexpr int kFlanged = IDC_KELDA_FLANGED, kSocketWeld = IDC_KELDA_SOCKET_WELD;
+constexpr int kStart = IDC_KELDA_START, kScaleButton = IDC_KELDA_SCALE, kQuit = IDC_KELDA_QUIT;
 
 void ShowDataMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
+
+// The elbows double as start fittings of the main dialog.
+constexpr std::string_view kElbowDown = FittingName(FittingDraw::ElbowDown);
+constexpr std::string_view kElbowUp = FittingName(FittingDraw::ElbowUp);
 
 }  // namespace
 
@@ -31,6 +38,7 @@ struct CKeldaDlg::Route {
     ads_point V, W, P, D;
     DimRowValues row{};
     DimRowValues saved{};
+    bool rowHasCapLength = false;  // the row has a column 18
     std::string boreText;
     int boreNumber = 0;
     std::string fittingName;
@@ -110,8 +118,8 @@ void CKeldaDlg::OnQuit() { EndDialog(IDOK); }
 
 // ------------------------------------------------------------ data files
 
-bool CKeldaDlg::ReadDimRow(const std::string& bore, DimRowValues& dest) {
-    return kelda::ReadDimRow(DataFolder(), m_pressure, bore, dest, ShowDataMessage);
+bool CKeldaDlg::ReadDimRow(const std::string& bore, DimRowValues& dest, bool* hasColumn18) {
+    return kelda::ReadDimRow(DataFolder(), m_pressure, bore, dest, ShowDataMessage, hasColumn18);
 }
 
 int CKeldaDlg::CopyDimRow(const DimRowValues& from, DimRowValues& to) {
@@ -183,13 +191,13 @@ void CKeldaDlg::RunRoutingLoop() {
     m_cbBore.Convert();
     r.boreText = m_cbBore.GetWindowText();
     r.boreNumber = std::atoi(r.boreText.c_str());
-    if (!ReadDimRow(r.boreText, r.row)) return;  // the dialog stays open
+    if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) return;  // the dialog stays open
 
     BeginEditorCommand();
     acedCommand({"ortho", "on"});
     r.result = RTNORM;
-    if (m_startFitting == "90度弯头(朝下)") m_lastElbow = 1;
-    if (m_startFitting == "90度弯头(朝上)") m_lastElbow = 4;
+    if (m_startFitting == kElbowDown) m_lastElbow = 1;
+    if (m_startFitting == kElbowUp) m_lastElbow = 4;
 
     if (acedGetPoint(nullptr, "\n请选择起点: ", r.V) != RTNORM) {
         CloseRoute();
@@ -240,8 +248,10 @@ void CKeldaDlg::RunRoutingLoop() {
                 r.fittingName.clear();  // nothing drawn; back to the next-point prompt
                 continue;
             }
-            if (name == "大小头" || name == "三通" || name == "安全阀") r.boreText = otherSize;
-            if (name == "三通") r.teeType = teeType;
+            if (const FittingKind* f = FindFitting(name)) {
+                if (f->secondBore) r.boreText = otherSize;
+                if (f->draw == FittingDraw::Tee) r.teeType = teeType;
+            }
 
             r.result = acedGetPoint(&r.V, "\n请请选择管件插入点: ", r.P);
             if (r.result == RTCAN) {
@@ -252,11 +262,7 @@ void CKeldaDlg::RunRoutingLoop() {
             if (r.result == RTNONE) {
                 m_atCurrent = 1;
                 if (m_turnDone == 0 && m_lastElbow != 3) {
-                    int rc;
-                    do {
-                        rc = acedGetPoint(&r.V, "\n请选择管道走向: ", r.P);
-                    } while (rc == RTNONE);
-                    if (rc == RTCAN) {
+                    if (!AskPoint(&r.V, "\n请选择管道走向: ", r.P)) {
                         CloseRoute();
                         return;
                     }
@@ -278,7 +284,7 @@ void CKeldaDlg::RunRoutingLoop() {
                     r.P = Polar(r.V, m_runAngle, r.col(3));
                 } else if (m_lastElbow == 4) {
                     r.P = Polar(r.V, m_runAngle, r.col(5));
-                } else if (m_startFitting == "法兰") {
+                } else if (m_startFitting == kStartFlange) {
                     r.P = Polar(r.V, m_runAngle, r.col(7));
                 } else if (acutDistance(m_curPt, r.V) >= 0.001) {
                     r.P = m_curPt;
@@ -317,46 +323,42 @@ void CKeldaDlg::RunRoutingLoop() {
         if (acutDistance(elbowStart, m_curPt) > 0) DrawPipeRun(m_curPt, elbowStart, r.col(2));
 
         // The turn at P, from the direction of the next leg.
-        do {
-            r.result = acedGetPoint(&r.P, "\n请选择方向: ", r.D);
-        } while (r.result == RTNONE);
-        if (r.result == RTCAN) {
+        if (!AskPoint(&r.P, "\n请选择方向: ", r.D)) {
             CloseRoute();
             return;
         }
+        r.result = RTNORM;
         SnapOff();
-        if (r.result == RTNORM) {
-            const double alpha = acutAngle(r.V, r.P);
-            const double beta = acutAngle(r.P, r.D);
-            const double gamma = acutAngle(r.P, r.V);
-            const double c2 = r.col(2), c3 = r.col(3);
-            if (SameDirection(beta, alpha)) {
-                // Straight on: the pipe turns down at P.
-                DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
-                DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
-                                 Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
-                DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
-                m_lastElbow = 1;
-                m_turnDone = 0;
-            } else if (SameDirection(beta, gamma)) {
-                // Back: the pipe turns up at P; drawn once the next leg is known.
-                m_turnDone = 0;
-                DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
-                m_lastElbow = 2;
-                m_curPt = r.P;
-            } else {
-                // A bend in the drawing plane toward D.
-                m_curPt = Polar(r.P, beta, c3);
-                const ads_point b1 = Polar(r.P, gamma, c3);
-                DrawJointMark(c2, b1, gamma);
-                const ads_point b2 = Polar(r.P, beta, c3);
-                DrawJointMark(c2, b2, beta);
-                const double h = std::abs(gamma - beta) / 2;
-                const double t = c3 / std::cos(h) - std::tan(h) * c3;
-                const ads_point mid = Polar(r.P, (gamma + beta) / 2, t);
-                DrawBend(b1, mid, b2, gamma, beta, c2);
-                m_lastElbow = 3;
-            }
+        const double alpha = acutAngle(r.V, r.P);
+        const double beta = acutAngle(r.P, r.D);
+        const double gamma = acutAngle(r.P, r.V);
+        const double c2 = r.col(2), c3 = r.col(3);
+        if (SameDirection(beta, alpha)) {
+            // Straight on: the pipe turns down at P.
+            DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
+            DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
+                             Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
+            DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
+            m_lastElbow = 1;
+            m_turnDone = 0;
+        } else if (SameDirection(beta, gamma)) {
+            // Back: the pipe turns up at P; drawn once the next leg is known.
+            m_turnDone = 0;
+            DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
+            m_lastElbow = 2;
+            m_curPt = r.P;
+        } else {
+            // A bend in the drawing plane toward D.
+            m_curPt = Polar(r.P, beta, c3);
+            const ads_point b1 = Polar(r.P, gamma, c3);
+            DrawJointMark(c2, b1, gamma);
+            const ads_point b2 = Polar(r.P, beta, c3);
+            DrawJointMark(c2, b2, beta);
+            const double h = std::abs(gamma - beta) / 2;
+            const double t = c3 / std::cos(h) - std::tan(h) * c3;
+            const ads_point mid = Polar(r.P, (gamma + beta) / 2, t);
+            DrawBend(b1, mid, b2, gamma, beta, c2);
+            m_lastElbow = 3;
         }
         r.W = r.V;
         r.V = r.P;
@@ -388,7 +390,7 @@ void CKeldaDlg::CompleteTurnForLeg(Route& r) {
             const double beta = acutAngle(r.V, r.W);
             const ads_point s = Polar(r.V, beta, c3);
             const ads_point a = m_lineType == 2 ? r.V : Polar(r.V, beta, c2);
-            const bool upElbow = r.fittingName == "90度弯头(朝上)";
+            const bool upElbow = r.fittingName == kElbowUp;
             if (!upElbow) DrawPipeRun(s, a, c2);
             m_turnDone = 0;
             const double back = acutAngle(r.P, r.V);
@@ -402,7 +404,7 @@ void CKeldaDlg::CompleteTurnForLeg(Route& r) {
             break;
         }
         case 1:
-            if (m_startFitting != "90度弯头(朝下)") {
+            if (m_startFitting != kElbowDown) {
                 const ads_point j = Polar(r.V, alpha, c3);
                 DrawJointMark(c2, j, alpha);
                 m_turnDone = 0;
@@ -460,14 +462,14 @@ void CKeldaDlg::CompleteTurnForFitting(Route& r) {
 
 void CKeldaDlg::DrawStartFitting(Route& r, bool forFitting) {
     const double alpha = acutAngle(r.V, r.P);
-    if (m_startFitting == "法兰") {
+    if (m_startFitting == kStartFlange) {
         ads_point f = Polar(r.V, alpha, r.col(7));
         m_curPt = f;
         const double back = forFitting ? acutAngle(r.P, r.V) : acutAngle(r.P, f);
         DrawFlange(f, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2, back);
-    } else if (m_startFitting == "90度弯头(朝下)") {
+    } else if (m_startFitting == kElbowDown) {
         DrawStartElbowDown(Polar(r.V, alpha, r.col(3)), r.col(2), r.col(3), r.V, alpha);
-    } else if (m_startFitting == "90度弯头(朝上)") {
+    } else if (m_startFitting == kElbowUp) {
         DrawStartElbowUp(Polar(r.V, alpha, r.col(5)), r.col(2), r.V);
     }
     m_startFitting.clear();
@@ -475,46 +477,40 @@ void CKeldaDlg::DrawStartFitting(Route& r, bool forFitting) {
 
 // ------------------------------------------------------ fitting insertion
 
-namespace {
-bool BoltsDirectly(const std::string& f) {
-    static const char* const kDirect[] = {"闸阀",
-                                          "截止阀",
-                                          "止回阀",
-                                          "球阀",
-                                          "蝶阀",
-                                          "安全阀",
-                                          "过滤器(Y型)",
-                                          "过滤器(三通直流型)",
-                                          "过滤器(三通侧流型)",
-                                          "终点"};
-    for (const char* d : kDirect)
-        if (f == d) return true;
-    return false;
-}
-}  // namespace
-
 bool CKeldaDlg::InsertFitting(Route& r) {
-    const std::string fitting = r.fittingName;
-    const double alpha = acutAngle(r.V, r.P);
+    // A name no row has draws nothing and the route goes on.
+    static constexpr FittingKind kUnknown{};
+    const FittingKind* found = FindFitting(r.fittingName);
+    const FittingKind& fitting = found ? *found : kUnknown;
+    double alpha = acutAngle(r.V, r.P);
     if (m_insertAtStart == 1) {
         r.P = m_curPt;
         m_insertAtStart = 0;
     }
+    // An in-line fitting picked off the leg goes at the current point and
+    // lies along the leg there, not toward the pick. (C lies off V whenever
+    // the two directions differ, so the leg's direction is defined.)
+    const bool offLeg = fitting.inLine && OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P));
+    if (offLeg) alpha = acutAngle(r.V, m_curPt);
     // A fitting after a flanged outlet either bolts to it or gets a mating flange.
-    if (m_prevFlanged == 1 && (m_atCurrent == 0 || !BoltsDirectly(fitting))) {
+    if (m_prevFlanged == 1 && (m_atCurrent == 0 || !fitting.boltsDirectly)) {
         ads_point f = Polar(m_curPt, alpha, r.col(7));
         DrawFlange(f, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2, alpha + 3.1416);
         m_prevFlanged = 0;
         m_curPt = Polar(m_curPt, alpha, r.col(7));
     }
+    if (offLeg) {
+        r.P = m_curPt;
+        m_runAngle = alpha;
+        m_atCurrent = 1;  // no run up to it
+    }
     ads_point q = r.P;
 
     // Reducers, tees and safety valves change to the other end's bore.
     const int runBore = r.boreNumber;
-    const bool otherSize = fitting == "大小头" || fitting == "三通" || fitting == "安全阀";
-    if (otherSize) {
+    if (fitting.secondBore) {
         CopyDimRow(r.row, r.saved);
-        if (!ReadDimRow(r.boreText, r.row)) {
+        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
             CloseRoute();
             return false;
         }
@@ -522,80 +518,84 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     const int otherBore = std::atoi(r.boreText.c_str());
     auto c = [&r](int k) { return r.col(k); };
     auto sc = [&r](int k) { return r.savedCol(k); };
+    const int len = fitting.dimColumn;
 
     const double dirVP = acutAngle(r.V, r.P);
     int safetyResult = -1;
-    bool endsRoute = false;  // the fitting closes the route after drawing
     int result = 1;
-    if (fitting == "闸阀") {
-        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(13), alpha, 1);
-    } else if (fitting == "截止阀") {
-        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(12), alpha, 2);
-    } else if (fitting == "止回阀") {
-        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(16), alpha, 3);
-    } else if (fitting == "球阀") {
-        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 4);
-    } else if (fitting == "蝶阀") {
-        DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(14), alpha, 5);
-    } else if (fitting == "安全阀") {
-        // Pipe sizes from the smaller bore's row, flange sizes from the larger's.
-        if (runBore < otherBore)
-            safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(15),
-                                           alpha, r.V, sc(3), 1);
-        else if (runBore == otherBore)
-            safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(15),
-                                           alpha, r.V, sc(3), 2);
-        else
-            safetyResult = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2, sc(15),
-                                           alpha, r.V, c(3), 3);
-        result = safetyResult;
-    } else if (fitting == "90度弯头(朝上)") {
-        DrawElbowUp(q, c(2), c(3), r.V, dirVP);
-    } else if (fitting == "90度弯头(朝下)") {
-        DrawElbowDown(q, c(2), c(3), r.V, dirVP);
-    } else if (fitting == "90度弯头(水平)") {
-        result = DrawElbowHorizontal(q, c(2), c(3), r.V, dirVP);
-    } else if (fitting == "终点") {
-        DrawRouteEnd(q, m_curPt, c(2));
-        endsRoute = true;
-    } else if (fitting == "过滤器(Y型)") {
-        result =
-            DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 1, r.scratch);
-    } else if (fitting == "过滤器(三通直流型)") {
-        result =
-            DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 2, r.scratch);
-    } else if (fitting == "过滤器(三通侧流型)") {
-        result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(11), alpha, 3, r.V);
-    } else if (fitting == "管帽") {
-        DrawPipeCap(q, c(2), c(18), alpha);
-        endsRoute = true;
-    } else if (fitting == "断开线") {
-        result = DrawBreakLine(q, c(2), alpha, r.V);
-    } else if (fitting == "三通") {
-        DrawTee(c(2), runBore, otherBore, r.P, r.teeType, runBore >= otherBore ? c(3) : sc(3));
-    } else if (fitting == "大小头") {
-        double dir = alpha;
-        if (OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P))) {
-            // Off the run: the reducer goes at the current point, and lies
-            // along the leg there like its outline, not toward the pick.
-            r.P = m_curPt;
-            dir = acutAngle(r.V, r.P);
-        } else if (m_atCurrent != 1) {
-            DrawPipeRun(m_curPt, r.P, sc(2));
+    switch (fitting.draw) {
+        case FittingDraw::None:
+            break;
+        case FittingDraw::Valve:
+            DrawValve(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(len), alpha, fitting.kind);
+            break;
+        case FittingDraw::SafetyValve:
+            // Pipe sizes from the smaller bore's row, flange sizes from the larger's.
+            if (runBore < otherBore)
+                safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2,
+                                               c(len), alpha, r.V, sc(3), 1);
+            else if (runBore == otherBore)
+                safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2,
+                                               c(len), alpha, r.V, sc(3), 2);
+            else
+                safetyResult = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2,
+                                               sc(len), alpha, r.V, c(3), 3);
+            result = safetyResult;
+            break;
+        case FittingDraw::ElbowUp:
+            DrawElbowUp(q, c(2), c(len), r.V, dirVP);
+            break;
+        case FittingDraw::ElbowDown:
+            DrawElbowDown(q, c(2), c(len), r.V, dirVP);
+            break;
+        case FittingDraw::ElbowHorizontal:
+            result = DrawElbowHorizontal(q, c(2), c(len), r.V, dirVP);
+            break;
+        case FittingDraw::RouteEnd:
+            DrawRouteEnd(q, m_curPt, c(2));
+            break;
+        case FittingDraw::Strainer:
+            // The side-outlet strainer hands the route on from its middle.
+            result = DrawStrainer(q, m_curPt, c(2), c(6), c(7), c(8), c(9) / 2, c(len), alpha,
+                                  fitting.kind, fitting.kind == 3 ? r.V : r.scratch);
+            break;
+        case FittingDraw::Cap:
+            // A row without a cap length gives a cap about half its diameter long.
+            DrawPipeCap(q, c(2), r.rowHasCapLength ? c(len) : c(2), alpha);
+            break;
+        case FittingDraw::BreakLine:
+            result = DrawBreakLine(q, c(2), alpha, r.V);
+            break;
+        case FittingDraw::Tee:
+            DrawTee(c(2), runBore, otherBore, r.P, r.teeType,
+                    runBore >= otherBore ? c(len) : sc(len));
+            break;
+        case FittingDraw::Reducer: {
+            double dir = alpha;
+            if (OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P))) {
+                // Off the run: the reducer goes at the current point, and lies
+                // along the leg there like its outline, not toward the pick.
+                r.P = m_curPt;
+                dir = acutAngle(r.V, r.P);
+            } else if (m_atCurrent != 1) {
+                DrawPipeRun(m_curPt, r.P, sc(2));
+            }
+            DrawJointMark(sc(2), r.P, dir);
+            const double length = otherBore >= runBore ? c(len) : sc(len);
+            DrawReducer(r.V, r.P, sc(2), c(2), length);
+            m_curPt = Polar(r.P, dir, length);
+            DrawJointMark(c(2), m_curPt, dir);
+            break;
         }
-        DrawJointMark(sc(2), r.P, dir);
-        const double length = otherBore >= runBore ? c(17) : sc(17);
-        DrawReducer(r.V, r.P, sc(2), c(2), length);
-        m_curPt = Polar(r.P, dir, length);
-        DrawJointMark(c(2), m_curPt, dir);
     }
-    if (endsRoute || result == 0) {
+    if (fitting.endsRoute || result == 0) {
         CloseRoute();
         return false;
     }
 
+    const bool tee = fitting.draw == FittingDraw::Tee;
     const double delta = acutAngle(r.V, r.P);
-    if (fitting == "三通") {
+    if (tee) {
         r.V = r.P;
         m_turnDone = 1;
     }
@@ -607,17 +607,16 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         return false;
     }
     // Straight on through a tee's run: back to the run's bore.
-    if (fitting == "三通" && r.teeType >= 1 && r.teeType <= 5 && acutAngle(r.V, r.P) == delta) {
+    if (tee && r.teeType >= 1 && r.teeType <= 5 && acutAngle(r.V, r.P) == delta) {
         r.boreText = std::to_string(runBore);
-        if (!ReadDimRow(r.boreText, r.row)) {
+        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
             CloseRoute();
             return false;
         }
     }
     r.boreNumber = std::atoi(r.boreText.c_str());
-    const bool elbow =
-        fitting == "90度弯头(朝上)" || fitting == "90度弯头(朝下)" || fitting == "90度弯头(水平)";
-    m_turnDone = (elbow || (fitting == "安全阀" && safetyResult == 1)) ? 0 : 1;
+    const bool safetyOutlet = fitting.draw == FittingDraw::SafetyValve && safetyResult == 1;
+    m_turnDone = (fitting.elbow || safetyOutlet) ? 0 : 1;
     r.started = true;
     m_atCurrent = 0;
     return true;

@@ -8,12 +8,13 @@
 
 #include "acad/acui.h"
 #include "acad/ads.h"
+#include "resources/resource.h"
 
 using DimRowValues = std::array<double, 17>;
 
 class CKeldaDlg : public CAcUiDialog {
 public:
-    enum { IDD = 17000 };
+    enum { IDD = kelda::IDD_KELDA };
     explicit CKeldaDlg(CWnd* parent = nullptr);
 
     // ---------------------------------------------------------- settings
@@ -86,7 +87,8 @@ public:
     int DrawRouteEnd(const ads_point& p, const ads_point& r, double halfOD);
 
     // --------------------------------------------------- dimension data
-    bool ReadDimRow(const std::string& bore, DimRowValues& dest);
+    /// hasColumn18, when given, tells whether the row had a cap length.
+    bool ReadDimRow(const std::string& bore, DimRowValues& dest, bool* hasColumn18 = nullptr);
     int CopyDimRow(const DimRowValues& from, DimRowValues& to);
     bool LookupTee(int boreA, int boreB, double& runValue, double& branchValue);
 

@@ -1,21 +1,31 @@
 #include "guanjian.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 #include "bores.h"
 #include "data/dimfile.h"
 #include "data/teefile.h"
+#include "fittings.h"
 #include "resources/resources.h"
 
 namespace {
 
-constexpr int kOk = 17004, kCancelFitting = 17059, kQuit = 17058;
-constexpr int kFittingList = 17003, kSizeList = 17011, kSizeLabel = 17012;
-constexpr int kFlowGroup = 17035, kFlowSame = 17033, kFlowOpposite = 17034;
-constexpr int kWheelGroup = 17057, kWheelNone = 17054, kWheelLeft = 17055, kWheelRight = 17056;
-constexpr int kTeeGroup = 17046;
-constexpr int kTeeTypes[8] = {17036, 17037, 17038, 17039, 17040, 17041, 17042, 17045};
+using namespace kelda;
+
+constexpr int kOk = IDC_GUANJIAN_OK, kCancelFitting = IDC_GUANJIAN_CANCEL;
+constexpr int kQuit = IDC_GUANJIAN_QUIT;
+constexpr int kFittingList = IDC_GUANJIAN_FITTING, kSizeList = IDC_GUANJIAN_SIZE;
+constexpr int kSizeLabel = IDC_GUANJIAN_SIZE_LABEL;
+constexpr int kFlowGroup = IDC_GUANJIAN_FLOW_GROUP, kFlowSame = IDC_GUANJIAN_FLOW_SAME;
+constexpr int kFlowOpposite = IDC_GUANJIAN_FLOW_OPPOSITE;
+constexpr int kWheelGroup = IDC_GUANJIAN_WHEEL_GROUP, kWheelNone = IDC_GUANJIAN_WHEEL_NONE;
+constexpr int kWheelLeft = IDC_GUANJIAN_WHEEL_LEFT, kWheelRight = IDC_GUANJIAN_WHEEL_RIGHT;
+constexpr int kTeeGroup = IDC_GUANJIAN_TEE_GROUP;
+constexpr int kTeeTypes[8] = {
+    IDC_GUANJIAN_TEE_TYPE1, IDC_GUANJIAN_TEE_TYPE2, IDC_GUANJIAN_TEE_TYPE3, IDC_GUANJIAN_TEE_TYPE4,
+    IDC_GUANJIAN_TEE_TYPE5, IDC_GUANJIAN_TEE_TYPE6, IDC_GUANJIAN_TEE_TYPE7, IDC_GUANJIAN_TEE_TYPE8};
 
 }  // namespace
 
@@ -55,68 +65,23 @@ void CGuanjian::Enable(int id, bool enable) {
 
 void CGuanjian::OnFittingChanged() {
     m_fitting = m_cbFitting.GetWindowText();
-    const std::string& f = m_fitting;
-    auto flow = [&](bool e) {
-        for (int id : {kFlowGroup, kFlowSame, kFlowOpposite}) Enable(id, e);
+    const kelda::FittingKind* f = kelda::FindFitting(m_fitting);
+    if (!f) return;
+    auto set = [this](kelda::Switch s, std::initializer_list<int> ids) {
+        if (s == kelda::Switch::Keep) return;
+        for (int id : ids) Enable(id, s == kelda::Switch::On);
     };
-    auto wheel = [&](bool e) {
-        for (int id : {kWheelGroup, kWheelNone, kWheelLeft, kWheelRight}) Enable(id, e);
-    };
-    auto tee = [&](bool e) {
-        Enable(kTeeGroup, e);
-        for (int id : kTeeTypes) Enable(id, e);
-    };
-    auto size = [&](bool e) { Enable(kSizeList, e); };
-
-    if (f == "闸阀" || f == "截止阀" || f == "蝶阀" || f == "球阀") {
-        Enable(kOk, true);
-        flow(false);
-        wheel(true);
-        tee(false);
-        size(false);
-    } else if (f == "止回阀") {
-        Enable(kOk, false);
-        flow(true);
-        tee(false);
-        size(false);
-    } else if (f == "过滤器(Y型)") {
-        Enable(kOk, false);
-        flow(true);
-        wheel(false);
-        tee(false);
-        size(false);
-    } else if (f == "过滤器(三通直流型)" || f == "过滤器(三通侧流型)" || f == "90度弯头(朝下)" ||
-               f == "90度弯头(朝上)" || f == "90度弯头(水平)" || f == "管帽" || f == "断开线" ||
-               f == "终点") {
-        Enable(kOk, true);
-        flow(false);
-        wheel(false);
-        tee(false);
-        size(false);
-    } else if (f == "大小头") {
-        Enable(kOk, false);
-        flow(false);
-        wheel(false);
-        tee(false);
-        size(true);
-        FillListA();
-        SetDlgItemText(kSizeLabel, "此栏输入大小头的另外一端尺寸");
-    } else if (f == "三通") {
-        Enable(kOk, false);
-        flow(false);
-        wheel(false);
-        tee(true);
-        size(false);
-        SetDlgItemText(kSizeLabel, "此栏输入三通的另外一端尺寸");
-    } else if (f == "安全阀") {
-        Enable(kOk, false);
-        flow(false);
-        wheel(false);
-        tee(false);
-        size(true);
-        FillListA();
-        SetDlgItemText(kSizeLabel, "此栏输入安全阀的另外一端尺寸");
-    }
+    set(f->ok, {kOk});
+    set(f->flow, {kFlowGroup, kFlowSame, kFlowOpposite});
+    set(f->wheel, {kWheelGroup, kWheelNone, kWheelLeft, kWheelRight});
+    set(f->tee, {kTeeGroup, kTeeTypes[0], kTeeTypes[1], kTeeTypes[2], kTeeTypes[3], kTeeTypes[4],
+                 kTeeTypes[5], kTeeTypes[6], kTeeTypes[7]});
+    set(f->size, {kSizeList});
+    // The other size of a reducer or safety valve is chosen near the bore;
+    // a tee's list waits for its connection type.
+    if (f->size == kelda::Switch::On) FillListA();
+    if (f->secondBore)
+        SetDlgItemText(kSizeLabel, "此栏输入" + std::string(f->name) + "的另外一端尺寸");
 }
 
 void CGuanjian::FillListA() {

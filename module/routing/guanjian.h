@@ -4,10 +4,11 @@
 #include <string>
 
 #include "acad/acui.h"
+#include "resources/resource.h"
 
 class CGuanjian : public CAcUiDialog {
 public:
-    enum { IDD = 17002 };
+    enum { IDD = kelda::IDD_GUANJIAN };
     explicit CGuanjian(int bore, CWnd* parent = nullptr);
 
     std::string m_fitting;        // the chosen name, "退出" or "取消"

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "acad/acui.h"
+#include "resources/resource.h"
 
 class CInputScale : public CAcUiDialog {
 public:
-    enum { IDD = 17078 };
+    enum { IDD = kelda::IDD_INPUTSCALE };
     explicit CInputScale(CWnd* parent = nullptr) : CAcUiDialog(IDD, parent) {}
     float m_scale = 0.0f;
 

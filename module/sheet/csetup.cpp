@@ -5,8 +5,9 @@
 #include "scale_record.h"
 
 namespace {
-constexpr int kFileButton = 17058, kPathEdit = 17070, kSheet = 17003, kScaleEdit = 17067;
-constexpr int kConfirm = 17004;
+using namespace kelda;
+constexpr int kFileButton = IDC_SETUP_FILE, kPathEdit = IDC_SETUP_PATH, kSheet = IDC_SETUP_SHEET;
+constexpr int kScaleEdit = IDC_SETUP_SCALE, kConfirm = IDC_SETUP_OK;
 }  // namespace
 
 CSetup::CSetup(CWnd* parent) : CAcUiDialog(IDD, parent) {
@@ -35,13 +36,18 @@ void CSetup::OnSelectFile() {
     CFileDialog dialog(TRUE, "dwg", nullptr, OFN_HIDEREADONLY, "dwg文件|*.dwg||", this);
     dialog.m_ofn.lpstrTitle = "请输入新文件文件名";
     if (dialog.DoModal() != IDOK) return;
-    m_path = dialog.GetPathName();
-    if (FileExists(m_path)) {
-        if (::MessageBox(GetSafeHwnd(), "文件" + m_path + "已经存在,是否覆盖?", "", MB_YESNO) ==
-            IDNO)
-            return;
-        DeleteFile(m_path);
+    const std::string chosen = dialog.GetPathName();
+    // Nothing on disk changes here. Yes only lets the new drawing take the
+    // place of the existing file, which the save of a drawing made in full
+    // does by renaming its finished copy over it; No withdraws the choice,
+    // so that 确定 asks for a file again.
+    if (FileExists(chosen) && ::MessageBox(GetSafeHwnd(), "文件" + chosen + "已经存在,是否覆盖?",
+                                           "", MB_YESNO) != IDYES) {
+        m_path.clear();
+        SetDlgItemText(kPathEdit, "");
+        return;
     }
+    m_path = chosen;
     SetDlgItemText(kPathEdit, m_path);
 }
 

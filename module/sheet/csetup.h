@@ -4,10 +4,11 @@
 #include <string>
 
 #include "acad/acui.h"
+#include "resources/resource.h"
 
 class CSetup : public CAcUiDialog {
 public:
-    enum { IDD = 17076 };
+    enum { IDD = kelda::IDD_SETUP };
     explicit CSetup(CWnd* parent = nullptr);
 
     std::string m_path;

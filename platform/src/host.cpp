@@ -5,23 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "acad/appmain.h"
 #include "acad/mfc.h"
 #include "acad/win32.h"
 #include "host/dxf.h"
-#include "host_state.h"
 
 namespace fs = std::filesystem;
-
-namespace platform {
-namespace {
-std::string& programPathStorage() {
-    static std::string path;
-    return path;
-}
-}  // namespace
-const std::string& programPath() { return programPathStorage(); }
-void setProgramPath(std::string path) { programPathStorage() = std::move(path); }
-}  // namespace platform
 
 namespace host {
 
@@ -37,38 +26,6 @@ std::string trim(const std::string& s) {
 
 bool isEsc(const std::string& s) { return toUpperAscii(trim(s)) == "ESC"; }
 }  // namespace
-
-// ------------------------------------------------------------------ script
-
-ScriptInput::ScriptInput(std::string name, std::string text) : name_(std::move(name)) {
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(line);
-    }
-}
-
-std::unique_ptr<ScriptInput> ScriptInput::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError("cannot open script " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::make_unique<ScriptInput>(path, text.str());
-}
-
-std::optional<std::string> ScriptInput::nextLine() {
-    while (next_ < lines_.size()) {
-        const std::string& line = lines_[next_++];
-        lastLine_ = next_;
-        if (!line.empty() && line[0] == '#') continue;
-        return line;
-    }
-    lastLine_ = lines_.size() + 1;
-    return std::nullopt;
-}
-
-std::string ScriptInput::where() const { return name_ + " line " + std::to_string(lastLine_); }
 
 // ------------------------------------------------------------------ values
 
@@ -123,7 +80,7 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
     : input_(std::move(input)), options_(std::move(options)) {
     previous_ = g_current;
     g_current = this;
-    platform::setProgramPath(options_.programPath);
+    SetProgramFileName(options_.programPath);
     if (!options_.logPath.empty()) log_.open(options_.logPath, std::ios::binary);
     if (!options_.journalPath.empty()) journalFile_.open(options_.journalPath, std::ios::binary);
     drawing_ = Drawing::createDefault();
@@ -258,7 +215,8 @@ void Host::expect(Awaiting::Kind kind, const ads_point* base) {
     awaiting_.kind = kind;
     if (base) {
         awaiting_.hasBase = true;
-        awaiting_.base = *base;
+        awaiting_.baseX = base->x;
+        awaiting_.baseY = base->y;
     }
 }
 
@@ -668,7 +626,7 @@ void Host::runCommandLine(const std::string& rawLine) {
 void Host::run() {
     for (;;) {
         print("\nCommand: ");
-        input_->awaiting(Awaiting{Awaiting::Command, false, {}});
+        input_->awaiting(Awaiting{Awaiting::Command, false, 0.0, 0.0});
         auto line = input_->nextLine();
         if (!line) {
             writeTranscript("\n");

@@ -9,6 +9,7 @@
 #include "geometry.h"
 #include "host/dxf.h"
 #include "host/host.h"
+#include "host/plot_command.h"
 #include "host/render.h"
 
 namespace fs = std::filesystem;
@@ -581,6 +582,7 @@ void Host::registerHostCommands() {
     defineCommand("MENUUNLOAD", cmdMenuunload);
     defineCommand("PNGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, false); });
     defineCommand("SVGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, true); });
+    definePlotCommand(*this);
 }
 
 }  // namespace host

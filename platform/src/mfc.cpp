@@ -1,11 +1,15 @@
 #include "acad/mfc.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <list>
+#include <stdexcept>
+#include <type_traits>
 
 #include "acad/acui.h"
 
@@ -43,6 +47,18 @@ auto searchResources(F&& find) -> decltype(find(static_cast<const ModuleResource
 }
 
 struct DdxFailure {};
+
+/// A dialog's code names a control its template does not have: a mistake
+/// in the program, which stops the dialog with both numbers named.
+[[noreturn]] void NoSuchControl(const CDialog& dialog, int id, const char* use) {
+    throw std::logic_error("dialog " + std::to_string(dialog.TemplateId()) + " has no control " +
+                           std::to_string(id) + " to " + use);
+}
+
+/// Exchange with a control: the running dialog's template must have it.
+void RequireControl(CDataExchange* dx, int id) {
+    if (!dx->m_pDlgWnd->FindControl(id)) NoSuchControl(*dx->m_pDlgWnd, id, "exchange data with");
+}
 
 }  // namespace
 
@@ -301,12 +317,14 @@ int CComboBox::FindStringExact(int startAfter, const std::string& text) const {
 void CDataExchange::Fail() { throw DdxFailure{}; }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    RequireControl(dx, id);
     control.dialog_ = dx->m_pDlgWnd;
     control.controlId_ = id;
     control.parent_ = dx->m_pDlgWnd;
 }
 
 void DDX_Text(CDataExchange* dx, int id, std::string& value) {
+    RequireControl(dx, id);
     dx->m_idLastControl = id;
     if (dx->m_bSaveAndValidate)
         value = dx->m_pDlgWnd->GetDlgItemText(id);
@@ -315,9 +333,44 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value) {
 }
 
 namespace {
+
+// The framework's validation messages, in the language of the interface.
+constexpr const char* kEnterNumber = "请输入一个数。";
+constexpr const char* kEnterInteger = "请输入一个整数。";
+
+/// A number as people write it: no exponent, no trailing zeros, the fewest
+/// digits that give the value back (0.1, 1000000, -2.5).
 template <class T>
-void ddxNumber(CDataExchange* dx, int id, T& value, const char* what) {
+std::string PlainNumber(T value) {
+    if constexpr (std::is_integral_v<T>) {
+        return std::to_string(value);
+    } else {
+        std::string text(512, '\0');  // a fixed form of any double fits
+        const auto r =
+            std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        text.resize(static_cast<std::size_t>(r.ptr - text.data()));
+        return text;
+    }
+}
+
+template <class T>
+[[noreturn]] void RefuseRange(CDataExchange* dx, T minValue, T maxValue, const char* what) {
+    dx->m_pDlgWnd->MessageBox("请输入 " + PlainNumber(minValue) + " 到 " + PlainNumber(maxValue) +
+                                  " 之间的" + what + "。",
+                              nullptr, MB_OK | MB_ICONWARNING);
+    dx->Fail();
+}
+
+[[noreturn]] void Refuse(CDataExchange* dx, const char* message) {
+    dx->m_pDlgWnd->MessageBox(message, nullptr, MB_OK | MB_ICONWARNING);
+    dx->Fail();
+}
+
+template <class T>
+void ddxNumber(CDataExchange* dx, int id, T& value) {
+    RequireControl(dx, id);
     dx->m_idLastControl = id;
+    constexpr bool integral = std::is_integral_v<T>;
     if (dx->m_bSaveAndValidate) {
         std::string text = dx->m_pDlgWnd->GetDlgItemText(id);
         std::size_t b = text.find_first_not_of(' ');
@@ -325,62 +378,52 @@ void ddxNumber(CDataExchange* dx, int id, T& value, const char* what) {
         text = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
         char* end = nullptr;
         const double v = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) {
-            dx->m_pDlgWnd->MessageBox(std::string("Please enter ") + what + ".", nullptr,
-                                      MB_OK | MB_ICONWARNING);
-            dx->Fail();
-        }
+        const char* refusal = integral ? kEnterInteger : kEnterNumber;
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
+            Refuse(dx, refusal);
         if constexpr (std::is_same_v<T, float>) {
-            if (!std::isfinite(static_cast<float>(v))) {  // beyond single precision
-                dx->m_pDlgWnd->MessageBox(std::string("Please enter ") + what + ".", nullptr,
-                                          MB_OK | MB_ICONWARNING);
-                dx->Fail();
-            }
+            if (!std::isfinite(static_cast<float>(v))) Refuse(dx, refusal);  // beyond float
         }
-        if constexpr (std::is_integral_v<T>) {
-            if (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) {
-                dx->m_pDlgWnd->MessageBox("Please enter an integer.", nullptr,
-                                          MB_OK | MB_ICONWARNING);
-                dx->Fail();
-            }
+        if constexpr (integral) {
+            if (v != std::floor(v) || v < static_cast<double>(std::numeric_limits<T>::min()) ||
+                v > static_cast<double>(std::numeric_limits<T>::max()))
+                Refuse(dx, refusal);
         }
         value = static_cast<T>(v);
+    } else if constexpr (integral) {
+        dx->m_pDlgWnd->SetDlgItemText(id, std::to_string(value));
     } else {
         char buf[64];
-        if constexpr (std::is_integral_v<T>)
-            std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
-        else
-            std::snprintf(buf, sizeof buf, std::is_same_v<T, float> ? "%.7g" : "%.15g",
-                          static_cast<double>(value));
+        std::snprintf(buf, sizeof buf, std::is_same_v<T, float> ? "%.7g" : "%.15g",
+                      static_cast<double>(value));
         dx->m_pDlgWnd->SetDlgItemText(id, buf);
     }
 }
 }  // namespace
 
-void DDX_Text(CDataExchange* dx, int id, int& value) { ddxNumber(dx, id, value, "an integer"); }
-void DDX_Text(CDataExchange* dx, int id, float& value) { ddxNumber(dx, id, value, "a number"); }
-void DDX_Text(CDataExchange* dx, int id, double& value) { ddxNumber(dx, id, value, "a number"); }
+void DDX_Text(CDataExchange* dx, int id, int& value) { ddxNumber(dx, id, value); }
+void DDX_Text(CDataExchange* dx, int id, long& value) { ddxNumber(dx, id, value); }
+void DDX_Text(CDataExchange* dx, int id, float& value) { ddxNumber(dx, id, value); }
+void DDX_Text(CDataExchange* dx, int id, double& value) { ddxNumber(dx, id, value); }
+
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
+    if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
+        RefuseRange(dx, minValue, maxValue, "整数");
+}
+
+void DDV_MinMaxLong(CDataExchange* dx, long value, long minValue, long maxValue) {
+    if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
+        RefuseRange(dx, minValue, maxValue, "整数");
+}
 
 void DDV_MinMaxFloat(CDataExchange* dx, float value, float minValue, float maxValue) {
-    if (!dx->m_bSaveAndValidate) return;
-    if (value < minValue || value > maxValue) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "Please enter a number between %g and %g.",
-                      static_cast<double>(minValue), static_cast<double>(maxValue));
-        dx->m_pDlgWnd->MessageBox(buf, nullptr, MB_OK | MB_ICONWARNING);
-        dx->Fail();
-    }
+    if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
+        RefuseRange(dx, minValue, maxValue, "数");
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minValue, double maxValue) {
-    if (!dx->m_bSaveAndValidate) return;
-    if (value < minValue || value > maxValue) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "Please enter a number between %g and %g.", minValue,
-                      maxValue);
-        dx->m_pDlgWnd->MessageBox(buf, nullptr, MB_OK | MB_ICONWARNING);
-        dx->Fail();
-    }
+    if (dx->m_bSaveAndValidate && (value < minValue || value > maxValue))
+        RefuseRange(dx, minValue, maxValue, "数");
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -436,6 +479,12 @@ INT_PTR CDialog::DoModal() {
             d.controls_.clear();
         }
     } finish{*this};
+    // OK and Cancel are sent by Enter and Esc whether or not a button has them.
+    for (const auto& entry : handlers_) {
+        const int id = entry.first.first;
+        if (id != IDOK && id != IDCANCEL && !FindControl(id))
+            NoSuchControl(*this, id, "handle events of");
+    }
     OnInitDialog();
     if (!ended_) g_backend->RunModal(*this);
     return result_;

@@ -2,8 +2,6 @@
 // a QImage (PNG) or a QSvgGenerator (SVG).
 #include "host/render.h"
 
-#include "host/paint.h"
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -26,6 +24,7 @@
 #include <unordered_map>
 
 #include "dxf_geom.h"
+#include "host/paint.h"
 
 namespace host {
 namespace {
@@ -44,8 +43,8 @@ QColor aciColor(int aci, bool dark = false) {
                                        0x0000FF, 0xFF00FF, 0x000000, 0x808080, 0xC0C0C0};
     static const unsigned kGrays[6] = {0x333333, 0x505050, 0x696969, 0x828282, 0xBEBEBE, 0xFFFFFF};
     aci = std::abs(aci);
-    if (dark && aci == 7) return QColor(255, 255, 255);
-    if (aci < 1 || aci > 255) return dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    if (dark && (aci == 7 || aci < 1 || aci > 255)) return QColor(255, 255, 255);
+    if (aci < 1 || aci > 255) return QColor(0, 0, 0);
     if (aci < 10) return QColor::fromRgb(kBase[aci]);
     if (aci >= 250) return QColor::fromRgb(kGrays[aci - 250]);
     // 10..249: 24 hues 15 degrees apart, each in five shades, full and pale.
@@ -119,6 +118,28 @@ struct Context {
 
 class Painter {
 public:
+    /// On paper: the view is given, pens and linetypes are in paper units.
+    Painter(const Drawing& d, double width, double height, const paint::PaperView& paper)
+        : d_(d), w_(width), h_(height), paper_(&paper) {
+        view_ = paper.worldToDevice;
+        scale_ = std::sqrt(std::fabs(view_.determinant()));
+        any_ = std::isfinite(scale_) && scale_ > 0;
+    }
+
+    /// On a screen: the view is given, pens are a pixel wide.
+    Painter(const Drawing& d, double width, double height, const paint::ScreenView& screen)
+        : d_(d), w_(width), h_(height), dark_(screen.dark) {
+        if (const auto lts = d.headerVar("LTSCALE"))
+            if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v))
+                ltscale_ = *v;
+        view_ = screen.worldToDevice;
+        scale_ = std::sqrt(std::fabs(view_.determinant()));
+        any_ = std::isfinite(scale_) && scale_ > 0;
+        extent_ = screen.extent > 0 ? screen.extent : std::max(w_, h_) / scale_;
+        lineWidth_ = 1.0;
+    }
+
+    /// The drawing's extents fitted into width x height less the margins.
     Painter(const Drawing& d, double width, double height, double margin)
         : d_(d), w_(width), h_(height) {
         if (const auto lts = d.headerVar("LTSCALE"))
@@ -150,19 +171,9 @@ public:
         lineWidth_ = std::max(1.0, std::min(w_, h_) / 600.0);
     }
 
-    /// A view given by the caller: world point (cx, cy) at the centre of a
-    /// w x h device, pxPerUnit device units a drawing unit.
-    Painter(const Drawing& d, const PaintView& v) : d_(d), w_(v.width), h_(v.height) {
-        if (const auto lts = d.headerVar("LTSCALE"))
-            if (const double* lv = std::get_if<double>(&*lts); lv && *lv > 0 && std::isfinite(*lv))
-                ltscale_ = *lv;
-        dark_ = v.dark;
-        any_ = v.pxPerUnit > 0 && std::isfinite(v.pxPerUnit);
-        scale_ = any_ ? v.pxPerUnit : 1.0;
-        extent_ = v.extent > 0 ? v.extent : std::max(w_, h_) / scale_;
-        view_ = QTransform(scale_, 0, 0, -scale_, w_ / 2 - v.centreX * scale_,
-                           h_ / 2 + v.centreY * scale_);
-        lineWidth_ = 1.0;
+    std::optional<paint::Extents> extents() const {
+        if (!any_) return std::nullopt;
+        return paint::Extents{minX_, minY_, maxX_, maxY_};
     }
 
     void paint(QPainter& p) {
@@ -174,12 +185,6 @@ public:
         blockBudget_ = kMaxBlockEntitiesDrawn;
         walk(d_.entities(), Context{});
         painter_ = nullptr;
-    }
-
-    bool extents(double& minX, double& minY, double& maxX, double& maxY) const {
-        if (!any_) return false;
-        minX = minX_, minY = minY_, maxX = maxX_, maxY = maxY_;
-        return true;
     }
 
 private:
@@ -263,26 +268,68 @@ private:
             }
             return;
         }
-        QPainterPath path;
-        path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
-        if (closed) path.closeSubpath();
-        QPen pen(aciColor(s.color, dark_));
+        QPen pen(color(s.color));
         const double widthPx = worldWidth * pxPerUnit(ctx);
-        if (worldWidth > 0 && widthPx > lineWidth_) {
+        const double penWidth = paper_ ? penOnPaper(s.color) : lineWidth_;
+        if (worldWidth > 0 && widthPx > penWidth) {
             pen.setWidthF(widthPx);
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::MiterJoin);
         } else {
-            pen.setWidthF(lineWidth_);
+            pen.setWidthF(penWidth);
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
             applyLinetype(pen, s.linetype, ctx);
         }
-        painter_->setPen(pen);
         painter_->setBrush(Qt::NoBrush);
-        painter_->drawPath(path);
+        strokeOnDevice(pts, closed, pen, ctx);
+    }
+
+    /// Strokes the polyline on the device in bounded time and memory: points
+    /// closer than a tenth of a device unit to the last one drawn are skipped,
+    /// and long polylines go out in batches that carry the dash pattern on.
+    void strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen pen,
+                        const Context& ctx) {
+        constexpr double kMinStep = 0.1;
+        constexpr int kBatch = 4096;
+        const QTransform toDevice = ctx.toWorld * view_;
+        const std::size_t n = pts.size();
+        QPointF last = toDevice.map(pts[0]);
+        const QPointF first = last;
+        QPainterPath path;
+        path.moveTo(last);
+        double dashOffset = 0;  // length drawn by earlier batches, in pen widths
+        double batchLength = 0;
+        const auto flush = [&] {
+            pen.setDashOffset(dashOffset);
+            painter_->setPen(pen);
+            painter_->drawPath(path);
+            dashOffset += batchLength / std::max(pen.widthF(), 1e-9);
+            batchLength = 0;
+            path.clear();
+            path.moveTo(last);
+        };
+        bool batched = false;
+        for (std::size_t i = 1; i < n; ++i) {
+            const QPointF p = toDevice.map(pts[i]);
+            const QPointF step = p - last;
+            if (i + 1 < n && std::fabs(step.x()) + std::fabs(step.y()) < kMinStep) continue;
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+            path.lineTo(p);
+            batchLength += std::hypot(step.x(), step.y());
+            last = p;
+            if (path.elementCount() >= kBatch) {
+                flush();
+                batched = true;
+            }
+        }
+        if (closed) {
+            if (batched)
+                path.lineTo(first);
+            else
+                path.closeSubpath();
+        }
+        if (path.elementCount() > 1) flush();
     }
 
     /// Dash pattern of a linetype, in pen widths. Patterns are scaled up so
@@ -293,10 +340,15 @@ private:
         if (!lt || lt->pattern.size() < 2) return;
         const double length = lt->patternLength() * ltscale_;
         if (!(length > 0)) return;
-        double k = ltscale_;
-        const double wanted = extent_ / 60.0;
-        if (length < wanted) k *= wanted / length;
-        const double px = k * pxPerUnit(ctx) / pen.widthF();
+        double px = 0;
+        if (paper_) {  // the same dashes on paper at any scale
+            px = paper_->linetypeMm * paper_->devicePerMm / pen.widthF();
+        } else {
+            double k = ltscale_;
+            const double wanted = extent_ / 60.0;
+            if (length < wanted) k *= wanted / length;
+            px = k * pxPerUnit(ctx) / pen.widthF();
+        }
         // Qt wants dash, gap, dash, gap...; dots become short dashes.
         QVector<qreal> dashes;
         for (double v : lt->pattern) {
@@ -389,7 +441,7 @@ private:
             path.closeSubpath();
         }
         if (measuring_ || path.isEmpty()) return;
-        const QColor c = aciColor(s.color, dark_);
+        const QColor c = color(s.color);
         painter_->setPen(Qt::NoPen);
         painter_->setBrush(g.solid ? QBrush(c) : QBrush(c, Qt::BDiagPattern));
         painter_->drawPath(path);
@@ -459,7 +511,7 @@ private:
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(px / 0.72))));
         painter_->save();
         painter_->setFont(font);
-        painter_->setPen(aciColor(s.color, dark_));
+        painter_->setPen(color(s.color));
         painter_->translate(view_.map(origin));
         painter_->rotate(-angle * 180.0 / kPi);
         painter_->drawText(QPointF(0, 0), text);
@@ -483,11 +535,21 @@ private:
         walk(b->entities, inner);
     }
 
+    QColor color(int aci) const {
+        return paper_ && paper_->monochrome ? QColor(Qt::black) : aciColor(aci, dark_);
+    }
+    double penOnPaper(int aci) const {
+        const double mm = aci >= 1 && aci <= 255 ? paper_->penMm[static_cast<std::size_t>(aci)]
+                                                 : paper_->penMm[7];
+        return std::max(mm, 0.0) * paper_->devicePerMm;
+    }
+
     const Drawing& d_;
     double w_, h_;
+    const paint::PaperView* paper_ = nullptr;
+    bool dark_ = false;
     double ltscale_ = 1.0;
     bool measuring_ = false;
-    bool dark_ = false;
     bool any_ = false;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     double scale_ = 1.0;
@@ -502,6 +564,27 @@ public:
     bool fontsAvailable_ = true;
 };
 
+}  // namespace
+
+namespace paint {
+void paintOnPaper(QPainter& painter, const Drawing& drawing, double width, double height,
+                  const PaperView& view) {
+    Painter p(drawing, width, height, view);
+    p.fontsAvailable_ = ensureGui();
+    p.paint(painter);
+}
+
+void paintOnScreen(QPainter& painter, const Drawing& drawing, double width, double height,
+                   const ScreenView& view) {
+    Painter p(drawing, width, height, view);
+    p.fontsAvailable_ = ensureGui();
+    p.paint(painter);
+}
+
+std::optional<Extents> drawingExtents(const Drawing& drawing) {
+    return Painter(drawing, 1000, 1000, 0).extents();
+}
+
 /// Text needs Qt's font database, which needs a QGuiApplication. Programs
 /// that have none get one here, on the offscreen platform unless told else.
 bool ensureGui() {
@@ -514,6 +597,10 @@ bool ensureGui() {
     static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
     return true;
 }
+}  // namespace paint
+
+namespace {
+using paint::ensureGui;
 
 bool writeFile(const std::string& path, const QByteArray& bytes, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -536,18 +623,6 @@ bool badSize(const RenderOptions& o, std::string* error) {
 }
 
 }  // namespace
-
-void paintDrawing(QPainter& p, const Drawing& drawing, const PaintView& view) {
-    Painter painter(drawing, view);
-    painter.fontsAvailable_ = true;
-    painter.paint(p);
-}
-
-bool drawingExtents(const Drawing& drawing, double& minX, double& minY, double& maxX,
-                    double& maxY) {
-    Painter painter(drawing, 1000, 1000, 0);
-    return painter.extents(minX, minY, maxX, maxY);
-}
 
 bool renderPng(const Drawing& drawing, const std::string& path, const RenderOptions& options,
                std::string* error) {

@@ -63,20 +63,16 @@ QPointF DrawingView::toPixel(QPointF w) const {
 }
 
 void DrawingView::drawingChanged() {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (drawingExtents(host_.drawing(), minX, minY, maxX, maxY))
-        extent_ = std::max(maxX - minX, maxY - minY);
-    else
-        extent_ = 0;
+    const auto e = paint::drawingExtents(host_.drawing());
+    extent_ = e ? std::max(e->maxX - e->minX, e->maxY - e->minY) : 0.0;
     if (!haveView_) zoomExtents();
     update();
 }
 
 void DrawingView::zoomExtents() {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!drawingExtents(host_.drawing(), minX, minY, maxX, maxY)) {
-        minX = 0, minY = 0, maxX = 420, maxY = 297;  // an empty drawing: an A3 sheet
-    }
+    // An empty drawing shows an A3 sheet's worth.
+    const paint::Extents e = paint::drawingExtents(host_.drawing()).value_or(paint::Extents{0, 0, 420, 297});
+    const double minX = e.minX, minY = e.minY, maxX = e.maxX, maxY = e.maxY;
     const double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
     centreX_ = minX / 2 + maxX / 2;
     centreY_ = minY / 2 + maxY / 2;
@@ -124,15 +120,12 @@ void DrawingView::resizeEvent(QResizeEvent*) {
 
 void DrawingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    PaintView v;
-    v.centreX = centreX_;
-    v.centreY = centreY_;
-    v.pxPerUnit = scale_;
-    v.width = width();
-    v.height = height();
+    paint::ScreenView v;
+    v.worldToDevice = QTransform(scale_, 0, 0, -scale_, width() / 2.0 - centreX_ * scale_,
+                                 height() / 2.0 + centreY_ * scale_);
     v.dark = dark_;
     v.extent = extent_;
-    paintDrawing(p, host_.drawing(), v);
+    paint::paintOnScreen(p, host_.drawing(), width(), height(), v);
     if (!cursor_) return;
     const QColor ink = dark_ ? QColor(230, 230, 230) : QColor(20, 20, 20);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -143,7 +136,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
         // Rubber band from the base point.
         QPen band(ink, 1, Qt::DashLine);
         p.setPen(band);
-        p.drawLine(toPixel(QPointF(a.base.x, a.base.y)), c);
+        p.drawLine(toPixel(QPointF(a.baseX, a.baseY)), c);
         p.setPen(QPen(ink, 1));
     }
     p.drawLine(QPointF(0, c.y()), QPointF(width(), c.y()));

@@ -181,6 +181,24 @@ TEST_F(DataDimFileValues, SixteenNumbersKeepTheCapLength) {
     EXPECT_EQ(dest_[16], -1);
 }
 
+TEST_F(DataDimFileValues, ReaderTellsACapLengthOfZeroFromNone) {
+    struct Case {
+        std::string row;
+        bool given;
+        double stored;  // destination 17, preset to -1
+    };
+    for (const Case& c :
+         {Case{Row("100", {{18, "0"}}), true, 0}, Case{Row("100", {{18, "64"}}), true, 64},
+          Case{Row("100", {}, 17), false, -1}, Case{Row("100", {}, 17) + "   ", false, -1}}) {
+        folder_.Write("150lb.txt", kHeader + c.row + "\n" + Row("100") + "\n");
+        dest_.fill(-1);
+        bool given = !c.given;
+        ASSERT_TRUE(ReadDimRow(folder_.Folder(), "150LB", "100", dest_, messages_.Fn(), &given));
+        EXPECT_EQ(given, c.given) << c.row;
+        EXPECT_EQ(dest_[16], c.stored) << c.row;
+    }
+}
+
 TEST_F(DataDimFileValues, FirstOfTwoRowsIsUsed) {
     ASSERT_TRUE(Read(kHeader + Row("100", {{17, "7"}}) + "\n" + Row("100", {{17, "9"}}) + "\n"));
     EXPECT_EQ(dest_[15], 7);

@@ -85,7 +85,7 @@ TEST_F(Exchanger, ChecksComeInOrderEndTheDialogAndDrawNothing) {
         EXPECT_EQ(countOf(t, c.message), 1u) << c.message << "\n" << t;
         EXPECT_EQ(countOf(t, "不应<=0!") + countOf(t, "应小于C!") + countOf(t, "必须选择"), 1u)
             << t;
-        EXPECT_EQ(t.find("Please enter a number.") != std::string::npos, c.numberBox) << t;
+        EXPECT_EQ(t.find("请输入一个数。") != std::string::npos, c.numberBox) << t;
         EXPECT_NE(t.find("[dialog 17073 closes: cancelled]"), std::string::npos) << t;
         EXPECT_TRUE(h.journal().empty()) << c.message;
         EXPECT_TRUE(h.drawing().entities().empty());

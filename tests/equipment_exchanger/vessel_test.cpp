@@ -68,7 +68,7 @@ TEST_F(Vessel, ChecksComeInOrderEndTheDialogAndDrawNothing) {
         const std::string& t = h.transcript();
         EXPECT_EQ(countOf(t, c.message), 1u) << c.message << "\n" << t;
         EXPECT_EQ(countOf(t, "不应<=0!") + countOf(t, "应小于"), 1u) << t;
-        EXPECT_EQ(t.find("Please enter a number.") != std::string::npos, c.numberBox) << t;
+        EXPECT_EQ(t.find("请输入一个数。") != std::string::npos, c.numberBox) << t;
         EXPECT_NE(t.find("[dialog 17065 closes: cancelled]"), std::string::npos) << t;
         EXPECT_TRUE(h.journal().empty()) << c.message;
     }

@@ -291,12 +291,10 @@ TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
          "口径100里的数据不是数字!"},
         {"a short row", ChooseNozzle("50", "300", "600LB"), "口径50里面少数据!"},
         {"A beyond its range", "click 17069\ntype 17067 100001\nclick 17004\n",
-         "Please enter an integer between 0 and 100000."},
-        {"A negative", "click 17069\ntype 17067 -5\nclick 17004\n",
-         "Please enter an integer between 0 and 100000."},
-        {"A not a whole number", "click 17069\ntype 17067 12.5\nclick 17004\n",
-         "Please enter an integer."},
-        {"A empty", "click 17069\ntype 17067\nclick 17004\n", "Please enter an integer."},
+         "请输入 0 到 100000 之间的整数。"},
+        {"A not a whole number", "click 17069\ntype 17067 12.5\nclick 17004\n", "请输入一个整数。"},
+        {"A not a number", "click 17069\ntype 17067 abc\nclick 17004\n", "请输入一个整数。"},
+        {"A empty", "click 17069\ntype 17067\nclick 17004\n", "请输入一个整数。"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.script + "ok\n" + kEndDialog);
@@ -306,6 +304,23 @@ TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
         EXPECT_EQ(o.transcript.find("[dialog 17056 hidden]"), std::string::npos) << c.what;
         EXPECT_NE(o.transcript.find("尺寸A不应<=0!", shown), std::string::npos) << c.what;
         EXPECT_TRUE(o.calls.empty()) << c.what;
+    }
+}
+
+TEST_F(NozzleDialog, AReadableAOfZeroOrLessMeetsTheDialogsOwnCheck) {
+    // Whatever the mode, the check comes before any pick and ends the dialog.
+    for (const std::string& script :
+         Lines{"click 17069\ntype 17067 -5\nclick 17004\n",
+               "click 17069\ntype 17067 -200000\nclick 17004\n", ChooseNozzle("100", "-5", "150LB"),
+               ChooseNozzle("100", "0", "150LB")}) {
+        const Outcome o = run(script + "ok\n");
+        EXPECT_NE(o.transcript.find("[message box \"Ductora V1.0\": 尺寸A不应<=0!]"),
+                  std::string::npos)
+            << script << o.transcript;
+        EXPECT_EQ(o.transcript.find("请输入"), std::string::npos) << script << o.transcript;
+        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos)
+            << script;
+        EXPECT_TRUE(o.calls.empty()) << script;
     }
 }
 

@@ -110,7 +110,7 @@ TEST(PipeCap, DoubleLineDrawsTheOpenEndTwiceAndOnePlainConnectingLine) {
     for (const auto& e : f.h.drawing().entities()) EXPECT_EQ(e.layer, "kdpipe");
 }
 
-TEST(PipeCap, CapLengthShorterThanHalfTheRadiusOrMissing) {
+TEST(PipeCap, CapLengthShorterThanHalfTheRadiusOrZero) {
     struct Case {
         double capLength;
         std::string side, crown;
@@ -119,10 +119,9 @@ TEST(PipeCap, CapLengthShorterThanHalfTheRadiusOrMissing) {
         // 20 < 50 / 2: the sides run backwards from the open end.
         {20, Line("(499.9998,50.0000)", "(494.9998,50.0000)"),
          Arc("(494.9998,50.0000)", "(520.0000,0.0000)", "(495.0006,-50.0000)")},
-        // No cap length in the row: about half the diameter, the crown ahead
-        // of the open end rather than on it.
-        {0, Line("(499.9998,50.0000)", "(524.9998,50.0000)"),
-         Arc("(524.9998,50.0000)", "(550.0000,0.0000)", "(525.0006,-50.0000)")},
+        // 0: the sides run back from the open end, the crown passes through it.
+        {0, Line("(499.9998,50.0000)", "(474.9998,50.0000)"),
+         Arc("(474.9998,50.0000)", "(500.0000,0.0000)", "(475.0006,-50.0000)")},
     };
     for (const auto& c : cases) {
         FittingHost f("");

@@ -2,6 +2,9 @@
 // and message pre-translation.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "acad/acui.h"
 #include "test_support.h"
 
@@ -113,8 +116,123 @@ TEST_F(DialogTest, ValidationKeepsTheDialogOpen) {
     TestDialog d(false);
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_FLOAT_EQ(d.value, 10.0f);
-    EXPECT_NE(h.transcript().find("between 0.1 and 10"), std::string::npos);
-    EXPECT_NE(h.transcript().find("Please enter a number."), std::string::npos);
+    EXPECT_NE(h.transcript().find("请输入 0.1 到 10 之间的数。"), std::string::npos);
+    EXPECT_NE(h.transcript().find("请输入一个数。"), std::string::npos);
+}
+
+/// The test template with one exchange of edit 20 chosen by the test.
+class ExchangeDialog : public CAcUiDialog {
+public:
+    explicit ExchangeDialog(std::function<void(CDataExchange*)> exchange)
+        : CAcUiDialog(500), exchange_(std::move(exchange)) {}
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { exchange_(dx); }
+
+private:
+    std::function<void(CDataExchange*)> exchange_;
+};
+
+TEST_F(DialogTest, ValidationMessagesSpeakChineseWithPlainNumbers) {
+    float f = 0;
+    double d = 0;
+    int i = 0;
+    long l = 0;
+    struct Case {
+        const char* typed;
+        std::function<void(CDataExchange*)> exchange;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"0.05",
+         [&](CDataExchange* dx) {
+             DDX_Text(dx, 20, f);
+             DDV_MinMaxFloat(dx, f, 0.1f, 1000000.0f);
+         },
+         "请输入 0.1 到 1000000 之间的数。"},
+        {"1e21",
+         [&](CDataExchange* dx) {
+             DDX_Text(dx, 20, d);
+             DDV_MinMaxDouble(dx, d, 0.0000001, 1e20);
+         },
+         "请输入 0.0000001 到 100000000000000000000 之间的数。"},
+        {"3",
+         [&](CDataExchange* dx) {
+             DDX_Text(dx, 20, d);
+             DDV_MinMaxDouble(dx, d, -2.5, 2.5);
+         },
+         "请输入 -2.5 到 2.5 之间的数。"},
+        {"100001",
+         [&](CDataExchange* dx) {
+             DDX_Text(dx, 20, l);
+             DDV_MinMaxLong(dx, l, 0, 100000);
+         },
+         "请输入 0 到 100000 之间的整数。"},
+        {"-1",
+         [&](CDataExchange* dx) {
+             DDX_Text(dx, 20, i);
+             DDV_MinMaxInt(dx, i, 1, 2000000);
+         },
+         "请输入 1 到 2000000 之间的整数。"},
+        {"1.5", [&](CDataExchange* dx) { DDX_Text(dx, 20, i); }, "请输入一个整数。"},
+        {"x", [&](CDataExchange* dx) { DDX_Text(dx, 20, d); }, "请输入一个数。"},
+        {"1e39", [&](CDataExchange* dx) { DDX_Text(dx, 20, f); }, "请输入一个数。"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost h(std::string("type 20 ") + c.typed + "\nclick 1\nok\nkey esc\n");
+        ExchangeDialog dialog(c.exchange);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.typed;  // refused, then left with Esc
+        EXPECT_NE(h.transcript().find(std::string("\": ") + c.message + "]"), std::string::npos)
+            << c.typed << "\n"
+            << h.transcript();
+    }
+}
+
+/// The test template with a handler mapped to one control number.
+class MappingDialog : public CAcUiDialog {
+public:
+    explicit MappingDialog(int id) : CAcUiDialog(500) { MapClicked(id, &MappingDialog::OnAny); }
+
+private:
+    void OnAny() { EndDialog(IDCANCEL); }
+};
+
+TEST_F(DialogTest, ControlNumbersTheTemplateLacksStopTheDialog) {
+    struct Case {
+        const char* what;
+        std::function<INT_PTR()> run;
+        const char* message;
+    };
+    int value = 0;
+    const std::vector<Case> cases = {
+        {"a handler", [] { return MappingDialog(31).DoModal(); },
+         "dialog 500 has no control 31 to handle events of"},
+        {"a bound member",
+         [&] {
+             return ExchangeDialog([&](CDataExchange* dx) { DDX_Text(dx, 21, value); }).DoModal();
+         },
+         "dialog 500 has no control 21 to exchange data with"},
+        {"a bound control",
+         [] {
+             CComboBox box;
+             return ExchangeDialog([&](CDataExchange* dx) { DDX_Control(dx, 17003, box); })
+                 .DoModal();
+         },
+         "dialog 500 has no control 17003 to exchange data with"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost h("key esc\n");
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << " passed";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+        EXPECT_EQ(h.transcript().find("opens"), std::string::npos) << c.what;  // nothing shown
+    }
+    // OK and Cancel need no button: Enter and Esc send them.
+    ScriptedHost h("key esc\n");
+    EXPECT_EQ(MappingDialog(IDCANCEL).DoModal(), IDCANCEL);
 }
 
 TEST_F(DialogTest, SwallowedKeysDoNothing) {

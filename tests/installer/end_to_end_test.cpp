@@ -39,7 +39,7 @@ int EntitiesOnLayer(const std::string& dxf, const std::string& layer) {
 TEST_F(InstallerEndToEnd, InstalledAddOnDrawsARouteOnItsLayer) {
     for (const auto& name : DistributionFiles())
         ASSERT_TRUE(fs::exists(kDist / name)) << name << " not in " << kDist;
-    ASSERT_TRUE(fs::exists(kDist / "libacplatform.so"));
+    ASSERT_TRUE(fs::exists(kDist / "libacdialog.so"));
     const fs::path real = root / "acad";
     ASSERT_TRUE(MakeRealHost(real));
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,8 +22,8 @@
 #include "Teshin.h"
 #include "TeshinDlg.h"
 #include "acad/appmain.h"
-#include "host/host.h"
 #include "host/script_dialogs.h"
+#include "host/script_input.h"
 
 namespace teshin::test {
 
@@ -242,10 +243,16 @@ inline fs::path WriteScript(const fs::path& path, const std::vector<std::string>
 }
 
 /// Creates a fresh host folder with the helper script: the host program as
-/// acad.exe, the platform library beside it, support/, no acad.rx.
+/// acad.exe, the platform libraries beside it, support/, no acad.rx.
 inline bool MakeRealHost(const fs::path& folder) {
-    const ProcessResult r = RunProgram(
-        {"/bin/sh", TESHIN_MAKE_HOST, folder.string(), KELDA_CADHOST, KELDA_PLATFORM_LIB});
+    std::vector<std::string> args{"/bin/sh", TESHIN_MAKE_HOST, folder.string(), KELDA_CADHOST};
+    const std::string libs = KELDA_PLATFORM_LIBS;
+    for (std::size_t start = 0; start < libs.size();) {
+        const std::size_t end = std::min(libs.find(':', start), libs.size());
+        args.push_back(libs.substr(start, end - start));
+        start = end + 1;
+    }
+    const ProcessResult r = RunProgram(args);
     if (r.status != 0) ADD_FAILURE() << "make_host_folder.sh: " << r.err;
     return r.status == 0;
 }

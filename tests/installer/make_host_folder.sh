@@ -1,14 +1,14 @@
 #!/bin/sh
 # Creates a fresh host folder to install into: the host program under the
-# name acad.exe, the platform library beside it, an empty support folder and
-# no acad.rx.
+# name acad.exe, the platform libraries beside it, an empty support folder
+# and no acad.rx.
 #
-#   make_host_folder.sh HOST_DIR CADHOST PLATFORM_LIBRARY
+#   make_host_folder.sh HOST_DIR CADHOST PLATFORM_LIBRARY...
 #
-# e.g. tests/installer/make_host_folder.sh /tmp/acad build/out/cadhost build/out/libacplatform.so
+# e.g. tests/installer/make_host_folder.sh /tmp/acad build/out/cadhost build/out/libac*.so
 set -eu
-if [ $# -ne 3 ]; then
-  echo "usage: $0 HOST_DIR CADHOST PLATFORM_LIBRARY" >&2
+if [ $# -lt 3 ]; then
+  echo "usage: $0 HOST_DIR CADHOST PLATFORM_LIBRARY..." >&2
   exit 2
 fi
 host=$1
@@ -18,4 +18,5 @@ if [ -e "$host" ] && [ -n "$(ls -A "$host")" ]; then
 fi
 mkdir -p "$host/support"
 cp "$2" "$host/acad.exe"
-cp "$3" "$host/"
+shift 2
+cp "$@" "$host/"

@@ -97,7 +97,7 @@ TEST_F(FrameRun, ScaleDialogRangeAndTheScaleButton) {
         "click 17004\ntype 17067 1000000\nclick 1\nclick 17064\n",
         {"--program-dir", hostDir_.string(), "--save", (dir_ / "s.dxf").string()}, dir_.path());
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("Please enter a number between 0.1 and 1e+06."), std::string::npos)
+    EXPECT_NE(r.output.find("请输入 0.1 到 1000000 之间的数。"), std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("口径里的数据不是数字!"), std::string::npos);
     EXPECT_NE(r.output.find("[dialog 17000 closes: OK]"), std::string::npos);

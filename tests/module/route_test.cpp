@@ -336,6 +336,66 @@ TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
         EXPECT_EQ(l.find("(2500.0000,1500.0000)"), std::string::npos) << l;
 }
 
+TEST_F(RouteTest, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
+    // A gate valve at (2000,500) on the leg north from V = (2000,0) leaves C
+    // at its outlet: (2000,729) socket-welded, (2000,804) flanged. The next
+    // fitting, picked off the leg at (2500,1500), goes at C and points north
+    // like the leg, not toward the pick: every dot it draws lies on x = 2000.
+    const std::string socketWeld =
+        "KELDA\nselect 17003 100\nclick 17030\nclick 17000\ntype 17067 100\nclick 1\n"
+        "0,0\n2000,0\n2000,1000\n";
+    const std::string gate = "\nselect 17003 闸阀\nclick 17004\n2000,500\n";
+    const std::string offLeg = "click 17004\n2500,1500\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> expected;  // in this order
+    };
+    const std::vector<Case> cases = {
+        {"socket-weld globe valve",
+         socketWeld + gate + "\nselect 17003 截止阀\n" + offLeg + "ESC\n",
+         {"\"DONUT\" \"0\" 200.0000 (2000.0000,875.0000) \"\""}},
+        // The mating flange lies along the leg too, and the valve's own inlet
+        // flange follows it.
+        {"flanged globe valve after a flanged one",
+         kNorth + gate + "\nselect 17003 截止阀\n" + offLeg + "ESC\n",
+         {"\"DONUT\" \"0\" 100.0000 (2000.0000,879.0000) \"\"",
+          "\"DONUT\" \"0\" 100.0000 (2000.0000,879.0000) \"\"",
+          "\"DONUT\" \"0\" 200.0000 (2000.0000,1100.0000) \"\""}},
+        {"Y strainer",
+         socketWeld + gate + "\nselect 17003 过滤器(Y型)\nclick 17033\n" + offLeg + "ESC\n",
+         {}},
+        // The crown's middle point lies the cap length (64) ahead of C.
+        {"cap",
+         socketWeld + gate + "\nselect 17003 管帽\n" + offLeg,
+         {"\"arc\" (1942.8500,764.4248) (2000.0000,793.0000) (2057.1500,764.4256)"}},
+        {"tee",
+         socketWeld + gate + "\nselect 17003 三通\nclick 17038\nselect 17011 80\n" + offLeg +
+             "ESC\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        auto r = run(c.script);
+        ASSERT_EQ(r.exitCode, 0) << c.what << r.output;
+        int from = 0;
+        for (const auto& line : c.expected) {
+            const int i = findLine(r.journal, line, from);
+            EXPECT_GE(i, 0) << c.what << ": " << line << "\n" << r.output;
+            from = i + 1;
+        }
+        // From the gate valve on, nothing is drawn toward the pick.
+        bool gateOn = false;
+        for (const auto& l : r.journal) {
+            gateOn = gateOn || l.find("(2000.0000,500.0000)") != std::string::npos;
+            EXPECT_EQ(l.find("2500.0000"), std::string::npos) << c.what << ": " << l;
+            if (gateOn && l.rfind("\"DONUT\"", 0) == 0) {
+                EXPECT_NE(l.find(" (2000.0000,"), std::string::npos) << c.what << ": " << l;
+            }
+        }
+        EXPECT_TRUE(gateOn) << c.what;
+    }
+}
+
 TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
     for (const char* fitting : {"终点", "管帽"}) {
         auto r = run(kNorth + "\nselect 17003 " + fitting + "\nclick 17004\n2000,800\n");
@@ -343,6 +403,42 @@ TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
         EXPECT_NE(r.output.find("[dialog 17000 closes: cancelled]"), std::string::npos) << fitting;
         EXPECT_EQ(r.journal[r.journal.size() - 2], "\"LAYER\" \"S\" \"kdpipe\" \"\"");
         EXPECT_EQ(r.journal.back(), "\"color\" \"7\"");
+    }
+}
+
+TEST_F(RouteTest, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
+    // The cap picked at (2000,800) on the leg north: its crown's middle point
+    // lies the cap length beyond the pick.
+    const std::string row100 =
+        "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102";
+    const std::string row80 = "80 88.9 114 51 114 190 68 22.3 108 127 203 241 203 48 120.5 241 89";
+    const std::string cap = "\nselect 17003 管帽\nclick 17004\n";
+    struct Case {
+        const char* what;
+        std::string rows;
+        std::string script;
+        const char* tip;
+    };
+    const std::vector<Case> cases = {
+        {"column 18 given", row100 + " 64\n", kNorth + cap + "2000,800\n", "(2000.0000,864.0000)"},
+        // 0 is a length like any other: the crown passes through the pick.
+        {"column 18 is 0", row100 + " 0\n", kNorth + cap + "2000,800\n", "(2000.0000,800.0000)"},
+        {"no column 18", row100 + "\n", kNorth + cap + "2000,800\n", "(2000.0000,857.1500)"},
+        // After a reducer the new row decides, not the length the old row left.
+        {"no column 18 in the reducer's new row", row100 + " 64\n" + row80 + "\n",
+         kNorth + "\nselect 17003 大小头\nselect 17011 80\nclick 17004\n2000,500\n" + cap +
+             "2000,1000\n",
+         "(2000.0000,1044.4500)"},
+    };
+    for (const Case& c : cases) {
+        useRows(c.rows);
+        auto r = run(c.script);
+        ASSERT_EQ(r.exitCode, 0) << c.what << r.output;
+        int crowns = 0;
+        for (const auto& l : r.journal)
+            crowns += l.rfind("\"arc\" ", 0) == 0 &&
+                      l.find(std::string(") ") + c.tip + " (") != std::string::npos;
+        EXPECT_EQ(crowns, 1) << c.what << "\n" << r.output;
     }
 }
 

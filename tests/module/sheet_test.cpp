@@ -2,6 +2,8 @@
 // file saved, and the scale record that later routes use without asking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/dxf.h"
 #include "test_support.h"
 
@@ -79,16 +81,65 @@ TEST_F(NewDrawing, SheetTextIsPassedOnAsTyped) {
     EXPECT_EQ(lower.journal.at(1), "\"insert\" \"a3\" (0.0000,0.0000) 10.0000 10.0000 \"\"");
 }
 
-TEST_F(NewDrawing, AnExistingFileIsDeletedAtOnceWhenTheUserSaysYes) {
-    writeFile(dir_ / "old.dwg", "old drawing");
-    writeFile(dir_ / "keep.dwg", "kept");
-    auto r =
-        run("newdwg\nclick 17058\nfile " + (dir_ / "keep.dwg").string() +
-            "\nno\nclick 17058\nfile " + (dir_ / "old.dwg").string() + "\nyes\nclick 17004\nok\n");
+TEST_F(NewDrawing, AnExistingFileIsReplacedOnlyByTheSavedNewDrawing) {
+    const fs::path old = dir_ / "old.dxf";
+    const std::string chooseOld = "click 17058\nfile " + old.string() + "\n";
+    const std::string sheet = "type 17067 10\nselect 17003 A3\n";
+    struct Case {
+        const char* what;
+        std::string script;  // after newdwg
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"确定 refused", chooseOld + "yes\nclick 17004\nok\n", false},
+        {"file dialog cancelled", chooseOld + "yes\nclick 17058\ncancel\nclick 17004\nok\n", false},
+        {"another file chosen",
+         chooseOld + "yes\nclick 17058\nfile " + (dir_ / "other.dxf").string() + "\n" + sheet +
+             "click 17004\n",
+         false},
+        {"input ends", chooseOld + "yes\n", false},
+        // No withdraws the choice, also one made before: 确定 asks for a file.
+        {"No, then 确定", chooseOld + "no\n" + sheet + "click 17004\nok\n", false},
+        {"No after another choice, then 确定",
+         "click 17058\nfile " + (dir_ / "first.dxf").string() + "\n" + chooseOld + "no\n" + sheet +
+             "click 17004\nok\n",
+         false},
+        {"Yes, then a new drawing made", chooseOld + "yes\n" + sheet + "click 17004\n", true},
+    };
+    for (const Case& c : cases) {
+        writeFile(old, "old drawing");
+        auto r = run("newdwg\n" + c.script);
+        EXPECT_NE(r.output.find("已经存在,是否覆盖?"), std::string::npos) << c.what << r.output;
+        if (!c.replaced) {
+            EXPECT_EQ(readFile(old), "old drawing") << c.what << r.output;
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto d = host::readDxf(old.string());
+        EXPECT_NE(d->findBlock("a3"), nullptr);
+        ASSERT_TRUE(d->headerVar("DIMSCALE"));
+    }
+    // Withdrawn by No, nothing was saved anywhere.
+    EXPECT_FALSE(fs::exists(dir_ / "first.dxf"));
+    // The refused and withdrawn choices left no stray file beside the drawing.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.is_regular_file() && e.path().stem() != "run")  // the run's script and output
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.dxf", "other.dxf"}));
+}
+
+TEST_F(NewDrawing, NoLeavesNoPathBehindTheEmptyBox) {
+    writeFile(dir_ / "old.dxf", "old drawing");
+    auto r = run("newdwg\nclick 17058\nfile " + (dir_ / "first.dxf").string() +
+                 "\nclick 17058\nfile " + (dir_ / "old.dxf").string() +
+                 "\nno\nshow\ntype 17067 10\nselect 17003 A3\nclick 17004\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("已经存在,是否覆盖?"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir_ / "keep.dwg"));
-    EXPECT_FALSE(fs::exists(dir_ / "old.dwg"));
+    EXPECT_NE(r.output.find("17070 edit \"\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[message box \"Ductora V1.0\": 文件名称不应为空!]"), std::string::npos)
+        << r.output;
+    EXPECT_TRUE(r.journal.empty());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 #include "acad/appmain.h"
 #include "acad/mfc.h"
-#include "host/host.h"
+#include "host/script_input.h"
 #include "host/script_dialogs.h"
 
 namespace fs = std::filesystem;

@@ -48,18 +48,3 @@ private:
 };
 
 }  // namespace host
-
-namespace host {
-class Host;
-/// The host's command line as the console of dialogs.
-class HostConsole : public Console {
-public:
-    explicit HostConsole(Host& host) : host_(host) {}
-    std::string readLine(const std::string& what) override;
-    void show(const std::string& text) override;
-    [[noreturn]] void misfit(const std::string& line, const std::string& what) override;
-
-private:
-    Host& host_;
-};
-}  // namespace host

@@ -17,56 +17,10 @@
 #include "acad/rx.h"
 #include "host/drawing.h"
 #include "host/menus.h"
+#include "host/script_dialogs.h"
+#include "host/script_input.h"
 
 namespace host {
-
-/// What the host waits for when it asks for the next line, so that a person's
-/// front end can answer it with the mouse (a pick for a point, Enter for the
-/// right button) and draw a rubber band from the base point.
-struct Awaiting {
-    enum Kind { Command, Point, Entity, Other } kind = Other;
-    bool hasBase = false;
-    ads_point base;
-};
-
-/// Where user input comes from: a script or a person at the window. One
-/// input a line.
-class UserInput {
-public:
-    virtual ~UserInput() = default;
-    /// The next line, or nullopt when input has run out.
-    virtual std::optional<std::string> nextLine() = 0;
-    /// Where the last line came from, for messages ("route.scr line 12").
-    virtual std::string where() const = 0;
-    /// A person answers: a line that does not fit is refused with the host's
-    /// message and the prompt again instead of stopping the run.
-    virtual bool interactive() const { return false; }
-    /// Told before each nextLine what the host waits for.
-    virtual void awaiting(const Awaiting& what) { (void)what; }
-};
-
-/// Lines of a script; lines starting with '#' are comments.
-class ScriptInput : public UserInput {
-public:
-    /// name is used in messages; text is the whole script.
-    ScriptInput(std::string name, std::string text);
-    static std::unique_ptr<ScriptInput> fromFile(const std::string& path);  // throws on failure
-    std::optional<std::string> nextLine() override;
-    std::string where() const override;
-
-private:
-    std::string name_;
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
-    std::size_t lastLine_ = 0;
-};
-
-/// The run cannot go on: a line did not fit what was awaited, or input ran
-/// out while the host still waited.
-class ScriptError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /// An add-on command registered on the command stack.
 struct RegisteredCommand {
@@ -253,5 +207,17 @@ std::optional<double> parseReal(const std::string& text);
 /// A point written to four decimals for journals: "(x,y)".
 std::string formatPoint(const ads_point& p);
 std::string formatReal(double v);
+
+/// The host's command line as the console of dialogs.
+class HostConsole : public Console {
+public:
+    explicit HostConsole(Host& host) : host_(host) {}
+    std::string readLine(const std::string& what) override;
+    void show(const std::string& text) override;
+    [[noreturn]] void misfit(const std::string& line, const std::string& what) override;
+
+private:
+    Host& host_;
+};
 
 }  // namespace host

@@ -1,0 +1,62 @@
+// Input lines for the host's command line and for dialogs driven from a
+// script.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+/// What the host waits for when it asks for the next line, so that a person's
+/// front end can answer it with the mouse (a pick for a point, Enter for the
+/// right button) and draw a rubber band from the base point.
+struct Awaiting {
+    enum Kind { Command, Point, Entity, Other } kind = Other;
+    bool hasBase = false;
+    double baseX = 0.0, baseY = 0.0;
+};
+
+/// Where user input comes from: a script or a person at the window. One
+/// input a line.
+class UserInput {
+public:
+    virtual ~UserInput() = default;
+    /// The next line, or nullopt when input has run out.
+    virtual std::optional<std::string> nextLine() = 0;
+    /// Where the last line came from, for messages ("route.scr line 12").
+    virtual std::string where() const = 0;
+    /// A person answers: a line that does not fit is refused with the host's
+    /// message and the prompt again instead of stopping the run.
+    virtual bool interactive() const { return false; }
+    /// Told before each nextLine what the host waits for.
+    virtual void awaiting(const Awaiting& what) { (void)what; }
+};
+
+/// Lines of a script; lines starting with '#' are comments.
+class ScriptInput : public UserInput {
+public:
+    /// name is used in messages; text is the whole script.
+    ScriptInput(std::string name, std::string text);
+    static std::unique_ptr<ScriptInput> fromFile(const std::string& path);  // throws on failure
+    std::optional<std::string> nextLine() override;
+    std::string where() const override;
+
+private:
+    std::string name_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    std::size_t lastLine_ = 0;
+};
+
+/// The run cannot go on: a line did not fit what was awaited, or input ran
+/// out while the host still waited.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace host

@@ -1,0 +1,41 @@
+#!/bin/sh
+# check_install.sh CMAKE BUILD_DIR PREFIX: installs the build into PREFIX,
+# checks the host and distribution folders, and runs the installed host with
+# the add-on loaded from acad.rx.
+set -eu
+cmake=$1
+build=$2
+prefix=$3
+rm -rf "$prefix"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+fail=0
+for f in host/cadhost host/acad.rx host/libachost.so host/libacdialog.so host/libacdrawing.so \
+         host/libacdxf.so host/libacpictures.so host/velmo/kelda.arx host/velmo/150lb.txt \
+         host/velmo/300lb.txt host/velmo/600lb.txt host/velmo/tee.txt host/support/velmo.mnu \
+         host/support/a0.dxf host/support/a1.dxf host/support/a2.dxf host/support/a3.dxf \
+         host/support/a4.dxf dist/setup.exe dist/libacdialog.so dist/kelda.arx dist/150lb.txt \
+         dist/300lb.txt dist/600lb.txt dist/tee.txt dist/velmo.mnu; do
+  if [ ! -f "$prefix/$f" ]; then
+    echo "FAIL: $f was not installed" >&2
+    fail=1
+  fi
+done
+[ "$fail" = 0 ] || exit 1
+if [ "$(cat "$prefix/host/acad.rx")" != "$prefix/host/velmo/kelda.arx" ]; then
+  echo "FAIL: acad.rx names $(cat "$prefix/host/acad.rx")" >&2
+  exit 1
+fi
+# The installed host, moved away from the build, loads the add-on: its
+# velmo command loads the menu from the host's support folder.
+moved=$prefix.moved
+rm -rf "$moved"
+mv "$prefix" "$moved"
+printf '%s\n' "$moved/host/velmo/kelda.arx" >"$moved/host/acad.rx"
+printf 'velmo\n' >"$moved/velmo.scr"
+out=$(cd "$moved" && ./host/cadhost velmo.scr 2>&1) || true
+rm -rf "$moved"
+echo "$out"
+if ! echo "$out" | grep -q "Menu group \"velmo\" loaded from $moved/host/support/velmo.mnu"; then
+  echo "FAIL: the installed host did not run the add-on's velmo command" >&2
+  exit 1
+fi

@@ -1,0 +1,171 @@
+// Pictures: a window at a printer's resolution shows a fitting's details as
+// separate strokes, SVG pictures are in drawing units, and a polyline of a
+// million vertices, most of them closer together than a pixel, pictures as
+// the shape it traces.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "host/plot.h"
+#include "host/render.h"
+
+namespace fs = std::filesystem;
+using namespace host;
+
+namespace {
+
+class LongPolyline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kelda-picture-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    QImage picture(const Drawing& d, const std::string& name) {
+        const std::string p = (dir_ / name).string();
+        RenderOptions o;
+        o.width = o.height = 201;
+        o.marginFraction = 0;
+        std::string error;
+        EXPECT_TRUE(renderPng(d, p, o, &error)) << error;
+        return QImage(QString::fromStdString(p)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    fs::path dir_;
+};
+
+bool inked(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 200; }
+
+int inkedPixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += inked(img, x, y);
+    return n;
+}
+
+/// Inked pixels of a with no inked pixel of b at or next to them.
+int inkedOnlyIn(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 1; y + 1 < a.height(); ++y)
+        for (int x = 1; x + 1 < a.width(); ++x) {
+            if (!inked(a, x, y)) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = inked(b, x + dx, y + dy);
+            n += !near;
+        }
+    return n;
+}
+
+TEST_F(LongPolyline, AMillionVerticesPictureAsTheCircleTheyTrace) {
+    constexpr int kVertices = 1'000'000;
+    LwPolylineGeom ring;
+    ring.closed = true;
+    ring.vertices.reserve(kVertices);
+    for (int i = 0; i < kVertices; ++i) {
+        const double a = 2 * std::numbers::pi * i / kVertices;
+        ring.vertices.push_back({50 + 40 * std::cos(a), 50 + 40 * std::sin(a), 0});
+    }
+    // Corners of the extents so both pictures have the same view.
+    const auto withFrame = [](Geometry g) {
+        auto d = Drawing::createDefault();
+        d->addEntity(LineGeom{{0, 0, 0}, {0, 0, 0}});
+        d->addEntity(LineGeom{{100, 100, 0}, {100, 100, 0}});
+        d->addEntity(std::move(g));
+        return d;
+    };
+    const QImage many = picture(*withFrame(ring), "many.png");
+    const QImage circle = picture(*withFrame(CircleGeom{{50, 50, 0}, 40}), "circle.png");
+    ASSERT_EQ(many.size(), circle.size());
+    const int ink = inkedPixels(circle);
+    ASSERT_GT(ink, 400);
+    EXPECT_GT(inkedPixels(many), ink / 2);
+    EXPECT_LT(inkedOnlyIn(many, circle), ink / 50);
+    EXPECT_LT(inkedOnlyIn(circle, many), ink / 50);
+}
+
+/// A valve on an A1 sheet at 1:50: handwheel, stem, and two flanges of two
+/// faces 5 units apart each.
+std::unique_ptr<Drawing> valveOnASheet() {
+    auto d = Drawing::createDefault();
+    Block& sheet = d->addBlock("A1");
+    Entity edge;
+    edge.layer = "0";
+    edge.color = 7;
+    edge.geom = LwPolylineGeom{{{0, 0, 0}, {841, 0, 0}, {841, 594, 0}, {0, 594, 0}}, true, 0};
+    sheet.entities.push_back(edge);
+    InsertGeom frame;
+    frame.block = "A1";
+    frame.xScale = frame.yScale = 50;
+    d->addEntity(frame);
+    d->addEntity(CircleGeom{{20000, 15150, 0}, 60});
+    d->addEntity(LineGeom{{20000, 15000, 0}, {20000, 15090, 0}});
+    for (double x : {19900.0, 19905.0, 20095.0, 20100.0})
+        d->addEntity(LineGeom{{x, 14900, 0}, {x, 15100, 0}});
+    d->addEntity(LineGeom{{19905, 15000, 0}, {20095, 15000, 0}});
+    return d;
+}
+
+class Window : public LongPolyline {};
+
+TEST_F(Window, At300DpiTheFlangeFacesAreSeparateStrokes) {
+    const auto d = valveOnASheet();
+    PlotOptions o;
+    o.area = PlotOptions::Area::Window;
+    o.windowA = {19800, 14800, 0};
+    o.windowB = {20200, 15300, 0};
+    o.monochrome = false;
+    const std::string p = (dir_ / "valve.png").string();
+    PlotResult r;
+    std::string error;
+    ASSERT_TRUE(plotPicture(*d, p, false, o, PictureSize{300, 0, 0}, &r, &error)) << error;
+    EXPECT_EQ(r.paper, "A3");
+    EXPECT_DOUBLE_EQ(r.scale, 2);
+    const QImage img = QImage(QString::fromStdString(p)).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(img.width(), static_cast<int>(std::ceil(420 / 25.4 * 300)));
+    // World to pixels: the window's centre (20000, 15050) is the page's.
+    const auto px = [](double x) { return static_cast<int>((x - 19580) / 2 * 300 / 25.4); };
+    const auto py = [](double y) { return static_cast<int>((297 - (y - 14753) / 2) * 300 / 25.4); };
+    const auto runs = [&](double x0, double x1, double y) {
+        int n = 0;
+        bool dark = false;
+        for (int x = px(x0); x <= px(x1); ++x) {
+            const bool here = qGray(img.pixel(x, py(y))) < 160;
+            n += here && !dark;
+            dark = here;
+        }
+        return n;
+    };
+    EXPECT_EQ(runs(19890, 19915, 14950), 2);  // the left flange's faces
+    EXPECT_EQ(runs(20085, 20110, 14950), 2);  // the right flange's
+    // The handwheel's rim crosses a row through its centre twice, apart from the stem.
+    EXPECT_EQ(runs(19920, 20080, 15150), 2);
+}
+
+TEST_F(Window, SvgPicturesAreInDrawingUnitsWithThePlotsPenWidths) {
+    const auto d = valveOnASheet();
+    PlotOptions o;
+    o.styles.penMm[7] = 0.35;
+    const std::string p = (dir_ / "sheet.svg").string();
+    PlotResult r;
+    std::string error;
+    ASSERT_TRUE(plotPicture(*d, p, true, o, PictureSize{0, 841, 594}, &r, &error)) << error;
+    EXPECT_DOUBLE_EQ(r.scale, 50);
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string svg = text.str();
+    // 841 x 594 mm at 1:50 is 42050 x 29700 drawing units.
+    EXPECT_NE(svg.find("viewBox=\"0 0 42050 29700\""), std::string::npos) << svg.substr(0, 600);
+    EXPECT_NE(svg.find("stroke-width=\"17.5\""), std::string::npos);
+}
+
+}  // namespace
