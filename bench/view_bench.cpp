@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     std::printf("%ld lines, frame %gx%g\n", count, w, h);
     std::printf("%-18s %12s %12s\n", "view", "wall ms", "cpu ms");
     for (const auto& v : views) {
-        const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2, k = v.pxPerUnit;
+        const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2, px = v.pxPerUnit;
         host::paint::ScreenView pv;
-        pv.worldToDevice = QTransform(k, 0, 0, -k, w / 2 - cx * k, h / 2 + cy * k);
+        pv.worldToDevice = QTransform(px, 0, 0, -px, w / 2 - cx * px, h / 2 + cy * px);
         pv.extent = std::max(maxX - minX, maxY - minY);
         std::vector<double> wall, cpu;
         for (int k = 0; k < 5; ++k) {

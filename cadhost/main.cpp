@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <algorithm>
-
 #include <array>
 #include <cmath>
 #include <cstdio>

@@ -71,7 +71,8 @@ void DrawingView::drawingChanged() {
 
 void DrawingView::zoomExtents() {
     // An empty drawing shows an A3 sheet's worth.
-    const paint::Extents e = paint::drawingExtents(host_.drawing()).value_or(paint::Extents{0, 0, 420, 297});
+    const paint::Extents e =
+        paint::drawingExtents(host_.drawing()).value_or(paint::Extents{0, 0, 420, 297});
     const double minX = e.minX, minY = e.minY, maxX = e.maxX, maxY = e.maxY;
     const double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
     centreX_ = minX / 2 + maxX / 2;
