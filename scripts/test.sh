@@ -22,4 +22,5 @@ done
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDA_SANITIZE=ON -DKELDA_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the script fuzzer with clang in build-fuzz-host and runs it.
+# Builds the script fuzzer with clang in build-fuzz and runs it.
 #   fuzz/host/run.sh [SECONDS]     (default 60)
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$root/build-fuzz-host
+build=$root/build-fuzz
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKELDA_FUZZ=ON \
       -DKELDA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target script_fuzz
-corpus=$build/corpus
-findings=$build/findings
+corpus=$build/script-corpus
+findings=$build/script-findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/host/seeds/* "$corpus"/ 2>/dev/null || true
 "$build/script_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the reader fuzzers with clang in build-fuzz-readers and runs each one
+# Builds the reader fuzzers with clang in build-fuzz and runs each one
 # for SECONDS seconds (default 30), seeded with the shipped data files.
 set -euo pipefail
 
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$root/build-fuzz-readers"
+build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKELDA_FUZZ=ON \
       -DKELDA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

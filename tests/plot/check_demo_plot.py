@@ -43,7 +43,7 @@ def read_pnm(path):
 
 
 def main():
-    cadhost, script, work = sys.argv[1:4]
+    cadhost, script, work = (os.path.abspath(a) for a in sys.argv[1:4])
     for tool in ("pdfinfo", "pdftotext", "pdftoppm"):
         if not shutil.which(tool):
             print(tool + " is not installed (poppler-utils)")
