@@ -140,15 +140,21 @@ int main(int argc, char** argv) {
             std::cerr << "cadhost: " << e.what() << "\n";
             status = 1;
         }
-        // The drawing so far is kept whatever happened to the script.
+        // The drawing so far is kept whatever happened to the script: in the
+        // file asked for, or, when there is none or it cannot be written
+        // and the drawing has unsaved changes, in a recovery file.
+        bool saved = false;
         if (!saveFile.empty()) {
             try {
                 h.saveDrawing(saveFile);
+                saved = true;
             } catch (const std::exception& e) {
+                h.message(e.what());
                 std::cerr << "cadhost: " << e.what() << "\n";
                 status = 1;
             }
         }
+        if (!saved && !h.keepUnsavedChanges()) status = 1;
         std::string error;
         if (!pngFile.empty() && !host::renderPng(h.drawing(), pngFile, {}, &error)) {
             std::cerr << "cadhost: " << error << "\n";

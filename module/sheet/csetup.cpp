@@ -36,11 +36,13 @@ void CSetup::OnSelectFile() {
     dialog.m_ofn.lpstrTitle = "请输入新文件文件名";
     if (dialog.DoModal() != IDOK) return;
     m_path = dialog.GetPathName();
-    if (FileExists(m_path)) {
-        if (::MessageBox(GetSafeHwnd(), "文件" + m_path + "已经存在,是否覆盖?", "", MB_YESNO) ==
+    // The question is about the file the host's save will really write.
+    const std::string written = acedSavedDrawingName(m_path);
+    if (FileExists(written)) {
+        if (::MessageBox(GetSafeHwnd(), "文件" + written + "已经存在,是否覆盖?", "", MB_YESNO) ==
             IDNO)
             return;
-        DeleteFile(m_path);
+        DeleteFile(written);
     }
     SetDlgItemText(kPathEdit, m_path);
 }

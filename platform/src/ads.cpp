@@ -28,6 +28,8 @@ int acedCommand(std::initializer_list<CommandArg> args) {
 }
 int acedCommand(const std::vector<CommandArg>& args) { return h().issueCommand(args); }
 
+std::string acedSavedDrawingName(const std::string& path) { return host::savedDrawingName(path); }
+
 int acedGetPoint(const ads_point* base, const char* prompt, ads_point& result) {
     return h().getPoint(base, prompt ? prompt : "", result);
 }

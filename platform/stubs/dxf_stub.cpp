@@ -4,5 +4,7 @@ namespace host {
 std::unique_ptr<Drawing> readDxf(const std::string& path) {
     throw DxfError(path + ": no DXF reader");
 }
-void writeDxf(const Drawing&, const std::string& path) { throw DxfError(path + ": no DXF writer"); }
+DxfSaveResult writeDxf(const Drawing&, const std::string& path) {
+    throw DxfError(path + ": no DXF writer");
+}
 }  // namespace host
