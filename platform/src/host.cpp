@@ -550,7 +550,7 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
     }
     if (n == "DIMSCALE") {
         double v = value.restype == RTREAL ? value.resval.rreal : asInt().value_or(-1);
-        if (v < 0) return false;
+        if (!(v >= 0) || !std::isfinite(v)) return false;
         drawing_->setHeaderVar(n, v);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "acad/win32.h"
 #include "geometry.h"
 #include "host/dxf.h"
 #include "host/host.h"
@@ -420,7 +421,7 @@ int cmdDimscale(Host& h, CommandInput& in) {
     V v = in.real("Enter new value for DIMSCALE <1.0000>: ");
     if (v.kind == V::Cancel) return RTCAN;
     if (v.kind == V::Enter) return RTNORM;
-    if (v.kind != V::Real || v.real < 0) {
+    if (v.kind != V::Real || !(v.real >= 0) || !std::isfinite(v.real)) {
         h.message("Requires a number of zero or more.");
         return RTERROR;
     }
@@ -498,11 +499,31 @@ int cmdMenuload(Host& h, CommandInput& in) {
             if (!path.empty()) break;
         }
     }
+    std::error_code ec;
     if (path.empty()) {
-        h.message("Unable to find menu file \"" + v.text + "\".");
+        // A folder of the name is no menu file, but say so.
+        std::vector<std::string> names{v.text};
+        if (fs::path(v.text).extension().empty()) names = {v.text + ".mns", v.text + ".mnu"};
+        const bool named = fs::path(v.text).has_parent_path();
+        for (const auto& folder : named ? std::vector<std::string>{""} : h.searchFolders())
+            for (const auto& n : names) {
+                const std::string p = named ? n : (fs::path(folder) / n).string();
+                if (path.empty() && fs::is_directory(ResolvePathNoCase(p), ec)) path = p;
+            }
+        if (path.empty()) {
+            h.message("Unable to find menu file \"" + v.text + "\".");
+            return RTERROR;
+        }
+    }
+    if (fs::is_directory(ResolvePathNoCase(path), ec)) {
+        h.message("Menu file \"" + path + "\" is a folder, not a menu file.");
         return RTERROR;
     }
     std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        h.message("Cannot open menu file \"" + path + "\".");
+        return RTERROR;
+    }
     std::stringstream text;
     text << f.rdbuf();
     std::string error;

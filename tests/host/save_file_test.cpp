@@ -173,12 +173,15 @@ TEST(SaveFile, FarOutGeometryIsRefusedWhereItIsMade) {
         {"circle", {"CIRCLE", "0,0", kInf}, "not finite"},
         {"line", {"LINE", "0,0", nanPoint, ""}, "not finite"},
         {"text", {"TEXT", nanPoint, 2.5, 0.0, "x"}, "not finite"},
+        {"dimension scale", {"DIMSCALE", kInf}, "Requires a number"},
     };
+    TempDir dir;
     for (const auto& c : cases) {
         ScriptedHost h("");
         h.host().issueCommand(c.command);
         EXPECT_TRUE(h.drawing().entities().empty()) << c.name;
         EXPECT_NE(h.transcript().find(c.message), std::string::npos) << c.name << h.transcript();
+        EXPECT_NO_THROW(h.host().saveDrawing((dir / "after.dxf").string())) << c.name;
     }
 }
 
