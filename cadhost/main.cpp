@@ -211,18 +211,24 @@ int main(int argc, char** argv) {
         for (const auto& m : loads) h.loadModule(m);
         return true;
     };
-    // After it: the drawing so far is kept whatever happened to the script,
-    // and pictured and plotted as asked.
+    // After it: the drawing is kept, pictured and plotted as asked.
     auto finish = [&](host::Host& h) {
+        // The drawing so far is kept whatever happened to the script: in the
+        // file asked for, or, when there is none or it cannot be written
+        // and the drawing has unsaved changes, in a recovery file.
         int status = 0;
+        bool saved = false;
         if (!saveFile.empty()) {
             try {
                 h.saveDrawing(saveFile);
+                saved = true;
             } catch (const std::exception& e) {
+                h.message(e.what());
                 std::cerr << "cadhost: " << e.what() << "\n";
                 status = 1;
             }
         }
+        if (!saved && !h.keepUnsavedChanges()) status = 1;
         std::string error;
         bool stylesRead = true;
         if (!pdfFile.empty() || plottedPictures) {

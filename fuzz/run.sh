@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # Builds the DXF reader fuzzer with clang in build-fuzz and runs it.
-#   fuzz/run.sh [SECONDS]     (default 60)
-# The corpus starts from the small DXF files in fuzz/seeds; findings land in
-# build-fuzz/findings.
+#   fuzz/run.sh [SECONDS]          the DXF reader for SECONDS (default 60)
+#   fuzz/run.sh --long [SECONDS]   every fuzz target (the DXF reader, the data
+#                                  file readers, the host's scripts, acad.rx
+#                                  and menu sources), each for SECONDS
+#                                  (default 600), then a table of executions
+#                                  and executions per second
+# The corpus starts from the small DXF files in fuzz/seeds and the drawings
+# of the tests' fixtures; findings land in build-fuzz/findings.
 set -euo pipefail
-seconds=${1:-60}
+long=0
+if [ "${1:-}" = "--long" ]; then
+  long=1
+  shift
+  seconds=${1:-600}
+else
+  seconds=${1:-60}
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 
@@ -16,6 +28,30 @@ corpus=$build/dxf-corpus
 findings=$build/findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/seeds/*.dxf "$corpus"/ 2>/dev/null || true
+# Real drawings: the fixtures of the file tests and the sheet frames of a
+# build, when there are any.
+while IFS= read -r -d '' file; do
+  cp -n "$file" "$corpus/fixture-$(basename "$(dirname "$file")")-$(basename "$file")" || true
+done < <(find "$root/tests" "$root/build/data" "$root/build/module" -name '*.dxf' -size -1M \
+              -print0 2>/dev/null)
 
 "$build/dxf_reader_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
+    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/dxf_reader_fuzz.log"
+
+[ "$long" = 1 ] || exit 0
+
+"$root/fuzz/readers/run.sh" "$seconds"
+"$root/fuzz/host/run.sh" "$seconds"
+"$root/fuzz/files/run.sh" "$seconds"
+
+echo
+echo "== ${seconds}s a target"
+printf '%-28s %14s %10s\n' target executions exec/s
+for log in "$build/dxf_reader_fuzz.log" "$root"/build-fuzz-readers/fuzz_readers_*.log \
+           "$root/build-fuzz-host/script_fuzz.log" "$root"/build-fuzz-files/fuzz_*.log; do
+  [ -f "$log" ] || continue
+  awk -v name="$(basename "$log" .log)" '
+    /^stat::number_of_executed_units:/ { runs = $2 }
+    /^stat::average_exec_per_sec:/ { rate = $2 }
+    END { printf "%-28s %14s %10s\n", name, runs, rate }' "$log"
+done

@@ -1,9 +1,16 @@
 #include "TeshinDlg.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "LoadList.h"
 #include "TeshinAboutDlg.h"
 #include "acad/win32.h"
 #include "resource.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 const char* const kCaption = "Ductora";
@@ -13,6 +20,45 @@ const std::string kSep(1, kPathSeparator);
 const char* const CTeshinDlg::kDistributionFiles[7] = {
     "kelda.arx", "setup.exe", "150lb.txt", "300lb.txt", "600lb.txt", "tee.txt", "velmo.mnu",
 };
+
+namespace {
+
+bool IsInside(const fs::path& folder, const fs::path& path) {
+    const auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    (void)p;
+    return f == folder.end();
+}
+
+/// Where a symbolic link finally leads, whether or not that exists.
+fs::path LinkTarget(fs::path link) {
+    std::error_code ec;
+    for (int i = 0; i < 40 && fs::is_symlink(fs::symlink_status(link, ec)); ++i) {
+        const fs::path to = fs::read_symlink(link, ec);
+        if (ec) break;
+        link = to.is_absolute() ? to : link.parent_path() / to;
+    }
+    return fs::weakly_canonical(link, ec);
+}
+
+/// The first symbolic link on the way from hostDir to one of places (each
+/// inside hostDir) that leads outside hostDir, or "" when there is none.
+std::string LinkLeadingOutside(const std::string& hostDir, const std::vector<std::string>& places) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(hostDir, ec);
+    if (ec) return {};
+    for (const auto& place : places) {
+        fs::path at(hostDir);
+        for (const auto& part : fs::path(place).lexically_relative(hostDir)) {
+            at /= part;
+            if (!fs::is_symlink(fs::symlink_status(at, ec))) continue;
+            const fs::path target = LinkTarget(at);
+            if (target.empty() || !IsInside(root, target)) return at.string();
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 bool IsAcadProgramPath(const std::string& path) {
     return path.find(kSep + "acad.exe") != std::string::npos;
@@ -81,6 +127,15 @@ void CTeshinDlg::OnInstall() {
     const std::string srcDir =
         lastSep == std::string::npos ? std::string() : program.substr(0, lastSep + 1);
     const std::string supportDir = acadDir + kSep + "support" + kSep;
+
+    // Nothing is written through a link that leads out of the host folder.
+    std::vector<std::string> places{dataDir, acadDir + kSep + "acad.rx", supportDir + "velmo.mnu"};
+    for (const char* name : kDistributionFiles) places.push_back(dataDir + kSep + name);
+    const std::string link = LinkLeadingOutside(acadDir, places);
+    if (!link.empty()) {
+        Report("无法安装:" + link + "是指向AUTOCAD目录以外的链接,未写入任何文件");
+        return;
+    }
 
     CreateDirectory(dataDir);  // an existing folder is fine
 

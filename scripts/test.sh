@@ -13,7 +13,7 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-for runner in fuzz/run.sh fuzz/readers/run.sh fuzz/host/run.sh; do
+for runner in fuzz/run.sh fuzz/readers/run.sh fuzz/host/run.sh fuzz/files/run.sh; do
   if [ -x "$runner" ]; then
     "$runner" "$FUZZ_SECONDS"
   fi

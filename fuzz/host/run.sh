@@ -13,4 +13,4 @@ findings=$build/script-findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/host/seeds/* "$corpus"/ 2>/dev/null || true
 "$build/script_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
+    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/script_fuzz.log"

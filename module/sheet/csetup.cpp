@@ -40,9 +40,11 @@ void CSetup::OnSelectFile() {
     // Nothing on disk changes here. Yes only lets the new drawing take the
     // place of the existing file, which the save of a drawing made in full
     // does by renaming its finished copy over it; No withdraws the choice,
-    // so that 确定 asks for a file again.
-    if (FileExists(chosen) && ::MessageBox(GetSafeHwnd(), "文件" + chosen + "已经存在,是否覆盖?",
-                                           "", MB_YESNO) != IDYES) {
+    // so that 确定 asks for a file again. The question is about the file the
+    // host's save will really write.
+    const std::string written = acedSavedDrawingName(chosen);
+    if (FileExists(written) && ::MessageBox(GetSafeHwnd(), "文件" + written + "已经存在,是否覆盖?",
+                                            "", MB_YESNO) != IDYES) {
         m_path.clear();
         SetDlgItemText(kPathEdit, "");
         return;

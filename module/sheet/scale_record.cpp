@@ -1,5 +1,6 @@
 #include "scale_record.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,9 +82,19 @@ bool ReadScaleFromDrawing(double& scale, bool& found) {
     resbuf* list = nullptr;
     record->rbChain(&list);
     record->close();
-    found = true;
+    // The last text item holds N. One that does not read as a positive
+    // finite number ("inf", "0", "abc", none at all) is no scale: the record
+    // counts as absent, so the user is asked and the record rewritten.
+    const std::string* text = nullptr;
     for (resbuf* rb = list; rb; rb = rb->rbnext)
-        if (rb->restype == 1) scale = std::atof(rb->resval.rstring.c_str());
+        if (rb->restype == 1) text = &rb->resval.rstring;
+    if (text) {
+        const double value = std::strtod(text->c_str(), nullptr);
+        if (std::isfinite(value) && value > 0) {
+            scale = value;
+            found = true;
+        }
+    }
     acutRelRb(list);
     return true;
 }

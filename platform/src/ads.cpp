@@ -6,11 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "acad/dbobj.h"
 #include "acad/mfc.h"
 #include "acad/rx.h"
 #include "host/host.h"
+#include "host/load_list.h"
 
 namespace fs = std::filesystem;
 using host::Host;
@@ -27,6 +29,8 @@ int acedCommand(std::initializer_list<CommandArg> args) {
     return h().issueCommand(std::vector<CommandArg>(args));
 }
 int acedCommand(const std::vector<CommandArg>& args) { return h().issueCommand(args); }
+
+std::string acedSavedDrawingName(const std::string& path) { return host::savedDrawingName(path); }
 
 int acedGetPoint(const ads_point* base, const char* prompt, ads_point& result) {
     return h().getPoint(base, prompt ? prompt : "", result);
@@ -329,13 +333,9 @@ void Host::loadStartupModules() {
     std::error_code ec;
     if (!fs::is_regular_file(rx, ec)) return;
     std::ifstream in(rx, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        if (line.empty()) continue;
-        loadModule(line);
-    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    for (const auto& module : loadListEntries(text.str())) loadModule(module);
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace host {
 
@@ -14,6 +15,47 @@ std::string toUpperAscii(std::string s) {
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
     return toUpperAscii(a) == toUpperAscii(b);
+}
+
+bool isFinite(const Geometry& geom) {
+    const auto fin = [](std::initializer_list<double> v) {
+        for (double x : v)
+            if (!std::isfinite(x)) return false;
+        return true;
+    };
+    const auto point = [&](const Vec3& p) { return fin({p.x, p.y, p.z}); };
+    return std::visit(
+        [&](const auto& g) -> bool {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                return point(g.a) && point(g.b);
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                return point(g.centre) && fin({g.radius, g.startAngle, g.endAngle});
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                return point(g.centre) && fin({g.radius});
+            } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
+                for (const auto& v : g.vertices)
+                    if (!fin({v.x, v.y, v.bulge})) return false;
+                return fin({g.constantWidth});
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                for (const auto& loop : g.loops)
+                    for (const auto& edge : loop) {
+                        if (const auto* l = std::get_if<HatchLineEdge>(&edge)) {
+                            if (!point(l->a) || !point(l->b)) return false;
+                        } else {
+                            const auto& c = std::get<HatchArcEdge>(edge);
+                            if (!point(c.centre) || !fin({c.radius, c.startAngle, c.endAngle}))
+                                return false;
+                        }
+                    }
+                return true;
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                return point(g.position) && fin({g.height, g.rotation});
+            } else {
+                return point(g.position) && fin({g.xScale, g.yScale, g.rotation});
+            }
+        },
+        geom);
 }
 
 const char* entityTypeName(const Entity& e) {

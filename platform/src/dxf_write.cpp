@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <unordered_set>
@@ -30,6 +31,7 @@
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
 #include "host/dxf.h"
+#include "host/file_replace.h"
 
 namespace host {
 namespace {
@@ -511,6 +513,10 @@ Extents roughExtents(const Drawing& d) {
     return ex;
 }
 
+/// Whether every number of an entity can be written: a file holds finite
+/// numbers only.
+bool storable(const Entity& e) { return isFinite(e.geom); }
+
 class Writer {
 public:
     Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {}
@@ -608,9 +614,11 @@ private:
         const double w = std::max(ex.maxX - ex.minX, 1e-6), h = std::max(ex.maxY - ex.minY, 1e-6);
         out_.coord(10, 0.0, 0.0);
         out_.coord(11, 1.0, 1.0);
-        out_.dxfReal(12, (ex.minX + ex.maxX) / 2);
-        out_.dxfReal(22, (ex.minY + ex.maxY) / 2);
-        out_.dxfReal(40, std::max(h, w / 1.5) * 1.1);
+        // Halves first: the sum of two coordinates near the largest double
+        // overflows.
+        out_.dxfReal(12, ex.minX / 2 + ex.maxX / 2);
+        out_.dxfReal(22, ex.minY / 2 + ex.maxY / 2);
+        out_.dxfReal(40, std::min(std::max(h, w / 1.5) * 1.1, std::numeric_limits<double>::max()));
         out_.dxfReal(41, 1.5);
         out_.dxfString(0, "ENDTAB");
 
@@ -723,7 +731,7 @@ private:
             dxf_.writeBlock(out_, DL_BlockData(name, 0, base.x, base.y, base.z));
             if (b.block)
                 for (std::size_t i = 0; i < b.block->entities.size(); ++i)
-                    entity(b.block->entities[i], b.entityHandles[i], b.record);
+                    storedEntity(b.block->entities[i], b.entityHandles[i], b.record);
             out_.arm(b.end, b.record);
             dxf_.writeEndBlock(out_, name);
         }
@@ -734,12 +742,21 @@ private:
         out_.section("ENTITIES");
         const auto& all = d_.entities();
         for (std::size_t i = 0; i < all.size(); ++i)
-            entity(all[i], plan_.modelHandles[i], plan_.modelRecord);
+            storedEntity(all[i], plan_.modelHandles[i], plan_.modelRecord);
         out_.dxfString(0, "ENDSEC");
     }
 
     std::string encodedName(const std::string& s, const char* fallback) {
         return s.empty() ? std::string(fallback) : enc_(s);
+    }
+
+    /// An entity that no file can hold is left out and named in leftOut.
+    void storedEntity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
+        if (!storable(e)) {
+            leftOut_.push_back(e.handle);
+            return;
+        }
+        entity(e, handle, owner);
     }
 
     void entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
@@ -894,76 +911,37 @@ private:
         out_.dxfString(0, "ENDSEC");
     }
 
+public:
+    const std::vector<std::uint64_t>& leftOut() const { return leftOut_; }
+
+private:
     const Drawing& d_;
     DxfOut& out_;
     Plan plan_;
+    std::vector<std::uint64_t> leftOut_;
     DL_Dxf dxf_;
     Encoder enc_;
 };
 
-/// A temporary file beside the target, removed unless it was renamed over it.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target) {
-        namespace fs = std::filesystem;
-        const fs::path t(target);
-        fs::path dir = t.parent_path();
-        if (dir.empty()) dir = ".";
-        name_ = (dir / ("." + t.filename().string() + ".tmp-XXXXXX")).string();
-        fd_ = ::mkstemp(name_.data());
-        if (fd_ < 0)
-            throw DxfError(target + ": cannot create a file beside it: " + std::strerror(errno));
-        file_ = ::fdopen(fd_, "wb");
-        if (!file_) {
-            const int err = errno;
-            ::close(fd_);
-            ::unlink(name_.c_str());
-            throw DxfError(target + ": cannot write: " + std::strerror(err));
-        }
-    }
-    ~TempFile() {
-        if (file_) std::fclose(file_);
-        if (!kept_) ::unlink(name_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    std::FILE* file() const { return file_; }
-    const std::string& name() const { return name_; }
-
-    void commit(const std::string& target) {
-        // The new file gets the old one's permissions, or the usual ones.
-        struct stat st {};
-        const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-        ::fchmod(fd_, mode);
-        if (::fsync(fd_) != 0) throw DxfError(target + ": cannot write: " + std::strerror(errno));
-        std::FILE* f = file_;
-        file_ = nullptr;
-        if (std::fclose(f) != 0) throw DxfError(target + ": cannot write: " + std::strerror(errno));
-        std::error_code ec;
-        std::filesystem::rename(name_, target, ec);
-        if (ec) throw DxfError(target + ": cannot replace it: " + ec.message());
-        kept_ = true;
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-    std::FILE* file_ = nullptr;
-    bool kept_ = false;
-};
-
 }  // namespace
 
-void writeDxf(const Drawing& drawing, const std::string& path) {
+DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path) {
     if (path.empty()) throw DxfError("cannot save a drawing without a file name");
-    TempFile tmp(path);
-    {
-        DxfOut out(tmp.file(), path);
-        Writer(drawing, out).write();
-        out.finish();
+    try {
+        FileReplacement file(path);
+        DxfSaveResult result;
+        {
+            DxfOut out(file.file(), path);
+            Writer writer(drawing, out);
+            writer.write();
+            out.finish();
+            result.leftOut = writer.leftOut();
+        }
+        file.commit();
+        return result;
+    } catch (const FileWriteError& e) {
+        throw DxfError(e.what());
     }
-    tmp.commit(path);
 }
 
 }  // namespace host

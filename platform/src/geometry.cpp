@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace host {
 
@@ -24,21 +25,35 @@ Vec3 arcPoint(const Vec3& c, double r, double a) {
 }  // namespace
 
 std::optional<ArcGeom> arcThroughPoints(const Vec3& a, const Vec3& b, const Vec3& c) {
-    const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
-    const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    const double scale = std::max(
-        {std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by), std::hypot(cx - ax, cy - ay)});
-    if (scale <= 0 || std::fabs(d) <= 1e-12 * scale * scale) return std::nullopt;
-    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-    const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
-    const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    // Worked out relative to a and in units of the points' spread: far from
+    // the origin or far apart, squares of the coordinates would overflow.
+    double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double scale =
+        std::max({std::hypot(bx, by), std::hypot(cx - bx, cy - by), std::hypot(cx, cy)});
+    if (!(scale > 0)) return std::nullopt;
+    if (!std::isfinite(scale)) {
+        const double inf = std::numeric_limits<double>::infinity();
+        return ArcGeom{{inf, inf, 0}, inf, 0, 0};
+    }
+    bx /= scale;
+    by /= scale;
+    cx /= scale;
+    cy /= scale;
+    const double d = 2 * (bx * cy - by * cx);
+    if (std::fabs(d) <= 1e-12) return std::nullopt;
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    // The centre relative to a; it may still overflow for nearly collinear
+    // points far apart, which the caller refuses as not finite.
+    const double rx = (cy * b2 - by * c2) / d * scale;
+    const double ry = (bx * c2 - cx * b2) / d * scale;
+    const double ux = a.x + rx, uy = a.y + ry;
     ArcGeom arc;
     arc.centre = {ux, uy, 0};
-    arc.radius = std::hypot(ax - ux, ay - uy);
-    const double sa = normAngle(std::atan2(ay - uy, ax - ux));
-    const double ea = normAngle(std::atan2(cy - uy, cx - ux));
+    arc.radius = std::hypot(rx, ry);
+    const double sa = normAngle(std::atan2(-ry, -rx));
+    const double ea = normAngle(std::atan2(c.y - a.y - ry, c.x - a.x - rx));
     // Turning left from a through b to c means the arc runs anticlockwise.
-    const double cross = (bx - ax) * (cy - by) - (by - ay) * (cx - bx);
+    const double cross = bx * (cy - by) - by * (cx - bx);
     if (cross > 0) {
         arc.startAngle = sa;
         arc.endAngle = ea;

@@ -9,7 +9,8 @@
 namespace host {
 
 /// The arc from a through b to c, anticlockwise from its start angle to its
-/// end angle. nullopt when the points are collinear or coincide.
+/// end angle. nullopt when the points are collinear or coincide; points so
+/// far apart that the circle overflows give numbers that are not finite.
 std::optional<ArcGeom> arcThroughPoints(const Vec3& a, const Vec3& b, const Vec3& c);
 
 /// Closed boundaries made of the curves lying wholly inside the window

@@ -1,7 +1,9 @@
 #include "host/host.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -61,9 +63,9 @@ std::optional<ads_point> parsePoint(const std::string& text) {
 }
 
 std::string formatReal(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
+    // Up to 309 digits before the point: sized by a first call.
+    std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.4f", v)), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.4f", v);
     if (s == "-0.0000") s = "0.0000";
     return s;
 }
@@ -81,10 +83,20 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
     previous_ = g_current;
     g_current = this;
     SetProgramFileName(options_.programPath);
-    if (!options_.logPath.empty()) log_.open(options_.logPath, std::ios::binary);
-    if (!options_.journalPath.empty()) journalFile_.open(options_.journalPath, std::ios::binary);
+    const auto openOrSay = [this](std::ofstream& file, const std::string& path, const char* what) {
+        if (path.empty()) return;
+        errno = 0;
+        file.open(path, std::ios::binary);
+        if (!file.is_open())
+            message(std::string("Cannot write the ") + what + " \"" + path +
+                    "\": " + std::strerror(errno ? errno : EIO) + ".");
+    };
+    openOrSay(log_, options_.logPath, "log file");
+    openOrSay(journalFile_, options_.journalPath, "journal file");
     drawing_ = Drawing::createDefault();
+    lastSave_ = now();
     registerHostCommands();
+    registerFileCommands();
 }
 
 Host::~Host() {
@@ -98,35 +110,6 @@ Host* Host::current() { return g_current; }
 std::string Host::programDir() const {
     fs::path p(options_.programPath);
     return p.parent_path().string();
-}
-
-void Host::newDrawing() { drawing_ = Drawing::createDefault(); }
-
-void Host::openDrawing(const std::string& path) {
-    std::string actual = ResolvePathNoCase(path);
-    if (!fs::exists(actual)) {
-        fs::path p(path);
-        if (toUpperAscii(p.extension().string()) == ".DWG") {
-            p.replace_extension(".dxf");
-            actual = ResolvePathNoCase(p.string());
-        }
-    }
-    auto d = readDxf(actual);
-    d->setPath(fs::absolute(actual).string());
-    drawing_ = std::move(d);
-}
-
-std::string Host::saveDrawing(const std::string& path) {
-    fs::path p(path);
-    if (toUpperAscii(p.extension().string()) == ".DWG") {
-        p.replace_extension(".dxf");
-        message("This host writes no DWG files: saving " + p.string() + " instead.");
-    } else if (p.extension().empty()) {
-        p += ".dxf";
-    }
-    writeDxf(*drawing_, p.string());
-    drawing_->setPath(fs::absolute(p).string());
-    return p.string();
 }
 
 std::vector<std::string> Host::searchFolders() const {
@@ -490,6 +473,11 @@ bool Host::getVar(const std::string& name, resbuf& value) {
         value.resval.rstring = drawing_->currentLayer();
         return true;
     }
+    if (n == "DBMOD" || n == "SAVETIME") {
+        value.restype = RTSHORT;
+        value.resval.rint = static_cast<short>(n == "DBMOD" ? drawing_->isModified() : saveTime_);
+        return true;
+    }
     if (n == "CECOLOR") {
         value.restype = RTSTR;
         const int c = drawing_->currentColor();
@@ -531,6 +519,12 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
         cmdecho_ = *v;
         return true;
     }
+    if (n == "SAVETIME") {
+        auto v = asInt();
+        if (!v || *v < 0 || *v > 600) return false;
+        saveTime_ = *v;
+        return true;
+    }
     if (n == "ORTHOMODE" || n == "OSMODE") {
         auto v = asInt();
         if (!v) return false;
@@ -539,7 +533,7 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
     }
     if (n == "DIMSCALE") {
         double v = value.restype == RTREAL ? value.resval.rreal : asInt().value_or(-1);
-        if (v < 0) return false;
+        if (!(v >= 0) || !std::isfinite(v)) return false;
         drawing_->setHeaderVar(n, v);
         return true;
     }
@@ -553,8 +547,12 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
 
 // ---------------------------------------------------------------- commands
 
-void Host::defineCommand(const std::string& name, HostCommand command) {
+void Host::defineCommand(const std::string& name, HostCommand command, bool changesDrawing) {
     hostCommands_[toUpperAscii(name)] = std::move(command);
+    if (changesDrawing)
+        unchangingCommands_.erase(toUpperAscii(name));
+    else
+        unchangingCommands_.insert(toUpperAscii(name));
 }
 
 bool Host::isHostCommand(const std::string& name) const {
@@ -576,6 +574,14 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
         int& d;
         ~Depth() { --d; }
     } depth{commandDepth_};
+    // A command that ends in an error may have drawn part of its work.
+    struct Changed {
+        Host& h;
+        bool changes;
+        ~Changed() {
+            if (changes) h.drawing().markModified();
+        }
+    } changed{*this, unchangingCommands_.count(n) == 0};
     return it->second(*this, in);
 }
 
@@ -608,6 +614,11 @@ void Host::runCommandLine(const std::string& rawLine) {
                 ~Resources() { AfxSetResourceHandle(saved); }
             } resources;
             AfxSetResourceHandle(c.resource);
+            // An add-on command may change the drawing without host commands.
+            struct Changed {
+                Host& h;
+                ~Changed() { h.drawing().markModified(); }
+            } changed{*this};
             try {
                 c.handler();
             } catch (const ScriptError&) {
@@ -634,6 +645,8 @@ void Host::run() {
         }
         writeTranscript(trim(*line) + "\n");
         runCommandLine(*line);
+        autosaveIfDue();
+        if (quitRequested_) return;
     }
 }
 

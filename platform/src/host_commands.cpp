@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "acad/win32.h"
 #include "geometry.h"
 #include "host/dxf.h"
 #include "host/host.h"
@@ -28,6 +29,18 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// Adds what a command made. Far out, its numbers can overflow on the way (a
+// centre, a width): what is not finite is refused with a message and the
+// drawing stays as it was.
+bool addMade(Host& h, Geometry g) {
+    if (!isFinite(g)) {
+        h.message("Too far out: a number of the result is not finite. Nothing was drawn.");
+        return false;
+    }
+    h.drawing().addEntity(std::move(g));
+    return true;
+}
+
 // LINE: points until Enter; a zero-length segment is drawn like any other.
 int cmdLine(Host& h, CommandInput& in) {
     V first = in.point("Specify first point: ");
@@ -37,7 +50,7 @@ int cmdLine(Host& h, CommandInput& in) {
         V next = in.point("Specify next point or [Undo]: ", &prev);
         if (next.kind == V::Cancel) return RTCAN;
         if (next.kind != V::Point) return RTNORM;
-        h.drawing().addEntity(LineGeom{toVec(prev), toVec(next.point)});
+        if (!addMade(h, LineGeom{toVec(prev), toVec(next.point)})) return RTERROR;
         prev = next.point;
     }
 }
@@ -62,7 +75,7 @@ int cmdArc(Host& h, CommandInput& in) {
         h.message("Invalid arc: the three points lie on one line or coincide.");
         return RTERROR;
     }
-    h.drawing().addEntity(*arc);
+    if (!addMade(h, *arc)) return RTERROR;
     return RTNORM;
 }
 
@@ -83,7 +96,7 @@ int cmdCircle(Host& h, CommandInput& in) {
         h.message("Value must be positive and nonzero.");
         return RTERROR;
     }
-    h.drawing().addEntity(CircleGeom{toVec(c.point), radius});
+    if (!addMade(h, CircleGeom{toVec(c.point), radius})) return RTERROR;
     return RTNORM;
 }
 
@@ -112,7 +125,7 @@ int cmdDonut(Host& h, CommandInput& in) {
         pl.closed = true;
         pl.constantWidth = width;
         pl.vertices = {{c.point.x - mid, c.point.y, 1.0}, {c.point.x + mid, c.point.y, 1.0}};
-        h.drawing().addEntity(std::move(pl));
+        if (!addMade(h, std::move(pl))) return RTERROR;
     }
 }
 
@@ -150,7 +163,7 @@ int cmdHatch(Host& h, CommandInput& in) {
         h.message("Valid hatch boundary not found.");
         return RTERROR;
     }
-    h.drawing().addEntity(std::move(hatch));
+    if (!addMade(h, std::move(hatch))) return RTERROR;
     return RTNORM;
 }
 
@@ -317,11 +330,6 @@ int cmdOrtho(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-int cmdNew(Host& h, CommandInput&) {
-    h.newDrawing();
-    return RTNORM;
-}
-
 // INSERT: a drawing file on the search path becomes a block of the same
 // name and is inserted at a point with X and Y scale and a rotation.
 int cmdInsert(Host& h, CommandInput& in) {
@@ -397,7 +405,8 @@ int cmdInsert(Host& h, CommandInput& in) {
         h.message("Value must be nonzero.");
         return RTERROR;
     }
-    d.addEntity(InsertGeom{d.findBlock(blockName)->name, toVec(pt.point), sx, sy, r});
+    if (!addMade(h, InsertGeom{d.findBlock(blockName)->name, toVec(pt.point), sx, sy, r}))
+        return RTERROR;
     return RTNORM;
 }
 
@@ -409,28 +418,11 @@ int cmdZoom(Host& h, CommandInput& in) {
     return RTNORM;  // the view is fitted to the drawing when it is shown
 }
 
-int cmdSave(Host& h, CommandInput& in) {
-    V v = in.text("Save drawing as <" + h.drawing().path() + ">: ");
-    if (v.kind == V::Cancel) return RTCAN;
-    std::string path = v.kind == V::Text ? v.text : h.drawing().path();
-    if (path.empty()) {
-        h.message("No file name given: the drawing was not saved.");
-        return RTERROR;
-    }
-    try {
-        h.saveDrawing(path);
-    } catch (const DxfError& e) {
-        h.message(e.what());
-        return RTERROR;
-    }
-    return RTNORM;
-}
-
 int cmdDimscale(Host& h, CommandInput& in) {
     V v = in.real("Enter new value for DIMSCALE <1.0000>: ");
     if (v.kind == V::Cancel) return RTCAN;
     if (v.kind == V::Enter) return RTNORM;
-    if (v.kind != V::Real || v.real < 0) {
+    if (v.kind != V::Real || !(v.real >= 0) || !std::isfinite(v.real)) {
         h.message("Requires a number of zero or more.");
         return RTERROR;
     }
@@ -494,7 +486,7 @@ int cmdText(Host& h, CommandInput& in) {
     g.height = ht.kind == V::Real && ht.real > 0 ? ht.real : 2.5;
     g.rotation = rot.kind == V::Real ? rot.real * M_PI / 180.0 : 0.0;
     g.text = t.text;
-    h.drawing().addEntity(std::move(g));
+    if (!addMade(h, std::move(g))) return RTERROR;
     return RTNORM;
 }
 
@@ -508,11 +500,31 @@ int cmdMenuload(Host& h, CommandInput& in) {
             if (!path.empty()) break;
         }
     }
+    std::error_code ec;
     if (path.empty()) {
-        h.message("Unable to find menu file \"" + v.text + "\".");
+        // A folder of the name is no menu file, but say so.
+        std::vector<std::string> names{v.text};
+        if (fs::path(v.text).extension().empty()) names = {v.text + ".mns", v.text + ".mnu"};
+        const bool named = fs::path(v.text).has_parent_path();
+        for (const auto& folder : named ? std::vector<std::string>{""} : h.searchFolders())
+            for (const auto& n : names) {
+                const std::string p = named ? n : (fs::path(folder) / n).string();
+                if (path.empty() && fs::is_directory(ResolvePathNoCase(p), ec)) path = p;
+            }
+        if (path.empty()) {
+            h.message("Unable to find menu file \"" + v.text + "\".");
+            return RTERROR;
+        }
+    }
+    if (fs::is_directory(ResolvePathNoCase(path), ec)) {
+        h.message("Menu file \"" + path + "\" is a folder, not a menu file.");
         return RTERROR;
     }
     std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        h.message("Cannot open menu file \"" + path + "\".");
+        return RTERROR;
+    }
     std::stringstream text;
     text << f.rdbuf();
     std::string error;
@@ -569,11 +581,9 @@ void Host::registerHostCommands() {
     defineCommand("-COLOR", cmdColor);
     defineCommand("-OSNAP", cmdOsnap);
     defineCommand("ORTHO", cmdOrtho);
-    defineCommand("NEW", cmdNew);
     defineCommand("INSERT", cmdInsert);
     defineCommand("-INSERT", cmdInsert);
     defineCommand("ZOOM", cmdZoom);
-    defineCommand("SAVE", cmdSave);
     defineCommand("DIMSCALE", cmdDimscale);
     defineCommand("DDEDIT", cmdDdedit);
     defineCommand("DIST", cmdDist);

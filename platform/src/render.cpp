@@ -25,6 +25,7 @@
 
 #include "dxf_geom.h"
 #include "host/paint.h"
+#include "host/file_replace.h"
 
 namespace host {
 namespace {
@@ -166,7 +167,9 @@ public:
             return;
         }
         extent_ = std::max(ew, eh);
-        const double cx = (minX_ + maxX_) / 2, cy = (minY_ + maxY_) / 2;
+        // Halves first: the sum of two coordinates near the largest double
+        // overflows.
+        const double cx = minX_ / 2 + maxX_ / 2, cy = minY_ / 2 + maxY_ / 2;
         view_ = QTransform(scale_, 0, 0, -scale_, w_ / 2 - cx * scale_, h_ / 2 + cy * scale_);
         lineWidth_ = std::max(1.0, std::min(w_, h_) / 600.0);
     }
@@ -602,15 +605,10 @@ bool ensureGui() {
 namespace {
 using paint::ensureGui;
 
+// Pictures replace the previous one as a whole, as drawings do.
 bool writeFile(const std::string& path, const QByteArray& bytes, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok)
-        ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
-             static_cast<std::size_t>(bytes.size());
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok && error) *error = path + ": cannot write the picture";
-    return ok;
+    return replaceFileContents(path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                               error);
 }
 
 bool badSize(const RenderOptions& o, std::string* error) {

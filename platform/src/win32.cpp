@@ -1,5 +1,6 @@
 #include "acad/win32.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -81,5 +82,12 @@ std::string ResolvePathNoCase(const std::string& path) {
 }
 
 FilePtr OpenFile(const std::string& path, const char* mode) {
-    return FilePtr(std::fopen(ResolvePathNoCase(path).c_str(), mode));
+    // A folder is no file to read, whatever fopen on this system says.
+    const std::string actual = ResolvePathNoCase(path);
+    std::error_code ec;
+    if (fs::is_directory(actual, ec)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return FilePtr(std::fopen(actual.c_str(), mode));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,6 +135,22 @@ TEST(DataDimFile, MissingFileNamesThePathAsAskedFor) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0], "无法打开该口径该压力对应的文件" + folder.Folder() +
                                      "300LB.txt,请检查该文件是否存在!");
+}
+
+// A folder where the file should be cannot be opened: the same message as
+// a missing file, not the message of a file without the bore.
+TEST(DataDimFile, FolderInPlaceOfTheFileCannotBeOpened) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Folder() + "300LB.txt");
+    Messages messages;
+    DimValues dest{};
+    EXPECT_FALSE(ReadDimRow(folder.Folder(), "300LB", "100", dest, messages.Fn()));
+    EXPECT_FALSE(ReadNozzleDimRow(folder.Folder(), "300LB", "100", dest, messages.Fn()));
+    EXPECT_EQ(messages.shown,
+              (std::vector<std::string>{"无法打开该口径该压力对应的文件" + folder.Folder() +
+                                            "300LB.txt,请检查该文件是否存在!",
+                                        "无法打开该口径该压力对应的文件" + folder.Folder() +
+                                            "300LB.txt请检查该文件是否存在!"}));
 }
 
 TEST(DataDimFile, FileNameMatchesWithoutRegardToCase) {

@@ -163,10 +163,12 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
     writeDxf(*d, path("a.dxf"));
     const std::string before = slurp(path("a.dxf"));
 
-    d->addEntity(LineGeom{{0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1, 0}});
+    // A header value no file can hold stops the save half-way (an entity
+    // like that is only left out).
+    d->setHeaderVar("ANGBASE", std::numeric_limits<double>::quiet_NaN());
     try {
         writeDxf(*d, path("a.dxf"));
-        FAIL() << "a NaN coordinate was saved";
+        FAIL() << "a NaN header value was saved";
     } catch (const DxfError& e) {
         EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
     }

@@ -53,4 +53,19 @@ TEST(Menus, MenuSourceWithoutGroupIsRefused) {
         host::MenuModel::parse("***MENUGROUP=x\n***POP1\nID_A no label\n", "x.mnu", &error));
 }
 
+TEST(Menus, FolderGivenAsMenuFileIsNamedAsSuch) {
+    testing_support::TempDir dir;
+    const auto folder = dir / "support" / "velmo.mnu";
+    std::filesystem::create_directories(folder);
+    // Named with its folder, and found on the search path by the group name.
+    for (const std::string& name : {folder.string(), std::string("velmo")}) {
+        testing_support::ScriptedHost h("", (dir / "acad.exe").string());
+        EXPECT_EQ(h.host().issueCommand({"MENULOAD", name}), RTERROR);
+        EXPECT_NE(h.transcript().find("Menu file \"" + folder.string() +
+                                      "\" is a folder, not a menu file."),
+                  std::string::npos)
+            << name << h.transcript();
+    }
+}
+
 }  // namespace

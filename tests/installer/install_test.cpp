@@ -65,6 +65,62 @@ TEST_F(InstallerCopy, StopsAtTheFirstFileMissingFromTheDistribution) {
     }
 }
 
+std::string LinkMessage(const std::string& link) {
+    return "无法安装:" + link + "是指向AUTOCAD目录以外的链接,未写入任何文件";
+}
+
+// Links inside the host folder that lead out of it: the installer names the
+// link, writes nothing (through it or elsewhere) and does not report
+// success.
+TEST_F(InstallerBadHost, RefusesLinksLeadingOutOfTheHostFolder) {
+    struct Case {
+        const char* link;  // inside the host folder
+        const char* to;    // outside, under root
+        bool folder;
+    };
+    const std::vector<Case> cases = {
+        {"velmo/tee.txt", "outside/tee.txt", false},
+        {"velmo/kelda.arx", "outside/kelda.arx", false},
+        {"support/velmo.mnu", "outside/velmo.mnu", false},
+        {"acad.rx", "outside/acad.rx", false},
+        {"velmo", "outside/data", true},
+        {"support", "outside/support", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        TearDown();
+        SetUp();
+        const fs::path target = root / c.to;
+        fs::create_directories(target.parent_path());
+        if (c.folder) {
+            fs::create_directories(target);
+            WriteBytes(target / "mine.txt", "the user's own file");
+        } else {
+            WriteBytes(target, "the user's own file");
+        }
+        fs::create_directories((host / c.link).parent_path());
+        if (std::string(c.link) == "support") fs::remove_all(host / "support");
+        fs::create_symlink(target, host / c.link);
+        const auto before = Snapshot(root, "");
+
+        const DialogRun r = RunInstaller(InstallInto(host, true));
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.Count("[message box"), 1);
+        EXPECT_TRUE(r.Shows(Box(LinkMessage((host / c.link).string())))) << r.transcript;
+        EXPECT_FALSE(r.Shows(kDone));
+        EXPECT_EQ(Snapshot(root, ""), before);
+    }
+}
+
+// A link that stays inside the host folder is a folder like any other.
+TEST_F(InstallerCopy, FollowsLinksThatStayInsideTheHostFolder) {
+    fs::create_directories(host / "data");
+    fs::create_directory_symlink("data", host / "velmo");
+    const DialogRun r = RunInstaller(InstallInto(host));
+    EXPECT_TRUE(r.Shows(Box(kDone))) << r.transcript;
+    EXPECT_EQ(ReadBytes(host / "data" / "kelda.arx"), ReadBytes(dist / "kelda.arx"));
+}
+
 // Host folders that cannot take the add-on: the installer says so, stops,
 // does not crash and changes nothing outside the host folder. Everything
 // here fails even for the superuser.
@@ -94,7 +150,7 @@ TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
              fs::create_directory(r / "elsewhere");
              fs::create_symlink(r / "elsewhere" / "acad.rx", h / "acad.rx");
          },
-         "无法打开acad.rx文件",
+         "",  // the link's own message
          [&](const fs::path& h) {
              noModuleCopied(h);
              EXPECT_TRUE(fs::is_symlink(h / "acad.rx"));
@@ -145,7 +201,9 @@ TEST_F(InstallerBadHost, ReportsStopsAndStaysInsideTheHostFolder) {
         EXPECT_EQ(r.error, "");
         EXPECT_EQ(r.unusedLines, 0) << "the dialog stays open after the message";
         EXPECT_EQ(r.Count("[message box"), 1);
-        EXPECT_TRUE(r.Shows(Box(c.message))) << r.transcript;
+        const std::string message =
+            c.message.empty() ? LinkMessage((host / "acad.rx").string()) : c.message;
+        EXPECT_TRUE(r.Shows(Box(message))) << r.transcript;
         c.check(host);
         EXPECT_EQ(Snapshot(root, host), outside);
     }

@@ -261,6 +261,37 @@ TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
     EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 60.0000 (848.0000,0.0000) \"\""), 0);
 }
 
+// Far out, the numbers of a route can overflow: what cannot be drawn is
+// refused as it is made, and the drawing is still saved.
+TEST_F(RouteTest, RouteFarOutNeverBlocksTheSave) {
+    auto r = run(kStart + "1e160,0\n1e160,2000\n1e160,5000\nESC\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(fs::exists(dir_ / "route.dxf")) << r.output;
+    EXPECT_NO_THROW(saved());
+}
+
+TEST_F(RouteTest, StoredScaleThatIsNoPositiveNumberCountsAsAbsent) {
+    auto r = run(kStart + "0,0\nESC\n");
+    ASSERT_EQ(r.exitCode, 0);
+    const std::string text = readFile(dir_ / "route.dxf");
+    const auto pos = text.find("100.000000");
+    ASSERT_NE(pos, std::string::npos);
+    for (const char* stored : {"inf", "-inf", "nan", "0", "-5", "abc", "1e999"}) {
+        std::string changed = text;
+        changed.replace(pos, 10, stored);
+        writeFile(dir_ / "bad.dxf", changed);
+        // Asked as in a new drawing (the script answers 100); the route is
+        // drawn and saved at that scale.
+        auto again =
+            run(kStart + "0,0\n1000,0\n1000,500\nESC\n", {"--open", (dir_ / "bad.dxf").string()});
+        ASSERT_EQ(again.exitCode, 0) << stored << again.output;
+        EXPECT_NE(again.output.find("[dialog 17078"), std::string::npos) << stored;
+        EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 120.0000 (848.0000,0.0000) \"\""), 0)
+            << stored;
+        EXPECT_NE(readFile(dir_ / "route.dxf").find("100.000000"), std::string::npos) << stored;
+    }
+}
+
 // ----------------------------------------------------------- fittings
 
 // A DN100 route from (0,0) bending north at (2000,0); the next-point prompt

@@ -142,4 +142,49 @@ TEST_F(NewDrawing, NoLeavesNoPathBehindTheEmptyBox) {
     EXPECT_TRUE(r.journal.empty());
 }
 
+// The host saves a .dwg name as .dxf: the question is about that file.
+TEST_F(NewDrawing, TheQuestionIsAboutTheFileTheSaveWrites) {
+    writeFile(dir_ / "keep.dxf", "kept");
+    writeFile(dir_ / "other.dwg", "a DWG file the save does not touch");
+    auto r = run("newdwg\nclick 17058\nfile " + (dir_ / "keep.dwg").string() +
+                 "\nno\nclick 17058\nfile " + (dir_ / "other.dwg").string() +
+                 "\ntype 17067 10\nselect 17003 A3\nclick 17004\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("文件" + (dir_ / "keep.dxf").string() + "已经存在,是否覆盖?"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("other.dxf已经存在"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("other.dwg已经存在"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(dir_ / "keep.dxf"), "kept");
+    EXPECT_EQ(readFile(dir_ / "other.dwg"), "a DWG file the save does not touch");
+    EXPECT_TRUE(fs::exists(dir_ / "other.dxf"));
+}
+
+// A script run cannot be asked: the drawing being replaced goes to a
+// recovery file in the temporary folder (the run's folder here), and the
+// run goes on as before.
+TEST_F(NewDrawing, UnsavedWorkIsKeptBeforeTheNewDrawingReplacesIt) {
+    const fs::path plan = dir_ / "plan.dwg";
+    auto r = run("LINE\n0,0\n500,0\n\nnewdwg\nclick 17058\nfile " + plan.string() +
+                 "\ntype 17067 50\nselect 17003 A3\nclick 17004\nQSAVE\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<fs::path> recovered;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().filename().string().rfind("Drawing1-recovery-", 0) == 0)
+            recovered.push_back(e.path());
+    ASSERT_EQ(recovered.size(), 1u) << r.output;
+    EXPECT_NE(
+        r.output.find("Unsaved changes to Drawing1.dwg were saved to " + recovered[0].string()),
+        std::string::npos)
+        << r.output;
+    auto kept = host::readDxf(recovered[0].string());
+    ASSERT_EQ(kept->entities().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<host::LineGeom>(kept->entities()[0].geom));
+    // The new drawing went on as always: the frame, no line.
+    auto d = host::readDxf((dir_ / "plan.dxf").string());
+    for (const auto& e : d->entities())
+        EXPECT_FALSE(std::holds_alternative<host::LineGeom>(e.geom));
+    EXPECT_NE(d->findBlock("a3"), nullptr);
+}
+
 }  // namespace

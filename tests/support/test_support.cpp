@@ -89,6 +89,8 @@ RunResult runCadhost(const std::string& script, const std::vector<std::string>& 
         (void)out;
         dup2(fileno(stdout), fileno(stderr));
         if (chdir(workDir.c_str()) != 0) _exit(126);
+        // Recovery files of runs that end with unsaved changes stay with the test.
+        setenv("TMPDIR", workDir.c_str(), 1);
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);

@@ -82,6 +82,9 @@ struct CommandArg {
 /// (asking the user for anything the list leaves out) before the call returns.
 int acedCommand(std::initializer_list<CommandArg> args);
 int acedCommand(const std::vector<CommandArg>& args);
+/// The file the host's save command writes for a drawing named path (this
+/// host writes DXF: a .dwg name is saved as .dxf).
+std::string acedSavedDrawingName(const std::string& path);
 
 /// Asks for a point. base may be null (no rubber band).
 int acedGetPoint(const ads_point* base, const char* prompt, ads_point& result);

@@ -95,6 +95,9 @@ struct Entity {
 };
 /// DXF type name of an entity: "LINE", "ARC", ...
 const char* entityTypeName(const Entity& e);
+/// Whether every number of the geometry is finite (no file can hold the
+/// others, and nothing can be drawn with them).
+bool isFinite(const Geometry& g);
 
 struct Layer {
     std::string name;
@@ -192,6 +195,13 @@ public:
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
 
+    // Whether the drawing changed since it was last saved, opened or made
+    // (DBMOD). Whoever changes the drawing calls markModified(); a save
+    // calls markSaved().
+    void markModified() { ++changes_; }
+    void markSaved() { savedChanges_ = changes_; }
+    bool isModified() const { return changes_ != savedChanges_; }
+
 private:
     std::vector<Layer> layers_;
     std::vector<Linetype> linetypes_;
@@ -204,6 +214,8 @@ private:
     std::uint64_t namedObjects_ = 0;
     std::uint64_t nextHandle_ = 0x20;
     std::string path_;
+    std::uint64_t changes_ = 0;
+    std::uint64_t savedChanges_ = 0;
 };
 
 std::string toUpperAscii(std::string s);

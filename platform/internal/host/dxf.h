@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/drawing.h"
 
@@ -24,9 +25,18 @@ std::unique_ptr<Drawing> readDxf(const std::string& path);
 /// nameForMessages. Throws DxfError.
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages);
 
+/// What a save could not store.
+struct DxfSaveResult {
+    /// Handles of entities left out because a number in them is not
+    /// finite: no file can hold them, and one of them must not cost the
+    /// whole drawing.
+    std::vector<std::uint64_t> leftOut;
+};
+
 /// Writes a DXF file of release 2000 with $DWGCODEPAGE ANSI_936 (texts as
-/// GBK). Writes a temporary file beside path and renames it over, so the
-/// previous file survives any failure. Throws DxfError.
-void writeDxf(const Drawing& drawing, const std::string& path);
+/// GBK). Writes a temporary file beside path (beside the target when path
+/// is a symbolic link) and renames it over, so the previous file survives
+/// any failure. A folder or a read-only file is refused. Throws DxfError.
+DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path);
 
 }  // namespace host

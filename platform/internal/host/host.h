@@ -2,6 +2,7 @@
 // input, loaded modules, registered commands, menus and what the user sees.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +55,9 @@ public:
         std::string journalPath;              // acedCommand journal
         std::vector<std::string> searchPath;  // extra folders for insert and menus
         bool keepJournal = true;              // keep the journal in memory too
+        std::string recoveryFolder;           // recovery and autosave files; empty: the
+                                              // system's temporary folder
+        std::function<std::chrono::steady_clock::time_point()> clock;  // autosave; null: real
     };
 
     Host(std::unique_ptr<UserInput> input, Options options);
@@ -70,8 +75,23 @@ public:
     /// of the same name). Throws DxfError.
     void openDrawing(const std::string& path);
     /// Saves the drawing; a .dwg name is written as .dxf. Returns the path
-    /// written. Throws DxfError.
+    /// written. Throws DxfError. Entities that cannot be stored are left
+    /// out and named in a message.
     std::string saveDrawing(const std::string& path);
+    /// Before the drawing is dropped (NEW, OPEN, CLOSE, the end of a run):
+    /// unsaved changes are written to a recovery file, and the user told
+    /// where. False (with a message) when that could not be done and the
+    /// drawing must be kept.
+    bool keepUnsavedChanges();
+    /// QUIT: the run ends after the current command line.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    /// Minutes between automatic saves of a changed drawing (SAVETIME); 0
+    /// turns them off.
+    int saveTime() const { return saveTime_; }
+    void setSaveTime(int minutes) { saveTime_ = minutes; }
+    /// Where recovery and autosave files go.
+    std::string recoveryFolder() const;
     /// Folders searched for files named without a folder.
     std::vector<std::string> searchFolders() const;
     std::string findOnSearchPath(const std::string& name) const;
@@ -142,13 +162,19 @@ public:
 
     // ------------------------------------------------------- host commands
     using HostCommand = std::function<int(Host&, CommandInput&)>;
-    void defineCommand(const std::string& name, HostCommand command);
+    /// changesDrawing false: the command leaves the drawing as it is (it
+    /// does not count as a change since the last save).
+    void defineCommand(const std::string& name, HostCommand command, bool changesDrawing = true);
 
 private:
     void writeTranscript(const std::string& text);
     void journalCall(const std::vector<CommandArg>& args);
     int runHostCommand(const std::string& name, CommandInput& in);
     void registerHostCommands();
+    void registerFileCommands();
+    /// After each command line: an automatic save when SAVETIME says so.
+    void autosaveIfDue();
+    std::chrono::steady_clock::time_point now() const;
 
     std::unique_ptr<UserInput> input_;
     Options options_;
@@ -159,6 +185,7 @@ private:
     std::vector<std::string> journal_;
     bool atLineStart_ = true;
     std::map<std::string, HostCommand> hostCommands_;  // upper-case names
+    std::set<std::string> unchangingCommands_;         // upper-case names
     std::vector<RegisteredCommand> commands_;
     std::vector<LoadedModule> modules_;
     MenuModel menus_;
@@ -168,6 +195,9 @@ private:
     std::vector<std::string> keywords_;
     int cmdecho_ = 1;
     Host* previous_ = nullptr;
+    bool quitRequested_ = false;
+    int saveTime_ = 10;
+    std::chrono::steady_clock::time_point lastSave_;  // or last autosave
 };
 
 /// Values a host command consumes: first from the acedCommand argument
@@ -200,6 +230,10 @@ private:
     std::deque<CommandArg> queue_;
     bool echo_;
 };
+
+/// The file a save of a drawing under path writes: a .dwg name as .dxf
+/// (this host writes no DWG files), a name without extension with .dxf.
+std::string savedDrawingName(const std::string& path);
 
 /// Parses "x,y" or "x,y,z".
 std::optional<ads_point> parsePoint(const std::string& text);

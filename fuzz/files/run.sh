@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the fuzzers of acad.rx (installer and host) and of menu sources with
+# clang in build-fuzz-files and runs each one for SECONDS seconds (default
+# 30). Logs land in build-fuzz-files/fuzz_*.log, findings in
+# build-fuzz-files/findings.
+set -euo pipefail
+
+seconds="${1:-30}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$root/build-fuzz-files"
+
+cmake -S "$root/fuzz/files" -B "$build" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+
+seeds="$root/fuzz/files/seeds"
+mkdir -p "$build/corpus/rx_host" "$build/corpus/rx_installer" "$build/corpus/menu" "$build/findings"
+cp -n "$seeds"/rx-* "$build/corpus/rx_host/" 2>/dev/null || true
+cp -n "$seeds"/menu-* "$build/corpus/menu/" 2>/dev/null || true
+# The installer's inputs: a length byte, the entry, then acad.rx as found.
+entry="/opt/host/velmo/kelda.arx"
+for file in "$seeds"/rx-*; do
+  { printf "\\$(printf '%03o' "${#entry}")%s" "$entry"; cat "$file"; } \
+    >"$build/corpus/rx_installer/seed-$(basename "$file")"
+done
+
+status=0
+for name in rx_installer rx_host menu; do
+  echo "== fuzz_$name for ${seconds}s"
+  if ! (cd "$build" && "./fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+        -artifact_prefix="$build/findings/" -print_final_stats=1 "corpus/$name" \
+        2>"$build/fuzz_$name.log"); then
+    echo "fuzz_$name failed; see $build/fuzz_$name.log" >&2
+    tail -40 "$build/fuzz_$name.log" >&2
+    status=1
+  else
+    grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec" "$build/fuzz_$name.log" || true
+  fi
+done
+exit "$status"

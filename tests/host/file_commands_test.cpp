@@ -1,0 +1,244 @@
+// The drawing's file: DBMOD, OPEN, SAVE, SAVEAS, QSAVE, NEW, CLOSE, QUIT and
+// SAVETIME, and the recovery files that keep unsaved work when a drawing is
+// dropped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "host/dxf.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+/// A host on a script whose recovery files go to a folder of the test and
+/// whose clock moves only when the test command TICK says so (a minute and
+/// a second at a time).
+class FileHost {
+public:
+    explicit FileHost(const std::string& script) {
+        fs::create_directories(recovery());
+        host::Host::Options o;
+        o.programPath = (dir_ / "acad.exe").string();
+        o.recoveryFolder = recovery().string();
+        o.clock = [this] { return now_; };
+        host_ = std::make_unique<host::Host>(
+            std::make_unique<host::ScriptInput>("test script", script), o);
+        host_->defineCommand(
+            "TICK",
+            [this](host::Host&, host::CommandInput&) {
+                now_ += std::chrono::seconds(61);
+                return RTNORM;
+            },
+            false);
+    }
+    host::Host& host() { return *host_; }
+    fs::path recovery() const { return dir_ / "recovery"; }
+    std::vector<fs::path> recoveryFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(recovery())) out.push_back(e.path());
+        return out;
+    }
+    int dbmod() {
+        resbuf v;
+        EXPECT_TRUE(host_->getVar("DBMOD", v));
+        return v.resval.rint;
+    }
+
+private:
+    TempDir dir_;
+    std::chrono::steady_clock::time_point now_{};
+    std::unique_ptr<host::Host> host_;
+};
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(FileCommands, DrawingKnowsWhetherItChangedSinceTheLastSave) {
+    TempDir dir;
+    FileHost f("");
+    host::Host& h = f.host();
+    const std::string plan = (dir / "plan.dwg").string();
+    EXPECT_EQ(f.dbmod(), 0);
+    h.issueCommand({"LINE", "0,0", "10,0", ""});
+    EXPECT_EQ(f.dbmod(), 1);
+    // A DWG name is written as DXF, and says so.
+    h.issueCommand({"SAVEAS", plan});
+    EXPECT_EQ(f.dbmod(), 0);
+    EXPECT_TRUE(fs::exists(dir / "plan.dxf"));
+    EXPECT_NE(h.transcript().find("saving " + (dir / "plan.dxf").string() + " instead"),
+              std::string::npos);
+    h.issueCommand({"DIST", "0,0", "3,4"});
+    EXPECT_EQ(f.dbmod(), 0);
+    h.issueCommand({"CIRCLE", "0,0", "5"});
+    EXPECT_EQ(f.dbmod(), 1);
+    h.issueCommand({"QSAVE"});
+    EXPECT_EQ(f.dbmod(), 0);
+    EXPECT_EQ(host::readDxf((dir / "plan.dxf").string())->entities().size(), 2u);
+
+    h.issueCommand({"NEW"});
+    EXPECT_TRUE(h.drawing().entities().empty());
+    EXPECT_TRUE(h.drawing().path().empty());
+    h.issueCommand({"OPEN", plan});
+    EXPECT_EQ(h.drawing().entities().size(), 2u);
+    EXPECT_EQ(h.drawing().path(), (dir / "plan.dxf").string());
+    EXPECT_EQ(f.dbmod(), 0);
+    // Nothing unsaved was dropped on the way.
+    EXPECT_TRUE(f.recoveryFiles().empty());
+}
+
+TEST(FileCommands, QsaveOfADrawingWithoutANameAsksForOne) {
+    TempDir dir;
+    FileHost f((dir / "named").string() + "\n");
+    f.host().issueCommand({"LINE", "0,0", "10,0", ""});
+    f.host().issueCommand({"QSAVE"});
+    EXPECT_TRUE(fs::exists(dir / "named.dxf"));
+    EXPECT_EQ(f.dbmod(), 0);
+}
+
+TEST(FileCommands, ReplacingADrawingWithUnsavedChangesKeepsThemInARecoveryFile) {
+    TempDir dir;
+    {
+        FileHost other("");
+        other.host().issueCommand({"CIRCLE", "0,0", "5"});
+        other.host().saveDrawing((dir / "other.dxf").string());
+    }
+    struct Case {
+        std::vector<CommandArg> command;
+        std::size_t entitiesAfter;
+    };
+    for (const Case& c :
+         {Case{{"NEW"}, 0}, Case{{"CLOSE"}, 0}, Case{{"OPEN", (dir / "other.dxf").string()}, 1}}) {
+        FileHost f("");
+        f.host().issueCommand({"LINE", "0,0", "10,0", ""});
+        f.host().issueCommand(c.command);
+        const std::string what = c.command[0].text;
+        EXPECT_EQ(f.host().drawing().entities().size(), c.entitiesAfter) << what;
+        const auto files = f.recoveryFiles();
+        ASSERT_EQ(files.size(), 1u) << what;
+        EXPECT_NE(f.host().transcript().find("Unsaved changes to Drawing1.dwg were saved to " +
+                                             files[0].string() + "."),
+                  std::string::npos)
+            << what << f.host().transcript();
+        auto kept = host::readDxf(files[0].string());
+        ASSERT_EQ(kept->entities().size(), 1u) << what;
+        EXPECT_TRUE(std::holds_alternative<host::LineGeom>(kept->entities()[0].geom)) << what;
+    }
+}
+
+TEST(FileCommands, OpenThatFailsKeepsTheDrawingInHand) {
+    TempDir dir;
+    testing_support::writeFile(dir / "broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n");
+    for (const std::string name : {"missing.dxf", "broken.dxf"}) {
+        FileHost f("");
+        f.host().issueCommand({"LINE", "0,0", "10,0", ""});
+        EXPECT_EQ(f.host().issueCommand({"OPEN", (dir / name).string()}), RTERROR) << name;
+        EXPECT_EQ(f.host().drawing().entities().size(), 1u) << name;
+        EXPECT_EQ(f.dbmod(), 1);
+        EXPECT_TRUE(f.recoveryFiles().empty()) << name;
+    }
+}
+
+TEST(FileCommands, QuitEndsTheRunAfterItsLine) {
+    FileHost f("LINE\n0,0\n1,1\n\nQUIT\nLINE\n5,5\n6,6\n\n");
+    f.host().run();
+    EXPECT_TRUE(f.host().quitRequested());
+    EXPECT_EQ(f.host().drawing().entities().size(), 1u);
+}
+
+TEST(FileCommands, SavetimeSavesAChangedDrawingWhenItIsDue) {
+    // TICK moves the clock on by more than a minute.
+    FileHost f("SAVETIME\n1\nTICK\nLINE\n0,0\n1,1\n\nTICK\nTICK\nSAVETIME\n0\nTICK\n");
+    f.host().run();
+    const std::string& t = f.host().transcript();
+    // Not for the unchanged drawing; after the line (a minute after the
+    // start) and at each later minute; never once SAVETIME is 0.
+    EXPECT_EQ(count(t, "Automatic save to "), 3u) << t;
+    const auto files = f.recoveryFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(t.find("Automatic save to " + files[0].string()), std::string::npos);
+    EXPECT_EQ(host::readDxf(files[0].string())->entities().size(), 1u);
+    // An automatic save is no save of the drawing itself.
+    EXPECT_EQ(f.dbmod(), 1);
+    EXPECT_TRUE(f.host().drawing().path().empty());
+    EXPECT_EQ(f.host().saveTime(), 0);
+}
+
+// --------------------------------------------------------------- the program
+
+class ProgramEnd : public ::testing::Test {
+protected:
+    std::vector<fs::path> recoveryFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_.path()))
+            if (e.path().filename().string().find("-recovery-") != std::string::npos)
+                out.push_back(e.path());
+        return out;
+    }
+    TempDir dir_;  // the run's working and temporary folder
+};
+
+TEST_F(ProgramEnd, UnsavedChangesAtTheEndOfARunGoToARecoveryFile) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> args;
+        int exitCode;
+        std::size_t recovered;  // entities in the recovery file; 0: none
+    };
+    const std::string line = "LINE\n0,0\n10,0\n\n";
+    const std::vector<Case> cases = {
+        {"input runs out", line, {}, 0, 1},
+        {"quit", line + "QUIT\nLINE\n5,5\n6,6\n\n", {}, 0, 1},
+        {"script stops", line + "LINE\n0,0\nbanana\n", {}, 1, 1},
+        {"saved with --save", line, {"--save", (dir_ / "out.dxf").string()}, 0, 0},
+        {"saved by the script", line + "SAVEAS\n" + (dir_ / "s.dxf").string() + "\n", {}, 0, 0},
+        {"nothing drawn", "DIST\n0,0\n1,1\n", {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (const auto& f : recoveryFiles()) fs::remove(f);
+        const RunResult r = runCadhost(c.script, c.args, dir_.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << r.output;
+        const auto files = recoveryFiles();
+        if (c.recovered == 0) {
+            EXPECT_TRUE(files.empty()) << c.name << r.output;
+            EXPECT_EQ(r.output.find("Unsaved changes"), std::string::npos) << c.name;
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1u) << c.name << r.output;
+        EXPECT_NE(r.output.find("were saved to " + files[0].string()), std::string::npos)
+            << c.name << r.output;
+        EXPECT_EQ(host::readDxf(files[0].string())->entities().size(), c.recovered) << c.name;
+    }
+}
+
+TEST_F(ProgramEnd, SaveNamingAFolderIsAnErrorAndTheDrawingIsKept) {
+    fs::create_directory(dir_ / "plans");
+    const RunResult r =
+        runCadhost("LINE\n0,0\n10,0\n\n", {"--save", (dir_ / "plans").string()}, dir_.path());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("plans: cannot save: it is a folder"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "plans.dxf"));
+    EXPECT_EQ(recoveryFiles().size(), 1u) << r.output;
+}
+
+TEST_F(ProgramEnd, UnwritableLogAndJournalAreReported) {
+    const fs::path missing = dir_ / "no such folder";
+    const RunResult r = runCadhost(
+        "DIST\n0,0\n1,1\n",
+        {"--log", (missing / "run.log").string(), "--journal", (missing / "run.jnl").string()},
+        dir_.path());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* what : {"log file", "journal file"})
+        EXPECT_NE(r.output.find(std::string("Cannot write the ") + what + " \"" + missing.string()),
+                  std::string::npos)
+            << what << r.output;
+    EXPECT_NE(r.output.find("No such file or directory"), std::string::npos) << r.output;
+}
+
+}  // namespace
