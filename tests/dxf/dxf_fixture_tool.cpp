@@ -27,9 +27,13 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-9 * std::max(1.0, s
 void readEzdxf(const std::string& path) {
     const auto d = readDxf(path);
     const auto& es = d->entities();
-    check(es.size() == 6,
-          "six entities we read (the ellipse is not one), got " + std::to_string(es.size()));
-    if (es.size() != 6) return;
+    check(es.size() == 7,
+          "seven entities (the ellipse kept as it came), got " + std::to_string(es.size()));
+    if (es.size() != 7) return;
+    const auto* ellipse = std::get_if<KeptGeom>(&es[6].geom);
+    check(ellipse && ellipse->kind == "ELLIPSE" && near(ellipse->real(11), 2) &&
+              near(ellipse->real(40), 0.5),
+          "ELLIPSE kept");
     const Layer* pipe = d->findLayer("PIPE");
     check(pipe && pipe->color == 1 && equalsNoCase(pipe->linetype, "DASHED"),
           "layer PIPE red, dashed");

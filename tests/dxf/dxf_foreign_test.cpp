@@ -25,7 +25,7 @@ std::string dxfOf(const std::string& tokens) {
     return out;
 }
 
-TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
+TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeKeep) {
     const std::string text = dxfOf(
         "0 SECTION 2 HEADER 9 $ACADVER 1 AC1009 0 ENDSEC "
         "0 SECTION 2 ENTITIES "
@@ -33,7 +33,7 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
         "0 VERTEX 8 PIPE 10 0 20 0 42 1 "
         "0 VERTEX 8 PIPE 10 4 20 0 42 1 "
         "0 SEQEND 8 PIPE "
-        "0 POLYLINE 8 0 66 1 70 8 "  // a 3D polyline: not ours
+        "0 POLYLINE 8 0 66 1 70 8 "  // a 3D polyline: kept as it came
         "0 VERTEX 10 0 20 0 30 5 "
         "0 SEQEND "
         "0 SPLINE 8 0 72 30000 73 30000 74 30000 "  // counts without the points
@@ -42,8 +42,11 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
         "0 ARC 8 0 10 3 20 4 40 2 50 0 51 90 210 0 220 0 230 -1 "
         "0 LINE 8 0 10 1 20 2 11 3 21 4 "
         "0 ENDSEC 0 EOF");
-    const auto d = readDxfText(text, "r12.dxf");
-    ASSERT_EQ(d->entities().size(), 3u);
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "r12.dxf", &notes);
+    ASSERT_EQ(d->entities().size(), 6u);
+    EXPECT_TRUE(notes.problems.empty());
+    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 1 POLYLINE");
 
     const auto& poly = std::get<LwPolylineGeom>(d->entities()[0].geom);
     EXPECT_EQ(d->entities()[0].layer, "PIPE");
@@ -53,18 +56,27 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
     EXPECT_DOUBLE_EQ(poly.vertices[1].x, 4);
     EXPECT_DOUBLE_EQ(poly.vertices[1].bulge, 1);
 
+    // The 3D polyline with its vertices; the spline and the text.
+    const auto& poly3d = std::get<KeptGeom>(d->entities()[1].geom);
+    EXPECT_EQ(poly3d.kind, "POLYLINE");
+    const std::vector<DxfPair> expected{{66, "1"}, {70, "8"}, {0, "VERTEX"}, {10, "0"},
+                                        {20, "0"}, {30, "5"}, {0, "SEQEND"}};
+    EXPECT_EQ(poly3d.pairs, expected);
+    EXPECT_EQ(std::get<KeptGeom>(d->entities()[2].geom).kind, "SPLINE");
+    EXPECT_EQ(*std::get<KeptGeom>(d->entities()[3].geom).find(1), "skipped");
+
     // Seen from below (extrusion -Z): the arc from 0 to 90 degrees is the
     // one from 90 to 180 around the mirrored centre.
-    const auto& arc = std::get<ArcGeom>(d->entities()[1].geom);
+    const auto& arc = std::get<ArcGeom>(d->entities()[4].geom);
     EXPECT_DOUBLE_EQ(arc.centre.x, -3);
     EXPECT_DOUBLE_EQ(arc.centre.y, 4);
     EXPECT_NEAR(arc.startAngle, std::numbers::pi / 2, 1e-12);
     EXPECT_NEAR(arc.endAngle, std::numbers::pi, 1e-12);
 
-    EXPECT_EQ(std::get<LineGeom>(d->entities()[2].geom).b, (Vec3{3, 4, 0}));
+    EXPECT_EQ(std::get<LineGeom>(d->entities()[5].geom).b, (Vec3{3, 4, 0}));
     // No handles in the file: each entity still gets its own.
     EXPECT_NE(d->entities()[0].handle, 0u);
-    EXPECT_NE(d->entities()[0].handle, d->entities()[2].handle);
+    EXPECT_NE(d->entities()[0].handle, d->entities()[5].handle);
 }
 
 TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
