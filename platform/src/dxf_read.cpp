@@ -243,6 +243,9 @@ private:
                 tables_.layer(o);
             else if (type == "LTYPE")
                 tables_.linetype(o);
+            else if (type == "STYLE" || type == "DIMSTYLE" || type == "APPID" || type == "VIEW" ||
+                     type == "UCS")
+                tables_.keptRecord(o);
         } else if (section_ == Section::kBlocks) {
             if (type == "BLOCK") {
                 Block* b = tables_.block(o);

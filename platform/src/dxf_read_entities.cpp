@@ -172,6 +172,72 @@ std::vector<std::vector<HatchEdge>> hatchLoops(const std::vector<Pair>& ps) {
     return loops;
 }
 
+struct Subclass {
+    const char* name;
+    std::vector<int> codes;  // empty: every code no other subclass takes
+};
+
+/// The subclasses of kinds that old files (release 12) write without
+/// subclass markers, so that they can be written back as release 2000
+/// readers expect; empty for kinds not listed.
+std::vector<Subclass> subclassesOf(std::string_view kind, std::int64_t dimType) {
+    if (kind == "POINT") return {{"AcDbPoint", {}}};
+    if (kind == "SOLID" || kind == "TRACE") return {{"AcDbTrace", {}}};
+    if (kind == "3DFACE") return {{"AcDbFace", {}}};
+    if (kind == "SHAPE") return {{"AcDbShape", {}}};
+    if (kind == "ATTDEF")
+        return {{"AcDbText", {}}, {"AcDbAttributeDefinition", {3, 2, 70, 73, 74, 280}}};
+    if (kind != "DIMENSION") return {};
+    const std::vector<int> two{13, 23, 33, 14, 24, 34};
+    std::vector<int> three = two;
+    three.insert(three.end(), {15, 25, 35});
+    std::vector<int> four = three;
+    four.insert(four.end(), {16, 26, 36});
+    switch (dimType & 7) {
+        case 0: {
+            std::vector<int> aligned = two;
+            aligned.push_back(50);
+            return {{"AcDbDimension", {}},
+                    {"AcDbAlignedDimension", aligned},
+                    {"AcDbRotatedDimension", {52}}};
+        }
+        case 1: {
+            std::vector<int> aligned = two;
+            aligned.push_back(50);
+            return {{"AcDbDimension", {}}, {"AcDbAlignedDimension", aligned}};
+        }
+        case 2:
+            return {{"AcDbDimension", {}}, {"AcDb2LineAngularDimension", four}};
+        case 3:
+            return {{"AcDbDimension", {}}, {"AcDbDiametricDimension", {15, 25, 35, 40}}};
+        case 4:
+            return {{"AcDbDimension", {}}, {"AcDbRadialDimension", {15, 25, 35, 40}}};
+        case 5:
+            return {{"AcDbDimension", {}}, {"AcDb3PointAngularDimension", three}};
+        default:
+            return {{"AcDbDimension", {}}, {"AcDbOrdinateDimension", two}};
+    }
+}
+
+/// Puts the pairs of an entity written without subclass markers into the
+/// subclasses of its kind, each behind its marker.
+void addSubclassMarkers(std::vector<DxfPair>& pairs, const std::vector<Subclass>& subs) {
+    std::vector<std::vector<DxfPair>> groups(subs.size());
+    for (auto& p : pairs) {
+        std::size_t g = 0;
+        for (std::size_t k = 1; k < subs.size(); ++k)
+            if (std::find(subs[k].codes.begin(), subs[k].codes.end(), p.code) !=
+                subs[k].codes.end())
+                g = k;
+        groups[g].push_back(std::move(p));
+    }
+    pairs.clear();
+    for (std::size_t k = 0; k < subs.size(); ++k) {
+        pairs.push_back(DxfPair{100, subs[k].name});
+        for (auto& p : groups[k]) pairs.push_back(std::move(p));
+    }
+}
+
 bool isStringCode(int code) {
     const ValueKind k = valueKind(code);
     return k == ValueKind::kString && code != 100 && code != 102;
@@ -548,8 +614,14 @@ namespace {
 
 void readText(const Object& o, TextGeom& g, Decoder& decode, int vAlignCode) {
     bool haveAlign = false;
+    bool attributePart = false;  // after the text, the attribute's own codes
     for (std::size_t i = 1; i < o.pairs.size(); ++i) {
         const Pair& p = o.pairs[i];
+        if (p.code == 100 && trimmed(p.value).rfind("AcDbAttribute", 0) == 0) attributePart = true;
+        if (attributePart) {
+            if (p.code == vAlignCode) g.vAlign = static_cast<int>(p.integer);
+            continue;
+        }
         switch (p.code) {
             case 10:
                 g.position.x = p.real;
@@ -628,8 +700,23 @@ void EntityReader::insert(const Object& o) {
             case 42:
                 g.yScale = p.real;
                 break;
+            case 43:
+                g.zScale = p.real;
+                break;
             case 50:
                 g.rotation = p.real * kDegToRad;
+                break;
+            case 70:
+                g.columns = static_cast<int>(std::clamp<std::int64_t>(p.integer, 1, 32767));
+                break;
+            case 71:
+                g.rows = static_cast<int>(std::clamp<std::int64_t>(p.integer, 1, 32767));
+                break;
+            case 44:
+                g.columnSpacing = p.real;
+                break;
+            case 45:
+                g.rowSpacing = p.real;
                 break;
             default:
                 break;
@@ -755,6 +842,10 @@ void EntityReader::kept(const Object& o, std::string_view type) {
         }
         g.pairs.push_back(
             DxfPair{p.code, isStringCode(p.code) ? decode_(p.value) : std::string(p.value)});
+    }
+    if (!anyMarker) {
+        const auto subs = subclassesOf(type, o.integer(70, 0));
+        if (!subs.empty()) addSubclassMarkers(g.pairs, subs);
     }
     e.geom = std::move(g);
     if (!isDrawnKeptKind(type)) ++log_.kept[std::string(type)];

@@ -65,6 +65,30 @@ void TableReader::linetype(const Object& o) {
     ++read_;
 }
 
+void TableReader::keptRecord(const Object& o) {
+    KeptRecord r;
+    r.table.assign(o.type());
+    bool inGroup = false;
+    for (std::size_t i = 1; i < o.pairs.size(); ++i) {
+        const Pair& p = o.pairs[i];
+        if (p.code == 102) {
+            inGroup = !inGroup && !p.value.empty() && p.value.front() == '{';
+            continue;
+        }
+        // Handles and pointers name the file's own records, which are
+        // numbered anew on saving; code 5 of a DIMSTYLE is an arrow block's
+        // name in old files and a handle in new ones.
+        const ValueKind kind = valueKind(p.code);
+        if (inGroup || p.code == 5 || p.code == 100 || kind == ValueKind::kHandle) continue;
+        if (p.code == 2 && r.name.empty()) r.name = decode_(p.value);
+        r.pairs.push_back(
+            DxfPair{p.code, kind == ValueKind::kString ? decode_(p.value) : std::string(p.value)});
+    }
+    if (r.name.empty()) return;
+    d_.addKeptRecord(std::move(r));
+    ++read_;
+}
+
 Block* TableReader::block(const Object& o) {
     const Pair* namePair = o.find(2);
     const std::string name = decode_(namePair ? namePair->value : std::string_view());

@@ -141,6 +141,8 @@ public:
     TableReader(Drawing& d, Decoder& decoder, ReadLog& log) : d_(d), decode_(decoder), log_(log) {}
     void layer(const Object& o);
     void linetype(const Object& o);
+    /// A record of a table the host does not model, kept as its pairs.
+    void keptRecord(const Object& o);
     /// A BLOCK record: the block the entities after it belong to, or nullptr
     /// for the layout blocks.
     Block* block(const Object& o);

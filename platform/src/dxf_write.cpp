@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <set>
 #include <unordered_set>
@@ -284,6 +285,9 @@ struct Plan {
     /// Applications named by extended data, beside ACAD.
     std::vector<std::string> appids;
     std::vector<std::uint64_t> appidHandles;
+    /// Records of tables the host does not model, kept from a file, by
+    /// table, each with its handle.
+    std::map<std::string, std::vector<std::pair<const KeptRecord*, std::uint64_t>>> kept;
 };
 
 /// Objects written after an entity's own: a kept kind's later objects, an
@@ -462,8 +466,26 @@ Plan makePlan(const Drawing& d) {
         p.subFirst = p.next;
         p.next += following;
     }
+    for (const auto& r : d.keptRecords()) {
+        const bool ours =
+            (r.table == "STYLE" || r.table == "DIMSTYLE") && equalsNoCase(r.name, "Standard");
+        if (ours || r.name.empty()) continue;
+        if (r.table == "APPID") {
+            if (!equalsNoCase(r.name, "ACAD") &&
+                std::none_of(p.appids.begin(), p.appids.end(),
+                             [&](const std::string& a) { return equalsNoCase(a, r.name); }))
+                p.appids.push_back(r.name);
+            continue;
+        }
+        auto& list = p.kept[r.table];
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const auto& k) { return equalsNoCase(k.first->name, r.name); }))
+            list.emplace_back(&r, 0);
+    }
     p.appidHandles.clear();
     for (std::size_t i = 0; i < p.appids.size(); ++i) p.appidHandles.push_back(p.fresh());
+    for (auto& [table, list] : p.kept)
+        for (auto& k : list) k.second = p.fresh();
 
     // Named objects: the root keeps its handle; the file's own group
     // dictionary is added; everything reachable from the root follows.
@@ -642,6 +664,30 @@ private:
         out_.dxfString(100, subclass);
     }
 
+    int keptCount(const std::string& table) const {
+        const auto it = plan_.kept.find(table);
+        return it == plan_.kept.end() ? 0 : static_cast<int>(it->second.size());
+    }
+
+    /// The kept records of a table, as they came but under new handles.
+    void keptRecords(const std::string& table, std::uint64_t tableHandle, const char* subclass) {
+        const auto it = plan_.kept.find(table);
+        if (it == plan_.kept.end()) return;
+        for (const auto& [r, h] : it->second) {
+            out_.setContext(h);
+            if (table == "DIMSTYLE") {
+                out_.dxfString(0, "DIMSTYLE");
+                out_.handleCode(105, h);
+                out_.handleCode(330, tableHandle);
+                out_.dxfString(100, "AcDbSymbolTableRecord");
+                out_.dxfString(100, subclass);
+            } else {
+                symbolRecord(table.c_str(), h, tableHandle, subclass);
+            }
+            for (const auto& p : r->pairs) keptPair(p);
+        }
+    }
+
     void tables() {
         out_.section("TABLES");
 
@@ -690,7 +736,7 @@ private:
         }
         out_.dxfString(0, "ENDTAB");
 
-        tableHead("STYLE", plan_.tStyle, 1);
+        tableHead("STYLE", plan_.tStyle, 1 + keptCount("STYLE"));
         symbolRecord("STYLE", plan_.style, plan_.tStyle, "AcDbTextStyleTableRecord");
         out_.dxfString(2, "Standard");
         out_.dxfInt(70, 0);
@@ -701,11 +747,14 @@ private:
         out_.dxfReal(42, 2.5);
         out_.dxfString(3, "txt");
         out_.dxfString(4, "gbcbig.shx");
+        keptRecords("STYLE", plan_.tStyle, "AcDbTextStyleTableRecord");
         out_.dxfString(0, "ENDTAB");
 
-        tableHead("VIEW", plan_.tView, 0);
+        tableHead("VIEW", plan_.tView, keptCount("VIEW"));
+        keptRecords("VIEW", plan_.tView, "AcDbViewTableRecord");
         out_.dxfString(0, "ENDTAB");
-        tableHead("UCS", plan_.tUcs, 0);
+        tableHead("UCS", plan_.tUcs, keptCount("UCS"));
+        keptRecords("UCS", plan_.tUcs, "AcDbUCSTableRecord");
         out_.dxfString(0, "ENDTAB");
 
         tableHead("APPID", plan_.tAppid, static_cast<int>(1 + plan_.appids.size()));
@@ -719,7 +768,7 @@ private:
         }
         out_.dxfString(0, "ENDTAB");
 
-        tableHead("DIMSTYLE", plan_.tDimstyle, 1);
+        tableHead("DIMSTYLE", plan_.tDimstyle, 1 + keptCount("DIMSTYLE"));
         out_.dxfString(100, "AcDbDimStyleTable");
         out_.dxfString(0, "DIMSTYLE");
         out_.handleCode(105, plan_.dimstyle);
@@ -728,6 +777,7 @@ private:
         out_.dxfString(100, "AcDbDimStyleTableRecord");
         out_.dxfString(2, "Standard");
         out_.dxfInt(70, 0);
+        keptRecords("DIMSTYLE", plan_.tDimstyle, "AcDbDimStyleTableRecord");
         out_.dxfString(0, "ENDTAB");
 
         tableHead("BLOCK_RECORD", plan_.tBlockRecord, static_cast<int>(plan_.blocks.size() + 2));
@@ -840,25 +890,8 @@ private:
             out_.dxfString(p.code, p.value);
     }
 
-    /// Subclass markers for kept kinds from files that have none (release
-    /// 12), so that readers of release 2000 find their data.
-    static const char* markerOf(const std::string& kind) {
-        if (kind == "POINT") return "AcDbPoint";
-        if (kind == "SOLID" || kind == "TRACE") return "AcDbTrace";
-        if (kind == "3DFACE") return "AcDbFace";
-        if (kind == "SHAPE") return "AcDbShape";
-        return nullptr;
-    }
-
     void geometry(const KeptGeom& g, const DL_Attributes& a) {
         entityHead(g.kind.c_str(), handle_, owner_, a);
-        bool anyMarker = false;
-        for (const auto& p : g.pairs) {
-            if (p.code == 0) break;
-            if (p.code == 100) anyMarker = true;
-        }
-        if (!anyMarker)
-            if (const char* m = markerOf(g.kind)) out_.dxfString(100, m);
         for (const auto& p : g.pairs) {
             if (p.code == 0) break;
             keptPair(p);
@@ -889,8 +922,14 @@ private:
         out_.coord(10, g.position.x, g.position.y, g.position.z);
         out_.dxfReal(41, g.xScale);
         out_.dxfReal(42, g.yScale);
-        out_.dxfReal(43, 1.0);
+        out_.dxfReal(43, g.zScale);
         out_.dxfReal(50, tame(g.rotation) * kRadToDeg);
+        if (g.columns > 1 || g.rows > 1) {
+            out_.dxfInt(70, g.columns);
+            out_.dxfInt(71, g.rows);
+            out_.dxfReal(44, g.columnSpacing);
+            out_.dxfReal(45, g.rowSpacing);
+        }
         extendedData(xdata);
         for (const auto& at : g.attribs) {
             const int color = (at.color >= 0 && at.color <= 256) ? at.color : kColorByLayer;
@@ -989,11 +1028,11 @@ private:
             a);
     }
     void geometry(const InsertGeom& g, const DL_Attributes& a) {
-        dxf_.writeInsert(
-            out_,
-            DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z, g.xScale,
-                          g.yScale, 1.0, tame(g.rotation) * kRadToDeg, 1, 1, 0.0, 0.0),
-            a);
+        dxf_.writeInsert(out_,
+                         DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z,
+                                       g.xScale, g.yScale, g.zScale, tame(g.rotation) * kRadToDeg,
+                                       g.columns, g.rows, g.columnSpacing, g.rowSpacing),
+                         a);
     }
 
     void dictionary(std::uint64_t h, std::uint64_t owner,

@@ -1,6 +1,7 @@
 // Fixture steps of the file tests that involve other programs:
 //   dxf_fixture_tool write FILE        saves the sample drawing
 //   dxf_fixture_tool read-ezdxf FILE   reads what ezdxf_check.py make wrote
+//   dxf_fixture_tool resave IN OUT     opens IN and saves it as OUT
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -68,8 +69,21 @@ void readEzdxf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "resave") {
+        // Opens a file as the host does and saves it again.
+        try {
+            DxfReadNotes notes;
+            const auto d = readDxf(argv[2], &notes);
+            for (const auto& m : notes.messages()) std::printf("%s\n", m.c_str());
+            writeDxf(*d, argv[3]);
+            return 0;
+        } catch (const DxfError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write|read-ezdxf FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write|read-ezdxf FILE | resave IN OUT\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];

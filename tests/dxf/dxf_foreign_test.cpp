@@ -79,6 +79,77 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeKeep) {
     EXPECT_NE(d->entities()[0].handle, d->entities()[5].handle);
 }
 
+// Records other programs write that hold names or nothing where a handle
+// could stand: each file reads, with its LINE.
+struct Record {
+    const char* name;
+    std::string tables;  // pairs of the TABLES section
+};
+
+void PrintTo(const Record& r, std::ostream* os) { *os << r.name; }
+
+class OddRecords : public ::testing::TestWithParam<Record> {};
+
+TEST_P(OddRecords, Read) {
+    DxfReadNotes notes;
+    const auto d = readDxfText(dxfOf("0 SECTION 2 TABLES " + GetParam().tables +
+                                     " 0 ENDSEC 0 SECTION 2 ENTITIES "
+                                     "0 LINE 8 0 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF"),
+                               "odd.dxf", &notes);
+    EXPECT_EQ(d->entities().size(), 1u);
+    EXPECT_TRUE(notes.problems.empty()) << notes.problems.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddRecords,
+    ::testing::Values(
+        // LibreCAD's writer: the text style and the leader arrow by name.
+        Record{"dimstyle_340_name",
+               "0 TABLE 2 DIMSTYLE 70 1 0 DIMSTYLE 105 27 2 Standard 70 0 340 Standard 0 ENDTAB"},
+        Record{"dimstyle_340_341_empty",
+               "0 TABLE 2 DIMSTYLE 70 1 0 DIMSTYLE 105 27 2 Standard 70 0 340 _ 341 _ 0 ENDTAB"},
+        // Release 12 (as ezdxf writes it): code 5 is the arrow block's name.
+        Record{"dimstyle_5_arrow_name",
+               "0 TABLE 2 DIMSTYLE 70 1 0 DIMSTYLE 2 EZDXF 70 0 5 _ARCHTICK 6 _ 7 _ 0 ENDTAB"},
+        Record{"entity_handle_not_hex",
+               "0 TABLE 2 LAYER 70 1 0 LAYER 5 XYZ 2 0 70 0 62 7 6 CONTINUOUS 0 ENDTAB"}),
+    [](const ::testing::TestParamInfo<Record>& p) { return std::string(p.param.name); });
+
+TEST(ForeignDxf, KindsKeptUnchangedAreNamedAndWrittenBackInPlace) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 ENTITIES "
+        "0 LINE 8 0 10 0 20 0 11 1 21 1 "
+        "0 XLINE 5 2A 100 AcDbEntity 8 AUX 62 3 100 AcDbXline 10 1 20 2 30 0 11 1 21 0 31 0 "
+        "0 XLINE 100 AcDbEntity 8 AUX 100 AcDbXline 10 5 20 5 30 0 11 0 21 1 31 0 "
+        "0 RAY 100 AcDbEntity 8 0 100 AcDbRay 10 0 20 0 30 0 11 1 21 0 31 0 "
+        "0 CIRCLE 8 0 10 0 20 0 40 2 "
+        "0 ENDSEC 0 EOF");
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "kept.dxf", &notes);
+    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 1 RAY, 2 XLINE");
+    ASSERT_EQ(d->entities().size(), 5u);
+    const Entity& xline = d->entities()[1];
+    EXPECT_EQ(xline.handle, 0x2Au);
+    EXPECT_EQ(xline.layer, "AUX");
+    EXPECT_EQ(xline.color, 3);
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelda-kept-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "kept.dxf").string();
+    writeDxf(*d, path);
+    const auto again = readDxf(path);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(again->entities().size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_STREQ(entityTypeName(again->entities()[i]), entityTypeName(d->entities()[i]));
+        EXPECT_EQ(again->entities()[i].handle, d->entities()[i].handle);
+    }
+    EXPECT_EQ(std::get<KeptGeom>(again->entities()[1].geom).pairs,
+              std::get<KeptGeom>(xline.geom).pairs);
+    EXPECT_EQ(again->entities()[1].layer, "AUX");
+}
+
 TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
     const std::string text = dxfOf(
         "0 SECTION 2 OBJECTS "

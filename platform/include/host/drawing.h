@@ -109,6 +109,9 @@ struct InsertGeom {
     double yScale = 1.0;
     double rotation = 0.0;  // radians
     std::vector<AttribGeom> attribs{};
+    double zScale = 1.0;
+    int columns = 1, rows = 1;  // an array of copies
+    double columnSpacing = 0.0, rowSpacing = 0.0;
 };
 
 /// One group code of a file and its value (texts in UTF-8).
@@ -177,6 +180,15 @@ struct Block {
     Vec3 base;
     std::vector<Entity> entities;
     int flags = 0;  // 1 anonymous, 2 has attribute definitions, ...
+};
+
+/// A table record the host does not model (a text style, a dimension
+/// style, an application, a view, a UCS), kept as the group codes after its
+/// handles: written back in its table.
+struct KeptRecord {
+    std::string table;  // "STYLE", "DIMSTYLE", ...
+    std::string name;
+    std::vector<DxfPair> pairs{};
 };
 
 /// A header variable value.
@@ -251,6 +263,10 @@ public:
     /// writers of files.
     const std::map<std::uint64_t, std::unique_ptr<AcDbObject>>& objects() const { return objects_; }
 
+    // Table records kept as they came from a file.
+    const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
+    void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
+
     // Where the drawing lives on disk (DWGNAME and DWGPREFIX derive from it).
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
@@ -267,6 +283,7 @@ private:
     std::uint64_t namedObjects_ = 0;
     std::uint64_t nextHandle_ = 0x20;
     std::string path_;
+    std::vector<KeptRecord> keptRecords_;
 };
 
 std::string toUpperAscii(std::string s);
