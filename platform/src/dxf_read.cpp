@@ -203,8 +203,16 @@ private:
         cur_.pairs.clear();
     }
 
-    void closeSection() {
+    /// The entities read for a block go over to it.
+    void endBlock() {
         entities_.setTarget(nullptr, false);
+        if (block_) blockEntities_.moveInto(block_->entities);
+        blockEntities_.clear();
+        block_ = nullptr;
+    }
+
+    void closeSection() {
+        endBlock();
         if (section_ == Section::kHeader) applyCodepage();
         section_ = Section::kNone;
         sectionName_.clear();
@@ -248,10 +256,11 @@ private:
                 tables_.keptRecord(o);
         } else if (section_ == Section::kBlocks) {
             if (type == "BLOCK") {
-                Block* b = tables_.block(o);
-                entities_.setTarget(b ? &b->entities : nullptr, true);
+                endBlock();
+                block_ = tables_.block(o);
+                entities_.setTarget(block_ ? &blockEntities_ : nullptr, true);
             } else if (type == "ENDBLK") {
-                entities_.setTarget(nullptr, false);
+                endBlock();
             } else {
                 entities_.take(o);
             }
@@ -355,7 +364,7 @@ private:
         const auto blockEntities = [&d](std::size_t i) -> std::vector<Entity>& {
             return const_cast<Block&>(d.blocks()[i]).entities;
         };
-        for (auto& e : model_) claim(e);
+        model_.forEach(claim);
         for (std::size_t i = 0; i < d.blocks().size(); ++i)
             for (auto& e : blockEntities(i)) claim(e);
         for (const auto& s : seen) maxHandle = std::max(maxHandle, s);
@@ -363,11 +372,12 @@ private:
         for (std::size_t i = 0; i < d.blocks().size(); ++i)
             for (auto& e : blockEntities(i))
                 if (e.handle == 0) e.handle = d.newHandle();
-        // Handles are settled: the entities go over as they are, in one move.
-        for (auto& e : model_)
+        // Handles are settled: the entities go over, the chunks they were
+        // read into freed as they empty.
+        model_.forEach([&d](Entity& e) {
             if (e.handle == 0) e.handle = d.newHandle();
-        d.entities() = std::move(model_);
-        model_.clear();
+        });
+        model_.moveInto(d.entities());
 
         tables_.buildNamedObjects();
     }
@@ -382,7 +392,9 @@ private:
     Section section_ = Section::kNone;
     std::string sectionName_;
     std::vector<HeaderValue> header_;
-    std::vector<Entity> model_;
+    dxf::EntityChunks model_;
+    dxf::EntityChunks blockEntities_;  // of the block being read
+    Block* block_ = nullptr;
 };
 
 std::unique_ptr<Drawing> readFrom(std::string_view data, const std::string& name,

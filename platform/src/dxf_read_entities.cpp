@@ -238,6 +238,18 @@ void addSubclassMarkers(std::vector<DxfPair>& pairs, const std::vector<Subclass>
     }
 }
 
+/// Equal but for the case of ASCII letters.
+bool sameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 bool isStringCode(int code) {
     const ValueKind k = valueKind(code);
     return k == ValueKind::kString && code != 100 && code != 102;
@@ -304,12 +316,15 @@ void EntityReader::common(const Object& o, Entity& e, std::size_t& firstData) {
                                                                : kColorByLayer;
                 break;
             case 6: {
-                std::string lt = decode_(p.value);
-                if (lt.empty() || equalsNoCase(lt, "BYLAYER"))
-                    lt = "BYLAYER";
-                else if (equalsNoCase(lt, "BYBLOCK"))
-                    lt = "BYBLOCK";
-                e.linetype = std::move(lt);
+                const std::string_view raw = trimmed(p.value);
+                if (raw.empty() || sameAscii(raw, "BYLAYER")) {
+                    e.linetype = "BYLAYER";
+                } else if (sameAscii(raw, "BYBLOCK")) {
+                    e.linetype = "BYBLOCK";
+                } else {
+                    e.linetype = decode_(p.value);
+                    if (e.linetype.empty()) e.linetype = "BYLAYER";
+                }
                 break;
             }
             case 420:

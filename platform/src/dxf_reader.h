@@ -3,6 +3,7 @@
 // records and objects, which build the drawing straight from the pairs.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,44 @@ struct ReadLog {
     }
 };
 
+/// Entities in chunks: grows without copying what it holds (no doubling of
+/// one large array), and hands them over chunk by chunk, each freed as soon
+/// as it is empty.
+class EntityChunks {
+public:
+    void push_back(Entity&& e) {
+        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(std::min<std::size_t>(kChunk, std::max<std::size_t>(16, size_)));
+        }
+        chunks_.back().push_back(std::move(e));
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    template <class F>
+    void forEach(F f) {
+        for (auto& c : chunks_)
+            for (auto& e : c) f(e);
+    }
+    void moveInto(std::vector<Entity>& out) {
+        out.reserve(out.size() + size_);
+        for (auto& c : chunks_) {
+            for (auto& e : c) out.push_back(std::move(e));
+            std::vector<Entity>().swap(c);
+        }
+        clear();
+    }
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+    std::vector<std::vector<Entity>> chunks_;
+    std::size_t size_ = 0;
+};
+
 /// Entity kinds read into the host's own geometry; all others are kept as
 /// their pairs (KeptGeom).
 bool isModelledEntity(std::string_view type);
@@ -77,7 +116,7 @@ public:
     EntityReader(Decoder& decoder, ReadLog& log) : decode_(decoder), log_(log) {}
 
     /// Where the entities go; nullptr drops them (a layout block's own).
-    void setTarget(std::vector<Entity>* target, bool inBlock) {
+    void setTarget(EntityChunks* target, bool inBlock) {
         finishPending();
         target_ = target;
         inBlock_ = inBlock;
@@ -107,7 +146,7 @@ private:
 
     Decoder& decode_;
     ReadLog& log_;
-    std::vector<Entity>* target_ = nullptr;
+    EntityChunks* target_ = nullptr;
     enum class Pending {
         kNone,
         kPolyline,

@@ -154,9 +154,12 @@ void Host::openDrawing(const std::string& path) {
             actual = ResolvePathNoCase(p.string());
         }
     }
-    auto d = readDxf(actual);
+    DxfReadNotes notes;
+    auto d = readDxf(actual, &notes);
     d->setPath(fs::absolute(actual).string());
     drawing_ = std::move(d);
+    // What was skipped as damaged, and what is kept without being understood.
+    for (const auto& line : notes.messages()) message(line);
 }
 
 std::string Host::saveDrawing(const std::string& path) {
