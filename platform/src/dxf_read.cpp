@@ -163,7 +163,8 @@ public:
             if (section_ != Section::kNone) closeSection();
         }
         const std::size_t readCount = header_.size() + tables_.read() + entities_.read();
-        if (!log_.problems.empty() && readCount == 0) throw DxfError(log_.problems.front());
+        if (log_.problems.size() > log_.softProblems && readCount == 0)
+            throw DxfError(log_.problems.front());
         finishDrawing();
         if (notes) {
             notes->problems = std::move(log_.problems);

@@ -401,6 +401,7 @@ bool EntityReader::take(const Object& o) {
     if (type == "SEQEND" || type == "VERTEX" || type == "ATTRIB") {
         // Parts of a sequence without its head: nothing to attach them to.
         skip(o, std::string(type) + " without the entity it belongs to");
+        ++log_.softProblems;
         return true;
     }
     if (type == "LINE")

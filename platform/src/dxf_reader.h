@@ -58,6 +58,9 @@ struct ReadLog {
     std::string fileName;
     std::vector<std::string> problems;  // "file:line: what; what was skipped"
     std::size_t skippedEntities = 0;
+    /// Problems that alone never refuse a file (parts of a sequence without
+    /// its head, which older readers passed over silently).
+    std::size_t softProblems = 0;
     std::map<std::string, std::size_t> kept;  // kinds kept unchanged, by count
     void problem(std::size_t line, const std::string& what) {
         problems.push_back(fileName + ":" + std::to_string(line) + ": " + what);

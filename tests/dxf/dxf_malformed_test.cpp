@@ -141,6 +141,15 @@ TEST(MalformedDxf, ACutShortFileOpensWithWhatItHolds) {
     EXPECT_NE(notes.problems[0].find("cut short"), std::string::npos);
 }
 
+TEST(MalformedDxf, AStrayVertexAloneStillOpens) {
+    // Older readers passed over it; the file holds nothing else to refuse.
+    DxfReadNotes notes;
+    const auto d = readDxfText(withEntities("0\nVERTEX\n10\n0\n20\n0\n"), "stray.dxf", &notes);
+    EXPECT_TRUE(d->entities().empty());
+    ASSERT_EQ(notes.problems.size(), 1u);
+    EXPECT_EQ(notes.problems[0].rfind("stray.dxf:5:", 0), 0u) << notes.problems[0];
+}
+
 TEST(MalformedDxf, ErrorDeepInAHugeFileNamesItsLine) {
     std::string text = "0\nSECTION\n2\nENTITIES\n";
     const int lines = 200000;
