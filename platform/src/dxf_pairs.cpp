@@ -155,9 +155,15 @@ void PairReader::resync() {
         const std::size_t afterCode = pos_, lineAfterCode = line_;
         if (!nextLine(name)) return;
         name = trimmed(name);
+        // An object name: capitals, digits and underscores, with a capital
+        // (a number here is a value, not a name).
         bool ok = !name.empty() && name.size() < 64;
-        for (char c : name)
+        bool letter = false;
+        for (char c : name) {
+            if (c >= 'A' && c <= 'Z') letter = true;
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) ok = false;
+        }
+        ok = ok && letter;
         if (ok) {
             pos_ = at;
             line_ = lineAt;

@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedEntity,
     ::testing::Values(
         Damage{"real_not_a_number", "0\nCIRCLE\n10\nten\n40\n1\n", 20, "not a number"},
+        // After the damage a value 0 followed by a number is no object.
+        Damage{"resync_past_values", "0\nCIRCLE\n10\nten\n20\n0\n40\n1\n", 20, "not a number"},
         Damage{"code_not_a_number", "0\nCIRCLE\nabc\n1\n40\n1\n", 19, "group code expected"},
         Damage{"unknown_code", "0\nCIRCLE\n85\n1\n", 19, "unknown group code 85"},
         Damage{"int16_overflow", "0\nCIRCLE\n62\n99999\n", 20, "16-bit"},

@@ -252,7 +252,7 @@ TEST(HostCommands, OpeningADamagedDrawingSaysWhatWasSkippedAndKept) {
     h.host().openDrawing(path);
     EXPECT_EQ(h.drawing().entities().size(), 2u);
     const std::string t = h.transcript();
-    EXPECT_NE(t.find("theirs.dxf:20: value of group code 10 is not a number"), std::string::npos)
+    EXPECT_NE(t.find("theirs.dxf:22: value of group code 10 is not a number"), std::string::npos)
         << t;
     EXPECT_NE(t.find("1 damaged entity was skipped"), std::string::npos) << t;
     EXPECT_NE(t.find("kept unchanged: 1 WIPEOUT"), std::string::npos) << t;
