@@ -1,6 +1,7 @@
 // Drawing-file throughput: issue N LINE commands through the host, save the
 // drawing as DXF, read it back, and compare with ezdxf doing the same through
-// bench/ezdxf_bench.py.
+// bench/ezdxf_bench.py, and with a bare loop that splits the file's lines and
+// parses its numbers once (medians of three reads, wall and CPU time).
 //
 //   dxf_bench [--count N] [--dir DIR] [--no-ezdxf]
 //
@@ -12,12 +13,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acad/ads.h"
 #include "host/drawing.h"
@@ -73,10 +78,53 @@ Theirs runEzdxf(long count, const std::string& path) {
 
 }  // namespace
 
-/// The reading step in a process of its own: prints "read_s" and "rss_kb".
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// The least any reader must do: read the file, split its lines and parse
+/// each group code and each real value once. Returns a checksum so that
+/// nothing is optimised away.
+double bareRead(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::string bytes;
+    char buf[1 << 16];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, got);
+    std::fclose(f);
+    double sum = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    long code = 0;
+    bool isCode = true;
+    while (p < end) {
+        const char* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* e = nl ? nl : end;
+        const char* b = p;
+        while (b < e && *b == ' ') ++b;
+        if (isCode) {
+            std::from_chars(b, e, code);
+        } else if (code >= 10 && code < 60) {
+            double v = 0;
+            std::from_chars(b, e, v);
+            sum += v;
+        }
+        isCode = !isCode;
+        p = e + 1;
+    }
+    return sum;
+}
+
+/// The reading step in a process of its own: prints "read_s", "read_cpu",
+/// "rss_kb", then "bare_s" and "bare_cpu" of the bare loop over the file.
 int readOnly(const std::string& path, long count) {
     const long rss0 = maxRssKb();
     const auto t0 = Clock::now();
+    const double c0 = cpuSeconds();
     try {
         const auto d = host::readDxf(path);
         if (static_cast<long>(d->entities().size()) != count) {
@@ -84,12 +132,25 @@ int readOnly(const std::string& path, long count) {
             return 1;
         }
         const auto t1 = Clock::now();
-        std::printf("read_s %.6f\nrss_kb %ld\n", seconds(t0, t1), maxRssKb() - rss0);
+        const double c1 = cpuSeconds();
+        std::printf("read_s %.6f\nread_cpu %.6f\nrss_kb %ld\n", seconds(t0, t1), c1 - c0,
+                    maxRssKb() - rss0);
     } catch (const host::DxfError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    const auto t2 = Clock::now();
+    const double c2 = cpuSeconds();
+    const double sum = bareRead(path);
+    const auto t3 = Clock::now();
+    const double c3 = cpuSeconds();
+    std::printf("bare_s %.6f\nbare_cpu %.6f\nchecksum %.1f\n", seconds(t2, t3), c3 - c2, sum);
     return 0;
+}
+
+double median3(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 int main(int argc, char** argv) {
@@ -147,9 +208,10 @@ int main(int argc, char** argv) {
     // Reading, in a fresh process.
     const std::string cmd = "'" + fs::canonical("/proc/self/exe").string() + "' --read-only '" +
                             ours + "' " + std::to_string(count);
-    double tRead = 0;
+    // Three runs; medians.
+    std::vector<double> reads, readCpus, bares, bareCpus;
     long readRssKb = 0;
-    {
+    for (int run = 0; run < 3; ++run) {
         std::FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) {
             std::perror("popen");
@@ -157,15 +219,23 @@ int main(int argc, char** argv) {
         }
         char word[32];
         double value = 0;
+        double tr = 0;
         while (std::fscanf(p, "%31s %lf", word, &value) == 2) {
-            if (std::string(word) == "read_s") tRead = value;
-            if (std::string(word) == "rss_kb") readRssKb = static_cast<long>(value);
+            const std::string w = word;
+            if (w == "read_s") tr = value;
+            if (w == "read_cpu") readCpus.push_back(value);
+            if (w == "bare_s") bares.push_back(value);
+            if (w == "bare_cpu") bareCpus.push_back(value);
+            if (w == "rss_kb") readRssKb = std::max(readRssKb, static_cast<long>(value));
         }
-        if (::pclose(p) != 0 || tRead <= 0) {
+        if (::pclose(p) != 0 || tr <= 0) {
             std::fprintf(stderr, "reading the file back failed\n");
             return 1;
         }
+        reads.push_back(tr);
     }
+    const double tRead = median3(reads), tReadCpu = median3(readCpus);
+    const double tBare = median3(bares), tBareCpu = median3(bareCpus);
     fs::remove(ours);
 
     const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2);
@@ -176,6 +246,9 @@ int main(int argc, char** argv) {
                 mb / tWrite);
     std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead,
                 mb / tRead);
+    std::printf("read DXF (CPU)        %.3f s\n", tReadCpu);
+    std::printf("bare split+from_chars %.3f s  CPU %.3f s\n", tBare, tBareCpu);
+    std::printf("ours / bare loop      wall %.2f  CPU %.2f\n", tRead / tBare, tReadCpu / tBareCpu);
     std::printf("peak memory building  %.0f bytes/entity\n",
                 static_cast<double>(rss1 - rss0) * 1024.0 / n);
     std::printf("peak memory reading   %.0f bytes/entity\n",

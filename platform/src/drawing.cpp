@@ -1,6 +1,7 @@
 #include "host/drawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -59,9 +60,28 @@ bool isFinite(const Geometry& geom) {
 }
 
 const char* entityTypeName(const Entity& e) {
+    if (const auto* kept = std::get_if<KeptGeom>(&e.geom)) return kept->kind.c_str();
     static constexpr const char* kNames[] = {"LINE",  "ARC",  "CIRCLE", "LWPOLYLINE",
                                              "HATCH", "TEXT", "INSERT"};
     return kNames[e.geom.index()];
+}
+
+const std::string* KeptGeom::find(int code) const {
+    for (const auto& p : pairs) {
+        if (p.code == code) return &p.value;
+        if (p.code == 0) break;  // the next object of the entity
+    }
+    return nullptr;
+}
+
+double KeptGeom::real(int code, double fallback) const {
+    const std::string* v = find(code);
+    if (!v) return fallback;
+    double d = 0;
+    const char* b = v->data();
+    while (b != v->data() + v->size() && (*b == ' ' || *b == '+')) ++b;
+    const auto r = std::from_chars(b, v->data() + v->size(), d);
+    return r.ec == std::errc() && std::isfinite(d) ? d : fallback;
 }
 
 double Linetype::patternLength() const {
@@ -149,7 +169,7 @@ const Block* Drawing::findBlock(const std::string& name) const {
 }
 Block& Drawing::addBlock(const std::string& name) {
     if (Block* b = findBlock(name)) return *b;
-    blocks_.push_back(Block{name, {}, {}});
+    blocks_.push_back(Block{name, {}, {}, 0});
     return blocks_.back();
 }
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <set>
 #include <unordered_set>
@@ -248,6 +249,7 @@ struct LayerOut {
     int color = 7;
     std::string linetype;
     std::uint64_t handle = 0;
+    const Layer* layer = nullptr;  // the drawing's, for its flags
 };
 struct BlockOut {
     const Block* block = nullptr;  // null: an empty block made up for an INSERT
@@ -279,7 +281,27 @@ struct Plan {
     std::uint64_t root = 0, group = 0;
     std::vector<std::pair<std::string, std::uint64_t>> rootEntries;
     std::vector<ObjectOut> objects;  // below the root, parents first
+    /// Handles for the objects that follow an entity (ATTRIB, VERTEX,
+    /// SEQEND), handed out in writing order from subFirst.
+    std::uint64_t subFirst = 0;
+    /// Applications named by extended data, beside ACAD.
+    std::vector<std::string> appids;
+    std::vector<std::uint64_t> appidHandles;
+    /// Records of tables the host does not model, kept from a file, by
+    /// table, each with its handle.
+    std::map<std::string, std::vector<std::pair<const KeptRecord*, std::uint64_t>>> kept;
 };
+
+/// Objects written after an entity's own: a kept kind's later objects, an
+/// insert's attributes and their SEQEND.
+std::size_t followingObjects(const Entity& e) {
+    if (const auto* k = std::get_if<KeptGeom>(&e.geom))
+        return static_cast<std::size_t>(std::count_if(
+            k->pairs.begin(), k->pairs.end(), [](const DxfPair& p) { return p.code == 0; }));
+    if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
+        return ins->attribs.empty() ? 0 : ins->attribs.size() + 1;
+    return 0;
+}
 
 bool isStandardLinetype(const std::string& name) {
     return equalsNoCase(name, "BYBLOCK") || equalsNoCase(name, "BYLAYER") ||
@@ -343,18 +365,19 @@ Plan makePlan(const Drawing& d) {
         const int a = std::abs(c);
         return (a >= 1 && a <= 255) ? c : 7;
     };
-    if (!d.findLayer("0")) p.layers.push_back({"0", 7, "Continuous", 0});
+    if (!d.findLayer("0")) p.layers.push_back({"0", 7, "Continuous", 0, nullptr});
     for (const auto& l : d.layers())
         if (!l.name.empty() && !hasLayer(l.name))
-            p.layers.push_back(
-                {l.name, layerColor(l.color), l.linetype.empty() ? "Continuous" : l.linetype, 0});
+            p.layers.push_back({l.name, layerColor(l.color),
+                                l.linetype.empty() ? "Continuous" : l.linetype, 0, &l});
 
     const auto needLinetype = [&](const std::string& name) {
         if (name.empty() || hasLinetype(name)) return;
         p.linetypes.push_back({name, "", {}, 0});
     };
     const auto needLayer = [&](const std::string& name) {
-        if (!name.empty() && !hasLayer(name)) p.layers.push_back({name, 7, "Continuous", 0});
+        if (!name.empty() && !hasLayer(name))
+            p.layers.push_back({name, 7, "Continuous", 0, nullptr});
     };
     for (const auto& l : p.layers) needLinetype(l.linetype);
 
@@ -424,6 +447,47 @@ Plan makePlan(const Drawing& d) {
         b.begin = p.fresh();
         b.end = p.fresh();
     }
+
+    // Handles of the objects that follow entities, and the applications of
+    // their extended data.
+    std::size_t following = 0;
+    const auto visitFollowing = [&](const Entity& e) {
+        following += followingObjects(e);
+        for (const auto& x : e.xdata) {
+            if (x.code != 1001 || x.value.empty() || equalsNoCase(x.value, "ACAD")) continue;
+            if (std::none_of(p.appids.begin(), p.appids.end(),
+                             [&](const std::string& a) { return equalsNoCase(a, x.value); }))
+                p.appids.push_back(x.value);
+        }
+    };
+    for (const auto& e : d.entities()) visitFollowing(e);
+    for (const auto& b : p.blocks)
+        if (b.block)
+            for (const auto& e : b.block->entities) visitFollowing(e);
+    if (following > 0) {
+        p.subFirst = p.next;
+        p.next += following;
+    }
+    for (const auto& r : d.keptRecords()) {
+        const bool ours =
+            (r.table == "STYLE" || r.table == "DIMSTYLE") && equalsNoCase(r.name, "Standard");
+        if (ours || r.name.empty()) continue;
+        if (r.table == "APPID") {
+            if (!equalsNoCase(r.name, "ACAD") &&
+                std::none_of(p.appids.begin(), p.appids.end(),
+                             [&](const std::string& a) { return equalsNoCase(a, r.name); }))
+                p.appids.push_back(r.name);
+            continue;
+        }
+        auto& list = p.kept[r.table];
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const auto& k) { return equalsNoCase(k.first->name, r.name); }))
+            list.emplace_back(&r, 0);
+    }
+    p.appidHandles.clear();
+    for (std::size_t i = 0; i < p.appids.size(); ++i) p.appidHandles.push_back(p.fresh());
+    for (auto& [table, list] : p.kept)
+        for (auto& k : list) k.second = p.fresh();
 
     // Named objects: the root keeps its handle; the file's own group
     // dictionary is added; everything reachable from the root follows.
@@ -519,7 +583,9 @@ bool storable(const Entity& e) { return isFinite(e.geom); }
 
 class Writer {
 public:
-    Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {}
+    Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {
+        nextSub_ = plan_.subFirst;
+    }
 
     void write() {
         header();
@@ -588,9 +654,12 @@ private:
         out_.dxfString(0, "ENDSEC");
     }
 
+    // The order other readers expect: name before handle and owner.
     void tableHead(const char* name, std::uint64_t h, int count) {
-        out_.record("TABLE", h, 0);
+        out_.dxfString(0, "TABLE");
         out_.dxfString(2, name);
+        out_.handleCode(5, h);
+        out_.handleCode(330, 0);
         out_.dxfString(100, "AcDbSymbolTable");
         out_.dxfInt(70, count);
     }
@@ -599,6 +668,30 @@ private:
         out_.record(type, h, owner);
         out_.dxfString(100, "AcDbSymbolTableRecord");
         out_.dxfString(100, subclass);
+    }
+
+    int keptCount(const std::string& table) const {
+        const auto it = plan_.kept.find(table);
+        return it == plan_.kept.end() ? 0 : static_cast<int>(it->second.size());
+    }
+
+    /// The kept records of a table, as they came but under new handles.
+    void keptRecords(const std::string& table, std::uint64_t tableHandle, const char* subclass) {
+        const auto it = plan_.kept.find(table);
+        if (it == plan_.kept.end()) return;
+        for (const auto& [r, h] : it->second) {
+            out_.setContext(h);
+            if (table == "DIMSTYLE") {
+                out_.dxfString(0, "DIMSTYLE");
+                out_.handleCode(105, h);
+                out_.handleCode(330, tableHandle);
+                out_.dxfString(100, "AcDbSymbolTableRecord");
+                out_.dxfString(100, subclass);
+            } else {
+                symbolRecord(table.c_str(), h, tableHandle, subclass);
+            }
+            for (const auto& p : r->pairs) keptPair(p);
+        }
     }
 
     void tables() {
@@ -641,14 +734,17 @@ private:
         for (const auto& l : plan_.layers) {
             symbolRecord("LAYER", l.handle, plan_.tLayer, "AcDbLayerTableRecord");
             out_.dxfString(2, enc_(l.name));
-            out_.dxfInt(70, 0);
+            const Layer* own = l.layer;
+            out_.dxfInt(70, own ? (own->frozen ? 1 : 0) | (own->locked ? 4 : 0) : 0);
             out_.dxfInt(62, l.color);
+            if (own && own->trueColor >= 0) out_.dxfInt(420, own->trueColor);
             out_.dxfString(6, enc_(l.linetype));
-            out_.dxfInt(370, -3);
+            if (own && !own->plotted) out_.dxfInt(290, 0);
+            out_.dxfInt(370, own ? own->lineweight : -3);
         }
         out_.dxfString(0, "ENDTAB");
 
-        tableHead("STYLE", plan_.tStyle, 1);
+        tableHead("STYLE", plan_.tStyle, 1 + keptCount("STYLE"));
         symbolRecord("STYLE", plan_.style, plan_.tStyle, "AcDbTextStyleTableRecord");
         out_.dxfString(2, "Standard");
         out_.dxfInt(70, 0);
@@ -659,23 +755,28 @@ private:
         out_.dxfReal(42, 2.5);
         out_.dxfString(3, "txt");
         out_.dxfString(4, "gbcbig.shx");
+        keptRecords("STYLE", plan_.tStyle, "AcDbTextStyleTableRecord");
         out_.dxfString(0, "ENDTAB");
 
-        tableHead("VIEW", plan_.tView, 0);
+        tableHead("VIEW", plan_.tView, keptCount("VIEW"));
+        keptRecords("VIEW", plan_.tView, "AcDbViewTableRecord");
         out_.dxfString(0, "ENDTAB");
-        tableHead("UCS", plan_.tUcs, 0);
+        tableHead("UCS", plan_.tUcs, keptCount("UCS"));
+        keptRecords("UCS", plan_.tUcs, "AcDbUCSTableRecord");
         out_.dxfString(0, "ENDTAB");
 
-        tableHead("APPID", plan_.tAppid, 1);
+        tableHead("APPID", plan_.tAppid, static_cast<int>(1 + plan_.appids.size()));
         symbolRecord("APPID", plan_.appid, plan_.tAppid, "AcDbRegAppTableRecord");
         out_.dxfString(2, "ACAD");
         out_.dxfInt(70, 0);
+        for (std::size_t i = 0; i < plan_.appids.size(); ++i) {
+            symbolRecord("APPID", plan_.appidHandles[i], plan_.tAppid, "AcDbRegAppTableRecord");
+            out_.dxfString(2, enc_(plan_.appids[i]));
+            out_.dxfInt(70, 0);
+        }
         out_.dxfString(0, "ENDTAB");
 
-        out_.record("TABLE", plan_.tDimstyle, 0);
-        out_.dxfString(2, "DIMSTYLE");
-        out_.dxfString(100, "AcDbSymbolTable");
-        out_.dxfInt(70, 1);
+        tableHead("DIMSTYLE", plan_.tDimstyle, 1 + keptCount("DIMSTYLE"));
         out_.dxfString(100, "AcDbDimStyleTable");
         out_.dxfString(0, "DIMSTYLE");
         out_.handleCode(105, plan_.dimstyle);
@@ -684,6 +785,7 @@ private:
         out_.dxfString(100, "AcDbDimStyleTableRecord");
         out_.dxfString(2, "Standard");
         out_.dxfInt(70, 0);
+        keptRecords("DIMSTYLE", plan_.tDimstyle, "AcDbDimStyleTableRecord");
         out_.dxfString(0, "ENDTAB");
 
         tableHead("BLOCK_RECORD", plan_.tBlockRecord, static_cast<int>(plan_.blocks.size() + 2));
@@ -728,7 +830,8 @@ private:
             const Vec3 base = b.block ? b.block->base : Vec3{};
             out_.setContext(b.begin);
             out_.arm(b.begin, b.record);
-            dxf_.writeBlock(out_, DL_BlockData(name, 0, base.x, base.y, base.z));
+            const int flags = b.block ? (b.block->flags & ~(4 | 8 | 16 | 32)) : 0;
+            dxf_.writeBlock(out_, DL_BlockData(name, flags, base.x, base.y, base.z));
             if (b.block)
                 for (std::size_t i = 0; i < b.block->entities.size(); ++i)
                     storedEntity(b.block->entities[i], b.entityHandles[i], b.record);
@@ -762,10 +865,111 @@ private:
     void entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
         out_.setContext(handle);
         const int color = (e.color >= 0 && e.color <= 256) ? e.color : kColorByLayer;
-        const DL_Attributes attr(encodedName(e.layer, "0"), color, -1,
-                                 encodedName(e.linetype, "BYLAYER"), 1.0);
+        DL_Attributes attr(
+            encodedName(e.layer, "0"), color, e.lineweight, encodedName(e.linetype, "BYLAYER"),
+            e.linetypeScale > 0 && std::isfinite(e.linetypeScale) ? e.linetypeScale : 1.0);
+        if (e.trueColor >= 0) attr.setColor24(e.trueColor & 0xFFFFFF);
+        handle_ = handle;
+        owner_ = owner;
         out_.arm(handle, owner);
+        const auto* ins = std::get_if<InsertGeom>(&e.geom);
+        if (ins && !ins->attribs.empty()) {
+            insertWithAttribs(*ins, attr, e.xdata);
+            return;
+        }
         std::visit([&](const auto& g) { geometry(g, attr); }, e.geom);
+        extendedData(e.xdata);
+        if (const auto* kept = std::get_if<KeptGeom>(&e.geom)) following(*kept, attr);
+    }
+
+    /// The common part of an entity as libdxflib writes it.
+    void entityHead(const char* type, std::uint64_t handle, std::uint64_t owner,
+                    const DL_Attributes& a) {
+        out_.record(type, handle, owner);
+        out_.dxfString(100, "AcDbEntity");
+        out_.dxfString(8, a.getLayer());
+        out_.dxfInt(62, a.getColor());
+        if (a.getColor24() >= 0) out_.dxfInt(420, a.getColor24());
+        out_.dxfInt(370, a.getWidth());
+        out_.dxfReal(48, a.getLinetypeScale());
+        out_.dxfString(6, a.getLinetype());
+    }
+
+    void extendedData(const std::vector<DxfPair>& xdata) {
+        for (const auto& x : xdata) keptPair(x);
+    }
+
+    void keptPair(const DxfPair& p) {
+        const dxf::ValueKind kind = dxf::valueKind(p.code);
+        if (kind == dxf::ValueKind::kString && p.code != 100 && p.code != 102)
+            out_.dxfString(p.code, enc_(p.value));
+        else
+            out_.dxfString(p.code, p.value);
+    }
+
+    void geometry(const KeptGeom& g, const DL_Attributes& a) {
+        entityHead(g.kind.c_str(), handle_, owner_, a);
+        for (const auto& p : g.pairs) {
+            if (p.code == 0) break;
+            keptPair(p);
+        }
+    }
+
+    /// The later objects of a kept kind (VERTEX, SEQEND), each under a
+    /// handle of its own and owned by the entity.
+    void following(const KeptGeom& g, const DL_Attributes&) {
+        bool inSub = false;
+        for (const auto& p : g.pairs) {
+            if (p.code == 0) {
+                inSub = true;
+                out_.record(p.value.c_str(), nextSub_++, handle_);
+                continue;
+            }
+            if (inSub) keptPair(p);
+        }
+    }
+
+    void insertWithAttribs(const InsertGeom& g, const DL_Attributes& a,
+                           const std::vector<DxfPair>& xdata) {
+        const std::uint64_t insertHandle = handle_;
+        entityHead("INSERT", insertHandle, owner_, a);
+        out_.dxfString(100, "AcDbBlockReference");
+        out_.dxfInt(66, 1);
+        out_.dxfString(2, enc_(g.block));
+        out_.coord(10, g.position.x, g.position.y, g.position.z);
+        out_.dxfReal(41, g.xScale);
+        out_.dxfReal(42, g.yScale);
+        out_.dxfReal(43, g.zScale);
+        out_.dxfReal(50, tame(g.rotation) * kRadToDeg);
+        if (g.columns > 1 || g.rows > 1) {
+            out_.dxfInt(70, g.columns);
+            out_.dxfInt(71, g.rows);
+            out_.dxfReal(44, g.columnSpacing);
+            out_.dxfReal(45, g.rowSpacing);
+        }
+        extendedData(xdata);
+        for (const auto& at : g.attribs) {
+            const int color = (at.color >= 0 && at.color <= 256) ? at.color : kColorByLayer;
+            DL_Attributes aa(encodedName(at.layer, "0"), color, -1, "BYLAYER", 1.0);
+            entityHead("ATTRIB", nextSub_++, insertHandle, aa);
+            const TextGeom& t = at.text;
+            const bool aligned = t.hAlign != 0 || t.vAlign != 0;
+            out_.dxfString(100, "AcDbText");
+            out_.coord(10, t.position.x, t.position.y, t.position.z);
+            out_.dxfReal(40, t.height);
+            out_.dxfString(1, enc_(t.text));
+            out_.dxfReal(50, tame(t.rotation) * kRadToDeg);
+            out_.dxfString(7, "Standard");
+            if (t.hAlign != 0) out_.dxfInt(72, t.hAlign);
+            if (aligned) out_.coord(11, t.alignPoint.x, t.alignPoint.y, t.alignPoint.z);
+            out_.dxfString(100, "AcDbAttribute");
+            out_.dxfString(2, enc_(at.tag.empty() ? std::string("TAG") : at.tag));
+            out_.dxfInt(70, at.flags & 0xFF);
+            if (t.vAlign != 0) out_.dxfInt(74, t.vAlign);
+        }
+        out_.record("SEQEND", nextSub_++, insertHandle);
+        out_.dxfString(100, "AcDbEntity");
+        out_.dxfString(8, a.getLayer());
     }
 
     void geometry(const LineGeom& g, const DL_Attributes& a) {
@@ -789,6 +993,10 @@ private:
         for (const auto& v : g.vertices) {
             out_.dxfReal(10, v.x);
             out_.dxfReal(20, v.y);
+            if (v.startWidth != 0.0 || v.endWidth != 0.0) {
+                out_.dxfReal(40, v.startWidth);
+                out_.dxfReal(41, v.endWidth);
+            }
             // The library leaves out bulges below 1e-10; ours go out as they are.
             if (v.bulge != 0.0) out_.dxfReal(42, v.bulge);
         }
@@ -801,7 +1009,7 @@ private:
             for (const auto& edge : loop) loops.back().push_back(&edge);
         }
         DL_HatchData data(
-            static_cast<int>(loops.size()), g.solid, 1.0, 0.0,
+            static_cast<int>(loops.size()), g.solid, g.patternScale, g.patternAngle,
             g.solid ? std::string("SOLID") : enc_(g.pattern.empty() ? "ANSI31" : g.pattern));
         dxf_.writeHatch1(out_, data, a);
         for (const auto& loop : loops) {
@@ -826,18 +1034,22 @@ private:
         dxf_.writeHatch2(out_, data, a);
     }
     void geometry(const TextGeom& g, const DL_Attributes& a) {
-        dxf_.writeText(out_,
-                       DL_TextData(g.position.x, g.position.y, g.position.z, g.position.x,
-                                   g.position.y, g.position.z, g.height, 1.0, 0, 0, 0, enc_(g.text),
-                                   "Standard", tame(g.rotation)),
-                       a);
+        // Left/baseline text stands at its position; any other alignment
+        // at its alignment point.
+        const bool aligned = g.hAlign != 0 || g.vAlign != 0;
+        const Vec3& ap = aligned ? g.alignPoint : g.position;
+        dxf_.writeText(
+            out_,
+            DL_TextData(g.position.x, g.position.y, g.position.z, ap.x, ap.y, ap.z, g.height, 1.0,
+                        0, g.hAlign, g.vAlign, enc_(g.text), "Standard", tame(g.rotation)),
+            a);
     }
     void geometry(const InsertGeom& g, const DL_Attributes& a) {
-        dxf_.writeInsert(
-            out_,
-            DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z, g.xScale,
-                          g.yScale, 1.0, tame(g.rotation) * kRadToDeg, 1, 1, 0.0, 0.0),
-            a);
+        dxf_.writeInsert(out_,
+                         DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z,
+                                       g.xScale, g.yScale, g.zScale, tame(g.rotation) * kRadToDeg,
+                                       g.columns, g.rows, g.columnSpacing, g.rowSpacing),
+                         a);
     }
 
     void dictionary(std::uint64_t h, std::uint64_t owner,
@@ -921,6 +1133,8 @@ private:
     std::vector<std::uint64_t> leftOut_;
     DL_Dxf dxf_;
     Encoder enc_;
+    std::uint64_t handle_ = 0, owner_ = 0;  // of the entity being written
+    std::uint64_t nextSub_ = 0;
 };
 
 }  // namespace

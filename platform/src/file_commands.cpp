@@ -182,8 +182,11 @@ void Host::openDrawing(const std::string& path) {
             actual = ResolvePathNoCase(p.string());
         }
     }
-    auto d = readDxf(actual);
+    DxfReadNotes notes;
+    auto d = readDxf(actual, &notes);
     d->setPath(fs::absolute(actual).string());
+    // What was skipped as damaged, and what is kept without being understood.
+    for (const auto& line : notes.messages()) message(line);
     if (!keepUnsavedChanges())
         throw DxfError(actual + ": not opened: the drawing in hand was kept");
     drawing_ = std::move(d);

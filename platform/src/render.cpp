@@ -108,7 +108,36 @@ struct Style {
     std::string layer;
     int color = 7;
     std::string linetype = "CONTINUOUS";
+    double linetypeScale = 1.0;  // the entity's own
 };
+
+/// The drawing scale N of a drawing started at 1:N: the text of the
+/// CHANSHU xrecord in the DUZ_DICT dictionary. 0 when there is none.
+double drawingScale(const Drawing& d) {
+    const auto object = [&d](std::uint64_t h) -> const AcDbObject* {
+        auto it = d.objects().find(h);
+        return it == d.objects().end() ? nullptr : it->second.get();
+    };
+    const auto entry = [&](const AcDbObject* dictObject, const char* name) -> const AcDbObject* {
+        const auto* dict = dynamic_cast<const AcDbDictionary*>(dictObject);
+        if (!dict) return nullptr;
+        for (const auto& [key, id] : dict->entries())
+            if (equalsNoCase(key, name)) return object(id.handle());
+        return nullptr;
+    };
+    const auto* x = dynamic_cast<const AcDbXrecord*>(
+        entry(entry(object(d.namedObjectsHandle()), "DUZ_DICT"), "CHANSHU"));
+    if (!x) return 0;
+    for (const auto& item : x->items()) {
+        double v = 0;
+        if (item.kind == XrecordItem::kText)
+            v = std::strtod(item.text.c_str(), nullptr);
+        else if (item.kind == XrecordItem::kReal)
+            v = item.real;
+        if (v > 0 && std::isfinite(v)) return v;
+    }
+    return 0;
+}
 
 struct Context {
     QTransform toWorld;  // block space to world
@@ -146,6 +175,10 @@ public:
         if (const auto lts = d.headerVar("LTSCALE"))
             if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v))
                 ltscale_ = *v;
+        // A drawing started at 1:N whose LTSCALE was left at 1 draws its
+        // linetypes N times larger, as it will once LTSCALE is set.
+        if (ltscale_ == 1.0)
+            if (const double n = drawingScale(d); n > 0) ltscale_ = n;
         // First pass: extents.
         measuring_ = true;
         blockBudget_ = kMaxBlockEntitiesDrawn;
@@ -227,6 +260,9 @@ private:
             s.linetype = ctx.inBlock ? ctx.parent.linetype : "CONTINUOUS";
         else
             s.linetype = e.linetype;
+        s.linetypeScale = e.linetypeScale > 0 && std::isfinite(e.linetypeScale)
+                              ? e.linetypeScale * (ctx.inBlock ? ctx.parent.linetypeScale : 1.0)
+                              : 1.0;
         return s;
     }
 
@@ -282,7 +318,7 @@ private:
             pen.setWidthF(penWidth);
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
-            applyLinetype(pen, s.linetype, ctx);
+            applyLinetype(pen, s.linetype, s.linetypeScale, ctx);
         }
         painter_->setBrush(Qt::NoBrush);
         strokeOnDevice(pts, closed, pen, ctx);
@@ -335,23 +371,19 @@ private:
         if (path.elementCount() > 1) flush();
     }
 
-    /// Dash pattern of a linetype, in pen widths. Patterns are scaled up so
-    /// that on a drawing much larger than the pattern it still repeats about
-    /// sixty times across the drawing instead of blurring into a solid line.
-    void applyLinetype(QPen& pen, const std::string& name, const Context& ctx) const {
+    /// Dash pattern of a linetype, in pen widths: the pattern as the file
+    /// gives it times LTSCALE times the entity's linetype scale. A pattern
+    /// too fine to show on the picture is drawn solid.
+    void applyLinetype(QPen& pen, const std::string& name, double entityScale,
+                       const Context& ctx) const {
         const Linetype* lt = d_.findLinetype(name);
         if (!lt || lt->pattern.size() < 2) return;
-        const double length = lt->patternLength() * ltscale_;
-        if (!(length > 0)) return;
-        double px = 0;
-        if (paper_) {  // the same dashes on paper at any scale
-            px = paper_->linetypeMm * paper_->devicePerMm / pen.widthF();
-        } else {
-            double k = ltscale_;
-            const double wanted = extent_ / 60.0;
-            if (length < wanted) k *= wanted / length;
-            px = k * pxPerUnit(ctx) / pen.widthF();
-        }
+        const double k = ltscale_ * entityScale;
+        const double length = lt->patternLength() * k;
+        if (!(length > 0) || !std::isfinite(length)) return;
+        // On paper the same dashes at any scale; elsewhere as the drawing says.
+        const double px = paper_ ? paper_->linetypeMm * entityScale * paper_->devicePerMm / pen.widthF()
+                                 : k * pxPerUnit(ctx) / pen.widthF();
         // Qt wants dash, gap, dash, gap...; dots become short dashes.
         QVector<qreal> dashes;
         for (double v : lt->pattern) {
@@ -489,14 +521,36 @@ private:
     }
 
     void draw(const TextGeom& g, const Style& s, const Context& ctx) {
-        const QPointF origin = ctx.toWorld.map(QPointF(g.position.x, g.position.y));
+        // Aligned text stands at its alignment point, moved back along the
+        // baseline by part of its width (estimated) and down by part of its
+        // height.
+        Vec3 at = g.position;
+        if (g.hAlign != 0 || g.vAlign != 0) {
+            const double width = g.height * 0.8 * static_cast<double>(plotText(g.text).size());
+            double back = 0, down = 0;
+            if (g.hAlign == 1 || g.hAlign == 4) back = width / 2;
+            if (g.hAlign == 2) back = width;
+            if (g.hAlign == 4 || g.vAlign == 2) down = g.height / 2;
+            if (g.vAlign == 3) down = g.height;
+            if (g.hAlign == 3 || g.hAlign == 5) {
+                back = 0;  // from the first point to the second
+            } else {
+                at = g.alignPoint;
+                at.x -= back * std::cos(g.rotation) - down * std::sin(g.rotation);
+                at.y -= back * std::sin(g.rotation) + down * std::cos(g.rotation);
+            }
+        }
+        drawText(g, at, s, ctx);
+    }
+
+    void drawText(const TextGeom& g, const Vec3& position, const Style& s, const Context& ctx) {
+        const QPointF origin = ctx.toWorld.map(QPointF(position.x, position.y));
         // Height and direction as the block transform changes them.
-        const QPointF up =
-            ctx.toWorld.map(QPointF(g.position.x - g.height * std::sin(g.rotation),
-                                    g.position.y + g.height * std::cos(g.rotation))) -
-            origin;
-        const QPointF along = ctx.toWorld.map(QPointF(g.position.x + std::cos(g.rotation),
-                                                      g.position.y + std::sin(g.rotation))) -
+        const QPointF up = ctx.toWorld.map(QPointF(position.x - g.height * std::sin(g.rotation),
+                                                   position.y + g.height * std::cos(g.rotation))) -
+                           origin;
+        const QPointF along = ctx.toWorld.map(QPointF(position.x + std::cos(g.rotation),
+                                                      position.y + std::sin(g.rotation))) -
                               origin;
         const double height = std::hypot(up.x(), up.y());
         const double angle = std::atan2(along.y(), along.x());
@@ -536,6 +590,146 @@ private:
         inner.inBlock = true;
         inner.depth = ctx.depth + 1;
         walk(b->entities, inner);
+        // Attributes stand where the file puts them, outside the block.
+        for (const auto& a : g.attribs) {
+            if (a.flags & 1) continue;  // invisible
+            Style as = s;
+            if (a.color != kColorByLayer && a.color != kColorByBlock) as.color = a.color;
+            draw(a.text, as, ctx);
+        }
+    }
+
+    // --- kinds kept as their group codes -----------------------------------
+
+    /// Points of a kept entity: each x code with its y code (x + 10).
+    static std::vector<QPointF> keptPoints(const KeptGeom& g, int xCode) {
+        std::vector<QPointF> pts;
+        for (std::size_t i = 0; i < g.pairs.size(); ++i) {
+            const auto& p = g.pairs[i];
+            if (p.code == 0) break;
+            if (p.code != xCode) continue;
+            const double x = std::strtod(p.value.c_str(), nullptr);
+            double y = 0;
+            if (i + 1 < g.pairs.size() && g.pairs[i + 1].code == xCode + 10)
+                y = std::strtod(g.pairs[i + 1].value.c_str(), nullptr);
+            pts.emplace_back(x, y);
+        }
+        return pts;
+    }
+
+    /// The text of an MTEXT without its formatting codes.
+    static std::string plainMtext(const KeptGeom& g) {
+        std::string raw;
+        for (const auto& p : g.pairs)
+            if (p.code == 3) raw += p.value;
+        if (const std::string* last = g.find(1)) raw += *last;
+        std::string out;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c == '{' || c == '}') continue;
+            if (c == '\\' && i + 1 < raw.size()) {
+                const char k = raw[i + 1];
+                if (k == 'P' || k == 'X') {
+                    out += ' ';
+                    ++i;
+                } else if (k == '\\' || k == '{' || k == '}') {
+                    out += k;
+                    ++i;
+                } else if (std::string("fFHWQTACcpS").find(k) != std::string::npos) {
+                    const std::size_t end = raw.find(';', i);
+                    if (end == std::string::npos) break;
+                    i = end;
+                } else {
+                    ++i;  // \L, \l, \O, \o, \K, \k: on/off toggles
+                }
+                continue;
+            }
+            out += c;
+        }
+        return out;
+    }
+
+    void draw(const KeptGeom& g, const Style& s, const Context& ctx) {
+        const std::string& k = g.kind;
+        if (k == "POINT") {
+            const QPointF p(g.real(10), g.real(20));
+            const double r = 0.5 / std::max(pxPerUnit(ctx), 1e-12);  // a dot of a pixel
+            stroke({p - QPointF(r, 0), p + QPointF(r, 0)}, false, s, ctx);
+        } else if (k == "SOLID" || k == "TRACE") {
+            // Corners 1, 2, 4, 3 in that order around.
+            const double x3 = g.real(13, g.real(12)), y3 = g.real(23, g.real(22));
+            std::vector<QPointF> pts{{g.real(10), g.real(20)},
+                                     {g.real(11), g.real(21)},
+                                     {x3, y3},
+                                     {g.real(12), g.real(22)}};
+            fill(pts, s, ctx);
+        } else if (k == "ELLIPSE") {
+            const double cx = g.real(10), cy = g.real(20), mx = g.real(11), my = g.real(21);
+            const double ratio = g.real(40, 1.0);
+            const double t0 = g.real(41, 0.0), t1 = g.real(42, 2 * kPi);
+            const double major = std::hypot(mx, my);
+            if (!(major > 0) || !std::isfinite(major)) return;
+            const double rot = std::atan2(my, mx);
+            double sweep = std::fmod(t1 - t0, 2 * kPi);
+            if (sweep <= 1e-12) sweep += 2 * kPi;
+            const int n = std::clamp(
+                static_cast<int>(std::ceil(sweep * major * pxPerUnit(ctx) / 3.0)), 8, 2000);
+            std::vector<QPointF> pts;
+            for (int i = 0; i <= n; ++i) {
+                const double t = t0 + sweep * i / n;
+                const double x = major * std::cos(t), y = major * ratio * std::sin(t);
+                pts.emplace_back(cx + x * std::cos(rot) - y * std::sin(rot),
+                                 cy + x * std::sin(rot) + y * std::cos(rot));
+            }
+            stroke(pts, false, s, ctx);
+        } else if (k == "SPLINE") {
+            // Through the fit points where the file has them, else along
+            // the control polygon.
+            std::vector<QPointF> pts = keptPoints(g, 11);
+            if (pts.size() < 2) pts = keptPoints(g, 10);
+            stroke(pts, false, s, ctx);
+        } else if (k == "LEADER") {
+            stroke(keptPoints(g, 10), false, s, ctx);
+        } else if (k == "DIMENSION") {
+            // Drawn by its block, which holds the lines, arrows and text.
+            const std::string* block = g.find(2);
+            if (!block || block->empty()) return;
+            InsertGeom ins;
+            ins.block = *block;
+            const Block* b = d_.findBlock(*block);
+            if (b) ins.position = b->base;
+            draw(ins, s, ctx);
+        } else if (k == "MTEXT") {
+            TextGeom t;
+            t.position = Vec3{g.real(10), g.real(20), 0};
+            t.height = g.real(40, 2.5);
+            t.rotation = g.real(50) * kPi / 180.0;
+            if (g.find(11)) t.rotation = std::atan2(g.real(21), g.real(11));
+            t.text = plainMtext(g);
+            // Attachment 1..9: top/middle/bottom by left/centre/right.
+            const int attach = static_cast<int>(g.real(71, 1.0));
+            if (attach >= 1 && attach <= 9) {
+                t.alignPoint = t.position;
+                t.hAlign = (attach - 1) % 3;
+                t.vAlign = 3 - (attach - 1) / 3;
+            }
+            draw(t, s, ctx);
+        }
+    }
+
+    void fill(const std::vector<QPointF>& pts, const Style& s, const Context& ctx) {
+        if (measuring_) {
+            for (const auto& p : pts) addPoint(ctx.toWorld.map(p));
+            return;
+        }
+        QPainterPath path;
+        path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+        path.closeSubpath();
+        painter_->setPen(Qt::NoPen);
+        painter_->setBrush(QBrush(aciColor(s.color)));
+        painter_->drawPath(path);
     }
 
     QColor color(int aci) const {

@@ -1,6 +1,7 @@
 // Fixture steps of the file tests that involve other programs:
 //   dxf_fixture_tool write FILE        saves the sample drawing
 //   dxf_fixture_tool read-ezdxf FILE   reads what ezdxf_check.py make wrote
+//   dxf_fixture_tool resave IN OUT     opens IN and saves it as OUT
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -27,9 +28,13 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-9 * std::max(1.0, s
 void readEzdxf(const std::string& path) {
     const auto d = readDxf(path);
     const auto& es = d->entities();
-    check(es.size() == 6,
-          "six entities we read (the ellipse is not one), got " + std::to_string(es.size()));
-    if (es.size() != 6) return;
+    check(es.size() == 7,
+          "seven entities (the ellipse kept as it came), got " + std::to_string(es.size()));
+    if (es.size() != 7) return;
+    const auto* ellipse = std::get_if<KeptGeom>(&es[6].geom);
+    check(ellipse && ellipse->kind == "ELLIPSE" && near(ellipse->real(11), 2) &&
+              near(ellipse->real(40), 0.5),
+          "ELLIPSE kept");
     const Layer* pipe = d->findLayer("PIPE");
     check(pipe && pipe->color == 1 && equalsNoCase(pipe->linetype, "DASHED"),
           "layer PIPE red, dashed");
@@ -64,8 +69,21 @@ void readEzdxf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "resave") {
+        // Opens a file as the host does and saves it again.
+        try {
+            DxfReadNotes notes;
+            const auto d = readDxf(argv[2], &notes);
+            for (const auto& m : notes.messages()) std::printf("%s\n", m.c_str());
+            writeDxf(*d, argv[3]);
+            return 0;
+        } catch (const DxfError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write|read-ezdxf FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write|read-ezdxf FILE | resave IN OUT\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];

@@ -25,7 +25,7 @@ std::string dxfOf(const std::string& tokens) {
     return out;
 }
 
-TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
+TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeKeep) {
     const std::string text = dxfOf(
         "0 SECTION 2 HEADER 9 $ACADVER 1 AC1009 0 ENDSEC "
         "0 SECTION 2 ENTITIES "
@@ -33,7 +33,7 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
         "0 VERTEX 8 PIPE 10 0 20 0 42 1 "
         "0 VERTEX 8 PIPE 10 4 20 0 42 1 "
         "0 SEQEND 8 PIPE "
-        "0 POLYLINE 8 0 66 1 70 8 "  // a 3D polyline: not ours
+        "0 POLYLINE 8 0 66 1 70 8 "  // a 3D polyline: kept as it came
         "0 VERTEX 10 0 20 0 30 5 "
         "0 SEQEND "
         "0 SPLINE 8 0 72 30000 73 30000 74 30000 "  // counts without the points
@@ -42,8 +42,11 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
         "0 ARC 8 0 10 3 20 4 40 2 50 0 51 90 210 0 220 0 230 -1 "
         "0 LINE 8 0 10 1 20 2 11 3 21 4 "
         "0 ENDSEC 0 EOF");
-    const auto d = readDxfText(text, "r12.dxf");
-    ASSERT_EQ(d->entities().size(), 3u);
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "r12.dxf", &notes);
+    ASSERT_EQ(d->entities().size(), 6u);
+    EXPECT_TRUE(notes.problems.empty());
+    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 1 POLYLINE");
 
     const auto& poly = std::get<LwPolylineGeom>(d->entities()[0].geom);
     EXPECT_EQ(d->entities()[0].layer, "PIPE");
@@ -53,18 +56,98 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeSkip) {
     EXPECT_DOUBLE_EQ(poly.vertices[1].x, 4);
     EXPECT_DOUBLE_EQ(poly.vertices[1].bulge, 1);
 
+    // The 3D polyline with its vertices; the spline and the text.
+    const auto& poly3d = std::get<KeptGeom>(d->entities()[1].geom);
+    EXPECT_EQ(poly3d.kind, "POLYLINE");
+    const std::vector<DxfPair> expected{{66, "1"}, {70, "8"}, {0, "VERTEX"}, {10, "0"},
+                                        {20, "0"}, {30, "5"}, {0, "SEQEND"}};
+    EXPECT_EQ(poly3d.pairs, expected);
+    EXPECT_EQ(std::get<KeptGeom>(d->entities()[2].geom).kind, "SPLINE");
+    EXPECT_EQ(*std::get<KeptGeom>(d->entities()[3].geom).find(1), "skipped");
+
     // Seen from below (extrusion -Z): the arc from 0 to 90 degrees is the
     // one from 90 to 180 around the mirrored centre.
-    const auto& arc = std::get<ArcGeom>(d->entities()[1].geom);
+    const auto& arc = std::get<ArcGeom>(d->entities()[4].geom);
     EXPECT_DOUBLE_EQ(arc.centre.x, -3);
     EXPECT_DOUBLE_EQ(arc.centre.y, 4);
     EXPECT_NEAR(arc.startAngle, std::numbers::pi / 2, 1e-12);
     EXPECT_NEAR(arc.endAngle, std::numbers::pi, 1e-12);
 
-    EXPECT_EQ(std::get<LineGeom>(d->entities()[2].geom).b, (Vec3{3, 4, 0}));
+    EXPECT_EQ(std::get<LineGeom>(d->entities()[5].geom).b, (Vec3{3, 4, 0}));
     // No handles in the file: each entity still gets its own.
     EXPECT_NE(d->entities()[0].handle, 0u);
-    EXPECT_NE(d->entities()[0].handle, d->entities()[2].handle);
+    EXPECT_NE(d->entities()[0].handle, d->entities()[5].handle);
+}
+
+// Records other programs write that hold names or nothing where a handle
+// could stand: each file reads, with its LINE.
+struct Record {
+    const char* name;
+    std::string tables;  // pairs of the TABLES section
+};
+
+void PrintTo(const Record& r, std::ostream* os) { *os << r.name; }
+
+class OddRecords : public ::testing::TestWithParam<Record> {};
+
+TEST_P(OddRecords, Read) {
+    DxfReadNotes notes;
+    const auto d = readDxfText(dxfOf("0 SECTION 2 TABLES " + GetParam().tables +
+                                     " 0 ENDSEC 0 SECTION 2 ENTITIES "
+                                     "0 LINE 8 0 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF"),
+                               "odd.dxf", &notes);
+    EXPECT_EQ(d->entities().size(), 1u);
+    EXPECT_TRUE(notes.problems.empty()) << notes.problems.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddRecords,
+    ::testing::Values(
+        // LibreCAD's writer: the text style and the leader arrow by name.
+        Record{"dimstyle_340_name",
+               "0 TABLE 2 DIMSTYLE 70 1 0 DIMSTYLE 105 27 2 Standard 70 0 340 Standard 0 ENDTAB"},
+        Record{"dimstyle_340_341_empty",
+               "0 TABLE 2 DIMSTYLE 70 1 0 DIMSTYLE 105 27 2 Standard 70 0 340 _ 341 _ 0 ENDTAB"},
+        // Release 12 (as ezdxf writes it): code 5 is the arrow block's name.
+        Record{"dimstyle_5_arrow_name",
+               "0 TABLE 2 DIMSTYLE 70 1 0 DIMSTYLE 2 EZDXF 70 0 5 _ARCHTICK 6 _ 7 _ 0 ENDTAB"},
+        Record{"entity_handle_not_hex",
+               "0 TABLE 2 LAYER 70 1 0 LAYER 5 XYZ 2 0 70 0 62 7 6 CONTINUOUS 0 ENDTAB"}),
+    [](const ::testing::TestParamInfo<Record>& p) { return std::string(p.param.name); });
+
+TEST(ForeignDxf, KindsKeptUnchangedAreNamedAndWrittenBackInPlace) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 ENTITIES "
+        "0 LINE 8 0 10 0 20 0 11 1 21 1 "
+        "0 XLINE 5 2A 100 AcDbEntity 8 AUX 62 3 100 AcDbXline 10 1 20 2 30 0 11 1 21 0 31 0 "
+        "0 XLINE 100 AcDbEntity 8 AUX 100 AcDbXline 10 5 20 5 30 0 11 0 21 1 31 0 "
+        "0 RAY 100 AcDbEntity 8 0 100 AcDbRay 10 0 20 0 30 0 11 1 21 0 31 0 "
+        "0 CIRCLE 8 0 10 0 20 0 40 2 "
+        "0 ENDSEC 0 EOF");
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "kept.dxf", &notes);
+    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 1 RAY, 2 XLINE");
+    ASSERT_EQ(d->entities().size(), 5u);
+    const Entity& xline = d->entities()[1];
+    EXPECT_EQ(xline.handle, 0x2Au);
+    EXPECT_EQ(xline.layer, "AUX");
+    EXPECT_EQ(xline.color, 3);
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelda-kept-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "kept.dxf").string();
+    writeDxf(*d, path);
+    const auto again = readDxf(path);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(again->entities().size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_STREQ(entityTypeName(again->entities()[i]), entityTypeName(d->entities()[i]));
+        EXPECT_EQ(again->entities()[i].handle, d->entities()[i].handle);
+    }
+    EXPECT_EQ(std::get<KeptGeom>(again->entities()[1].geom).pairs,
+              std::get<KeptGeom>(xline.geom).pairs);
+    EXPECT_EQ(again->entities()[1].layer, "AUX");
 }
 
 TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {

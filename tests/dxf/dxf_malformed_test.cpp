@@ -1,7 +1,9 @@
-// Malformed files give a DxfError that names the file and the line; none
-// crashes or hangs the reader.
+// Malformed files: a damaged part is skipped with a note naming the file and
+// the line, and the rest is read; a file with nothing readable gives a
+// DxfError naming the file and the line. None crashes or hangs the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -45,7 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
     Files, Malformed,
     ::testing::Values(
         Case{"empty", "", 1, "empty"}, Case{"lone_code", "0\n", 1, "no value"},
-        Case{"cut_short", "0\nSECTION\n2\nENTITIES\n" + kLine, 16, "cut short"},
         Case{"cut_inside_pair", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10", 7, "no value"},
         Case{"code_not_a_number", withEntities("0\nLINE\nabc\n1\n"), 7, "group code expected"},
         Case{"code_with_fraction", withEntities("0\nLINE\n10.5\n1\n"), 7, "group code expected"},
@@ -58,7 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"int16_overflow", withEntities("0\nLINE\n62\n99999\n"), 8, "16-bit"},
         Case{"int32_overflow", withEntities("0\nLWPOLYLINE\n90\n99999999999\n"), 8, "32-bit"},
         Case{"int_with_junk", withEntities("0\nLINE\n62\n1x\n"), 8, "integer"},
-        Case{"handle_not_hex", withEntities("0\nLINE\n5\nXYZ\n"), 8, "handle"},
         Case{"nul_byte", withEntities(std::string("0\nTEXT\n1\na") + '\0' + "b\n"), 8, "binary"},
         Case{"binary_dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), 1, "binary"},
         Case{"garbage", "\x89PNG\r\n\x1a\n\x01\x02\x03", 1, "group code expected"},
@@ -87,6 +87,71 @@ INSTANTIATE_TEST_SUITE_P(
              "DICTIONARY without a handle"}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
+// A damaged entity between two good ones: the file opens with the good ones
+// and a note that names the line and what was skipped.
+struct Damage {
+    const char* name;
+    std::string entity;   // starts on line 17, after the first LINE
+    int line;             // the line the note must name
+    const char* mention;  // and a word of what is wrong
+};
+
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
+class DamagedEntity : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedEntity, IsSkippedAndTheRestRead) {
+    const Damage& c = GetParam();
+    DxfReadNotes notes;
+    const auto d = readDxfText(withEntities(kLine + c.entity + kLine), "bad.dxf", &notes);
+    ASSERT_EQ(d->entities().size(), 2u);
+    EXPECT_EQ(std::get<LineGeom>(d->entities()[1].geom).b, (Vec3{3, 4, 0}));
+    ASSERT_EQ(notes.problems.size(), 1u);
+    const std::string& msg = notes.problems[0];
+    EXPECT_EQ(msg.rfind("bad.dxf:" + std::to_string(c.line) + ":", 0), 0u) << msg;
+    EXPECT_NE(msg.find(c.mention), std::string::npos) << msg;
+    EXPECT_NE(msg.find("skipped"), std::string::npos) << msg;
+    EXPECT_EQ(notes.skippedEntities, 1u);
+    const auto lines = notes.messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1 damaged entity was skipped"), lines.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedEntity,
+    ::testing::Values(
+        Damage{"real_not_a_number", "0\nCIRCLE\n10\nten\n40\n1\n", 20, "not a number"},
+        // After the damage a value 0 followed by a number is no object.
+        Damage{"resync_past_values", "0\nCIRCLE\n10\nten\n20\n0\n40\n1\n", 20, "not a number"},
+        Damage{"code_not_a_number", "0\nCIRCLE\nabc\n1\n40\n1\n", 19, "group code expected"},
+        Damage{"unknown_code", "0\nCIRCLE\n85\n1\n", 19, "unknown group code 85"},
+        Damage{"int16_overflow", "0\nCIRCLE\n62\n99999\n", 20, "16-bit"},
+        Damage{"nul_byte", std::string("0\nTEXT\n1\na") + '\0' + "b\n", 20, "binary"},
+        Damage{"line_too_long", "0\nTEXT\n1\n" + std::string(100000, 'x') + "\n", 20, "too long"},
+        Damage{"polyline_count_short", "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n",
+               19, "says 3 vertices but has 2"},
+        Damage{"bulge_before_vertex", "0\nLWPOLYLINE\n90\n1\n42\n1\n10\n0\n20\n0\n", 21,
+               "before the first vertex"},
+        Damage{"vertex_without_polyline", "0\nVERTEX\n10\n0\n20\n0\n", 17, "VERTEX without"}),
+    [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+TEST(MalformedDxf, ACutShortFileOpensWithWhatItHolds) {
+    DxfReadNotes notes;
+    const auto d = readDxfText("0\nSECTION\n2\nENTITIES\n" + kLine, "cut.dxf", &notes);
+    EXPECT_EQ(d->entities().size(), 1u);
+    ASSERT_EQ(notes.problems.size(), 1u);
+    EXPECT_EQ(notes.problems[0].rfind("cut.dxf:16:", 0), 0u) << notes.problems[0];
+    EXPECT_NE(notes.problems[0].find("cut short"), std::string::npos);
+}
+
+TEST(MalformedDxf, AStrayVertexAloneStillOpens) {
+    // Older readers passed over it; the file holds nothing else to refuse.
+    DxfReadNotes notes;
+    const auto d = readDxfText(withEntities("0\nVERTEX\n10\n0\n20\n0\n"), "stray.dxf", &notes);
+    EXPECT_TRUE(d->entities().empty());
+    ASSERT_EQ(notes.problems.size(), 1u);
+    EXPECT_EQ(notes.problems[0].rfind("stray.dxf:5:", 0), 0u) << notes.problems[0];
+}
+
 TEST(MalformedDxf, ErrorDeepInAHugeFileNamesItsLine) {
     std::string text = "0\nSECTION\n2\nENTITIES\n";
     const int lines = 200000;
@@ -94,13 +159,12 @@ TEST(MalformedDxf, ErrorDeepInAHugeFileNamesItsLine) {
     for (int i = 0; i < lines; ++i) text += kLine;
     const std::size_t badLine = 4 + static_cast<std::size_t>(lines) * 12 + 4;
     text += "0\nLINE\n10\n1..5\n0\nENDSEC\n0\nEOF\n";
-    try {
-        readDxfText(text, "big.dxf");
-        FAIL();
-    } catch (const DxfError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("big.dxf:" + std::to_string(badLine) + ":", 0), 0u)
-            << e.what();
-    }
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "big.dxf", &notes);
+    EXPECT_EQ(d->entities().size(), static_cast<std::size_t>(lines));
+    ASSERT_EQ(notes.problems.size(), 1u);
+    EXPECT_EQ(notes.problems[0].rfind("big.dxf:" + std::to_string(badLine) + ":", 0), 0u)
+        << notes.problems[0];
 }
 
 TEST(MalformedDxf, OneHugeLineIsRejected) {

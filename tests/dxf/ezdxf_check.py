@@ -102,7 +102,7 @@ def make(path):
                        dxfattribs={"const_width": 0.25, "closed": True})
     hatch = msp.add_hatch(color=2)
     hatch.paths.add_polyline_path([(0, 0), (2, 0, 1), (2, 2), (0, 2)], is_closed=True)
-    msp.add_ellipse((0, 0), major_axis=(2, 0), ratio=0.5)  # a kind we do not read
+    msp.add_ellipse((0, 0), major_axis=(2, 0), ratio=0.5)  # a kind kept as it came
     doc.saveas(path)
 
 

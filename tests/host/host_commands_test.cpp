@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "test_support.h"
 
@@ -234,6 +235,27 @@ TEST(HostCommands, InsertFindsADrawingOnTheSearchPathAndSaveWritesDxf) {
     // Opening the .dwg name finds the .dxf of the same name.
     h.host().openDrawing(target);
     EXPECT_EQ(h.drawing().entities().size(), 1u);
+}
+
+TEST(HostCommands, OpeningADamagedDrawingSaysWhatWasSkippedAndKept) {
+    testing_support::TempDir dir;
+    const std::string path = (dir / "theirs.dxf").string();
+    {
+        std::ofstream f(path);
+        f << "0\nSECTION\n2\nENTITIES\n"
+             "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+             "0\nCIRCLE\n8\n0\n10\nten\n20\n0\n40\n1\n"
+             "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n"
+             "0\nENDSEC\n0\nEOF\n";
+    }
+    ScriptedHost h("", (dir / "acad.exe").string());
+    h.host().openDrawing(path);
+    EXPECT_EQ(h.drawing().entities().size(), 2u);
+    const std::string t = h.transcript();
+    EXPECT_NE(t.find("theirs.dxf:22: value of group code 10 is not a number"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find("1 damaged entity was skipped"), std::string::npos) << t;
+    EXPECT_NE(t.find("kept unchanged: 1 WIPEOUT"), std::string::npos) << t;
 }
 
 }  // namespace

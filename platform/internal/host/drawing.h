@@ -42,6 +42,8 @@ struct PolyVertex {
     double x = 0.0;
     double y = 0.0;
     double bulge = 0.0;
+    double startWidth = 0.0;  // of the segment that starts here
+    double endWidth = 0.0;
 };
 /// Light-weight polyline; donuts are closed two-vertex polylines with
 /// bulge 1 and a constant width.
@@ -64,16 +66,41 @@ struct HatchArcEdge {
     bool counterClockwise = true;
 };
 using HatchEdge = std::variant<HatchLineEdge, HatchArcEdge>;
+/// One line family of a hatch pattern as the file gives it (angle in
+/// degrees, base point, offset, dashes).
+struct HatchPatternLine {
+    double angle = 0.0;
+    double baseX = 0.0, baseY = 0.0;
+    double offsetX = 0.0, offsetY = 0.0;
+    std::vector<double> dashes;
+};
 struct HatchGeom {
     std::string pattern = "SOLID";
     bool solid = true;
     std::vector<std::vector<HatchEdge>> loops;
+    double patternScale = 1.0;
+    double patternAngle = 0.0;  // degrees, as the file has it
+    std::vector<HatchPatternLine> patternLines{};
 };
 struct TextGeom {
     Vec3 position;
     double height = 2.5;
     double rotation = 0.0;  // radians
     std::string text;       // UTF-8
+    /// Alignment: horizontal 0 left, 1 centre, 2 right, 3 aligned, 4 middle,
+    /// 5 fit; vertical 0 baseline, 1 bottom, 2 middle, 3 top. Any but
+    /// left/baseline places the text by alignPoint.
+    int hAlign = 0;
+    int vAlign = 0;
+    Vec3 alignPoint{};
+};
+/// An attribute of a block reference (ATTRIB).
+struct AttribGeom {
+    std::string tag;
+    TextGeom text;  // the value, where and how it stands
+    int flags = 0;  // 1 invisible, 2 constant, 4 verify, 8 preset
+    std::string layer = "0";
+    int color = 256;
 };
 struct InsertGeom {
     std::string block;
@@ -81,10 +108,38 @@ struct InsertGeom {
     double xScale = 1.0;
     double yScale = 1.0;
     double rotation = 0.0;  // radians
+    std::vector<AttribGeom> attribs{};
+    double zScale = 1.0;
+    int columns = 1, rows = 1;  // an array of copies
+    double columnSpacing = 0.0, rowSpacing = 0.0;
 };
 
-using Geometry =
-    std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, HatchGeom, TextGeom, InsertGeom>;
+/// One group code of a file and its value (texts in UTF-8).
+struct DxfPair {
+    int code = 0;
+    std::string value;
+    friend bool operator==(const DxfPair&, const DxfPair&) = default;
+};
+
+/// An entity the host keeps as the group codes it came with: kinds it draws
+/// but does not edit (MTEXT, ELLIPSE, SPLINE, POINT, SOLID, DIMENSION,
+/// LEADER, ATTDEF) and kinds it does not know. The pairs are those after the
+/// common ones the Entity holds (handle, owner, layer, colour, linetype,
+/// true colour, lineweight, linetype scale), in file order; a kind made of
+/// several objects holds the later ones behind their own code 0.
+struct KeptGeom {
+    std::string kind;
+    std::vector<DxfPair> pairs{};
+    /// The first value of a group code, or nullptr.
+    const std::string* find(int code) const;
+    double real(int code, double fallback = 0.0) const;
+};
+
+using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, HatchGeom, TextGeom,
+                              InsertGeom, KeptGeom>;
+
+constexpr std::int32_t kNoTrueColor = -1;
+constexpr int kLineweightByLayer = -1;
 
 struct Entity {
     std::uint64_t handle = 0;
@@ -92,6 +147,11 @@ struct Entity {
     int color = kColorByLayer;  // ACI 1..255, 256 by layer, 0 by block
     std::string linetype = "BYLAYER";
     Geometry geom;
+    std::int32_t trueColor = kNoTrueColor;  // 0xRRGGBB (group 420)
+    int lineweight = kLineweightByLayer;    // 1/100 mm, -1 by layer, -2 by block, -3 default
+    double linetypeScale = 1.0;
+    /// Extended data (1001 and after), kept as it came.
+    std::vector<DxfPair> xdata{};
 };
 /// DXF type name of an entity: "LINE", "ARC", ...
 const char* entityTypeName(const Entity& e);
@@ -103,6 +163,11 @@ struct Layer {
     std::string name;
     int color = 7;  // negative: layer off
     std::string linetype = "CONTINUOUS";
+    bool frozen = false;
+    bool locked = false;
+    bool plotted = true;
+    std::int32_t trueColor = kNoTrueColor;
+    int lineweight = -3;  // default
 };
 
 struct Linetype {
@@ -117,6 +182,16 @@ struct Block {
     std::string name;
     Vec3 base;
     std::vector<Entity> entities;
+    int flags = 0;  // 1 anonymous, 2 has attribute definitions, ...
+};
+
+/// A table record the host does not model (a text style, a dimension
+/// style, an application, a view, a UCS), kept as the group codes after its
+/// handles: written back in its table.
+struct KeptRecord {
+    std::string table;  // "STYLE", "DIMSTYLE", ...
+    std::string name;
+    std::vector<DxfPair> pairs{};
 };
 
 /// A header variable value.
@@ -191,6 +266,10 @@ public:
     /// writers of files.
     const std::map<std::uint64_t, std::unique_ptr<AcDbObject>>& objects() const { return objects_; }
 
+    // Table records kept as they came from a file.
+    const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
+    void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
+
     // Where the drawing lives on disk (DWGNAME and DWGPREFIX derive from it).
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
@@ -216,6 +295,7 @@ private:
     std::string path_;
     std::uint64_t changes_ = 0;
     std::uint64_t savedChanges_ = 0;
+    std::vector<KeptRecord> keptRecords_;
 };
 
 std::string toUpperAscii(std::string s);

@@ -17,13 +17,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// What reading a file found beside the drawing: damaged parts that were
+/// skipped, and kinds kept without being understood.
+struct DxfReadNotes {
+    /// Each skipped part: "file:line: what was wrong; what was skipped".
+    std::vector<std::string> problems;
+    std::size_t skippedEntities = 0;
+    /// "kept unchanged: 3 IMAGE, 1 WIPEOUT", or empty.
+    std::string keptUnchanged;
+    /// The lines to show the user on opening (none for a clean file).
+    std::vector<std::string> messages() const;
+};
+
 /// Reads a DXF file. Texts are converted from the file's code page (GBK for
 /// ANSI_936) to UTF-8. Throws DxfError.
 std::unique_ptr<Drawing> readDxf(const std::string& path);
+/// As above; damaged parts of the file are skipped and listed in notes. The
+/// file is refused (DxfError naming the first problem) only when nothing in
+/// it could be read.
+std::unique_ptr<Drawing> readDxf(const std::string& path, DxfReadNotes* notes);
 
 /// Reads a DXF file held in memory; messages name the file as
 /// nameForMessages. Throws DxfError.
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages);
+std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages,
+                                     DxfReadNotes* notes);
 
 /// What a save could not store.
 struct DxfSaveResult {

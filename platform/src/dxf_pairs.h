@@ -1,0 +1,69 @@
+// The first layer of reading a DXF file: its lines split into group-code /
+// value pairs, each pair checked for structure (a group code the format
+// defines, a number where the code needs one, finite and in range, no absurd
+// line) and its number parsed once. Values are views into the file's bytes.
+//
+// The checks are about structure only: whether a value names a handle or a
+// record is for the readers of each kind to decide (code 5 in a DIMSTYLE holds
+// an arrow block's name, 340 may hold a name or nothing), so handle codes are
+// not checked here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::dxf {
+
+/// Longest line a DXF file may hold; longer ones are damage.
+constexpr std::size_t kMaxLine = 64 * 1024;
+
+struct Pair {
+    int code = 0;
+    std::string_view value;    // without the line end
+    std::size_t line = 0;      // line of the group code
+    double real = 0.0;         // the value of a real code
+    std::int64_t integer = 0;  // the value of an integer code
+};
+
+/// Leading and trailing blanks (and a carriage return) off.
+std::string_view trimmed(std::string_view s);
+
+/// A value quoted for a message: control and non-ASCII bytes escaped, cut at
+/// 40 characters.
+std::string quoted(std::string_view s);
+
+/// Hexadecimal handle; false when the value is not one.
+bool parseHandle(std::string_view s, std::uint64_t& h);
+
+/// Splits a file held in memory into checked pairs.
+class PairReader {
+public:
+    explicit PairReader(std::string_view data);
+
+    enum class Status { kPair, kEnd, kBad };
+    /// The next pair. kBad: `problem` says what is wrong and problemLine()
+    /// names the line; call resync() before reading on.
+    Status next(Pair& p, std::string& problem);
+
+    /// After a bad pair: moves to the next line that holds group code 0
+    /// followed by an object name, where reading can go on.
+    void resync();
+
+    /// Lines read so far.
+    std::size_t line() const { return line_; }
+    std::size_t problemLine() const { return problemLine_; }
+
+private:
+    bool nextLine(std::string_view& line);
+    bool checkValue(Pair& p, std::string& problem) const;
+
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 0;
+    std::size_t problemLine_ = 0;
+};
+
+}  // namespace host::dxf

@@ -1,0 +1,263 @@
+// Table records and objects from their checked pairs: layers, linetypes,
+// block heads, dictionaries and xrecords.
+#include <algorithm>
+#include <set>
+
+#include "dxf_reader.h"
+
+namespace host::dxf {
+namespace {
+
+bool isByName(const std::string& name) {
+    return equalsNoCase(name, "BYLAYER") || equalsNoCase(name, "BYBLOCK");
+}
+
+}  // namespace
+
+void TableReader::layer(const Object& o) {
+    const Pair* name = o.find(2);
+    Layer& l = d_.addLayer(decode_(name ? name->value : std::string_view()));
+    ++read_;
+    int color = 7;
+    std::string ltName = "CONTINUOUS";
+    for (std::size_t i = 1; i < o.pairs.size(); ++i) {
+        const Pair& p = o.pairs[i];
+        switch (p.code) {
+            case 62:
+                color = static_cast<int>(p.integer);
+                break;
+            case 6:
+                ltName = decode_(p.value);
+                break;
+            case 70:
+                l.frozen = (p.integer & 1) != 0;
+                l.locked = (p.integer & 4) != 0;
+                break;
+            case 290:
+                l.plotted = p.integer != 0;
+                break;
+            case 420:
+                l.trueColor = static_cast<std::int32_t>(p.integer & 0xFFFFFF);
+                break;
+            case 370:
+                l.lineweight = static_cast<int>(p.integer);
+                break;
+            default:
+                break;
+        }
+    }
+    if (color == 0 || std::abs(color) > 255) color = color < 0 ? -7 : 7;
+    l.color = color;
+    if (ltName.empty() || isByName(ltName)) ltName = "CONTINUOUS";
+    l.linetype = ltName;
+}
+
+void TableReader::linetype(const Object& o) {
+    const Pair* name = o.find(2);
+    const Pair* desc = o.find(3);
+    Linetype lt{decode_(name ? name->value : std::string_view()),
+                desc ? decode_(desc->value) : std::string(),
+                {}};
+    if (!isByName(lt.name))
+        for (std::size_t i = 1; i < o.pairs.size(); ++i)
+            if (o.pairs[i].code == 49) lt.pattern.push_back(o.pairs[i].real);
+    d_.addLinetype(std::move(lt));
+    ++read_;
+}
+
+void TableReader::keptRecord(const Object& o) {
+    KeptRecord r;
+    r.table.assign(o.type());
+    bool inGroup = false;
+    for (std::size_t i = 1; i < o.pairs.size(); ++i) {
+        const Pair& p = o.pairs[i];
+        if (p.code == 102) {
+            inGroup = !inGroup && !p.value.empty() && p.value.front() == '{';
+            continue;
+        }
+        // Handles and pointers name the file's own records, which are
+        // numbered anew on saving; code 5 of a DIMSTYLE is an arrow block's
+        // name in old files and a handle in new ones.
+        const ValueKind kind = valueKind(p.code);
+        if (inGroup || p.code == 5 || p.code == 100 || kind == ValueKind::kHandle) continue;
+        if (p.code == 2 && r.name.empty()) r.name = decode_(p.value);
+        r.pairs.push_back(
+            DxfPair{p.code, kind == ValueKind::kString ? decode_(p.value) : std::string(p.value)});
+    }
+    if (r.name.empty()) return;
+    d_.addKeptRecord(std::move(r));
+    ++read_;
+}
+
+Block* TableReader::block(const Object& o) {
+    const Pair* namePair = o.find(2);
+    const std::string name = decode_(namePair ? namePair->value : std::string_view());
+    const std::string up = toUpperAscii(name);
+    ++read_;
+    if (up.rfind("*MODEL_SPACE", 0) == 0 || up.rfind("*PAPER_SPACE", 0) == 0) return nullptr;
+    Block& b = d_.addBlock(name);
+    b.base = Vec3{o.real(10, 0.0), o.real(20, 0.0), o.real(30, 0.0)};
+    b.flags = static_cast<int>(o.integer(70, 0));
+    return &b;
+}
+
+bool TableReader::dictionary(const Object& o) {
+    std::uint64_t h = 0;
+    const Pair* hp = o.find(5);
+    if (!hp || !parseHandle(hp->value, h) || h == 0) {
+        log_.problem(o.line(), "DICTIONARY without a handle; it was skipped");
+        return false;
+    }
+    DictRead d;
+    std::string name;
+    bool haveName = false;
+    bool inGroup = false;
+    for (const auto& p : o.pairs) {
+        if (p.code == 102)
+            inGroup = !inGroup && !p.value.empty() && p.value.front() == '{';
+        else if (p.code == 330 && !inGroup && d.owner == 0)
+            parseHandle(p.value, d.owner);
+        else if (p.code == 3) {
+            name = p.value;
+            haveName = true;
+        } else if ((p.code == 350 || p.code == 360) && haveName) {
+            std::uint64_t target = 0;
+            parseHandle(p.value, target);
+            d.entries.emplace_back(name, target);
+            haveName = false;
+        }
+    }
+    if (dicts.count(h) || xrecords.count(h)) {
+        log_.problem(o.line(), "handle " + std::string(hp->value) +
+                                   " used twice; the DICTIONARY was skipped");
+        return false;
+    }
+    if (rootHandle == 0) rootHandle = h;
+    dicts.emplace(h, std::move(d));
+    ++read_;
+    return true;
+}
+
+bool TableReader::xrecord(const Object& o) {
+    std::uint64_t h = 0;
+    const Pair* hp = o.find(5);
+    if (!hp || !parseHandle(hp->value, h) || h == 0) {
+        log_.problem(o.line(), "XRECORD without a handle; it was skipped");
+        return false;
+    }
+    XrecordRead x;
+    std::size_t i = 1;
+    bool inGroup = false;
+    const auto& ps = o.pairs;
+    // Head of the object: handle, reactors, owner, subclass, cloning flag.
+    for (; i < ps.size(); ++i) {
+        const auto& p = ps[i];
+        if (p.code == 102) {
+            inGroup = !inGroup && !p.value.empty() && p.value.front() == '{';
+            continue;
+        }
+        if (inGroup) continue;
+        if (p.code == 5) continue;
+        if (p.code == 330 || p.code == 360) {
+            if (x.owner == 0) parseHandle(p.value, x.owner);
+            continue;
+        }
+        if (p.code == 100) {
+            if (trimmed(p.value) == "AcDbXrecord") {
+                ++i;
+                if (i < ps.size() && ps[i].code == 280) ++i;
+                break;
+            }
+            continue;
+        }
+        break;
+    }
+    for (; i < ps.size(); ++i) {
+        const auto& p = ps[i];
+        if (p.code == 5 || p.code == 105) continue;  // handles, not data
+        XrecordItem item;
+        item.code = p.code;
+        const ValueKind kind = valueKind(p.code);
+        if ((p.code >= 10 && p.code <= 18) || (p.code >= 1010 && p.code <= 1018)) {
+            item.kind = XrecordItem::kPoint;
+            item.point.x = p.real;
+            if (i + 1 < ps.size() && ps[i + 1].code == p.code + 10) {
+                item.point.y = ps[++i].real;
+                if (i + 1 < ps.size() && ps[i + 1].code == p.code + 20) item.point.z = ps[++i].real;
+            }
+        } else if (kind == ValueKind::kReal) {
+            item.kind = XrecordItem::kReal;
+            item.real = p.real;
+        } else if (kind == ValueKind::kInt16 || kind == ValueKind::kInt32 ||
+                   kind == ValueKind::kInt64 || kind == ValueKind::kBool) {
+            item.kind = XrecordItem::kInt;
+            item.integer = p.integer;
+        } else {
+            item.kind = XrecordItem::kText;
+            item.text = p.value;
+        }
+        x.items.push_back(std::move(item));
+    }
+    if (xrecords.count(h) || dicts.count(h)) {
+        log_.problem(o.line(),
+                     "handle " + std::string(hp->value) + " used twice; the XRECORD was skipped");
+        return false;
+    }
+    xrecords.emplace(h, std::move(x));
+    ++read_;
+    return true;
+}
+
+void TableReader::buildNamedObjects() {
+    Drawing& d = d_;
+    auto rootIt = dicts.find(rootHandle);
+    if (rootIt == dicts.end()) {
+        // No named objects in the file: an empty root as the host makes.
+        auto root = std::make_unique<AcDbDictionary>();
+        const std::uint64_t h = d.newHandle();
+        d.addObjectWithHandle(std::move(root), h, 0);
+        d.setNamedObjectsHandle(h);
+        return;
+    }
+    std::set<std::uint64_t> done{rootHandle};
+    auto root = std::make_unique<AcDbDictionary>();
+    AcDbDictionary* rootPtr = root.get();
+    d.addObjectWithHandle(std::move(root), rootHandle, 0);
+    d.setNamedObjectsHandle(rootHandle);
+    struct Todo {
+        AcDbDictionary* dict;
+        std::uint64_t handle;
+        bool root;
+    };
+    std::vector<Todo> todo{{rootPtr, rootHandle, true}};
+    while (!todo.empty()) {
+        Todo t = todo.back();
+        todo.pop_back();
+        for (const auto& [rawName, target] : dicts[t.handle].entries) {
+            const std::string name = decode_(rawName);
+            // The file's own structure (groups, layouts, styles) is made
+            // anew on saving.
+            if (t.root && toUpperAscii(name).rfind("ACAD_", 0) == 0) continue;
+            if (name.empty() || !done.insert(target).second) continue;
+            if (auto di = dicts.find(target); di != dicts.end()) {
+                auto dict = std::make_unique<AcDbDictionary>();
+                AcDbDictionary* ptr = dict.get();
+                const AcDbObjectId id = d.addObjectWithHandle(std::move(dict), target, t.handle);
+                t.dict->setAtExisting(name, id);
+                todo.push_back({ptr, target, false});
+            } else if (auto xi = xrecords.find(target); xi != xrecords.end()) {
+                auto x = std::make_unique<AcDbXrecord>();
+                std::vector<XrecordItem> items = std::move(xi->second.items);
+                for (auto& item : items)
+                    if (item.kind == XrecordItem::kText &&
+                        valueKind(item.code) == ValueKind::kString)
+                        item.text = decode_(item.text);
+                x->setItems(std::move(items));
+                const AcDbObjectId id = d.addObjectWithHandle(std::move(x), target, t.handle);
+                t.dict->setAtExisting(name, id);
+            }
+        }
+    }
+}
+
+}  // namespace host::dxf
