@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <filesystem>
 
 #include "window_input.h"
 
@@ -422,8 +424,11 @@ void MainWindow::runCommand(const std::string& line) {
 
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&New", this, [this] { runCommand("NEW"); });
+    file->addAction("&New", this, [this] {
+        if (keepOrDropChanges()) runCommand("NEW");
+    });
     file->addAction("&Open...", this, [this] {
+        if (!keepOrDropChanges()) return;
         const QString path =
             QFileDialog::getOpenFileName(this, "Open", QString(), "Drawings (*.dxf *.dwg)");
         if (!path.isEmpty()) {
@@ -513,7 +518,41 @@ void MainWindow::rebuildModuleMenus() {
     }
 }
 
+bool MainWindow::keepOrDropChanges() {
+    if (!host_.drawing().isModified()) return true;
+    const std::string path = host_.drawing().path();
+    const QString name = path.empty() ? QString("Drawing1.dwg")
+                                      : qs(std::filesystem::path(path).filename().string());
+    QMessageBox box(QMessageBox::Warning, "cadhost", "Save changes to " + name + "?",
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Discard) {
+        host_.drawing().markSaved();  // dropped on purpose: nothing to recover
+        return true;
+    }
+    std::string target = path;
+    if (target.empty()) {
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, "Save As", QString(), "Drawings (*.dxf)");
+        if (chosen.isEmpty()) return false;
+        target = chosen.toUtf8().toStdString();
+    }
+    try {
+        host_.saveDrawing(target);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, "cadhost", qs(e.what()));
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!keepOrDropChanges()) {
+        event->ignore();  // the window and the drawing stay
+        return;
+    }
     input_.close();
     event->accept();
 }

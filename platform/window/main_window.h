@@ -122,6 +122,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// A drawing with unsaved changes: Save, Don't save or Cancel. False
+    /// when the drawing is to stay.
+    bool keepOrDropChanges();
     void buildMenus();
     void rebuildModuleMenus();
     /// Runs a command the way a typed one runs: at the command prompt, after

@@ -124,7 +124,11 @@ TEST_F(NewDrawing, AnExistingFileIsReplacedOnlyByTheSavedNewDrawing) {
     // The refused and withdrawn choices left no stray file beside the drawing.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_.path()))
-        if (e.is_regular_file() && e.path().stem() != "run")  // the run's script and output
+        // The run's script and output, and the recovery files of runs that
+        // end with unsaved changes (the run's folder is their temporary
+        // folder), are not the new-drawing command's.
+        if (e.is_regular_file() && e.path().stem() != "run" &&
+            e.path().filename().string().find("-recovery-") == std::string::npos)
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"old.dxf", "other.dxf"}));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -46,15 +47,24 @@ public:
     host::DrawingView& view() { return *session_->window().view(); }
 
     void step(std::function<void()> f) { steps_.push_back(std::move(f)); }
+    /// Closes the window; asked about unsaved changes, answers `answer`.
+    void closeWindow(QMessageBox::StandardButton answer = QMessageBox::Discard) {
+        QTimer::singleShot(50, [answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* b = box->button(answer))
+                    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        });
+        session_->window().close();
+    }
     /// Runs until the steps are done and the window closed; false on a
     /// stall (a step that gave the host nothing).
     bool run() {
-        step([this] { session_->window().close(); });
+        step([this] { closeWindow(); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [this] {
             stalled_ = true;
-            session_->window().close();
+            closeWindow();
         });
         watchdog.start(60000);
         status_ = session_->run();
@@ -314,7 +324,7 @@ TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
         });
         w.step([&] {
             EXPECT_NE(w.dialog(), nullptr) << "Esc ended the dialog";
-            w.window().close();
+            w.closeWindow();
         });
         ASSERT_TRUE(w.run()) << w.session().host().transcript();
         EXPECT_EQ(seen, c.templateId) << w.session().host().transcript();
@@ -375,7 +385,7 @@ TEST(Window, ModuleMenusRunTheirCommands) {
     int shown = 0;
     w.step([&] {
         if (auto* d = w.dialog()) shown = d->model().TemplateId();
-        w.window().close();
+        w.closeWindow();
     });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
     EXPECT_EQ(shown, 17000) << w.session().host().transcript();
@@ -396,13 +406,38 @@ TEST(Window, DemoPlaysInTheWindow) {
             w.view().zoomExtents();
             w.window().grab().save(
                 QString::fromStdString((screenshotDir() / "main-window-demo.png").string()));
-            w.window().close();
+            w.closeWindow();
         });
         EXPECT_TRUE(w.run()) << w.session().host().transcript();
         EXPECT_EQ(w.status(), 0) << w.session().host().transcript();
         EXPECT_GT(w.session().host().drawing().entities().size(), 100u);
     }
     fs::current_path(cwd);
+}
+
+// Closing a window whose drawing has unsaved changes asks first: Cancel
+// keeps the window and the drawing, Don't save closes it without a recovery
+// file.
+TEST(Window, ClosingWithUnsavedChangesAsks) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    bool openAfterCancel = false;
+    w.step([&] {
+        w.view().setView(0, 0, 1.0);
+        w.type("LINE");
+    });
+    w.step([&] { w.clickAt(0, 0); });
+    w.step([&] { w.clickAt(100, 0); });
+    w.step([&] { w.clickAt(100, 0, Qt::RightButton); });
+    w.step([&] {
+        w.closeWindow(QMessageBox::Cancel);
+        openAfterCancel = w.window().isVisible() && !w.session().input().closed();
+        w.type("REDRAW");
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(w.session().host().drawing().entities().size(), 1u);
+    EXPECT_FALSE(w.session().host().drawing().isModified());  // dropped on purpose
 }
 
 }  // namespace
