@@ -21,7 +21,9 @@ namespace {
 void usage() {
     std::cerr << "usage: cadhost [--program-dir DIR] [--open FILE] [--save FILE] [--log FILE]\n"
                  "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
-                 "               [--search DIR] [SCRIPT | -]\n";
+                 "               [--search DIR] [--extents] [SCRIPT | -]\n"
+                 "  Pictures show the drawing's current view; --extents fits them to\n"
+                 "  everything drawn instead.\n";
 }
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
@@ -48,6 +50,7 @@ std::string programFile(const char* argv0) {
 int main(int argc, char** argv) {
     std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, script;
     std::vector<std::string> loads, search;
+    bool extents = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
             value(pngFile);
         else if (arg == "--svg")
             value(svgFile);
+        else if (arg == "--extents")
+            extents = true;
         else if (arg == "--load") {
             loads.emplace_back();
             value(loads.back());
@@ -150,11 +155,13 @@ int main(int argc, char** argv) {
             }
         }
         std::string error;
-        if (!pngFile.empty() && !host::renderPng(h.drawing(), pngFile, {}, &error)) {
+        host::RenderOptions pictures;
+        pictures.extents = extents;
+        if (!pngFile.empty() && !host::renderPng(h.drawing(), pngFile, pictures, &error)) {
             std::cerr << "cadhost: " << error << "\n";
             status = 1;
         }
-        if (!svgFile.empty() && !host::renderSvg(h.drawing(), svgFile, {}, &error)) {
+        if (!svgFile.empty() && !host::renderSvg(h.drawing(), svgFile, pictures, &error)) {
             std::cerr << "cadhost: " << error << "\n";
             status = 1;
         }

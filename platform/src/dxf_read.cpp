@@ -37,6 +37,7 @@
 #include "dxf_codec.h"
 #include "dxf_geom.h"
 #include "dxf_header_vars.h"
+#include "dxf_vport.h"
 #include "host/dxf.h"
 
 namespace host {
@@ -1201,12 +1202,15 @@ std::unique_ptr<Drawing> readDxf(const std::string& path) {
     FileSource src(f.get());
     auto d = readFrom(src, path);
     d->setPath(path);
+    readActiveViewInto(*d, path, nullptr);
     return d;
 }
 
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages) {
     MemorySource src(bytes);
-    return readFrom(src, nameForMessages);
+    auto d = readFrom(src, nameForMessages);
+    readActiveViewInto(*d, nameForMessages, &bytes);
+    return d;
 }
 
 }  // namespace host
