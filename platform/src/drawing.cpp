@@ -274,16 +274,10 @@ Block& Drawing::addBlock(const std::string& name) {
     return blocks_.back();
 }
 void Drawing::setBlock(Block block) {
-    Block* b = findBlock(block.name);
-    if (!b) {
-        addBlock(block.name);
-        b = findBlock(block.name);
-    }
-    if (recording()) {
-        record({TableSwap<Block>{static_cast<std::size_t>(b - blocks_.data()), std::move(*b)}});
-        b = findBlock(block.name);
-    }
-    *b = std::move(block);
+    if (!findBlock(block.name)) addBlock(block.name);
+    const auto at = static_cast<std::size_t>(findBlock(block.name) - blocks_.data());
+    if (recording()) record({TableSwap<Block>{at, std::move(blocks_[at])}});
+    blocks_[at] = std::move(block);
 }
 
 std::optional<VarValue> Drawing::headerVar(const std::string& name) const {

@@ -144,11 +144,14 @@ int cmdErase(Host& h, CommandInput& in) {
 
 int cmdOops(Host& h, CommandInput&) {
     auto& erased = h.lastErased();
+    Drawing& d = h.drawing();
+    // Entities an undo has brought back already stay as they are.
+    std::erase_if(erased, [&](const Entity& e) { return d.findEntity(e.handle) != nullptr; });
     if (erased.empty()) {
-        h.message("Nothing to restore: no objects were erased.");
+        h.message("Nothing to restore: no erased objects are missing.");
+        erased.clear();
         return RTERROR;
     }
-    Drawing& d = h.drawing();
     for (auto& e : erased) {
         if (d.handleInUse(e.handle) || e.handle >= d.nextHandle()) e.handle = 0;
         d.addEntityRaw(std::move(e));

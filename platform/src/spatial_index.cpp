@@ -1,5 +1,8 @@
 #include "spatial_index.h"
 
+// Boost 1.74's geometry still includes a header Boost itself marks as
+// deprecated; the message it prints says nothing about this code.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>

@@ -75,6 +75,13 @@ TEST(Select, PreviousAndCountsAndOops) {
     EXPECT_EQ(h.drawing().undoSteps(), 5u + 3u);
 }
 
+TEST(Edit, OopsBringsBackOnlyWhatIsStillMissing) {
+    ScriptedHost h("CIRCLE\n0,0\n5\nERASE\nL\n\nU\nOOPS\nERASE\nL\n\nOOPS\n");
+    h.host().run();
+    EXPECT_EQ(h.drawing().entities().size(), 1u);
+    EXPECT_NE(h.transcript().find("Nothing to restore"), std::string::npos);
+}
+
 TEST(Select, ABadSelectionStopsTheScriptNamingTheLine) {
     ScriptedHost h(std::string(kFixture) + "ERASE\nQ\n\n");
     try {

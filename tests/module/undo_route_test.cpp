@@ -52,16 +52,17 @@ TEST_F(RouteEditing, EditUndoRedoAndASecondRouteOnASnappedEnd) {
                      "MOVE\nALL\n\n0,0\n0,5000\n"
                      "UNDO\nBack\n"
                      "REDO\n"
-                     "KELDA\nselect 17003 100\nclick 17000\n_end pick 4003,3996\n5000,4000\nESC\n"
+                     "KELDA\nselect 17003 100\nclick 17000\n_end pick 4002,4846\n5000,4000\nESC\n"
                      "ZOOM\nW\n3000,3000\n6000,5000\n",
                  out);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Everything has been undone"), std::string::npos) << r.output;
-    // The second route's first leg starts exactly on the moved route's end.
+    // The second route starts exactly on the end of the moved route's last
+    // bend, (4000,-152) before the move.
     // (The first route's commands were issued before the move.)
     bool startsThere = false;
     for (const auto& line : r.journal)
-        if (line.find("(4000.0000,4000.0000)") != std::string::npos) startsThere = true;
+        if (line.find("(4000.0000,4848.0000)") != std::string::npos) startsThere = true;
     EXPECT_TRUE(startsThere) << r.output;
     auto d = host::readDxf(out.string());
     EXPECT_GT(d->entities().size(), routeOnly);
