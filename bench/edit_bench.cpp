@@ -126,6 +126,8 @@ void BM_Snap(benchmark::State& state) {
     Fixture& f = fixture(state.range(0));
     host::Host& h = *f.host;
     h.drawing().setHeaderVar("OSMODE", 1 | 2 | 4 | 16 | 32 | 128 | 512);
+    // A working view 300 units high: the aperture (10 pixels) is 2.5 units.
+    h.drawing().setView(host::View{{750, 750, 0}, 300, 1.5});
     std::mt19937 rng(2);
     std::uniform_real_distribution<double> x(0, 1500),
         y(0, 2.25 * static_cast<double>(state.range(0)) / 1000);

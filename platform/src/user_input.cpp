@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "entity_geom.h"
 #include "host/host.h"
@@ -309,7 +310,7 @@ std::uint64_t Host::pickEntity(const ads_point& p, double box) const {
     for (const auto h : drawing_->entitiesNear(p.x - box, p.y - box, p.x + box, p.y + box)) {
         const std::size_t at = drawing_->entityIndex(h);
         if (at == Drawing::npos) continue;
-        const double d = entityDistance(drawing_->entities()[at], q);
+        const double d = entityDistance(std::as_const(*drawing_).entities()[at], q);
         // Ties go to the entity made last, as they always have.
         if (d < bestD || (d == bestD && (best == 0 || at > bestAt))) {
             bestD = d;
