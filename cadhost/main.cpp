@@ -33,11 +33,13 @@ void usage() {
                  "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
                  "               [--search DIR] [--pdf FILE] [--paper A0..A4] [--portrait]\n"
                  "               [--colour | --mono] [--plot-window X1,Y1,X2,Y2] [--dpi N]\n"
-                 "               [--size WxH] [--window] [--record FILE] [SCRIPT | -]\n"
+                 "               [--size WxH] [--extents] [--window] [--record FILE] [SCRIPT | -]\n"
                  "  --pdf plots the sheet frame at the drawing's scale, or the extents (or\n"
                  "  the window) fitted to the paper, monochrome unless --colour; pens from\n"
                  "  plotstyle.txt beside the host. With --dpi or --size the PNG and SVG\n"
-                 "  pictures show the same plot (in colour unless --mono).\n";
+                 "  pictures show the same plot (in colour unless --mono). Otherwise\n"
+                 "  pictures show the drawing's current view; --extents fits them to\n"
+                 "  everything drawn instead.\n";
 }
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
     std::string pdfFile, windowText, dpiText, sizeText;
     host::PlotOptions plot;
     std::optional<bool> monochrome;
+    bool extents = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -128,6 +131,8 @@ int main(int argc, char** argv) {
             window = true;
         else if (arg == "--record")
             value(recordFile);
+        else if (arg == "--extents")
+            extents = true;
         else if (arg == "--load") {
             loads.emplace_back();
             value(loads.back());
@@ -250,8 +255,10 @@ int main(int argc, char** argv) {
                 o.monochrome = monochrome.value_or(false);
                 ok = host::plotPicture(h.drawing(), file, svg, o, pictureSize, nullptr, &error);
             } else {
-                ok = svg ? host::renderSvg(h.drawing(), file, {}, &error)
-                         : host::renderPng(h.drawing(), file, {}, &error);
+                host::RenderOptions pictures;
+                pictures.extents = extents;
+                ok = svg ? host::renderSvg(h.drawing(), file, pictures, &error)
+                         : host::renderPng(h.drawing(), file, pictures, &error);
             }
             if (!ok) {
                 std::cerr << "cadhost: " << error << "\n";

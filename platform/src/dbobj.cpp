@@ -36,6 +36,7 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id, Ac
         }
     };
     Acad::ErrorStatus es = Opener::open(*o, mode);
+    if (es == Acad::eOk && mode == AcDb::kForWrite) id.database()->objectOpenedForWrite(*o);
     if (es == Acad::eOk) object = o;
     return es;
 }
@@ -81,6 +82,18 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject,
     AcDbObject* reopened = nullptr;
     acdbOpenObject(reopened, id, AcDb::kForWrite);
     return Acad::eOk;
+}
+
+std::unique_ptr<AcDbObject> AcDbDictionary::copyData() const {
+    auto c = std::make_unique<AcDbDictionary>();
+    c->entries_ = entries_;
+    return c;
+}
+
+std::unique_ptr<AcDbObject> AcDbXrecord::copyData() const {
+    auto c = std::make_unique<AcDbXrecord>();
+    c->items_ = items_;
+    return c;
 }
 
 std::vector<std::pair<std::string, AcDbObjectId>> AcDbDictionary::entries() const {

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <unordered_set>
+
+#include "spatial_index.h"
+#include "undo_records.h"
 
 namespace host {
 
@@ -121,7 +125,27 @@ const Layer* Drawing::findLayer(const std::string& name) const {
 Layer& Drawing::addLayer(const std::string& name) {
     if (Layer* l = findLayer(name)) return *l;
     layers_.push_back(Layer{name, 7, "CONTINUOUS"});
+    if (recording()) record({TableAdd<Layer>{layers_.size() - 1, {}, true}});
     return layers_.back();
+}
+void Drawing::setLayer(const Layer& layer) {
+    Layer* l = findLayer(layer.name);
+    if (!l) {
+        addLayer(layer.name);
+        l = findLayer(layer.name);
+    }
+    if (recording()) record({TableSwap<Layer>{static_cast<std::size_t>(l - layers_.data()), *l}});
+    *l = layer;
+}
+void Drawing::setCurrentLayer(const std::string& name) {
+    if (name == currentLayer_) return;
+    if (recording()) record({CurrentLayerSwap{currentLayer_}});
+    currentLayer_ = name;
+}
+void Drawing::setCurrentColor(int aci) {
+    if (aci == currentColor_) return;
+    if (recording()) record({CurrentColorSwap{currentColor_}});
+    currentColor_ = aci;
 }
 
 const Linetype* Drawing::findLinetype(const std::string& name) const {
@@ -132,10 +156,14 @@ const Linetype* Drawing::findLinetype(const std::string& name) const {
 void Drawing::addLinetype(Linetype lt) {
     for (auto& existing : linetypes_)
         if (equalsNoCase(existing.name, lt.name)) {
+            if (recording())
+                record({TableSwap<Linetype>{static_cast<std::size_t>(&existing - linetypes_.data()),
+                                            existing}});
             existing = std::move(lt);
             return;
         }
     linetypes_.push_back(std::move(lt));
+    if (recording()) record({TableAdd<Linetype>{linetypes_.size() - 1, {}, true}});
 }
 
 Entity& Drawing::addEntity(Geometry geom) {
@@ -151,12 +179,146 @@ Entity& Drawing::addEntityRaw(Entity e) {
     else
         reserveHandle(e.handle);
     entities_.push_back(std::move(e));
+    const std::size_t i = entities_.size() - 1;
+    if (positionsValid_) positions_[entities_[i].handle] = i;
+    if (index_) index_->insert(entities_[i]);
+    if (recording()) {
+        // Entities added one after another make one record.
+        auto& recs = open_->records;
+        if (!recs.empty())
+            if (auto* a = std::get_if<EntitiesAppended>(&recs.back().change);
+                a && a->present && a->first + a->count == i) {
+                ++a->count;
+                return entities_.back();
+            }
+        record({EntitiesAppended{i, 1, {}, true}});
+    }
     return entities_.back();
 }
+std::vector<Entity>& Drawing::entities() {
+    // Whoever takes the vector may change anything in it.
+    index_.reset();
+    positionsValid_ = false;
+    return entities_;
+}
+std::size_t Drawing::entityIndex(std::uint64_t handle) const {
+    if (!positionsValid_) {
+        positions_.clear();
+        positions_.reserve(entities_.size());
+        for (std::size_t i = 0; i < entities_.size(); ++i) positions_[entities_[i].handle] = i;
+        positionsValid_ = true;
+    }
+    auto it = positions_.find(handle);
+    if (it == positions_.end() || it->second >= entities_.size() ||
+        entities_[it->second].handle != handle)
+        return npos;
+    return it->second;
+}
 Entity* Drawing::findEntity(std::uint64_t handle) {
-    for (auto& e : entities_)
-        if (e.handle == handle) return &e;
-    return nullptr;
+    const std::size_t i = entityIndex(handle);
+    return i == npos ? nullptr : &entities_[i];
+}
+const Entity* Drawing::findEntity(std::uint64_t handle) const {
+    const std::size_t i = entityIndex(handle);
+    return i == npos ? nullptr : &entities_[i];
+}
+bool Drawing::handleInUse(std::uint64_t handle) const {
+    return entityIndex(handle) != npos || objects_.count(handle) > 0;
+}
+
+void Drawing::removeAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& into) {
+    into.clear();
+    into.reserve(sorted.size());
+    std::size_t out = sorted.empty() ? entities_.size() : sorted.front();
+    std::size_t k = 0;
+    for (std::size_t i = out; i < entities_.size(); ++i) {
+        if (k < sorted.size() && sorted[k] == i) {
+            if (index_) index_->remove(entities_[i]);
+            into.push_back(std::move(entities_[i]));
+            ++k;
+        } else {
+            if (out != i) entities_[out] = std::move(entities_[i]);
+            ++out;
+        }
+    }
+    entities_.resize(out);
+    positionsValid_ = false;
+}
+
+void Drawing::insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from) {
+    std::vector<Entity> merged;
+    merged.reserve(entities_.size() + from.size());
+    std::size_t src = 0, k = 0;
+    const std::size_t total = entities_.size() + from.size();
+    for (std::size_t p = 0; p < total; ++p) {
+        if (k < sorted.size() && sorted[k] == p) {
+            if (index_) index_->insert(from[k]);
+            merged.push_back(std::move(from[k++]));
+        } else {
+            merged.push_back(std::move(entities_[src++]));
+        }
+    }
+    entities_ = std::move(merged);
+    from.clear();
+    positionsValid_ = false;
+}
+
+std::size_t Drawing::eraseEntities(const std::vector<std::uint64_t>& handles) {
+    std::vector<std::size_t> at;
+    at.reserve(handles.size());
+    for (auto h : handles)
+        if (std::size_t i = entityIndex(h); i != npos) at.push_back(i);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (at.empty()) return 0;
+    EntitiesRemoved r;
+    removeAt(at, r.stash);
+    const std::size_t n = at.size();
+    if (recording()) {
+        r.indices = std::move(at);
+        r.removed = true;
+        record({std::move(r)});
+    }
+    return n;
+}
+
+void Drawing::replaceEntities(std::vector<Entity> changed) {
+    EntitiesSwapped r;
+    for (auto& e : changed) {
+        const std::size_t i = entityIndex(e.handle);
+        if (i == npos) continue;
+        if (index_) {
+            index_->remove(entities_[i]);
+            index_->insert(e);
+        }
+        std::swap(entities_[i], e);
+        r.items.emplace_back(i, std::move(e));
+    }
+    if (!r.items.empty() && recording()) record({std::move(r)});
+}
+void Drawing::replaceEntity(Entity changed) {
+    std::vector<Entity> one;
+    one.push_back(std::move(changed));
+    replaceEntities(std::move(one));
+}
+
+std::vector<std::uint64_t> Drawing::entitiesNear(double minX, double minY, double maxX,
+                                                 double maxY) const {
+    if (!index_) index_ = std::make_unique<SpatialIndex>(entities_);
+    std::vector<std::uint64_t> out;
+    index_->query(Box{minX, minY, maxX, maxY}, out);
+    return out;
+}
+
+bool Drawing::extents(double& minX, double& minY, double& maxX, double& maxY) const {
+    if (!index_) index_ = std::make_unique<SpatialIndex>(entities_);
+    const Box b = index_->bounds();
+    if (!b.valid()) return false;
+    minX = b.minX;
+    minY = b.minY;
+    maxX = b.maxX;
+    maxY = b.maxY;
+    return true;
 }
 
 Block* Drawing::findBlock(const std::string& name) {
@@ -170,7 +332,14 @@ const Block* Drawing::findBlock(const std::string& name) const {
 Block& Drawing::addBlock(const std::string& name) {
     if (Block* b = findBlock(name)) return *b;
     blocks_.push_back(Block{name, {}, {}, 0});
+    if (recording()) record({TableAdd<Block>{blocks_.size() - 1, {}, true}});
     return blocks_.back();
+}
+void Drawing::setBlock(Block block) {
+    if (!findBlock(block.name)) addBlock(block.name);
+    const auto at = static_cast<std::size_t>(findBlock(block.name) - blocks_.data());
+    if (recording()) record({TableSwap<Block>{at, std::move(blocks_[at])}});
+    blocks_[at] = std::move(block);
 }
 
 std::optional<VarValue> Drawing::headerVar(const std::string& name) const {
@@ -179,7 +348,20 @@ std::optional<VarValue> Drawing::headerVar(const std::string& name) const {
     return it->second;
 }
 void Drawing::setHeaderVar(const std::string& name, VarValue value) {
-    header_[toUpperAscii(name)] = std::move(value);
+    const std::string key = toUpperAscii(name);
+    if (recording()) {
+        auto it = header_.find(key);
+        if (it != header_.end() && it->second == value) return;
+        record({HeaderSwap{
+            key, it == header_.end() ? std::nullopt : std::optional<VarValue>(it->second)}});
+    }
+    header_[key] = std::move(value);
+}
+
+void Drawing::setView(std::optional<View> v) {
+    if (v == view_) return;
+    if (recording()) record({ViewSwap{view_}});
+    view_ = std::move(v);
 }
 
 Acad::ErrorStatus Drawing::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
@@ -205,7 +387,16 @@ AcDbObjectId Drawing::addObject(AcDbObject* object, const AcDbObjectId& owner) {
     AcDbObjectId id(this, h);
     setIds(*object, id, owner);
     objects_[h].reset(object);
+    if (recording()) record({ObjectSwap{h, nullptr}});
     return id;
+}
+
+void Drawing::objectOpenedForWrite(AcDbObject& object) {
+    if (!recording()) return;
+    auto before = object.copyData();
+    if (!before) return;
+    copyIds(*before, object);
+    record({ObjectSwap{object.objectId().handle(), std::move(before)}});
 }
 
 AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, std::uint64_t handle,
@@ -213,6 +404,10 @@ AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, st
     reserveHandle(handle);
     AcDbObjectId id(this, handle);
     setIds(*object, id, ownerHandle ? AcDbObjectId(this, ownerHandle) : AcDbObjectId());
+    if (recording()) {
+        auto old = objects_.find(handle);
+        record({ObjectSwap{handle, old == objects_.end() ? nullptr : std::move(old->second)}});
+    }
     objects_[handle] = std::move(object);
     return id;
 }
@@ -223,6 +418,9 @@ void Drawing::eraseObject(std::uint64_t handle) {
     if (auto* dict = dynamic_cast<AcDbDictionary*>(it->second.get())) {
         for (const auto& [name, id] : dict->entries()) eraseObject(id.handle());
     }
+    it = objects_.find(handle);
+    if (it == objects_.end()) return;
+    if (recording()) record({ObjectSwap{handle, std::move(it->second)}});
     objects_.erase(handle);
 }
 

@@ -26,6 +26,7 @@
 #include <unordered_set>
 
 #include "dxf_reader.h"
+#include "dxf_vport.h"
 #include "host/dxf.h"
 
 namespace host {
@@ -454,6 +455,7 @@ std::unique_ptr<Drawing> readDxf(const std::string& path, DxfReadNotes* notes) {
         const std::string bytes = fileBytes(path);
         auto d = readFrom(bytes, path, notes);
         d->setPath(path);
+        readActiveViewInto(*d, path, &bytes);
         return d;
     } catch (const std::bad_alloc&) {
         throw DxfError(path + ": not enough memory to read it");
@@ -464,7 +466,9 @@ std::unique_ptr<Drawing> readDxf(const std::string& path) { return readDxf(path,
 
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages,
                                      DxfReadNotes* notes) {
-    return readFrom(bytes, nameForMessages, notes);
+    auto d = readFrom(bytes, nameForMessages, notes);
+    readActiveViewInto(*d, nameForMessages, &bytes);
+    return d;
 }
 
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages) {

@@ -707,12 +707,21 @@ private:
         const double w = std::max(ex.maxX - ex.minX, 1e-6), h = std::max(ex.maxY - ex.minY, 1e-6);
         out_.coord(10, 0.0, 0.0);
         out_.coord(11, 1.0, 1.0);
-        // Halves first: the sum of two coordinates near the largest double
-        // overflows.
-        out_.dxfReal(12, ex.minX / 2 + ex.maxX / 2);
-        out_.dxfReal(22, ex.minY / 2 + ex.maxY / 2);
-        out_.dxfReal(40, std::min(std::max(h, w / 1.5) * 1.1, std::numeric_limits<double>::max()));
-        out_.dxfReal(41, 1.5);
+        if (const auto& v = d_.view()) {
+            // The view the user chose.
+            out_.dxfReal(12, v->centre.x);
+            out_.dxfReal(22, v->centre.y);
+            out_.dxfReal(40, v->height);
+            out_.dxfReal(41, v->aspect);
+        } else {
+            // Halves first: the sum of two coordinates near the largest
+            // double overflows.
+            out_.dxfReal(12, ex.minX / 2 + ex.maxX / 2);
+            out_.dxfReal(22, ex.minY / 2 + ex.maxY / 2);
+            out_.dxfReal(40,
+                         std::min(std::max(h, w / 1.5) * 1.1, std::numeric_limits<double>::max()));
+            out_.dxfReal(41, 1.5);
+        }
         out_.dxfString(0, "ENDTAB");
 
         tableHead("LTYPE", plan_.tLtype, static_cast<int>(plan_.linetypes.size()));

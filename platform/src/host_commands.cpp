@@ -228,8 +228,10 @@ int cmdLayer(Host& h, CommandInput& in) {
                                                 ? splitNames(names.text)
                                                 : std::vector<std::string>{d.currentLayer()};
             for (const auto& n : list) {
-                if (Layer* l = d.findLayer(n)) {
-                    l->linetype = type->name;
+                if (const Layer* l = d.findLayer(n)) {
+                    Layer changed = *l;
+                    changed.linetype = type->name;
+                    d.setLayer(changed);
                 } else {
                     h.message("No matching layer names found: \"" + n + "\".");
                     failed = true;
@@ -250,8 +252,10 @@ int cmdLayer(Host& h, CommandInput& in) {
                                                 ? splitNames(names.text)
                                                 : std::vector<std::string>{d.currentLayer()};
             for (const auto& n : list) {
-                if (Layer* l = d.findLayer(n)) {
-                    l->color = aci;
+                if (const Layer* l = d.findLayer(n)) {
+                    Layer changed = *l;
+                    changed.color = aci;
+                    d.setLayer(changed);
                 } else {
                     h.message("No matching layer names found: \"" + n + "\".");
                     failed = true;
@@ -367,28 +371,27 @@ int cmdInsert(Host& h, CommandInput& in) {
             h.message(e.what());
             return RTERROR;
         }
-        Block& b = d.addBlock(blockName);
         for (const auto& l : src->layers())
             if (!d.findLayer(l.name)) {
-                Layer& nl = d.addLayer(l.name);
-                nl.color = l.color;
+                Layer nl = l;
                 nl.linetype = d.findLinetype(l.linetype) ? l.linetype : "CONTINUOUS";
+                d.setLayer(nl);
             }
         for (const auto& sb : src->blocks())
             if (!d.findBlock(sb.name)) {
-                Block& nb = d.addBlock(sb.name);
-                nb.base = sb.base;
+                Block nb{sb.name, sb.base, {}};
                 for (auto e : sb.entities) {
                     e.handle = d.newHandle();
                     nb.entities.push_back(std::move(e));
                 }
+                d.setBlock(std::move(nb));
             }
-        Block& target = *d.findBlock(blockName);
-        (void)b;
+        Block target = d.findBlock(blockName) ? *d.findBlock(blockName) : Block{blockName, {}, {}};
         for (auto e : src->entities()) {
             e.handle = d.newHandle();
             target.entities.push_back(std::move(e));
         }
+        d.setBlock(std::move(target));
     }
     V pt = in.point("Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ");
     if (pt.kind != V::Point) return pt.kind == V::Cancel ? RTCAN : RTERROR;
@@ -410,12 +413,6 @@ int cmdInsert(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-int cmdZoom(Host& h, CommandInput& in) {
-    V v =
-        in.pointOrText("Specify corner of window, enter a scale factor, or [All/Center/Extents]: ");
-    if (v.kind == V::Cancel) return RTCAN;
-    (void)h;
-    return RTNORM;  // the view is fitted to the drawing when it is shown
 }
 
 int cmdDimscale(Host& h, CommandInput& in) {
@@ -451,7 +448,11 @@ int cmdDdedit(Host& h, CommandInput& in) {
         }
         V nt = in.text("Edit text <" + text->text + ">: ");
         if (nt.kind == V::Cancel) return RTCAN;
-        if (nt.kind == V::Text) text->text = nt.text;
+        if (nt.kind == V::Text) {
+            Entity changed = *e;
+            std::get<TextGeom>(changed.geom).text = nt.text;
+            h.drawing().replaceEntity(std::move(changed));
+        }
     }
 }
 
@@ -580,10 +581,10 @@ void Host::registerHostCommands() {
     defineCommand("COLOR", cmdColor);
     defineCommand("-COLOR", cmdColor);
     defineCommand("-OSNAP", cmdOsnap);
+    defineCommand("OSNAP", cmdOsnap);
     defineCommand("ORTHO", cmdOrtho);
     defineCommand("INSERT", cmdInsert);
     defineCommand("-INSERT", cmdInsert);
-    defineCommand("ZOOM", cmdZoom);
     defineCommand("DIMSCALE", cmdDimscale);
     defineCommand("DDEDIT", cmdDdedit);
     defineCommand("DIST", cmdDist);
@@ -593,6 +594,8 @@ void Host::registerHostCommands() {
     defineCommand("PNGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, false); });
     defineCommand("SVGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, true); });
     definePlotCommand(*this);
+    registerEditCommands();
+    registerViewCommands();
 }
 
 }  // namespace host

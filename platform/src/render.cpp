@@ -162,6 +162,8 @@ public:
         if (const auto lts = d.headerVar("LTSCALE"))
             if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v))
                 ltscale_ = *v;
+        if (ltscale_ == 1.0)
+            if (const double n = drawingScale(d); n > 0) ltscale_ = n;
         view_ = screen.worldToDevice;
         scale_ = std::sqrt(std::fabs(view_.determinant()));
         any_ = std::isfinite(scale_) && scale_ > 0;
@@ -170,7 +172,7 @@ public:
     }
 
     /// The drawing's extents fitted into width x height less the margins.
-    Painter(const Drawing& d, double width, double height, double margin)
+    Painter(const Drawing& d, double width, double height, double margin, bool extents)
         : d_(d), w_(width), h_(height) {
         if (const auto lts = d.headerVar("LTSCALE"))
             if (const double* v = std::get_if<double>(&*lts); v && *v > 0 && std::isfinite(*v))
@@ -202,7 +204,16 @@ public:
         extent_ = std::max(ew, eh);
         // Halves first: the sum of two coordinates near the largest double
         // overflows.
-        const double cx = minX_ / 2 + maxX_ / 2, cy = minY_ / 2 + maxY_ / 2;
+        double cx = minX_ / 2 + maxX_ / 2, cy = minY_ / 2 + maxY_ / 2;
+        if (const auto& v = d.view(); v && !extents && v->height > 0 && v->aspect > 0) {
+            // The drawing's active view fills the picture.
+            const double vs = std::min(w_ / (v->height * v->aspect), h_ / v->height);
+            if (std::isfinite(vs) && vs > 0) {
+                scale_ = vs;
+                cx = v->centre.x;
+                cy = v->centre.y;
+            }
+        }
         view_ = QTransform(scale_, 0, 0, -scale_, w_ / 2 - cx * scale_, h_ / 2 + cy * scale_);
         lineWidth_ = std::max(1.0, std::min(w_, h_) / 600.0);
     }
@@ -779,7 +790,7 @@ void paintOnScreen(QPainter& painter, const Drawing& drawing, double width, doub
 }
 
 std::optional<Extents> drawingExtents(const Drawing& drawing) {
-    return Painter(drawing, 1000, 1000, 0).extents();
+    return Painter(drawing, 1000, 1000, 0, true).extents();
 }
 
 /// Text needs Qt's font database, which needs a QGuiApplication. Programs
@@ -823,7 +834,8 @@ bool renderPng(const Drawing& drawing, const std::string& path, const RenderOpti
     QImage image(options.width, options.height, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
-        Painter painter(drawing, options.width, options.height, options.marginFraction);
+        Painter painter(drawing, options.width, options.height, options.marginFraction,
+                        options.extents);
         painter.fontsAvailable_ = fonts;
         QPainter p(&image);
         painter.paint(p);
@@ -851,7 +863,8 @@ bool renderSvg(const Drawing& drawing, const std::string& path, const RenderOpti
         svg.setSize(QSize(options.width, options.height));
         svg.setViewBox(QRect(0, 0, options.width, options.height));
         svg.setTitle(QString::fromUtf8(std::filesystem::path(path).filename().string().c_str()));
-        Painter painter(drawing, options.width, options.height, options.marginFraction);
+        Painter painter(drawing, options.width, options.height, options.marginFraction,
+                        options.extents);
         painter.fontsAvailable_ = fonts;
         QPainter p(&svg);
         painter.paint(p);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     bool isWriteEnabled() const { return openMode_ == AcDb::kForWrite; }
     bool isOpen() const { return openCount_ > 0; }
     virtual const char* className() const = 0;
+    /// A closed copy of the object's data (not its id), for the database's
+    /// record of changes; null for objects that cannot be copied.
+    virtual std::unique_ptr<AcDbObject> copyData() const { return nullptr; }
 
 protected:
     AcDbObject() = default;
@@ -82,6 +86,7 @@ class AcDbDictionary : public AcDbObject {
 public:
     AcDbDictionary() = default;
     const char* className() const override { return "AcDbDictionary"; }
+    std::unique_ptr<AcDbObject> copyData() const override;
 
     bool has(const char* name) const;
     Acad::ErrorStatus getAt(const char* name, AcDbObjectId& id) const;
@@ -126,6 +131,7 @@ class AcDbXrecord : public AcDbObject {
 public:
     AcDbXrecord() = default;
     const char* className() const override { return "AcDbXrecord"; }
+    std::unique_ptr<AcDbObject> copyData() const override;
 
     /// The data as a host data list; the caller releases it with acutRelRb.
     Acad::ErrorStatus rbChain(resbuf** list) const;
@@ -154,6 +160,8 @@ public:
     virtual AcDbObject* objectAt(std::uint64_t handle) = 0;
     virtual AcDbObjectId addObject(AcDbObject* object, const AcDbObjectId& owner) = 0;
     virtual void eraseObject(std::uint64_t handle) = 0;
+    /// Told before an object opened for write may change.
+    virtual void objectOpenedForWrite(AcDbObject&) {}
 
 protected:
     static void setIds(AcDbObject& o, const AcDbObjectId& id, const AcDbObjectId& owner) {
@@ -161,6 +169,10 @@ protected:
         o.owner_ = owner;
     }
     static Acad::ErrorStatus openObject(AcDbObject& o, AcDb::OpenMode mode);
+    static void copyIds(AcDbObject& to, const AcDbObject& from) {
+        to.id_ = from.id_;
+        to.owner_ = from.owner_;
+    }
 };
 
 class AcDbHostApplicationServices {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -197,6 +199,19 @@ struct KeptRecord {
 /// A header variable value.
 using VarValue = std::variant<int, double, std::string, Vec3>;
 
+/// The part of the drawing a view shows: its centre, its height and its
+/// width as a multiple of the height, in drawing units.
+struct View {
+    Vec3 centre;
+    double height = 1.0;
+    double aspect = 1.5;
+    friend bool operator==(const View&, const View&) = default;
+};
+
+class SpatialIndex;
+struct UndoRecord;
+struct UndoGroup;
+
 /// One drawing. Names of layers, linetypes and blocks are compared without
 /// regard to case.
 class Drawing final : public AcDbDatabase {
@@ -210,13 +225,19 @@ public:
     /// current layer 0, colour by layer, an empty named-object dictionary.
     static std::unique_ptr<Drawing> createDefault();
 
+    // Every change below passes through the transaction log (see "Undo");
+    // the non-const references handed out by findLayer, addLayer, addBlock
+    // and entities() are for readers building a drawing and bypass it.
+
     // Layers
     Layer* findLayer(const std::string& name);
     const Layer* findLayer(const std::string& name) const;
     Layer& addLayer(const std::string& name);  // existing or new
+    /// Replaces the layer of the same name (or adds it).
+    void setLayer(const Layer& layer);
     const std::vector<Layer>& layers() const { return layers_; }
     const std::string& currentLayer() const { return currentLayer_; }
-    void setCurrentLayer(const std::string& name) { currentLayer_ = name; }
+    void setCurrentLayer(const std::string& name);
 
     // Linetypes
     const Linetype* findLinetype(const std::string& name) const;
@@ -225,25 +246,84 @@ public:
 
     // Current colour (CECOLOR): ACI number, or kColorByLayer / kColorByBlock.
     int currentColor() const { return currentColor_; }
-    void setCurrentColor(int aci) { currentColor_ = aci; }
+    void setCurrentColor(int aci);
 
     // Entities, in the order they were made.
     Entity& addEntity(Geometry geom);  // on the current layer in the current colour
     Entity& addEntityRaw(Entity e);    // as given (a handle is assigned when 0)
     const std::vector<Entity>& entities() const { return entities_; }
-    std::vector<Entity>& entities() { return entities_; }
+    std::vector<Entity>& entities();
     Entity* findEntity(std::uint64_t handle);
+    const Entity* findEntity(std::uint64_t handle) const;
+    /// Position of the entity in entities(), or npos.
+    std::size_t entityIndex(std::uint64_t handle) const;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    /// Erases the entities with these handles (unknown ones are skipped);
+    /// returns how many went.
+    std::size_t eraseEntities(const std::vector<std::uint64_t>& handles);
+    /// Replaces entities by new values of the same handles.
+    void replaceEntities(std::vector<Entity> changed);
+    void replaceEntity(Entity changed);
+    /// True when an entity or an object has this handle.
+    bool handleInUse(std::uint64_t handle) const;
+
+    // Spatial queries over the entities (an index kept up to date with
+    // every change, built when first asked for).
+    /// Handles of the entities whose bounding boxes meet the box.
+    std::vector<std::uint64_t> entitiesNear(double minX, double minY, double maxX,
+                                            double maxY) const;
+    /// Bounding box of all entities; false when there are none.
+    bool extents(double& minX, double& minY, double& maxX, double& maxY) const;
 
     // Blocks
     Block* findBlock(const std::string& name);
     const Block* findBlock(const std::string& name) const;
     Block& addBlock(const std::string& name);
+    /// Replaces the block of the same name (or adds it).
+    void setBlock(Block block);
     const std::vector<Block>& blocks() const { return blocks_; }
 
     // Header variables saved with the drawing (DIMSCALE, ORTHOMODE, ...).
     std::optional<VarValue> headerVar(const std::string& name) const;
     void setHeaderVar(const std::string& name, VarValue value);
     const std::map<std::string, VarValue>& headerVars() const { return header_; }
+
+    // The active view; none until a view is set or read from a file.
+    const std::optional<View>& view() const { return view_; }
+    void setView(std::optional<View> v);
+
+    // ------------------------------------------------------------- Undo
+    // Changes made while a command is open are recorded as reversible
+    // records, grouped per outermost command. Changes made with no command
+    // open (reading a file, building a drawing in a program) are not
+    // undoable: they clear the log.
+    /// Opens a command (nested calls count); the outermost close ends its
+    /// undo step.
+    void beginCommand(const std::string& name);
+    void endCommand();
+    bool commandOpen() const { return commandDepth_ > 0; }
+    int commandDepth() const { return commandDepth_; }
+    /// Undoes the last step; false when there is none.
+    bool undoStep();
+    /// Puts a mark at the end of the log (UNDO Mark).
+    void undoMark();
+    /// Undoes back to the last mark (which goes) or to the beginning; true
+    /// when a mark stopped it.
+    bool undoBack(int& steps);
+    /// REDO: redoes what the last undo command undid. False when nothing
+    /// is to be redone.
+    bool redo();
+    /// Ends an undo command: what it undid becomes one REDO.
+    void beginUndoCommand();
+    void endUndoCommand();
+    std::size_t undoSteps() const;
+    std::size_t redoSteps() const { return redo_.size(); }
+    /// Most steps kept (UNDOLEVELS); the oldest go first.
+    void setUndoLimit(std::size_t steps);
+    std::size_t undoLimit() const { return undoLimit_; }
+    /// Bytes the log holds (an estimate for measurements).
+    std::size_t undoMemory() const;
+    void clearUndo();
 
     std::uint64_t newHandle() { return nextHandle_++; }
     std::uint64_t nextHandle() const { return nextHandle_; }
@@ -280,8 +360,20 @@ public:
     void markModified() { ++changes_; }
     void markSaved() { savedChanges_ = changes_; }
     bool isModified() const { return changes_ != savedChanges_; }
+    /// Called when a module opens an object for writing: its state before
+    /// the change is recorded.
+    void objectOpenedForWrite(AcDbObject& object) override;
 
 private:
+    void record(UndoRecord r);
+    bool recording();
+    void indexAdd(const Entity& e);
+    void indexRemove(const Entity& e);
+    void removeAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& into);
+    void insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from);
+    void apply(UndoGroup& g, bool forward);
+    void dropOldSteps();
+
     std::vector<Layer> layers_;
     std::vector<Linetype> linetypes_;
     std::vector<Block> blocks_;
@@ -296,6 +388,23 @@ private:
     std::uint64_t changes_ = 0;
     std::uint64_t savedChanges_ = 0;
     std::vector<KeptRecord> keptRecords_;
+    std::optional<View> view_;
+
+    // Undo log: finished steps, oldest first; the open step; and what the
+    // undo commands undid, for REDO.
+    std::deque<std::unique_ptr<UndoGroup>> done_;
+    std::size_t steps_ = 0;  // groups in done_ that are not marks
+    std::unique_ptr<UndoGroup> open_;
+    std::vector<std::vector<std::unique_ptr<UndoGroup>>> redo_;
+    std::vector<std::unique_ptr<UndoGroup>> undoing_;
+    bool inUndoCommand_ = false;
+    bool replaying_ = false;
+    int commandDepth_ = 0;
+    std::size_t undoLimit_ = 1000;
+
+    mutable std::unique_ptr<SpatialIndex> index_;
+    mutable std::unordered_map<std::uint64_t, std::size_t> positions_;
+    mutable bool positionsValid_ = false;
 };
 
 std::string toUpperAscii(std::string s);

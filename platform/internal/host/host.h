@@ -107,6 +107,13 @@ public:
     bool commandActive() const { return commandDepth_ > 0; }
 
     // ------------------------------------------------------------ input
+    /// How a line at a point prompt reads: "x,y" (never snapped), "pick
+    /// x,y" (a cursor pick: running object snap, then ortho), either one
+    /// after an object snap override ("_end pick 5,5"), or an override
+    /// alone, which then holds for the next point.
+    enum class PointText { NotAPoint, Point, OverrideOnly };
+    PointText interpretPoint(const std::string& text, const ads_point* base, bool snap,
+                             ads_point& out);
     int getPoint(const ads_point* base, const std::string& prompt, ads_point& result);
     int getKword(const std::string& prompt, std::string& result);
     void initGet(int flags, const std::string& keywords);
@@ -142,8 +149,29 @@ public:
     // ------------------------------------------------------- variables
     bool getVar(const std::string& name, resbuf& value);
     bool setVar(const std::string& name, const resbuf& value);
+    /// Whether the host knows a system variable of this name.
+    static bool isSystemVariable(const std::string& name);
+    /// The value as the command line shows it.
+    std::string variableText(const std::string& name);
+    /// Sets a variable from typed text; false with a message on failure.
+    bool setVariableFromText(const std::string& name, const std::string& text, std::string& error);
     int cmdecho() const;
     bool orthoOn() const;
+    /// Running object snap modes in force (0 when off or suspended).
+    int runningOsnap() const;
+    /// Drawing units one pixel of the current view covers.
+    double unitsPerPixel() const;
+
+    // --------------------------------------------------------- editing
+    /// Asks "Select objects:" until Enter; nullopt when cancelled.
+    std::optional<std::vector<std::uint64_t>> selectObjects(CommandInput& in);
+    const std::vector<std::uint64_t>& previousSelection() const { return previousSelection_; }
+    /// The entity nearest to p within the pick box, or 0.
+    std::uint64_t pickEntity(const ads_point& p, double box) const;
+    /// Entities erased last (for OOPS).
+    std::vector<Entity>& lastErased() { return lastErased_; }
+    /// Views ZOOM Previous goes back to, latest last.
+    std::vector<View>& viewHistory() { return viewHistory_; }
 
     // --------------------------------------------------- modules, commands
     bool loadModule(const std::string& path);
@@ -175,6 +203,9 @@ private:
     /// After each command line: an automatic save when SAVETIME says so.
     void autosaveIfDue();
     std::chrono::steady_clock::time_point now() const;
+    void registerEditCommands();
+    void registerViewCommands();
+    int runGrouped(const std::string& name, const std::function<int()>& body);
 
     std::unique_ptr<UserInput> input_;
     Options options_;
@@ -194,6 +225,12 @@ private:
     int initGetFlags_ = 0;
     std::vector<std::string> keywords_;
     int cmdecho_ = 1;
+    int aperture_ = 10;
+    int pickbox_ = 3;
+    int overrideSnap_ = 0;
+    std::vector<std::uint64_t> previousSelection_;
+    std::vector<Entity> lastErased_;
+    std::vector<View> viewHistory_;
     Host* previous_ = nullptr;
     bool quitRequested_ = false;
     int saveTime_ = 10;
@@ -219,16 +256,20 @@ public:
     /// A text; Enter is an empty text.
     Value text(const std::string& prompt);
     /// A point or a text (option keywords at a point prompt).
-    Value pointOrText(const std::string& prompt, const ads_point* base = nullptr);
+    Value pointOrText(const std::string& prompt, const ads_point* base = nullptr, bool snap = true);
+    /// Whether the last value came from the argument list.
+    bool lastQueued() const { return lastQueued_; }
     bool hasQueued() const { return !queue_.empty(); }
     std::optional<CommandArg> popQueued();
     Host& host() { return host_; }
 
 private:
-    Value next(const std::string& prompt, InputKind kind, const ads_point* base, bool allowText);
+    Value next(const std::string& prompt, InputKind kind, const ads_point* base, bool allowText,
+               bool snap = true);
     Host& host_;
     std::deque<CommandArg> queue_;
     bool echo_;
+    bool lastQueued_ = false;
 };
 
 /// The file a save of a drawing under path writes: a .dwg name as .dxf

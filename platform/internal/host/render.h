@@ -11,9 +11,12 @@ struct RenderOptions {
     int width = 1600;  // pixels of a PNG; the SVG uses the same view box
     int height = 1200;
     double marginFraction = 0.05;
+    /// Fit the picture to everything drawn rather than the active view.
+    bool extents = false;
 };
 
-/// Renders the drawing fitted to its extents. Return false with an error text
+/// Renders the drawing's active view, or fitted to its extents when it
+/// has none or options.extents is set. Return false with an error text
 /// when the file cannot be written.
 bool renderPng(const Drawing& drawing, const std::string& path, const RenderOptions& options,
                std::string* error);

@@ -1,0 +1,66 @@
+#include "spatial_index.h"
+
+// Boost 1.74's geometry still includes a header Boost itself marks as
+// deprecated; the message it prints says nothing about this code.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+namespace host {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BBox = bg::model::box<BPoint>;
+using Value = std::pair<BBox, std::uint64_t>;
+
+BBox toBox(const Box& b) { return BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY)); }
+}  // namespace
+
+struct SpatialIndex::Impl {
+    bgi::rtree<Value, bgi::rstar<16>> tree;
+};
+
+SpatialIndex::SpatialIndex(const std::vector<Entity>& entities) : impl_(std::make_unique<Impl>()) {
+    std::vector<Value> values;
+    values.reserve(entities.size());
+    for (const auto& e : entities) {
+        const Box b = entityBox(e);
+        if (b.valid()) values.emplace_back(toBox(b), e.handle);
+    }
+    // The range constructor packs the tree (far faster than one by one).
+    impl_->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
+}
+
+SpatialIndex::~SpatialIndex() = default;
+
+void SpatialIndex::insert(const Entity& e) {
+    const Box b = entityBox(e);
+    if (b.valid()) impl_->tree.insert(Value(toBox(b), e.handle));
+}
+
+void SpatialIndex::remove(const Entity& e) {
+    const Box b = entityBox(e);
+    if (b.valid()) impl_->tree.remove(Value(toBox(b), e.handle));
+}
+
+void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const {
+    if (!box.valid()) return;
+    impl_->tree.query(
+        bgi::intersects(toBox(box)),
+        boost::make_function_output_iterator([&](const Value& v) { out.push_back(v.second); }));
+}
+
+Box SpatialIndex::bounds() const {
+    if (impl_->tree.empty()) return Box{};
+    const BBox b = impl_->tree.bounds();
+    return Box{b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(),
+               b.max_corner().get<1>()};
+}
+
+std::size_t SpatialIndex::size() const { return impl_->tree.size(); }
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// An R-tree over the boxes of a drawing's entities, shared by picking,
+// selection windows and object snap.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "entity_geom.h"
+
+namespace host {
+
+class SpatialIndex {
+public:
+    /// Bulk-loads the index from all entities.
+    explicit SpatialIndex(const std::vector<Entity>& entities);
+    ~SpatialIndex();
+    SpatialIndex(const SpatialIndex&) = delete;
+    SpatialIndex& operator=(const SpatialIndex&) = delete;
+
+    void insert(const Entity& e);
+    void remove(const Entity& e);
+    /// Handles of the entities whose boxes meet the box.
+    void query(const Box& box, std::vector<std::uint64_t>& out) const;
+    /// The box around everything; invalid when empty.
+    Box bounds() const;
+    std::size_t size() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

@@ -1,0 +1,84 @@
+// The records of the drawing's transaction log. Each record holds the
+// other state of what it changed; applying it swaps that state with the
+// drawing's, so the same step undoes and redoes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/drawing.h"
+
+namespace host {
+
+/// Entities appended at [first, first + count); when undone they wait in
+/// stash.
+struct EntitiesAppended {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::vector<Entity> stash;
+    bool present = true;
+};
+/// Entities taken from the given positions (ascending, as they stood
+/// before); while removed they wait in stash.
+struct EntitiesRemoved {
+    std::vector<std::size_t> indices;
+    std::vector<Entity> stash;
+    bool removed = true;
+};
+/// Entities changed in place: the other values at their positions.
+struct EntitiesSwapped {
+    std::vector<std::pair<std::size_t, Entity>> items;
+};
+/// A table entry (layer, linetype, block) replaced: its other value.
+template <class T>
+struct TableSwap {
+    std::size_t index = 0;
+    T other;
+};
+/// A table entry appended at index; while undone it waits in stash.
+template <class T>
+struct TableAdd {
+    std::size_t index = 0;
+    T stash;
+    bool present = true;
+};
+struct CurrentLayerSwap {
+    std::string other;
+};
+struct CurrentColorSwap {
+    int other = 0;
+};
+struct HeaderSwap {
+    std::string name;
+    std::optional<VarValue> other;
+};
+/// A dictionary or xrecord: the other object under the handle (null: none).
+struct ObjectSwap {
+    std::uint64_t handle = 0;
+    std::unique_ptr<AcDbObject> other;
+};
+struct ViewSwap {
+    std::optional<View> other;
+};
+
+struct UndoRecord {
+    std::variant<EntitiesAppended, EntitiesRemoved, EntitiesSwapped, TableSwap<Layer>,
+                 TableAdd<Layer>, TableSwap<Linetype>, TableAdd<Linetype>, TableSwap<Block>,
+                 TableAdd<Block>, CurrentLayerSwap, CurrentColorSwap, HeaderSwap, ObjectSwap,
+                 ViewSwap>
+        change;
+};
+
+/// One undo step: what one command typed at the prompt changed.
+struct UndoGroup {
+    std::string name;
+    bool mark = false;
+    std::uint64_t handlesBefore = 0;
+    std::uint64_t handlesAfter = 0;
+    std::vector<UndoRecord> records;
+};
+
+}  // namespace host

@@ -1,0 +1,364 @@
+// User input: script lines, values typed at prompts, points with object
+// snap and ortho, keywords and entity picks.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+#include "entity_geom.h"
+#include "host/host.h"
+#include "osnap.h"
+#include "text_util.h"
+
+namespace host {
+
+// ------------------------------------------------------------------ script
+
+ScriptInput::ScriptInput(std::string name, std::string text) : name_(std::move(name)) {
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines_.push_back(line);
+    }
+}
+
+std::unique_ptr<ScriptInput> ScriptInput::fromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError("cannot open script " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::make_unique<ScriptInput>(path, text.str());
+}
+
+std::optional<std::string> ScriptInput::nextLine() {
+    while (next_ < lines_.size()) {
+        const std::string& line = lines_[next_++];
+        lastLine_ = next_;
+        if (!line.empty() && line[0] == '#') continue;
+        return line;
+    }
+    lastLine_ = lines_.size() + 1;
+    return std::nullopt;
+}
+
+std::string ScriptInput::where() const { return name_ + " line " + std::to_string(lastLine_); }
+
+// ------------------------------------------------------------------ values
+
+std::optional<double> parseReal(const std::string& text) {
+    const std::string t = trim(text);
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<ads_point> parsePoint(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : text) {
+        if (c == ',') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+    ads_point p;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        auto v = parseReal(parts[i]);
+        if (!v) return std::nullopt;
+        p[static_cast<int>(i)] = *v;
+    }
+    return p;
+}
+
+std::string formatReal(double v) {
+    // Up to 309 digits before the point: sized by a first call.
+    std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.4f", v)), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.4f", v);
+    if (s == "-0.0000") s = "0.0000";
+    return s;
+}
+
+std::string formatPoint(const ads_point& p) {
+    std::string s = "(" + formatReal(p.x) + "," + formatReal(p.y);
+    if (std::fabs(p.z) >= 0.00005) s += "," + formatReal(p.z);
+    return s + ")";
+}
+
+// ------------------------------------------------------------------ input
+
+void Host::expect(Awaiting::Kind kind, const ads_point* base) {
+    awaiting_ = Awaiting{};
+    awaiting_.kind = kind;
+    if (base) {
+        awaiting_.hasBase = true;
+        awaiting_.baseX = base->x;
+        awaiting_.baseY = base->y;
+    }
+}
+
+std::string Host::readLine(const std::string& what) {
+    input_->awaiting(awaiting_);
+    awaiting_ = Awaiting{};
+    auto line = input_->nextLine();
+    if (!line)
+        throw ScriptError(input_->where() + ": input ran out while the host waited for " + what);
+    return *line;
+}
+
+Host::Answer Host::readAnswer(const std::string& what) {
+    Answer a;
+    a.line = readLine(what);
+    a.text = trim(a.line);
+    writeTranscript(a.text + "\n");
+    a.cancelled = isEsc(a.text);
+    if (a.cancelled) print("*Cancel*\n");
+    return a;
+}
+
+void Host::misfit(const std::string& line, const std::string& what) const {
+    throw ScriptError(input_->where() + ": \"" + line + "\" does not fit: the host waited for " +
+                      what);
+}
+
+void Host::rejectLine(const std::string& line, const std::string& what,
+                      const std::string& message) {
+    if (!input_->interactive()) misfit(line, what);
+    if (!message.empty()) print(message + "\n");
+}
+
+namespace {
+
+// Object snap overrides typed before a point.
+int overrideMode(const std::string& word) {
+    static const std::pair<const char*, int> kOverrides[] = {
+        {"END", kSnapEnd}, {"MID", kSnapMid}, {"CEN", kSnapCen}, {"QUA", kSnapQua},
+        {"INT", kSnapInt}, {"PER", kSnapPer}, {"NEA", kSnapNea}};
+    std::string w = toUpperAscii(word);
+    if (!w.empty() && w[0] == '_') w = w.substr(1);
+    for (const auto& [name, bit] : kOverrides)
+        if (w == name) return bit;
+    return 0;
+}
+
+}  // namespace
+
+Host::PointText Host::interpretPoint(const std::string& text, const ads_point* base, bool snap,
+                                     ads_point& out) {
+    std::string t = trim(text);
+    int override = 0;
+    const std::size_t space = t.find(' ');
+    const std::string first = t.substr(0, space);
+    if (const int m = overrideMode(first)) {
+        const std::string rest = space == std::string::npos ? std::string() : trim(t.substr(space));
+        if (rest.empty()) {
+            // "_end" alone holds for the next point; "end" alone may be a keyword.
+            if (first[0] != '_' || !snap) return PointText::NotAPoint;
+            overrideSnap_ = m;
+            return PointText::OverrideOnly;
+        }
+        override = m;
+        t = rest;
+    }
+    if (!override) override = overrideSnap_;
+    const bool picked = t.rfind("pick ", 0) == 0;
+    auto p = parsePoint(picked ? t.substr(5) : t);
+    if (!p) return PointText::NotAPoint;
+    overrideSnap_ = 0;
+    out = *p;
+    if (!snap) return PointText::Point;
+    const double aperture = aperture_ * unitsPerPixel();
+    const Vec3 at{p->x, p->y, 0};
+    const Vec3 from = base ? Vec3{base->x, base->y, 0} : Vec3{};
+    if (override) {
+        // An override snaps typed and picked points alike, once.
+        auto s = snapPoint(*drawing_, at, override, aperture, base ? &from : nullptr);
+        if (!s) {
+            message("No object snap point found near " + formatPoint(*p) + ".");
+            misfit(text, "a point an object snap finds (within the aperture)");
+        }
+        out = ads_point{s->x, s->y, 0};
+        return PointText::Point;
+    }
+    if (!picked) return PointText::Point;  // typed coordinates never snap
+    if (const int modes = runningOsnap()) {
+        if (auto s = snapPoint(*drawing_, at, modes, aperture, base ? &from : nullptr)) {
+            out = ads_point{s->x, s->y, 0};
+            return PointText::Point;  // the snap wins over ortho
+        }
+    }
+    if (orthoOn() && base) {
+        if (std::fabs(out.x - base->x) >= std::fabs(out.y - base->y))
+            out.y = base->y;
+        else
+            out.x = base->x;
+    }
+    return PointText::Point;
+}
+
+int Host::getPoint(const ads_point* base, const std::string& prompt, ads_point& result) {
+    print(prompt);
+    const std::string what = "a point (x,y, pick x,y, an empty line for Enter, or ESC)";
+    for (;;) {
+        expect(Awaiting::Point, base);
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) {
+            overrideSnap_ = 0;
+            return RTCAN;
+        }
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
+        if (t.empty()) {
+            overrideSnap_ = 0;
+            return RTNONE;
+        }
+        if (!keywords_.empty()) {
+            for (const auto& k : keywords_)
+                if (equalsNoCase(k, t)) return RTKWORD;
+        }
+        switch (interpretPoint(t, base, true, result)) {
+            case PointText::Point:
+                return RTNORM;
+            case PointText::OverrideOnly:
+                print("of ");
+                continue;
+            case PointText::NotAPoint:
+                break;
+        }
+        rejectLine(line, what, "Invalid point.");
+        print(prompt);
+    }
+}
+
+void Host::initGet(int flags, const std::string& keywords) {
+    initGetFlags_ = flags;
+    keywords_.clear();
+    std::istringstream in(keywords);
+    std::string k;
+    while (in >> k) keywords_.push_back(k);
+}
+
+int Host::getKword(const std::string& prompt, std::string& result) {
+    const auto keywords = keywords_;
+    const int flags = initGetFlags_;
+    keywords_.clear();
+    initGetFlags_ = 0;
+    print(prompt);
+    std::string list;
+    for (const auto& k : keywords) list += (list.empty() ? "" : " ") + k;
+    const std::string what = "a keyword (" + list + ") or ESC";
+    for (;;) {
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
+        if (t.empty()) {
+            if (flags & RSG_NONULL) {
+                print("\nPlease enter one of the keywords: ");
+                continue;
+            }
+            result.clear();
+            return RTNONE;
+        }
+        // The whole keyword, or a prefix that picks one keyword only.
+        std::string match;
+        int count = 0;
+        for (const auto& k : keywords) {
+            if (equalsNoCase(k, t)) {
+                match = k;
+                count = 1;
+                break;
+            }
+            if (k.size() > t.size() && equalsNoCase(k.substr(0, t.size()), t)) {
+                match = k;
+                ++count;
+            }
+        }
+        if (count == 1) {
+            result = match;
+            return RTNORM;
+        }
+        rejectLine(line, what, "Invalid option keyword.");
+        print(prompt);
+    }
+}
+
+int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked) {
+    const std::string what = "an entity pick (x,y) or ESC";
+    print(prompt);
+    for (;;) {
+        expect(Awaiting::Entity);
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        const std::string& line = answer.line;
+        const std::string& t = answer.text;
+        if (t.empty()) return RTNONE;
+        auto p = parsePoint(t);
+        if (!p) {
+            rejectLine(line, what, "Invalid selection.");
+            print(prompt);
+            continue;
+        }
+        // Pick box: a hundredth of the drawing's size, at least one unit.
+        double box = 1.0;
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        if (drawing_->extents(minX, minY, maxX, maxY))
+            box = std::max(1.0, 0.01 * std::hypot(maxX - minX, maxY - minY));
+        const Entity* best = drawing_->findEntity(pickEntity(*p, box));
+        if (!best) {
+            print("Nothing found.\n");
+            print(prompt);
+            continue;
+        }
+        entity.handle = best->handle;
+        entity.drawing = reinterpret_cast<std::uintptr_t>(drawing_.get());
+        picked = *p;
+        return RTNORM;
+    }
+}
+
+}  // namespace host
+
+namespace host {
+
+std::uint64_t Host::pickEntity(const ads_point& p, double box) const {
+    const Vec3 q{p.x, p.y, 0};
+    std::uint64_t best = 0;
+    double bestD = box;
+    std::size_t bestAt = Drawing::npos;
+    for (const auto h : drawing_->entitiesNear(p.x - box, p.y - box, p.x + box, p.y + box)) {
+        const std::size_t at = drawing_->entityIndex(h);
+        if (at == Drawing::npos) continue;
+        const double d = entityDistance(std::as_const(*drawing_).entities()[at], q);
+        // Ties go to the entity made last, as they always have.
+        if (d < bestD || (d == bestD && (best == 0 || at > bestAt))) {
+            bestD = d;
+            best = h;
+            bestAt = at;
+        }
+    }
+    return best;
+}
+
+double Host::unitsPerPixel() const {
+    // The view is shown 1200 pixels high.
+    double height = 0;
+    if (const auto& v = drawing_->view()) {
+        height = v->height;
+    } else {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        if (drawing_->extents(minX, minY, maxX, maxY))
+            height = std::max(maxY - minY, (maxX - minX) / 1.5) * 1.1;
+    }
+    if (!(height > 0) || !std::isfinite(height)) height = 297;
+    return height / 1200.0;
+}
+
+}  // namespace host

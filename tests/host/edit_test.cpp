@@ -1,0 +1,282 @@
+// Selection sets, ERASE, MOVE, COPY, OOPS, object snap, views, SETVAR,
+// LIST and ID as a user types them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/dxf.h"
+#include "test_support.h"
+
+using testing_support::ScriptedHost;
+using testing_support::TempDir;
+
+namespace {
+
+// Three lines along the X axis, a vertical line and a circle.
+const char* kFixture =
+    "LINE\n0,0\n100,0\n\n"     // a
+    "LINE\n200,0\n300,0\n\n"   // b
+    "LINE\n400,0\n500,0\n\n"   // c
+    "LINE\n50,-50\n50,50\n\n"  // d, crossing a at 50,0
+    "CIRCLE\n200,200\n20\n";   // e
+
+std::vector<double> startXs(const host::Drawing& d) {
+    std::vector<double> xs;
+    for (const auto& e : d.entities()) {
+        if (const auto* l = std::get_if<host::LineGeom>(&e.geom))
+            xs.push_back(l->a.x);
+        else if (const auto* c = std::get_if<host::CircleGeom>(&e.geom))
+            xs.push_back(c->centre.x);
+    }
+    return xs;
+}
+
+TEST(Select, EraseTakesWhatEachWayOfSelectingFinds) {
+    struct Case {
+        const char* what;
+        const char* selection;
+        std::vector<double> left;  // start X of what stays
+    };
+    const std::vector<Case> cases = {
+        {"a pick", "pick 250,0.5\n", {0, 400, 50, 200}},
+        {"a plain point picks too", "450,0\n", {0, 200, 50, 200}},
+        {"a window left to right takes what lies wholly inside",
+         "-10,-10\n310,10\n",
+         {400, 50, 200}},
+        {"a window right to left crosses", "310,10\n90,-10\n", {400, 50, 200}},
+        {"C crosses whichever way", "C\n90,-10\n310,10\n", {400, 50, 200}},
+        {"W", "W\n-10,-60\n110,60\n", {200, 400, 200}},
+        {"L is the last made", "L\n", {0, 200, 400, 50}},
+        {"ALL then R removes", "ALL\nR\npick 250,0\n", {200}},
+        {"R then A adds again", "ALL\nR\npick 250,0\nA\npick 250,0\n", {}},
+        {"a pick in the empty starts a window", "pick 600,600\n150,-100\n", {0, 50}},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost h(std::string(kFixture) + "ERASE\n" + c.selection + "\n");
+        h.host().run();
+        EXPECT_EQ(startXs(h.drawing()), c.left) << c.what << "\n" << h.transcript();
+    }
+}
+
+TEST(Select, PreviousAndCountsAndOops) {
+    ScriptedHost h(std::string(kFixture) +
+                   "MOVE\nW\n-10,-10\n310,10\n\n0,0\n0,1000\n"
+                   "ERASE\nP\n\n"
+                   "OOPS\n");
+    h.host().run();
+    const auto& t = h.transcript();
+    EXPECT_NE(t.find("2 found"), std::string::npos) << t;
+    // Both moved lines were erased by P and brought back by OOPS.
+    ASSERT_EQ(h.drawing().entities().size(), 5u);
+    int high = 0;
+    for (const auto& e : h.drawing().entities())
+        if (const auto* l = std::get_if<host::LineGeom>(&e.geom); l && l->a.y == 1000) ++high;
+    EXPECT_EQ(high, 2);
+    EXPECT_EQ(h.drawing().undoSteps(), 5u + 3u);
+}
+
+TEST(Edit, OopsBringsBackOnlyWhatIsStillMissing) {
+    ScriptedHost h("CIRCLE\n0,0\n5\nERASE\nL\n\nU\nOOPS\nERASE\nL\n\nOOPS\n");
+    h.host().run();
+    EXPECT_EQ(h.drawing().entities().size(), 1u);
+    EXPECT_NE(h.transcript().find("Nothing to restore"), std::string::npos);
+}
+
+TEST(Select, ABadSelectionStopsTheScriptNamingTheLine) {
+    ScriptedHost h(std::string(kFixture) + "ERASE\nQ\n\n");
+    try {
+        h.host().run();
+        FAIL() << "the run went on";
+    } catch (const host::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 21"), std::string::npos) << e.what();
+    }
+    EXPECT_NE(h.transcript().find("*Invalid selection*"), std::string::npos);
+    EXPECT_EQ(h.drawing().entities().size(), 5u);  // nothing was lost
+}
+
+TEST(Select, AcedCommandGivesTheSelectionAsArguments) {
+    ScriptedHost h(kFixture);
+    h.host().run();
+    EXPECT_EQ(h.host().issueCommand({CommandArg("ERASE"), CommandArg("C"),
+                                     CommandArg(ads_point{90, -10, 0}),
+                                     CommandArg(ads_point{310, 10, 0}), CommandArg("")}),
+              RTNORM);
+    EXPECT_EQ(startXs(h.drawing()), (std::vector<double>{400, 50, 200}));
+    EXPECT_EQ(h.drawing().undoSteps(), 6u);
+}
+
+TEST(Edit, CopyRepeatsUntilEnter) {
+    ScriptedHost h("CIRCLE\n0,0\n5\nCOPY\nL\n\n0,0\n10,0\n20,0\n30,5\n\n");
+    h.host().run();
+    EXPECT_EQ(startXs(h.drawing()), (std::vector<double>{0, 10, 20, 30}));
+    // One step for the whole COPY.
+    EXPECT_EQ(h.drawing().undoSteps(), 2u);
+}
+
+TEST(Edit, MoveWithEnterUsesTheBasePointAsDisplacement) {
+    ScriptedHost h("CIRCLE\n0,0\n5\nMOVE\nL\n\n7,3\n\n");
+    h.host().run();
+    const auto& c = std::get<host::CircleGeom>(h.drawing().entities()[0].geom);
+    EXPECT_EQ(c.centre, (host::Vec3{7, 3, 0}));
+}
+
+// ID reports the point a pick ends up at.
+std::string idOf(const std::string& setup, const std::string& point) {
+    ScriptedHost h(std::string(kFixture) + setup + "ID\n" + point + "\n");
+    h.host().run();
+    const auto& t = h.transcript();
+    const auto at = t.rfind("X = ");
+    return at == std::string::npos ? t : t.substr(at, t.find('\n', at) - at);
+}
+
+TEST(Osnap, PicksSnapByModeWithinTheAperture) {
+    struct Case {
+        const char* what;
+        const char* setup;
+        const char* point;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"endpoint", "-osnap\nend\n", "pick 98,2", "X = 100.0000     Y = 0.0000"},
+        {"midpoint", "OSNAP\nmid\n", "pick 252,3", "X = 250.0000     Y = 0.0000"},
+        {"centre", "-osnap\ncen\n", "pick 219,201", "X = 200.0000     Y = 200.0000"},
+        {"quadrant", "-osnap\nqua\n", "pick 201,219", "X = 200.0000     Y = 220.0000"},
+        {"intersection", "-osnap\nint\n", "pick 52,3", "X = 50.0000     Y = 0.0000"},
+        {"nearest", "-osnap\nnea\n", "pick 430,2", "X = 430.0000     Y = 0.0000"},
+        {"several: the closest wins", "-osnap\nend,mid\n", "pick 47,-3",
+         "X = 50.0000     Y = 0.0000"},
+        {"typed points never snap", "-osnap\nend\n", "98,2", "X = 98.0000     Y = 2.0000"},
+        {"nothing within the aperture", "-osnap\nend\n", "pick 150,150",
+         "X = 150.0000     Y = 150.0000"},
+        {"suspended by -osnap off", "-osnap\nend\n-osnap\noff\n", "pick 98,2",
+         "X = 98.0000     Y = 2.0000"},
+        {"an override snaps a typed point once", "", "_mid 252,3", "X = 250.0000     Y = 0.0000"},
+        {"an override alone holds for the next point", "", "_cen\npick 219,201",
+         "X = 200.0000     Y = 200.0000"},
+        {"an override wins over the running modes", "-osnap\nend\n", "_int pick 52,3",
+         "X = 50.0000     Y = 0.0000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(idOf(c.setup, c.point), std::string(c.expected) + "     Z = 0.0000") << c.what;
+}
+
+TEST(Osnap, SnapComesBeforeOrthoAndPerpendicularUsesTheBasePoint) {
+    ScriptedHost h(std::string(kFixture) +
+                   "ORTHO\nON\n-osnap\nend\n"
+                   "LINE\n0,100\npick 52,48\npick 10,200\n\n"
+                   "-osnap\nper\n"
+                   "LINE\n250,80\npick 252,3\n\n");
+    h.host().run();
+    const auto& es = h.drawing().entities();
+    ASSERT_EQ(es.size(), 8u);
+    // Snapped to d's end at (50,50); the next pick found nothing and ortho
+    // pulled it onto the vertical.
+    EXPECT_EQ(std::get<host::LineGeom>(es[5].geom).b, (host::Vec3{50, 50, 0}));
+    EXPECT_EQ(std::get<host::LineGeom>(es[6].geom).b, (host::Vec3{50, 200, 0}));
+    EXPECT_EQ(std::get<host::LineGeom>(es[7].geom).b, (host::Vec3{250, 0, 0}));
+}
+
+TEST(Osnap, AnOverrideThatFindsNothingStopsTheScript) {
+    ScriptedHost h(std::string(kFixture) + "ID\n_end 150,150\n");
+    EXPECT_THROW(h.host().run(), host::ScriptError);
+    EXPECT_NE(h.transcript().find("No object snap point found"), std::string::npos);
+}
+
+TEST(View, ZoomAndPanChangeTheViewWhichIsSavedAndReadBack) {
+    TempDir tmp;
+    const auto file = (tmp / "v.dxf").string();
+    ScriptedHost h(std::string(kFixture) +
+                   "ZOOM\nW\n0,0\n150,50\n"
+                   "ZOOM\n2x\n"
+                   "PAN\n0,0\n10,0\n"
+                   "SAVE\n" +
+                   file + "\n");
+    h.host().run();
+    ASSERT_TRUE(h.drawing().view());
+    const host::View v = *h.drawing().view();
+    EXPECT_DOUBLE_EQ(v.centre.x, 65);
+    EXPECT_DOUBLE_EQ(v.centre.y, 25);
+    EXPECT_DOUBLE_EQ(v.height, 50);  // 150 wide at 1.5 : 1, halved
+    auto back = host::readDxf(file);
+    ASSERT_TRUE(back->view());
+    EXPECT_NEAR(back->view()->centre.x, v.centre.x, 1e-9);
+    EXPECT_NEAR(back->view()->centre.y, v.centre.y, 1e-9);
+    EXPECT_NEAR(back->view()->height, v.height, 1e-9);
+    EXPECT_NEAR(back->view()->aspect, v.aspect, 1e-9);
+}
+
+TEST(View, ZoomOptions) {
+    struct Case {
+        const char* what;
+        const char* zoom;
+        double cx, cy, height;
+    };
+    // Extents of the fixture: 0..500 by -50..220.
+    const Case cases[] = {
+        {"extents", "E\n", 250, 85, 500 / 1.5 * 1.1},
+        {"centre with a height", "C\n10,20\n40\n", 10, 20, 40},
+        {"centre with a magnification", "W\n0,0\n30,10\nZOOM\nC\n10,20\n2x\n", 10, 20, 10},
+        {"scale relative to the view", "W\n0,0\n30,10\nZOOM\nS\n0.5x\n", 15, 5, 40},
+        {"previous", "W\n0,0\n30,10\nZOOM\nW\n0,0\n300,100\nZOOM\nP\n", 15, 5, 20},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost h(std::string(kFixture) + "ZOOM\n" + c.zoom);
+        h.host().run();
+        ASSERT_TRUE(h.drawing().view()) << c.what;
+        EXPECT_NEAR(h.drawing().view()->centre.x, c.cx, 1e-9) << c.what;
+        EXPECT_NEAR(h.drawing().view()->centre.y, c.cy, 1e-9) << c.what;
+        EXPECT_NEAR(h.drawing().view()->height, c.height, 1e-9) << c.what;
+    }
+}
+
+TEST(Variables, SetvarAndBareNames) {
+    ScriptedHost h(
+        "SETVAR\nORTHOMODE\n1\n"
+        "OSMODE\n33\n"
+        "CMDECHO\n0\n"
+        "LAYER\nM\npipes\n\nCLAYER\n0\n"
+        "SETVAR\nDWGNAME\n"
+        "DIMSCALE\n2.5\n");
+    h.host().run();
+    const auto& d = h.drawing();
+    EXPECT_EQ(std::get<int>(*d.headerVar("ORTHOMODE")), 1);
+    EXPECT_EQ(std::get<int>(*d.headerVar("OSMODE")), 33);
+    EXPECT_EQ(h.host().cmdecho(), 0);
+    EXPECT_EQ(d.currentLayer(), "0");
+    EXPECT_NE(h.transcript().find("DWGNAME = \"Drawing1.dwg\" (read only)"), std::string::npos);
+    EXPECT_EQ(std::get<double>(*d.headerVar("DIMSCALE")), 2.5);
+}
+
+TEST(Variables, BadValuesAreRefused) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CMDECHO\n7\n", "Requires an integer between 0 and 1."},
+        {"SETVAR\nNOSUCHVAR\n", "Unknown variable name"},
+        {"CLAYER\nnowhere\n", "Cannot find layer \"nowhere\"."},
+        {"SETVAR\nDIMSCALE\n-1\n", "Requires a number of zero or more."},
+    };
+    for (const auto& c : cases) {
+        ScriptedHost h(c.script);
+        EXPECT_THROW(h.host().run(), host::ScriptError) << c.script;
+        EXPECT_NE(h.transcript().find(c.message), std::string::npos) << h.transcript();
+    }
+    // From a module's argument list the command fails and the run goes on.
+    ScriptedHost h("");
+    EXPECT_EQ(h.host().issueCommand({CommandArg("CMDECHO"), CommandArg("7")}), RTERROR);
+    EXPECT_EQ(h.host().cmdecho(), 1);
+}
+
+TEST(Inquiry, ListAndId) {
+    ScriptedHost h("LAYER\nM\npipes\n\nLINE\n0,0\n30,40\n\nLIST\nL\n\nID\n3,4\n");
+    h.host().run();
+    const auto& t = h.transcript();
+    EXPECT_NE(t.find("LINE Layer: \"pipes\""), std::string::npos) << t;
+    EXPECT_NE(t.find("to point, X=   30.0000  Y=   40.0000"), std::string::npos) << t;
+    EXPECT_NE(t.find("Length = 50.0000"), std::string::npos) << t;
+    EXPECT_NE(t.find("X = 3.0000     Y = 4.0000     Z = 0.0000"), std::string::npos) << t;
+}
+
+}  // namespace
