@@ -56,8 +56,10 @@ bool isFinite(const Geometry& geom) {
                 return true;
             } else if constexpr (std::is_same_v<G, TextGeom>) {
                 return point(g.position) && fin({g.height, g.rotation});
-            } else {
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
                 return point(g.position) && fin({g.xScale, g.yScale, g.rotation});
+            } else {
+                return true;  // kept as the file gave it, written back as it came
             }
         },
         geom);
