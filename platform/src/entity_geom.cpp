@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dxf_geom.h"
 
@@ -255,6 +257,21 @@ void translateEntity(Entity& e, double dx, double dy) {
                                 }
                             },
                             edge);
+            } else if constexpr (std::is_same_v<G, KeptGeom>) {
+                // Positions in the kept pairs: 10 to 18 and 20 to 28, but for
+                // the direction vectors of an ellipse and of MTEXT (11/21).
+                const bool vector11 = g.kind == "ELLIPSE" || g.kind == "MTEXT";
+                for (auto& p : g.pairs) {
+                    const bool isX = p.code >= 10 && p.code <= 18;
+                    const bool isY = p.code >= 20 && p.code <= 28;
+                    if ((!isX && !isY) || (vector11 && (p.code == 11 || p.code == 21))) continue;
+                    char* end = nullptr;
+                    const double v = std::strtod(p.value.c_str(), &end);
+                    if (end == p.value.c_str() || !std::isfinite(v)) continue;
+                    char buf[40];
+                    std::snprintf(buf, sizeof buf, "%.17g", v + (isX ? dx : dy));
+                    p.value = buf;
+                }
             } else {
                 mv(g.position);
             }

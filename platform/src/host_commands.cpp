@@ -413,8 +413,6 @@ int cmdInsert(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-}
-
 int cmdDimscale(Host& h, CommandInput& in) {
     V v = in.real("Enter new value for DIMSCALE <1.0000>: ");
     if (v.kind == V::Cancel) return RTCAN;

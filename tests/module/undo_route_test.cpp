@@ -71,6 +71,44 @@ TEST_F(RouteEditing, EditUndoRedoAndASecondRouteOnASnappedEnd) {
     EXPECT_DOUBLE_EQ(d->view()->centre.y, 4000);
 }
 
+// The whole session a user has: a route edited, undone and redone, a second
+// route on a snapped end, a zoom, QSAVE and OPEN; what is saved is what was
+// on screen, and a session that ends with unsaved changes leaves them in a
+// recovery file and says where.
+TEST_F(RouteEditing, ASessionSavesWhatTheUserSeesAndKeepsWhatIsNotSaved) {
+    const fs::path plan = dir_ / "plan.dxf";
+    const fs::path seen = dir_ / "seen.dxf";
+    const std::string session =
+        kRoute +
+        "ERASE\npick 1000,0\n\nU\nMOVE\nALL\n\n0,0\n0,5000\nUNDO\nBack\nREDO\n"
+        "KELDA\nselect 17003 100\nclick 17000\n_end pick 4002,4846\n5000,4000\nESC\n"
+        "ZOOM\nW\n3000,3000\n6000,5000\n";
+    // What the user sees at the end of the session, saved by --save.
+    auto shown = run(session, seen);
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    auto r = runCadhost(session + "QSAVE\n" + plan.string() + "\nOPEN\n" + plan.string() +
+                            "\nLINE\n0,0\n100,100\n\n",
+                        {"--program-dir", hostDir_.string()}, dir_.path());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto saved = host::readDxf(plan.string());
+    auto expected = host::readDxf(seen.string());
+    ASSERT_EQ(saved->entities().size(), expected->entities().size());
+    for (std::size_t i = 0; i < saved->entities().size(); ++i)
+        EXPECT_STREQ(host::entityTypeName(saved->entities()[i]),
+                     host::entityTypeName(expected->entities()[i]));
+    ASSERT_TRUE(saved->view());
+    EXPECT_DOUBLE_EQ(saved->view()->centre.x, 4500);
+    // The line drawn after OPEN was not saved: it is in a recovery file.
+    std::vector<fs::path> recovered;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().filename().string().find("-recovery-") != std::string::npos)
+            recovered.push_back(e.path());
+    ASSERT_EQ(recovered.size(), 1u) << r.output;
+    EXPECT_NE(r.output.find(recovered[0].string()), std::string::npos) << r.output;
+    EXPECT_EQ(host::readDxf(recovered[0].string())->entities().size(),
+              saved->entities().size() + 1);
+}
+
 TEST_F(RouteEditing, ANewSheetIsOneStep) {
     const fs::path plan = dir_ / "plan.dwg";
     const fs::path out = dir_ / "n.dxf";
