@@ -24,8 +24,8 @@
 #include <unordered_map>
 
 #include "dxf_geom.h"
-#include "host/paint.h"
 #include "host/file_replace.h"
+#include "host/paint.h"
 
 namespace host {
 namespace {
@@ -393,8 +393,9 @@ private:
         const double length = lt->patternLength() * k;
         if (!(length > 0) || !std::isfinite(length)) return;
         // On paper the same dashes at any scale; elsewhere as the drawing says.
-        const double px = paper_ ? paper_->linetypeMm * entityScale * paper_->devicePerMm / pen.widthF()
-                                 : k * pxPerUnit(ctx) / pen.widthF();
+        const double px =
+            paper_ ? paper_->linetypeMm * entityScale * paper_->devicePerMm / pen.widthF()
+                   : k * pxPerUnit(ctx) / pen.widthF();
         // Qt wants dash, gap, dash, gap...; dots become short dashes.
         QVector<qreal> dashes;
         for (double v : lt->pattern) {
@@ -826,6 +827,27 @@ bool badSize(const RenderOptions& o, std::string* error) {
 }
 
 }  // namespace
+
+bool shownExtents(const Drawing& drawing, double& minX, double& minY, double& maxX, double& maxY) {
+    // The drawing's own extents are exact but hold an insert as its point;
+    // what inserted blocks bring in is measured as they are painted.
+    bool any = drawing.extents(minX, minY, maxX, maxY);
+    const bool inserts =
+        std::any_of(drawing.entities().begin(), drawing.entities().end(),
+                    [](const Entity& e) { return std::holds_alternative<InsertGeom>(e.geom); });
+    if (!inserts) return any;
+    const auto e = paint::drawingExtents(drawing);
+    if (!e) return any;
+    if (!any) {
+        minX = e->minX, minY = e->minY, maxX = e->maxX, maxY = e->maxY;
+        return true;
+    }
+    minX = std::min(minX, e->minX);
+    minY = std::min(minY, e->minY);
+    maxX = std::max(maxX, e->maxX);
+    maxY = std::max(maxY, e->maxY);
+    return true;
+}
 
 bool renderPng(const Drawing& drawing, const std::string& path, const RenderOptions& options,
                std::string* error) {

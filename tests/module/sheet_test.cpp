@@ -72,6 +72,13 @@ TEST_F(NewDrawing, StartsADrawingOnTheSheetAtTheScale) {
     ASSERT_TRUE(d->headerVar("DIMSCALE"));
     EXPECT_DOUBLE_EQ(std::get<double>(*d->headerVar("DIMSCALE")), 50.0);
     EXPECT_NE(readFile(dir_ / "plan.dxf").find("50.000000"), std::string::npos);
+    // The command's "zoom a" shows the whole sheet (A3, 420 x 297 at 1:50),
+    // the frame inserted as a block included.
+    ASSERT_TRUE(d->view());
+    EXPECT_GE(d->view()->height, 297 * 50.0);
+    EXPECT_GE(d->view()->height * d->view()->aspect, 420 * 50.0);
+    EXPECT_NEAR(d->view()->centre.x, 210 * 50.0, 420 * 5.0);
+    EXPECT_NEAR(d->view()->centre.y, 148.5 * 50.0, 297 * 5.0);
 }
 
 TEST_F(NewDrawing, SheetTextIsPassedOnAsTyped) {
