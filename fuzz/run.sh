@@ -48,7 +48,7 @@ echo
 echo "== ${seconds}s a target"
 printf '%-28s %14s %10s\n' target executions exec/s
 for log in "$build/dxf_reader_fuzz.log" "$root"/build-fuzz-readers/fuzz_readers_*.log \
-           "$root/build-fuzz-host/script_fuzz.log" "$root"/build-fuzz-files/fuzz_*.log; do
+           "$root/build-fuzz-host/script_fuzz.log" "$root"/build-fuzz/fuzz_rx_*.log "$root"/build-fuzz/fuzz_menu.log; do
   [ -f "$log" ] || continue
   awk -v name="$(basename "$log" .log)" '
     /^stat::number_of_executed_units:/ { runs = $2 }

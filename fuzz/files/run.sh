@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzzers of acad.rx (installer and host) and of menu sources with
-# clang in build-fuzz-files and runs each one for SECONDS seconds (default
-# 30). Logs land in build-fuzz-files/fuzz_*.log, findings in
-# build-fuzz-files/findings.
+# clang in build-fuzz (the instrumented tree) and runs each one for SECONDS seconds (default
+# 30). Logs land in build-fuzz/fuzz_*.log, findings in
+# build-fuzz/findings.
 set -euo pipefail
 
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$root/build-fuzz-files"
+build="$root/build-fuzz"
 
-cmake -S "$root/fuzz/files" -B "$build" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKELDA_FUZZ=ON \
+      -DKELDA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target fuzz_rx_installer fuzz_rx_host fuzz_menu
 
 seeds="$root/fuzz/files/seeds"
 mkdir -p "$build/corpus/rx_host" "$build/corpus/rx_installer" "$build/corpus/menu" "$build/findings"
