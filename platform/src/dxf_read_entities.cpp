@@ -738,6 +738,11 @@ void EntityReader::insert(const Object& o) {
                 break;
         }
     }
+    if (g.block.empty()) {
+        // Inserts nothing, and no file can name it again.
+        skip(o, "INSERT without a block name (2)");
+        return;
+    }
     e.geom = std::move(g);
     if (o.integer(66, 0) != 0) {
         pendingEntity_ = std::move(e);
