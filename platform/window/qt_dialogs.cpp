@@ -87,6 +87,17 @@ TemplateDialog::TemplateDialog(CDialog& dialog, WindowInput& input, QWidget* par
     sync();
 }
 
+TemplateDialog::~TemplateDialog() {
+    // The controls go with the QDialog part, after this part: a field losing
+    // the focus then must not reach a dialog that is no longer there.
+    for (QWidget* w : widgets_) {
+        if (!w) continue;
+        QObject::disconnect(w, nullptr, this, nullptr);
+        if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
+            QObject::disconnect(box->lineEdit(), nullptr, this, nullptr);
+    }
+}
+
 void TemplateDialog::send(const std::string& line) {
     if (syncing_) return;
     if (line.rfind("type ", 0) != 0) {

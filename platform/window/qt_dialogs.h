@@ -51,6 +51,7 @@ private:
 class TemplateDialog : public QDialog {
 public:
     TemplateDialog(CDialog& dialog, WindowInput& input, QWidget* parent);
+    ~TemplateDialog() override;
     /// Shows every control's state (text, list, checked, enabled, visible).
     void sync();
     /// The widget of control `id` (tests).
