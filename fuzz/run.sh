@@ -6,6 +6,8 @@
 #                                  and menu sources), each for SECONDS
 #                                  (default 600), then a table of executions
 #                                  and executions per second
+# FUZZ_RUNS=N stops each target after N executions instead, when that comes
+# first (the README's figures: FUZZ_RUNS=1000000 fuzz/run.sh --long 7200).
 # The corpus starts from the small DXF files in fuzz/seeds and the drawings
 # of the tests' fixtures; findings land in build-fuzz/findings.
 set -euo pipefail
@@ -35,7 +37,7 @@ while IFS= read -r -d '' file; do
 done < <(find "$root/tests" "$root/build/data" "$root/build/module" -name '*.dxf' -size -1M \
               -print0 2>/dev/null)
 
-"$build/dxf_reader_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+"$build/dxf_reader_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/dxf_reader_fuzz.log"
 
 [ "$long" = 1 ] || exit 0
@@ -47,8 +49,8 @@ done < <(find "$root/tests" "$root/build/data" "$root/build/module" -name '*.dxf
 echo
 echo "== ${seconds}s a target"
 printf '%-28s %14s %10s\n' target executions exec/s
-for log in "$build/dxf_reader_fuzz.log" "$root"/build-fuzz-readers/fuzz_readers_*.log \
-           "$root/build-fuzz-host/script_fuzz.log" "$root"/build-fuzz/fuzz_rx_*.log "$root"/build-fuzz/fuzz_menu.log; do
+for log in "$build/dxf_reader_fuzz.log" "$build"/fuzz_readers_*.log "$build/script_fuzz.log" \
+           "$build"/fuzz_rx_*.log "$build/fuzz_menu.log"; do
   [ -f "$log" ] || continue
   awk -v name="$(basename "$log" .log)" '
     /^stat::number_of_executed_units:/ { runs = $2 }

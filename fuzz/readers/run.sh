@@ -30,7 +30,7 @@ printf '.5' >"$build/corpus/numeric_text/seed-.5"
 status=0
 for name in numeric_text dim_row tee_lookup; do
   echo "== fuzz_readers_$name for ${seconds}s"
-  if ! (cd "$build" && "./fuzz_readers_$name" -max_total_time="$seconds" -max_len=4096 \
+  if ! (cd "$build" && "./fuzz_readers_$name" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=4096 \
         -print_final_stats=1 "corpus/$name" 2>"$build/fuzz_readers_$name.log"); then
     echo "fuzz_readers_$name failed; see $build/fuzz_readers_$name.log" >&2
     tail -40 "$build/fuzz_readers_$name.log" >&2
