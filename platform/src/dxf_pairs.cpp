@@ -75,6 +75,7 @@ bool PairReader::nextLine(std::string_view& line) {
 
 PairReader::Status PairReader::next(Pair& p, std::string& problem) {
     std::string_view codeLine;
+    pairWhole_ = false;
     if (!nextLine(codeLine)) return Status::kEnd;
     const auto bad = [&](std::size_t at, std::string what) {
         problemLine_ = at;
@@ -104,6 +105,7 @@ PairReader::Status PairReader::next(Pair& p, std::string& problem) {
     p.value = value;
     if (!checkValue(p, problem)) {
         problemLine_ = line_;
+        pairWhole_ = true;
         return Status::kBad;
     }
     return Status::kPair;

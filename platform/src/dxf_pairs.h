@@ -55,6 +55,10 @@ public:
     /// Lines read so far.
     std::size_t line() const { return line_; }
     std::size_t problemLine() const { return problemLine_; }
+    /// After kBad: true when the pair itself was whole (a group code and a
+    /// value line) and only its value failed the checks, so reading can go
+    /// on with the next pair without resync().
+    bool pairWhole() const { return pairWhole_; }
 
 private:
     bool nextLine(std::string_view& line);
@@ -64,6 +68,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
     std::size_t problemLine_ = 0;
+    bool pairWhole_ = false;
 };
 
 }  // namespace host::dxf

@@ -133,11 +133,20 @@ public:
             if (st == dxf::PairReader::Status::kBad) {
                 if (problem.rfind("binary DXF", 0) == 0)
                     throw DxfError(log_.fileName + ":1: " + problem);
+                if (pairs_.pairWhole() && inHeader()) {
+                    // A variable already being skipped was named once.
+                    if (!skippingVariable_) badHeaderValue(pairs_.problemLine(), problem);
+                    continue;
+                }
                 damaged(pairs_.problemLine(), problem);
                 pairs_.resync();
                 continue;
             }
             if (p.code == 999) continue;
+            if (skippingVariable_) {
+                if (p.code != 9 && p.code != 0) continue;
+                skippingVariable_ = false;
+            }
             if (p.code == 0) {
                 if (!cur_.pairs.empty()) finishObject();
                 if (dxf::trimmed(p.value) == "EOF") {
@@ -203,6 +212,29 @@ private:
             closeSection();
         }
         cur_.pairs.clear();
+    }
+
+    /// Whether the object being read is the header section (one object of
+    /// variables, each starting with code 9).
+    bool inHeader() const {
+        return cur_.pairs.size() > 1 && cur_.type() == "SECTION" &&
+               cur_.pairs[1].code == 2 && dxf::trimmed(cur_.pairs[1].value) == "HEADER";
+    }
+
+    /// A value of the header failed the checks: only the variable it
+    /// belongs to is skipped (a whole header lost for one number would drop
+    /// the code page and the units with it).
+    void badHeaderValue(std::size_t line, const std::string& problem) {
+        std::size_t start = cur_.pairs.size();
+        while (start > 2 && cur_.pairs[start - 1].code != 9) --start;
+        std::string name = "before the first variable";
+        if (start > 2) {
+            --start;  // the variable's name
+            name = "variable " + std::string(dxf::trimmed(cur_.pairs[start].value));
+            cur_.pairs.resize(start);
+        }
+        log_.problem(line, problem + "; the header " + name + " was skipped");
+        skippingVariable_ = true;
     }
 
     /// The entities read for a block go over to it.
@@ -392,6 +424,7 @@ private:
     dxf::TableReader tables_;
     Object cur_;
     Section section_ = Section::kNone;
+    bool skippingVariable_ = false;  // the rest of a damaged header variable
     std::string sectionName_;
     std::vector<HeaderValue> header_;
     dxf::EntityChunks model_;

@@ -670,6 +670,15 @@ void readText(const Object& o, TextGeom& g, Decoder& decode, int vAlignCode) {
             case 72:
                 g.hAlign = static_cast<int>(p.integer);
                 break;
+            case 7:
+                g.style = decode(p.value);
+                break;
+            case 41:
+                g.widthFactor = p.real;
+                break;
+            case 51:
+                g.oblique = p.real;
+                break;
             default:
                 if (p.code == vAlignCode) g.vAlign = static_cast<int>(p.integer);
                 break;

@@ -968,7 +968,9 @@ private:
             out_.dxfReal(40, t.height);
             out_.dxfString(1, enc_(t.text));
             out_.dxfReal(50, tame(t.rotation) * kRadToDeg);
-            out_.dxfString(7, "Standard");
+            if (t.widthFactor != 1.0) out_.dxfReal(41, t.widthFactor);
+            if (t.oblique != 0.0) out_.dxfReal(51, t.oblique);
+            out_.dxfString(7, textStyle(t.style));
             if (t.hAlign != 0) out_.dxfInt(72, t.hAlign);
             if (aligned) out_.coord(11, t.alignPoint.x, t.alignPoint.y, t.alignPoint.z);
             out_.dxfString(100, "AcDbAttribute");
@@ -1047,11 +1049,30 @@ private:
         // at its alignment point.
         const bool aligned = g.hAlign != 0 || g.vAlign != 0;
         const Vec3& ap = aligned ? g.alignPoint : g.position;
-        dxf_.writeText(
-            out_,
-            DL_TextData(g.position.x, g.position.y, g.position.z, ap.x, ap.y, ap.z, g.height, 1.0,
-                        0, g.hAlign, g.vAlign, enc_(g.text), "Standard", tame(g.rotation)),
-            a);
+        entityHead("TEXT", handle_, owner_, a);
+        out_.dxfString(100, "AcDbText");
+        out_.coord(10, g.position.x, g.position.y, g.position.z);
+        out_.dxfReal(40, g.height);
+        out_.dxfString(1, enc_(g.text));
+        out_.dxfReal(50, tame(g.rotation) / (2 * M_PI) * 360.0);
+        out_.dxfReal(41, g.widthFactor);
+        if (g.oblique != 0.0) out_.dxfReal(51, g.oblique);
+        out_.dxfString(7, textStyle(g.style));
+        out_.dxfInt(71, 0);
+        out_.dxfInt(72, g.hAlign);
+        out_.coord(11, ap.x, ap.y, ap.z);
+        out_.dxfString(100, "AcDbText");
+        out_.dxfInt(73, g.vAlign);
+    }
+    /// The name a text's style is written under: its own where the style
+    /// table has it, else the standard style (a reference to a style the
+    /// file does not hold is an error to other readers).
+    std::string textStyle(const std::string& name) {
+        if (!name.empty() && !equalsNoCase(name, "Standard")) {
+            for (const auto& r : d_.keptRecords())
+                if (r.table == "STYLE" && equalsNoCase(r.name, name)) return enc_(r.name);
+        }
+        return "Standard";
     }
     void geometry(const InsertGeom& g, const DL_Attributes& a) {
         dxf_.writeInsert(out_,

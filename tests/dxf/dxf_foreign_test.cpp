@@ -193,6 +193,57 @@ TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
     }
 }
 
+TEST(ForeignDxf, ADamagedHeaderValueLosesOnlyItsVariable) {
+    // A program that wrote its header with decimal commas: the variables
+    // that read stay, the units and code page among them.
+    const std::string text = dxfOf(
+        "0 SECTION 2 HEADER 9 $ACADVER 1 AC1015 "
+        "9 $EXTMIN 10 -6,5 20 -0,25 30 0 "
+        "9 $INSUNITS 70 4 9 $DWGCODEPAGE 3 ANSI_936 "
+        "9 $EXTMAX 10 7 20 0,9 30 0 9 $LTSCALE 40 2.5 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 LINE 8 0 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF");
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "comma.dxf", &notes);
+    EXPECT_EQ(d->entities().size(), 1u);
+    ASSERT_EQ(notes.problems.size(), 2u);
+    EXPECT_NE(notes.problems[0].find("variable $EXTMIN was skipped"), std::string::npos)
+        << notes.problems[0];
+    EXPECT_NE(notes.problems[1].find("variable $EXTMAX was skipped"), std::string::npos)
+        << notes.problems[1];
+    EXPECT_FALSE(d->headerVar("EXTMIN"));
+    ASSERT_TRUE(d->headerVar("INSUNITS"));
+    EXPECT_EQ(std::get<int>(*d->headerVar("INSUNITS")), 4);
+    ASSERT_TRUE(d->headerVar("LTSCALE"));
+    EXPECT_EQ(std::get<double>(*d->headerVar("LTSCALE")), 2.5);
+}
+
+TEST(ForeignDxf, TextStyleWidthAndObliqueSurviveSaving) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 TABLES 0 TABLE 2 STYLE 70 1 "
+        "0 STYLE 2 NARROW 70 0 40 0 41 0.8 50 0 71 0 42 2.5 3 txt 4 _ 0 ENDTAB 0 ENDSEC "
+        "0 SECTION 2 ENTITIES "
+        "0 TEXT 8 0 10 1 20 2 40 2.5 1 A 41 0.8 51 15 7 narrow "
+        "0 TEXT 8 0 10 1 20 2 40 2.5 1 B 7 GONE "
+        "0 ENDSEC 0 EOF");
+    const auto d = readDxfText(text, "style.dxf");
+    ASSERT_EQ(d->entities().size(), 2u);
+    const auto saved = std::filesystem::temp_directory_path() /
+                       ("kelda-style-" + std::to_string(::getpid()) + ".dxf");
+    writeDxf(*d, saved.string());
+    const auto again = readDxf(saved.string());
+    std::filesystem::remove(saved);
+    ASSERT_EQ(again->entities().size(), 2u);
+    const auto& a = std::get<TextGeom>(again->entities()[0].geom);
+    EXPECT_EQ(a.style, "NARROW");  // the table's spelling
+    EXPECT_DOUBLE_EQ(a.widthFactor, 0.8);
+    EXPECT_DOUBLE_EQ(a.oblique, 15);
+    // A style the file does not define is written as the standard one.
+    const auto& b = std::get<TextGeom>(again->entities()[1].geom);
+    EXPECT_EQ(b.style, "Standard");
+    EXPECT_DOUBLE_EQ(b.widthFactor, 1.0);
+    EXPECT_DOUBLE_EQ(b.oblique, 0.0);
+}
+
 TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {
     // A program running with a decimal comma in its global locale.
     struct Comma : std::numpunct<char> {

@@ -13,8 +13,10 @@
 
 Exits 77 (skipped) when ezdxf or the input file is missing.
 """
+import collections
 import math
 import os
+import re
 import subprocess
 import sys
 
@@ -62,6 +64,9 @@ def make(version, path):
         (0, 30), (10, 30), align=TextEntityAlignment.ALIGNED)
     msp.add_text("top right", dxfattribs={"height": 1.0}).set_placement(
         (5, 40), align=TextEntityAlignment.TOP_RIGHT)
+    doc.styles.new("NARROW", dxfattribs={"font": "txt", "width": 0.8})
+    msp.add_text("slanted", dxfattribs={"height": 1.0, "insert": (5, 45), "style": "NARROW",
+                                        "width": 0.8, "oblique": 15})
     points = [(0, 0, 0.1, 0.2, 0.5), (4, 0, 0.3, 0.4, 0), (4, 3, 0, 0, -0.25)]
     if modern:
         msp.add_lwpolyline(points, format="xyseb", dxfattribs={"closed": True})
@@ -175,6 +180,8 @@ def same_entity(a, b, where):
                 a.dxf.get("valign", 0) == 0:
             continue
         vb = b.dxf.get(name)
+        if vb is None:
+            vb = b.dxf.get_default(name)  # left out as it has the default value
         check(vb is not None and near(va, vb), f"{where} {ka}: {name} {va!r} -> {vb!r}")
     if a.has_xdata_list or a.xdata:
         for app in (a.xdata.data.keys() if a.xdata else []):
@@ -211,22 +218,36 @@ def compare(original, saved):
     check(len(ea) == len(eb), f"model space: {len(ea)} entities -> {len(eb)}")
     for i, (a, b) in enumerate(zip(ea, eb)):
         same_entity(a, b, f"model space #{i}")
+    with open(original, "rb") as f:
+        raw = f.read().upper()
     for block in da.blocks:
         if block.name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE") or block.is_any_layout:
             continue
         other = db.blocks.get(block.name)
         if other is None:
-            failures.append(f"block {block.name} lost")
+            # ezdxf makes the arrow blocks a dimension style names when
+            # the file has none; only blocks the file holds can be lost.
+            if b"\n" + block.name.upper().encode("utf-8", "replace") in raw:
+                failures.append(f"block {block.name} lost")
             continue
         ba, bb = list(block), list(other)
         check(len(ba) == len(bb), f"block {block.name}: {len(ba)} entities -> {len(bb)}")
         for i, (a, b) in enumerate(zip(ba, bb)):
             same_entity(a, b, f"block {block.name} #{i}")
-    _, auditor = recover.readfile(saved)
-    for e in auditor.errors:
-        failures.append(f"recover error: {e.message}")
-    for e in auditor.fixes:
-        failures.append(f"recover fixed: {e.message}")
+    # What recover finds in the saved file, less what it finds in the
+    # original too (a fault the other program wrote is kept as it was, not
+    # mended on the quiet): handles differ between the two, so they are
+    # left out of the comparison.
+    def findings(path):
+        _, auditor = recover.readfile(path)
+        return ([("error", re.sub(r"#[0-9A-Fa-f]+", "#", e.message)) for e in auditor.errors] +
+                [("fixed", re.sub(r"#[0-9A-Fa-f]+", "#", e.message)) for e in auditor.fixes])
+    known = collections.Counter(findings(original))
+    for kind, message in findings(saved):
+        if known[(kind, message)] > 0:
+            known[(kind, message)] -= 1
+            continue
+        failures.append(f"recover {kind}: {message}")
 
 
 def main():

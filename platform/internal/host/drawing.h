@@ -95,6 +95,11 @@ struct TextGeom {
     int hAlign = 0;
     int vAlign = 0;
     Vec3 alignPoint{};
+    /// Text style by name (empty: the standard style), width factor and
+    /// oblique angle (degrees, as the file has it).
+    std::string style{};
+    double widthFactor = 1.0;
+    double oblique = 0.0;
 };
 /// An attribute of a block reference (ATTRIB).
 struct AttribGeom {
