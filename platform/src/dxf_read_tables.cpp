@@ -1,5 +1,5 @@
 // Table records and objects from their checked pairs: layers, linetypes,
-// block heads, dictionaries and xrecords.
+// block heads, dictionaries, xrecords and groups.
 #include <algorithm>
 #include <set>
 
@@ -264,10 +264,15 @@ void TableReader::buildGroups(AcDbDictionary& root, std::uint64_t handle, std::u
     auto di = dicts.find(handle);
     if (di == dicts.end()) return;
     Drawing& d = d_;
+    // A dictionary without groups is left for the writer to make anew.
+    const auto& entries = di->second.entries;
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const auto& e) { return groups.count(e.second) > 0; }))
+        return;
     auto dict = std::make_unique<AcDbDictionary>();
     AcDbDictionary* groupDict = dict.get();
     root.setAtExisting("ACAD_GROUP", d.addObjectWithHandle(std::move(dict), handle, owner));
-    for (const auto& [rawName, target] : di->second.entries) {
+    for (const auto& [rawName, target] : entries) {
         auto gi = groups.find(target);
         const std::string name = decode_(rawName);
         if (gi == groups.end() || name.empty() || groupDict->has(name.c_str())) continue;
@@ -278,7 +283,8 @@ void TableReader::buildGroups(AcDbDictionary& root, std::uint64_t handle, std::u
         for (std::uint64_t m : read.members) members.emplace_back(&d, m);
         g->setMembers(std::move(members));
         for (auto& item : read.xdata)
-            if (item.kind == XrecordItem::kText && item.code <= 1009) item.text = decode_(item.text);
+            if (item.kind == XrecordItem::kText && item.code <= 1009)
+                item.text = decode_(item.text);
         g->setXDataItems(std::move(read.xdata));
         groupDict->setAtExisting(name, d.addObjectWithHandle(std::move(g), target, handle));
         groups.erase(gi);
