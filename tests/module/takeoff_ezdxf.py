@@ -4,7 +4,8 @@
   takeoff_ezdxf.py foreign OUT        a drawing with a group and a line carrying
                                       extended data of another application
   takeoff_ezdxf.py check-foreign FILE that data must still be there
-  takeoff_ezdxf.py resave IN OUT      read and write a drawing with ezdxf
+  takeoff_ezdxf.py resave IN OUT      read (auditing: nothing to repair) and write a
+                                      drawing with ezdxf
   takeoff_ezdxf.py damage IN OUT NAME the first KELDA group's data cut short;
                                       its name goes to the file NAME
 
@@ -49,6 +50,9 @@ def check_foreign(path):
 
 def resave(src, out):
     doc = ezdxf.readfile(src)
+    auditor = doc.audit()
+    assert not auditor.has_errors, [e.message for e in auditor.errors]
+    assert not auditor.has_fixes, [e.message for e in auditor.fixes]
     doc.saveas(out)
 
 
