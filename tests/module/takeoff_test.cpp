@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/drawing.h"
+#include "host/dxf.h"
 #include "takeoff/bom.h"
 #include "test_support.h"
 
@@ -185,6 +187,81 @@ TEST_F(MaterialList, ADrawingOfAnotherProgramListsNothingAndKeepsItsData) {
     EXPECT_NE(r.output.find("图中没有管道或管件"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir_ / "none.csv"));
     EXPECT_TRUE(python("check-foreign " + path("ours.dxf")));
+}
+
+// A group in our own file: its members by the handles they are written
+// with, erased ones dropped; its extended data of every kind as it was; the
+// application registered. A copy of members gets a group of its own, which
+// undo takes back.
+TEST(ItemGroups, KeepTheirMembersAndDataThroughOurFile) {
+    auto d = host::Drawing::createDefault();
+    const auto line = [&](double x) {
+        return d->addEntity(host::LineGeom{{x, 0, 0}, {x + 10, 0, 0}}).handle;
+    };
+    const std::uint64_t a = line(0), b = line(20);
+    line(40);
+    host::registerApp(*d, "OTHERAPP");
+    AcDbDictionary* groups = host::groupDictionary(*d, true);
+    ASSERT_NE(groups, nullptr);
+    auto* g = new AcDbGroup("泵");
+    g->setMembers({AcDbObjectId(d.get(), a), AcDbObjectId(d.get(), b)});
+    const auto item = [](int code, XrecordItem::Kind kind) {
+        XrecordItem x;
+        x.code = code;
+        x.kind = kind;
+        return x;
+    };
+    XrecordItem app = item(1001, XrecordItem::kText), text = item(1000, XrecordItem::kText);
+    XrecordItem real = item(1040, XrecordItem::kReal), integer = item(1070, XrecordItem::kInt);
+    XrecordItem point = item(1010, XrecordItem::kPoint);
+    app.text = "OTHERAPP";
+    text.text = "管道";
+    real.real = 2.5;
+    integer.integer = 7;
+    point.point = {1, 2, 3};
+    g->setXDataItems({app, text, real, integer, point});
+    groups->setAtExisting("PUMPS", d->addObject(g, groups->objectId()));
+    d->eraseEntities({b});
+
+    TempDir dir;
+    host::writeDxf(*d, (dir / "g.dxf").string());
+    auto back = host::readDxf((dir / "g.dxf").string());
+    EXPECT_TRUE(host::hasRegisteredApp(*back, "OTHERAPP"));
+    AcDbDictionary* readGroups = host::groupDictionary(*back, false);
+    ASSERT_NE(readGroups, nullptr);
+    AcDbObjectId id;
+    ASSERT_EQ(readGroups->getAt("PUMPS", id), Acad::eOk);
+    const auto* read = dynamic_cast<const AcDbGroup*>(back->objectAt(id.handle()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->description(), "泵");
+    ASSERT_EQ(read->numEntities(), 1u);
+    EXPECT_EQ(read->allEntityIds()[0].handle(), a);
+    const auto& x = read->xDataItems();
+    ASSERT_EQ(x.size(), 5u);
+    EXPECT_EQ(x[1].text, "管道");
+    EXPECT_EQ(x[2].real, 2.5);
+    EXPECT_EQ(x[3].integer, 7);
+    EXPECT_EQ(x[4].point, (ads_point{1, 2, 3}));
+
+    back->beginCommand("COPY");
+    back->addEntityRaw(host::Entity{});  // a copy of a, made by hand
+    const std::uint64_t copy = back->entities().back().handle;
+    host::copyGroups(*back, {{a, copy}});
+    back->endCommand();
+    ASSERT_EQ(readGroups->numEntries(), 2u);
+    for (const auto& [name, gid] : readGroups->entries()) {
+        if (name == "PUMPS") continue;
+        const auto* made = dynamic_cast<const AcDbGroup*>(back->objectAt(gid.handle()));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->isAnonymous()) << name;
+        ASSERT_EQ(made->numEntities(), 1u);
+        EXPECT_EQ(made->allEntityIds()[0].handle(), copy);
+        EXPECT_EQ(made->xDataItems().size(), 5u);
+    }
+    ASSERT_TRUE(back->undoStep());
+    readGroups = host::groupDictionary(*back, false);
+    ASSERT_NE(readGroups, nullptr);
+    EXPECT_EQ(readGroups->numEntries(), 1u);
 }
 
 TEST(MaterialListRows, SumsSortsAndQuotes) {
