@@ -33,13 +33,15 @@ void usage() {
                  "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
                  "               [--search DIR] [--pdf FILE] [--paper A0..A4] [--portrait]\n"
                  "               [--colour | --mono] [--plot-window X1,Y1,X2,Y2] [--dpi N]\n"
-                 "               [--size WxH] [--extents] [--window] [--record FILE] [SCRIPT | -]\n"
+                 "               [--size WxH] [--extents] [--window] [--record FILE]\n"
+                 "               [--bom FILE] [SCRIPT | -]\n"
                  "  --pdf plots the sheet frame at the drawing's scale, or the extents (or\n"
                  "  the window) fitted to the paper, monochrome unless --colour; pens from\n"
                  "  plotstyle.txt beside the host. With --dpi or --size the PNG and SVG\n"
                  "  pictures show the same plot (in colour unless --mono). Otherwise\n"
                  "  pictures show the drawing's current view; --extents fits them to\n"
-                 "  everything drawn instead.\n";
+                 "  everything drawn instead. --bom names the file add-ons write lists\n"
+                 "  to instead of asking (system variable BOMFILE).\n";
 }
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
@@ -80,7 +82,7 @@ std::optional<std::array<double, 4>> parseWindow(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, script,
-        recordFile;
+        recordFile, bomFile;
     bool window = false;
     std::vector<std::string> loads, search;
     std::string pdfFile, windowText, dpiText, sizeText;
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
             window = true;
         else if (arg == "--record")
             value(recordFile);
+        else if (arg == "--bom")
+            value(bomFile);
         else if (arg == "--extents")
             extents = true;
         else if (arg == "--load") {
@@ -201,6 +205,7 @@ int main(int argc, char** argv) {
     options.logPath = logFile;
     options.journalPath = journalFile;
     options.searchPath = search;
+    options.bomPath = bomFile.empty() ? std::string() : fs::absolute(bomFile).string();
 
     // Before the command line: the drawing to open and the modules to load.
     auto start = [&](host::Host& h) {

@@ -14,4 +14,5 @@ rm -f out/demo-sheet.dxf
 build/out/cadhost --log out/demo.log --journal out/demo.jnl \
   --save out/demo.dxf --png out/demo.png --svg out/demo.svg --pdf out/demo.pdf examples/demo.scr
 echo "Drawing: out/demo.dxf  Plot: out/demo.pdf (A1 at 1:50)  Picture: out/demo.png, out/demo.svg"
+echo "Material list: out/demo-bom.csv (and on the sheet)"
 echo "Transcript: out/demo.log"

@@ -5,7 +5,30 @@
 
 using namespace kelda;
 
+kelda::ItemData CKeldaDlg::MakeItem(ItemKind kind, std::string name, int bore, int bore2) const {
+    ItemData item;
+    item.kind = kind;
+    item.name = std::move(name);
+    item.bore = bore;
+    item.bore2 = bore2;
+    item.pressure = m_pressure;
+    const bool valveJoint =
+        kind == ItemKind::Valve || kind == ItemKind::Strainer || kind == ItemKind::SafetyValve;
+    item.joint = valveJoint ? m_valveJoint : m_jointType;
+    item.lineType = m_lineType;
+    return item;
+}
+
+int CKeldaDlg::BoreOfHalf(double halfWidth) const {
+    for (const auto& [half, bore] : m_boreByHalf)
+        if (bore > 0 && half == halfWidth) return bore;
+    return m_itemBore;
+}
+
 int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double halfWidth) {
+    ItemData item = MakeItem(ItemKind::Pipe, "管子", BoreOfHalf(halfWidth));
+    item.length = acutDistance(from, to);
+    const ItemScope scope(m_items, std::move(item));
     if (m_lineType == 1) {
         SetCurrentLayer("kdpipe");
         SetColor(m_color);

@@ -3,6 +3,7 @@
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "resources/resources.h"
+#include "takeoff/items.h"
 
 using namespace kelda;
 
@@ -107,7 +108,11 @@ void CExchange::OnDrawExchanger() {
     SetColor("white");
     acedCommand({"-osnap", "off"});
 
-    DrawExchanger(form, insertion, acutAngle(insertion, direction));
+    {
+        kelda::ItemRecorder items;
+        const kelda::ItemScope item(items, kelda::EquipmentItem("换热器"));
+        DrawExchanger(form, insertion, acutAngle(insertion, direction));
+    }
 
     SetCurrentLayer("kdpipe");
     SetLayerLinetype("continuous", "kdpipe");

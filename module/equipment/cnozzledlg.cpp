@@ -1,6 +1,8 @@
 #include "cnozzledlg.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "acad/ads.h"
 #include "drawing/geometry.h"
@@ -8,6 +10,7 @@
 #include "handwheel.h"
 #include "resources/resources.h"
 #include "routing/bores.h"
+#include "takeoff/items.h"
 
 using namespace kelda;
 
@@ -164,6 +167,13 @@ void CNozzleDlg::DrawNozzle() {
 
     const double theta = acutAngle(o, direction);
     const double phi = std::asin(h / rho);
+    kelda::ItemRecorder items;
+    kelda::ItemData nozzle = kelda::EquipmentItem("管嘴");
+    nozzle.kind = kelda::ItemKind::Nozzle;
+    nozzle.bore = std::atoi(bore.c_str());
+    nozzle.pressure = m_pressureText;
+    nozzle.joint = 1;
+    std::optional<kelda::ItemScope> item(std::in_place, items, std::move(nozzle));
 
     // Neck walls from the outline to the flange's inner face.
     const ads_point n1 = Polar(o, theta + phi, rho);
@@ -183,6 +193,8 @@ void CNozzleDlg::DrawNozzle() {
     Line(g1, k1);
     Line(g2, k2);
     Line(k1, k2);
+    item.reset();
+    items.Flush();
 
     CancelEditorCommand();
 }
@@ -200,6 +212,8 @@ void CNozzleDlg::DrawVessel() {
 
     const double radius = static_cast<double>(m_dimA);
     const double c = kCentreLineOverhang * radius;
+    kelda::ItemRecorder items;
+    std::optional<kelda::ItemScope> item(std::in_place, items, kelda::EquipmentItem("立式容器"));
     MakeLayer("kdcenter");
     SetCurrentLayer("kdcenter");
     SetLayerLinetype("CENTER", "kdcenter");
@@ -210,6 +224,8 @@ void CNozzleDlg::DrawVessel() {
     SetCurrentLayer("kdpipe");
     SetLayerLinetype("continuous", "kdpipe");
     acedCommand({"circle", centre, radius});
+    item.reset();
+    items.Flush();
 
     CancelEditorCommand();
 }

@@ -3,6 +3,7 @@
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "resources/resources.h"
+#include "takeoff/items.h"
 
 using namespace kelda;
 
@@ -71,7 +72,11 @@ void CWoVessel::OnDrawVessel() {
     SetLayerLinetype("continuous", "kdpipe");
     acedCommand({"-osnap", "off"});
 
-    DrawVessel(insertion, acutAngle(insertion, direction));
+    {
+        kelda::ItemRecorder items;
+        const kelda::ItemScope item(items, kelda::EquipmentItem("卧式容器"));
+        DrawVessel(insertion, acutAngle(insertion, direction));
+    }
     CancelEditorCommand();  // kdcenter stays current
 }
 

@@ -6,6 +6,7 @@
 #include "acad/rx.h"
 #include "commands.h"
 #include "resources/resources.h"
+#include "takeoff/bom.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ ExtensionRecord g_record;
 ExtensionRecord* g_extension = nullptr;
 
 constexpr const char* kGroup = "KELDA_SAMPLE";
+// Commands added later go in groups of their own.
+constexpr const char* kTakeoffGroup = "KELDA_TAKEOFF";
+
+void CmdMaterialList() { kelda::MaterialListCommand(); }
 
 struct CommandRow {
     const char* name;
@@ -42,6 +47,10 @@ void RegisterCommands() {
             stack->addCommand(kGroup, row.name, row.name, ACRX_CMD_MODAL, row.handler, nullptr, -1,
                               g_extension->instance);
     }
+    if (auto* stack =
+            static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
+        stack->addCommand(kTakeoffGroup, "cailiao", "cailiao", ACRX_CMD_MODAL, CmdMaterialList,
+                          nullptr, -1, g_extension->instance);
     acDocManager()->popResourceHandle();
 }
 
@@ -87,8 +96,10 @@ ACRX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
         }
         case AcRx::kUnloadAppMsg:
             if (auto* stack = static_cast<AcEdCommandStack*>(
-                    acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
+                    acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"))) {
                 stack->removeGroup(kGroup);
+                stack->removeGroup(kTakeoffGroup);
+            }
             break;
         default:
             break;

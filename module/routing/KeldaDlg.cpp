@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "bores.h"
 #include "data/dimfile.h"
@@ -172,9 +174,42 @@ namespace {
 
 void SnapOff() { acedCommand({"-osnap", "off"}); }
 
+/// A bend by the angle it turns the route through: "90度弯头", "45度弯头" ...
+std::string BendName(double arriving, double leaving) {
+    double turn = std::fabs(arriving - leaving) * 180.0 / 3.14159265358979;
+    if (turn > 180.0) turn = 360.0 - turn;
+    const long degrees = std::lround(180.0 - turn);
+    return std::to_string(degrees) + "度弯头";
+}
+
+/// The item a fitting of the fitting dialog draws.
+ItemKind KindOfFitting(FittingDraw draw) {
+    switch (draw) {
+        case FittingDraw::Valve:
+            return ItemKind::Valve;
+        case FittingDraw::SafetyValve:
+            return ItemKind::SafetyValve;
+        case FittingDraw::Strainer:
+            return ItemKind::Strainer;
+        case FittingDraw::Cap:
+            return ItemKind::Cap;
+        case FittingDraw::BreakLine:
+            return ItemKind::BreakLine;
+        case FittingDraw::RouteEnd:
+            return ItemKind::RouteEnd;
+        case FittingDraw::Tee:
+            return ItemKind::Tee;
+        case FittingDraw::Reducer:
+            return ItemKind::Reducer;
+        default:
+            return ItemKind::Elbow;
+    }
+}
+
 }  // namespace
 
 void CKeldaDlg::CloseRoute() {
+    m_items.Flush();
     SetCurrentLayer("kdpipe");
     SetColor("7");
     CancelEditorCommand();
@@ -192,6 +227,8 @@ void CKeldaDlg::RunRoutingLoop() {
     r.boreText = m_cbBore.GetWindowText();
     r.boreNumber = std::atoi(r.boreText.c_str());
     if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) return;  // the dialog stays open
+    m_itemBore = r.boreNumber;
+    m_boreByHalf = {{{r.col(2), r.boreNumber}, {0.0, 0}}};
 
     BeginEditorCommand();
     acedCommand({"ortho", "on"});
@@ -297,6 +334,7 @@ void CKeldaDlg::RunRoutingLoop() {
                 else
                     DrawStartFitting(r, true);
             }
+            m_items.EndPending();
             if (!InsertFitting(r)) return;
             prompt = false;  // dispatch the result of the fitting's next-point prompt
             continue;
@@ -304,6 +342,7 @@ void CKeldaDlg::RunRoutingLoop() {
 
         // A picked point: the leg from V to P.
         if (m_turnDone == 0) CompleteTurnForLeg(r);
+        m_items.EndPending();
         if (!r.started) DrawStartFitting(r, false);
 
         if (m_prevFlanged == 1) {
@@ -334,7 +373,9 @@ void CKeldaDlg::RunRoutingLoop() {
         const double gamma = acutAngle(r.P, r.V);
         const double c2 = r.col(2), c3 = r.col(3);
         if (SameDirection(beta, alpha)) {
-            // Straight on: the pipe turns down at P.
+            // Straight on: the pipe turns down at P; the elbow is done with
+            // the next leg.
+            m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
             DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
             DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
                              Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
@@ -343,12 +384,15 @@ void CKeldaDlg::RunRoutingLoop() {
             m_turnDone = 0;
         } else if (SameDirection(beta, gamma)) {
             // Back: the pipe turns up at P; drawn once the next leg is known.
+            m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
             m_turnDone = 0;
             DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
             m_lastElbow = 2;
             m_curPt = r.P;
         } else {
             // A bend in the drawing plane toward D.
+            const ItemScope bend(m_items,
+                                 MakeItem(ItemKind::Elbow, BendName(gamma, beta), r.boreNumber));
             m_curPt = Polar(r.P, beta, c3);
             const ads_point b1 = Polar(r.P, gamma, c3);
             DrawJointMark(c2, b1, gamma);
@@ -516,6 +560,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         }
     }
     const int otherBore = std::atoi(r.boreText.c_str());
+    if (fitting.secondBore) m_boreByHalf = {{{r.savedCol(2), runBore}, {r.col(2), otherBore}}};
     auto c = [&r](int k) { return r.col(k); };
     auto sc = [&r](int k) { return r.savedCol(k); };
     const int len = fitting.dimColumn;
@@ -523,6 +568,14 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     const double dirVP = acutAngle(r.V, r.P);
     int safetyResult = -1;
     int result = 1;
+    std::optional<ItemScope> item;
+    if (fitting.draw != FittingDraw::None) {
+        const ItemKind kind = KindOfFitting(fitting.draw);
+        item.emplace(
+            m_items,
+            MakeItem(kind, kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
+                     runBore, fitting.secondBore ? otherBore : 0));
+    }
     switch (fitting.draw) {
         case FittingDraw::None:
             break;
@@ -588,6 +641,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
             break;
         }
     }
+    item.reset();
     if (fitting.endsRoute || result == 0) {
         CloseRoute();
         return false;
@@ -615,6 +669,8 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         }
     }
     r.boreNumber = std::atoi(r.boreText.c_str());
+    m_itemBore = r.boreNumber;
+    m_boreByHalf = {{{r.col(2), r.boreNumber}, {0.0, 0}}};
     const bool safetyOutlet = fitting.draw == FittingDraw::SafetyValve && safetyResult == 1;
     m_turnDone = (fitting.elbow || safetyOutlet) ? 0 : 1;
     r.started = true;

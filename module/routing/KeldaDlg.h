@@ -5,10 +5,12 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "acad/acui.h"
 #include "acad/ads.h"
 #include "resources/resource.h"
+#include "takeoff/items.h"
 
 using DimRowValues = std::array<double, 17>;
 
@@ -36,6 +38,17 @@ public:
     int m_atCurrent = 0;      // 1: the fitting goes at the current point
     int m_insertAtStart = 0;  // 1: the fitting goes exactly at the start point
     int m_prevFlanged = 0;    // 1: the previous fitting ends in a flange here
+
+    // --------------------------------------------------- item recording
+    kelda::ItemRecorder m_items;  // what is drawn, item by item
+    int m_itemBore = 0;           // bore of the pipe being drawn
+    /// Bores by half outside diameter (col 2) of the rows in use, for pipe
+    /// drawn by fittings that join two bores.
+    std::array<std::pair<double, int>, 2> m_boreByHalf{};
+    /// An item of this route's settings; the joint is the valves' for
+    /// valves, strainers and safety valves, the fittings' otherwise.
+    kelda::ItemData MakeItem(kelda::ItemKind kind, std::string name, int bore, int bore2 = 0) const;
+    int BoreOfHalf(double halfWidth) const;
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;

@@ -121,6 +121,36 @@ resbuf* acutBuildList(std::initializer_list<BuildItem> items) {
     return head;
 }
 
+int acdbEntLast(ads_name& result) {
+    result = ads_name{};
+    host::Drawing& d = h().drawing();
+    if (d.entities().empty()) return RTERROR;
+    result.handle = d.entities().back().handle;
+    result.drawing = reinterpret_cast<std::uintptr_t>(&d);
+    return RTNORM;
+}
+
+int acdbEntNext(const ads_name* entity, ads_name& result) {
+    result = ads_name{};
+    host::Drawing& d = h().drawing();
+    std::size_t next = 0;
+    if (entity) {
+        const std::size_t at = d.entityIndex(entity->handle);
+        if (at == host::Drawing::npos) return RTERROR;
+        next = at + 1;
+    }
+    if (next >= d.entities().size()) return RTERROR;
+    result.handle = d.entities()[next].handle;
+    result.drawing = reinterpret_cast<std::uintptr_t>(&d);
+    return RTNORM;
+}
+
+int acdbRegApp(const char* appName) {
+    if (!appName || !*appName) return RTERROR;
+    host::registerApp(h().drawing(), appName);
+    return RTNORM;
+}
+
 int acedInitGet(int flags, const char* keywords) {
     h().initGet(flags, keywords ? keywords : "");
     return RTNORM;

@@ -70,6 +70,10 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject,
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
     if (!newObject->objectId().isNull()) return Acad::eAlreadyInDb;
     AcDbDatabase* db = objectId().database();
+    // "*" names an anonymous entry: the first free *A<n>.
+    const std::string given =
+        std::string_view(name) == "*" ? host::freshAnonymousName(*this) : std::string(name);
+    name = given.c_str();
     const std::string key = host::toUpperAscii(name);
     auto it = entries_.find(key);
     if (it != entries_.end()) {
@@ -173,5 +177,168 @@ Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& list) {
         items.push_back(std::move(item));
     }
     items_ = std::move(items);
+    return Acad::eOk;
+}
+
+// ------------------------------------------------------------ extended data
+
+namespace {
+// The application a run of extended data items belongs to: [begin, end) of
+// each 1001 item and the items after it.
+std::vector<std::pair<std::size_t, std::size_t>> appRuns(const std::vector<XrecordItem>& items) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].code != 1001) continue;
+        if (!runs.empty()) runs.back().second = i;
+        runs.emplace_back(i, items.size());
+    }
+    return runs;
+}
+
+XrecordItem itemOf(const resbuf& rb) {
+    XrecordItem item;
+    item.code = rb.restype;
+    item.kind = kindOfCode(rb.restype);
+    switch (item.kind) {
+        case XrecordItem::kText:
+            item.text = rb.resval.rstring;
+            break;
+        case XrecordItem::kReal:
+            item.real = rb.resval.rreal;
+            break;
+        case XrecordItem::kInt:
+            item.integer = rb.resval.rlong ? rb.resval.rlong : rb.resval.rint;
+            break;
+        case XrecordItem::kPoint:
+            item.point = rb.resval.rpoint;
+            break;
+    }
+    return item;
+}
+
+resbuf* listOf(const std::vector<XrecordItem>& items, std::size_t begin, std::size_t end) {
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    for (std::size_t i = begin; i < end; ++i) {
+        const XrecordItem& item = items[i];
+        auto* rb = new resbuf;
+        rb->restype = static_cast<short>(item.code);
+        switch (item.kind) {
+            case XrecordItem::kText:
+                rb->resval.rstring = item.text;
+                break;
+            case XrecordItem::kReal:
+                rb->resval.rreal = item.real;
+                break;
+            case XrecordItem::kInt:
+                rb->resval.rlong = static_cast<std::int32_t>(item.integer);
+                rb->resval.rint = static_cast<short>(item.integer);
+                break;
+            case XrecordItem::kPoint:
+                rb->resval.rpoint = item.point;
+                break;
+        }
+        *tail = rb;
+        tail = &rb->rbnext;
+    }
+    return head;
+}
+}  // namespace
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    if (!xdata || xdata->restype != 1001 || xdata->resval.rstring.empty())
+        return Acad::eInvalidInput;
+    std::vector<XrecordItem> incoming;
+    for (const resbuf* rb = xdata; rb; rb = rb->rbnext) {
+        if (rb->restype < 1000 || rb->restype > 1071) return Acad::eInvalidInput;
+        incoming.push_back(itemOf(*rb));
+    }
+    // Every application named must be registered in the drawing.
+    const auto* db = objectId().database();
+    const auto* drawing = dynamic_cast<const host::Drawing*>(db);
+    for (const auto& item : incoming)
+        if (item.code == 1001 && drawing && !host::hasRegisteredApp(*drawing, item.text))
+            return Acad::eInvalidInput;
+    std::vector<XrecordItem> kept;
+    const auto named = [&](const std::string& app) {
+        for (const auto& item : incoming)
+            if (item.code == 1001 && host::equalsNoCase(item.text, app)) return true;
+        return false;
+    };
+    for (const auto& [b, e] : appRuns(xdata_))
+        if (!named(xdata_[b].text)) kept.insert(kept.end(), xdata_.begin() + static_cast<long>(b),
+                                                xdata_.begin() + static_cast<long>(e));
+    for (const auto& [b, e] : appRuns(incoming))
+        if (e - b > 1)
+            kept.insert(kept.end(), incoming.begin() + static_cast<long>(b),
+                        incoming.begin() + static_cast<long>(e));
+    xdata_ = std::move(kept);
+    return Acad::eOk;
+}
+
+resbuf* AcDbObject::xData(const char* appName) const {
+    if (!appName) return listOf(xdata_, 0, xdata_.size());
+    for (const auto& [b, e] : appRuns(xdata_))
+        if (host::equalsNoCase(xdata_[b].text, appName)) return listOf(xdata_, b, e);
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ groups
+
+AcDbGroup::AcDbGroup(const char* description, bool selectable)
+    : description_(description ? description : ""), selectable_(selectable) {}
+
+std::unique_ptr<AcDbObject> AcDbGroup::copyData() const {
+    auto c = std::make_unique<AcDbGroup>(description_.c_str(), selectable_);
+    c->anonymous_ = anonymous_;
+    c->members_ = members_;
+    return c;
+}
+
+Acad::ErrorStatus AcDbGroup::setDescription(const char* text) {
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    description_ = text ? text : "";
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable) {
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    selectable_ = selectable;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::setAnonymous() {
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    anonymous_ = true;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::append(const AcDbObjectId& entity) {
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    if (entity.isNull()) return Acad::eNullObjectId;
+    if (!entity.database()->hasEntity(entity.handle())) return Acad::eKeyNotFound;
+    for (const auto& m : members_)
+        if (m == entity) return Acad::eOk;
+    members_.push_back(entity);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name& entity) {
+    id = AcDbObjectId();
+    auto* drawing = reinterpret_cast<host::Drawing*>(static_cast<std::uintptr_t>(entity.drawing));
+    if (!drawing || entity.handle == 0) return Acad::eInvalidInput;
+    id = AcDbObjectId(drawing, entity.handle);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name& entity, const AcDbObjectId& id) {
+    entity = ads_name{};
+    if (id.isNull()) return Acad::eNullObjectId;
+    if (!id.database()->hasEntity(id.handle())) return Acad::eKeyNotFound;
+    entity.handle = id.handle();
+    auto* drawing = dynamic_cast<host::Drawing*>(id.database());
+    if (!drawing) return Acad::eNotApplicable;
+    entity.drawing = reinterpret_cast<std::uintptr_t>(drawing);
     return Acad::eOk;
 }

@@ -305,6 +305,8 @@ private:
                 tables_.dictionary(o);
             else if (type == "XRECORD")
                 tables_.xrecord(o);
+            else if (type == "GROUP")
+                tables_.group(o);
         }
         cur_.pairs.clear();
     }

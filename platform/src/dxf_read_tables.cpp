@@ -1,5 +1,5 @@
 // Table records and objects from their checked pairs: layers, linetypes,
-// block heads, dictionaries and xrecords.
+// block heads, dictionaries, xrecords and groups.
 #include <algorithm>
 #include <set>
 
@@ -138,6 +138,80 @@ bool TableReader::dictionary(const Object& o) {
     return true;
 }
 
+namespace {
+/// The item that starts at ps[i]; a point takes the pairs of its other
+/// coordinates too, and i is left on its last pair.
+XrecordItem readItem(const std::vector<Pair>& ps, std::size_t& i) {
+    const auto& p = ps[i];
+    XrecordItem item;
+    item.code = p.code;
+    const ValueKind kind = valueKind(p.code);
+    if ((p.code >= 10 && p.code <= 18) || (p.code >= 1010 && p.code <= 1018)) {
+        item.kind = XrecordItem::kPoint;
+        item.point.x = p.real;
+        if (i + 1 < ps.size() && ps[i + 1].code == p.code + 10) {
+            item.point.y = ps[++i].real;
+            if (i + 1 < ps.size() && ps[i + 1].code == p.code + 20) item.point.z = ps[++i].real;
+        }
+    } else if (kind == ValueKind::kReal) {
+        item.kind = XrecordItem::kReal;
+        item.real = p.real;
+    } else if (kind == ValueKind::kInt16 || kind == ValueKind::kInt32 ||
+               kind == ValueKind::kInt64 || kind == ValueKind::kBool) {
+        item.kind = XrecordItem::kInt;
+        item.integer = p.integer;
+    } else {
+        item.kind = XrecordItem::kText;
+        item.text = p.value;
+    }
+    return item;
+}
+}  // namespace
+
+bool TableReader::group(const Object& o) {
+    std::uint64_t h = 0;
+    const Pair* hp = o.find(5);
+    if (!hp || !parseHandle(hp->value, h) || h == 0) {
+        log_.problem(o.line(), "GROUP without a handle; it was skipped");
+        return false;
+    }
+    GroupRead g;
+    bool inGroup = false;
+    const auto& ps = o.pairs;
+    for (std::size_t i = 1; i < ps.size(); ++i) {
+        const auto& p = ps[i];
+        if (p.code >= 1000) {
+            // Extended data from its first application on.
+            if (p.code == 1001 || !g.xdata.empty()) g.xdata.push_back(readItem(ps, i));
+            continue;
+        }
+        if (p.code == 102) {
+            inGroup = !inGroup && !p.value.empty() && p.value.front() == '{';
+        } else if (inGroup) {
+            continue;
+        } else if (p.code == 330 && g.owner == 0) {
+            parseHandle(p.value, g.owner);
+        } else if (p.code == 300) {
+            g.description = p.value;
+        } else if (p.code == 70) {
+            g.anonymous = p.integer != 0;
+        } else if (p.code == 71) {
+            g.selectable = p.integer != 0;
+        } else if (p.code == 340) {
+            std::uint64_t member = 0;
+            if (parseHandle(p.value, member) && member != 0) g.members.push_back(member);
+        }
+    }
+    if (groups.count(h) || xrecords.count(h) || dicts.count(h)) {
+        log_.problem(o.line(),
+                     "handle " + std::string(hp->value) + " used twice; the GROUP was skipped");
+        return false;
+    }
+    groups.emplace(h, std::move(g));
+    ++read_;
+    return true;
+}
+
 bool TableReader::xrecord(const Object& o) {
     std::uint64_t h = 0;
     const Pair* hp = o.find(5);
@@ -173,30 +247,8 @@ bool TableReader::xrecord(const Object& o) {
         break;
     }
     for (; i < ps.size(); ++i) {
-        const auto& p = ps[i];
-        if (p.code == 5 || p.code == 105) continue;  // handles, not data
-        XrecordItem item;
-        item.code = p.code;
-        const ValueKind kind = valueKind(p.code);
-        if ((p.code >= 10 && p.code <= 18) || (p.code >= 1010 && p.code <= 1018)) {
-            item.kind = XrecordItem::kPoint;
-            item.point.x = p.real;
-            if (i + 1 < ps.size() && ps[i + 1].code == p.code + 10) {
-                item.point.y = ps[++i].real;
-                if (i + 1 < ps.size() && ps[i + 1].code == p.code + 20) item.point.z = ps[++i].real;
-            }
-        } else if (kind == ValueKind::kReal) {
-            item.kind = XrecordItem::kReal;
-            item.real = p.real;
-        } else if (kind == ValueKind::kInt16 || kind == ValueKind::kInt32 ||
-                   kind == ValueKind::kInt64 || kind == ValueKind::kBool) {
-            item.kind = XrecordItem::kInt;
-            item.integer = p.integer;
-        } else {
-            item.kind = XrecordItem::kText;
-            item.text = p.value;
-        }
-        x.items.push_back(std::move(item));
+        if (ps[i].code == 5 || ps[i].code == 105) continue;  // handles, not data
+        x.items.push_back(readItem(ps, i));
     }
     if (xrecords.count(h) || dicts.count(h)) {
         log_.problem(o.line(),
@@ -206,6 +258,37 @@ bool TableReader::xrecord(const Object& o) {
     xrecords.emplace(h, std::move(x));
     ++read_;
     return true;
+}
+
+void TableReader::buildGroups(AcDbDictionary& root, std::uint64_t handle, std::uint64_t owner) {
+    auto di = dicts.find(handle);
+    if (di == dicts.end()) return;
+    Drawing& d = d_;
+    // A dictionary without groups is left for the writer to make anew.
+    const auto& entries = di->second.entries;
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const auto& e) { return groups.count(e.second) > 0; }))
+        return;
+    auto dict = std::make_unique<AcDbDictionary>();
+    AcDbDictionary* groupDict = dict.get();
+    root.setAtExisting("ACAD_GROUP", d.addObjectWithHandle(std::move(dict), handle, owner));
+    for (const auto& [rawName, target] : entries) {
+        auto gi = groups.find(target);
+        const std::string name = decode_(rawName);
+        if (gi == groups.end() || name.empty() || groupDict->has(name.c_str())) continue;
+        GroupRead& read = gi->second;
+        auto g = std::make_unique<AcDbGroup>(decode_(read.description).c_str(), read.selectable);
+        g->setFlags(read.anonymous, read.selectable);
+        std::vector<AcDbObjectId> members;
+        for (std::uint64_t m : read.members) members.emplace_back(&d, m);
+        g->setMembers(std::move(members));
+        for (auto& item : read.xdata)
+            if (item.kind == XrecordItem::kText && item.code <= 1009)
+                item.text = decode_(item.text);
+        g->setXDataItems(std::move(read.xdata));
+        groupDict->setAtExisting(name, d.addObjectWithHandle(std::move(g), target, handle));
+        groups.erase(gi);
+    }
 }
 
 void TableReader::buildNamedObjects() {
@@ -237,6 +320,10 @@ void TableReader::buildNamedObjects() {
             const std::string name = decode_(rawName);
             // The file's own structure (groups, layouts, styles) is made
             // anew on saving.
+            if (t.root && toUpperAscii(name) == "ACAD_GROUP") {
+                if (done.insert(target).second) buildGroups(*t.dict, target, t.handle);
+                continue;
+            }
             if (t.root && toUpperAscii(name).rfind("ACAD_", 0) == 0) continue;
             if (name.empty() || !done.insert(target).second) continue;
             if (auto di = dicts.find(target); di != dicts.end()) {

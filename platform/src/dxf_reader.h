@@ -176,6 +176,15 @@ struct XrecordRead {
     std::vector<XrecordItem> items;  // texts still raw
 };
 
+struct GroupRead {
+    std::uint64_t owner = 0;
+    std::string description;  // raw
+    bool anonymous = false;
+    bool selectable = true;
+    std::vector<std::uint64_t> members;
+    std::vector<XrecordItem> xdata;  // texts still raw
+};
+
 /// Table records (layers, linetypes, block heads) and objects
 /// (dictionaries, xrecords).
 class TableReader {
@@ -191,12 +200,16 @@ public:
     /// False when the object is damaged (and was skipped with a problem).
     bool dictionary(const Object& o);
     bool xrecord(const Object& o);
+    bool group(const Object& o);
     void buildNamedObjects();
+    /// The group dictionary and its groups, under the root.
+    void buildGroups(AcDbDictionary& root, std::uint64_t handle, std::uint64_t owner);
     std::size_t read() const { return read_; }
 
     std::uint64_t rootHandle = 0;
     std::unordered_map<std::uint64_t, DictRead> dicts;
     std::unordered_map<std::uint64_t, XrecordRead> xrecords;
+    std::unordered_map<std::uint64_t, GroupRead> groups;
 
 private:
     Drawing& d_;

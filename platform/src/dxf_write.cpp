@@ -279,6 +279,7 @@ struct Plan {
     std::vector<BlockOut> blocks;
     std::vector<std::uint64_t> modelHandles;
     std::uint64_t root = 0, group = 0;
+    const AcDbDictionary* groupDict = nullptr;  // the drawing's own, if any
     std::vector<std::pair<std::string, std::uint64_t>> rootEntries;
     std::vector<ObjectOut> objects;  // below the root, parents first
     /// Handles for the objects that follow an entity (ATTRIB, VERTEX,
@@ -311,6 +312,27 @@ bool isStandardLinetype(const std::string& name) {
 const AcDbObject* findObject(const Drawing& d, std::uint64_t h) {
     auto it = d.objects().find(h);
     return it == d.objects().end() ? nullptr : it->second.get();
+}
+
+/// The drawing's group dictionary, or null.
+const AcDbDictionary* groupDictionaryOf(const Drawing& d) {
+    const auto* root = dynamic_cast<const AcDbDictionary*>(findObject(d, d.namedObjectsHandle()));
+    AcDbObjectId id;
+    if (!root || root->getAt("ACAD_GROUP", id) != Acad::eOk) return nullptr;
+    return dynamic_cast<const AcDbDictionary*>(findObject(d, id.handle()));
+}
+
+/// The applications named by the groups' extended data, beside ACAD.
+void addGroupApps(const Drawing& d, const AcDbDictionary* groups, std::vector<std::string>& apps) {
+    if (!groups) return;
+    for (const auto& [name, id] : groups->entries())
+        if (const AcDbObject* g = findObject(d, id.handle()))
+            for (const auto& x : g->xDataItems()) {
+                if (x.code != 1001 || x.text.empty() || equalsNoCase(x.text, "ACAD")) continue;
+                if (std::none_of(apps.begin(), apps.end(),
+                                 [&](const std::string& a) { return equalsNoCase(a, x.text); }))
+                    apps.push_back(x.text);
+            }
 }
 
 Plan makePlan(const Drawing& d) {
@@ -484,6 +506,7 @@ Plan makePlan(const Drawing& d) {
                          [&](const auto& k) { return equalsNoCase(k.first->name, r.name); }))
             list.emplace_back(&r, 0);
     }
+    addGroupApps(d, p.groupDict, p.appids);
     p.appidHandles.clear();
     for (std::size_t i = 0; i < p.appids.size(); ++i) p.appidHandles.push_back(p.fresh());
     for (auto& [table, list] : p.kept)
@@ -493,7 +516,8 @@ Plan makePlan(const Drawing& d) {
     // dictionary is added; everything reachable from the root follows.
     const auto* root = dynamic_cast<const AcDbDictionary*>(findObject(d, d.namedObjectsHandle()));
     p.root = root ? d.namedObjectsHandle() : p.fresh();
-    p.group = p.fresh();
+    p.groupDict = groupDictionaryOf(d);
+    p.group = p.groupDict ? p.groupDict->objectId().handle() : p.fresh();
     p.rootEntries.emplace_back("ACAD_GROUP", p.group);
     if (root) {
         std::set<std::uint64_t> seen{p.root};
@@ -1132,10 +1156,58 @@ private:
     }
     void code64(int c, std::int64_t v) { out_.dxfString(c, std::to_string(v)); }
 
+    /// The group dictionary and its groups. Members no longer in the
+    /// drawing (or left out of the file) are dropped, the others named by
+    /// the handles they were written with.
+    void groups() {
+        std::vector<std::pair<std::string, std::uint64_t>> entries;
+        std::vector<std::pair<const AcDbGroup*, std::uint64_t>> list;
+        if (plan_.groupDict)
+            for (const auto& [name, id] : plan_.groupDict->entries())
+                if (const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, id.handle()))) {
+                    entries.emplace_back(name, id.handle());
+                    list.emplace_back(g, id.handle());
+                }
+        dictionary(plan_.group, plan_.root, entries);
+        if (list.empty()) return;
+        std::unordered_map<std::uint64_t, std::uint64_t> written;
+        for (std::size_t i = 0; i < d_.entities().size(); ++i)
+            written.emplace(d_.entities()[i].handle, plan_.modelHandles[i]);
+        for (std::uint64_t h : leftOut_) written.erase(h);
+        for (const auto& [g, h] : list) {
+            out_.setContext(h);
+            out_.record("GROUP", h, plan_.group);
+            out_.dxfString(100, "AcDbGroup");
+            out_.dxfString(300, enc_(g->description()));
+            out_.dxfInt(70, g->isAnonymous() ? 1 : 0);
+            out_.dxfInt(71, g->isSelectable() ? 1 : 0);
+            for (const auto& m : g->allEntityIds())
+                if (auto it = written.find(m.handle()); it != written.end())
+                    out_.handleCode(340, it->second);
+            for (const auto& x : g->xDataItems()) {
+                if (x.code < 1000 || x.code > 1071) continue;
+                switch (x.kind) {
+                    case XrecordItem::kText:
+                        out_.dxfString(x.code, x.code <= 1009 ? enc_(x.text) : x.text);
+                        break;
+                    case XrecordItem::kReal:
+                        out_.dxfReal(x.code, x.real);
+                        break;
+                    case XrecordItem::kInt:
+                        code64(x.code, x.integer);
+                        break;
+                    case XrecordItem::kPoint:
+                        out_.coord(x.code, x.point.x, x.point.y, x.point.z);
+                        break;
+                }
+            }
+        }
+    }
+
     void objects() {
         out_.section("OBJECTS");
         dictionary(plan_.root, 0, plan_.rootEntries);
-        dictionary(plan_.group, plan_.root, {});
+        groups();
         for (const auto& o : plan_.objects) {
             if (const auto* dict = dynamic_cast<const AcDbDictionary*>(o.object)) {
                 std::vector<std::pair<std::string, std::uint64_t>> entries;

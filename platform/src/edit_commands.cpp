@@ -217,11 +217,14 @@ int cmdCopy(Host& h, CommandInput& in) {
         if (!displacement(in, base.point, "Specify second point or [Exit] <Exit>: ", second, dx,
                           dy))
             return second.kind == V::Cancel ? RTCAN : RTNORM;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
         for (Entity e : originals) {
+            const std::uint64_t original = e.handle;
             e.handle = 0;
             translateEntity(e, dx, dy);
-            d.addEntityRaw(std::move(e));
+            copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
         }
+        copyGroups(d, copies);
     }
 }
 

@@ -27,7 +27,8 @@ struct VarInfo {
 // (and are undone with it); CMDECHO, APERTURE, PICKBOX, UNDOLEVELS and
 // SAVETIME belong to the session.
 constexpr VarInfo kVariables[] = {
-    {"APERTURE", VarKind::Int, false, 1, 50}, {"CECOLOR", VarKind::Text, false, 0, 0},
+    {"APERTURE", VarKind::Int, false, 1, 50}, {"BOMFILE", VarKind::Text, true, 0, 0},
+    {"CECOLOR", VarKind::Text, false, 0, 0},
     {"CLAYER", VarKind::Text, false, 0, 0},   {"CMDECHO", VarKind::Int, false, 0, 1},
     {"DBMOD", VarKind::Int, true, 0, 1},      {"SAVETIME", VarKind::Int, false, 0, 600},
     {"DIMSCALE", VarKind::Real, false, 0, 0}, {"DWGNAME", VarKind::Text, true, 0, 0},
@@ -84,6 +85,11 @@ bool Host::getVar(const std::string& name, resbuf& value) {
             value.resval.rstring = p.filename().string();
         else
             value.resval.rstring = p.parent_path().string() + std::string(1, kPathSeparator);
+        return true;
+    }
+    if (n == "BOMFILE") {
+        value.restype = RTSTR;
+        value.resval.rstring = options_.bomPath;
         return true;
     }
     if (n == "CLAYER") {

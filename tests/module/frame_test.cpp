@@ -13,17 +13,21 @@ namespace {
 TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     ScriptedHost h("");
     ASSERT_TRUE(h.host().loadModule(moduleBuildPath()));
-    std::vector<std::string> names;
+    // The ten of the sample group, then the material list in a group of its own.
+    std::vector<std::string> names, groups;
     for (const auto& c : h.host().commands()) {
-        EXPECT_EQ(c.group, "KELDA_SAMPLE");
         EXPECT_EQ(c.globalName, c.localName);
         EXPECT_EQ(c.flags, ACRX_CMD_MODAL);
         EXPECT_NE(c.resource, nullptr);
         names.push_back(c.globalName);
+        groups.push_back(c.group);
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"KELDA", "de", "dd", "shoulun", "nozzledlg", "wvessel",
-                                        "exchange", "velmo", "unvelmo", "newdwg"}));
+                                        "exchange", "velmo", "unvelmo", "newdwg", "cailiao"}));
+    std::vector<std::string> expectedGroups(10, "KELDA_SAMPLE");
+    expectedGroups.push_back("KELDA_TAKEOFF");
+    EXPECT_EQ(groups, expectedGroups);
     ASSERT_EQ(h.host().modules().size(), 1u);
     EXPECT_FALSE(h.host().modules()[0].locked);
     EXPECT_TRUE(h.host().modules()[0].mdiAware);
@@ -97,8 +101,7 @@ TEST_F(FrameRun, ScaleDialogRangeAndTheScaleButton) {
         "click 17004\ntype 17067 1000000\nclick 1\nclick 17064\n",
         {"--program-dir", hostDir_.string(), "--save", (dir_ / "s.dxf").string()}, dir_.path());
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("请输入 0.1 到 1000000 之间的数。"), std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("请输入 0.1 到 1000000 之间的数。"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("口径里的数据不是数字!"), std::string::npos);
     EXPECT_NE(r.output.find("[dialog 17000 closes: OK]"), std::string::npos);
     auto d = host::readDxf((dir_ / "s.dxf").string());

@@ -94,6 +94,14 @@ int acedEntSel(const char* prompt, ads_name& entity, ads_point& picked);
 /// centre, 11 second point, 40 radius or height, 1 text ...). Release with acutRelRb.
 resbuf* acdbEntGet(const ads_name& entity);
 void acutRelRb(resbuf* list);
+/// The last entity of the drawing; RTERROR when it has none.
+int acdbEntLast(ads_name& result);
+/// The entity drawn after entity (the first one when entity is null);
+/// RTERROR when there is none.
+int acdbEntNext(const ads_name* entity, ads_name& result);
+/// Registers an application name for extended data (its APPID record);
+/// RTNORM, also when it was registered already, RTERROR for an empty name.
+int acdbRegApp(const char* appName);
 
 /// One item of acutBuildList: a group code and a value.
 struct BuildItem {

@@ -49,6 +49,16 @@ private:
     std::uint64_t handle_ = 0;
 };
 
+/// One item of an xrecord's data or of extended data: a group code and a text, real, integer or point.
+struct XrecordItem {
+    int code = 1;
+    enum Kind { kText, kReal, kInt, kPoint } kind = kText;
+    std::string text;
+    double real = 0.0;
+    std::int64_t integer = 0;
+    ads_point point;
+};
+
 /// A database object. An object created with new belongs to the caller until
 /// it is added to the database (a dictionary's setAt); from then on it is the
 /// database's, and the caller only closes it. close() on an object that never
@@ -69,6 +79,18 @@ public:
     /// record of changes; null for objects that cannot be copied.
     virtual std::unique_ptr<AcDbObject> copyData() const { return nullptr; }
 
+    /// Extended data: for each application in the list (a 1001 item
+    /// naming it, then its items), replaces that application's data; a
+    /// 1001 item alone removes it. Data of other applications stays.
+    /// The applications must be registered (acdbRegApp).
+    Acad::ErrorStatus setXData(const resbuf* xdata);
+    /// The extended data of one application (from its 1001 item), or of all
+    /// when appName is null; null when there is none. Release with acutRelRb.
+    resbuf* xData(const char* appName = nullptr) const;
+    /// The extended data as kept, for readers and writers of files.
+    const std::vector<XrecordItem>& xDataItems() const { return xdata_; }
+    void setXDataItems(std::vector<XrecordItem> items) { xdata_ = std::move(items); }
+
 protected:
     AcDbObject() = default;
     Acad::ErrorStatus assertWriteEnabled() const;
@@ -79,6 +101,7 @@ private:
     AcDbObjectId owner_;
     int openCount_ = 0;
     AcDb::OpenMode openMode_ = AcDb::kForRead;
+    std::vector<XrecordItem> xdata_;
 };
 
 /// A dictionary: names (compared without regard to case) to object ids.
@@ -116,16 +139,6 @@ private:
     std::map<std::string, Entry> entries_;  // keyed by upper-case name
 };
 
-/// One item of an xrecord's data: a group code and a text, real, integer or point.
-struct XrecordItem {
-    int code = 1;
-    enum Kind { kText, kReal, kInt, kPoint } kind = kText;
-    std::string text;
-    double real = 0.0;
-    std::int64_t integer = 0;
-    ads_point point;
-};
-
 /// A record of group-coded data kept in a dictionary.
 class AcDbXrecord : public AcDbObject {
 public:
@@ -145,6 +158,45 @@ private:
     std::vector<XrecordItem> items_;
 };
 
+/// A named set of entities (the drawing's group dictionary, ACAD_GROUP,
+/// holds the groups). An anonymous group added with the name "*" gets a
+/// fresh name *A1, *A2 ...
+class AcDbGroup : public AcDbObject {
+public:
+    explicit AcDbGroup(const char* description = nullptr, bool selectable = true);
+    const char* className() const override { return "AcDbGroup"; }
+    std::unique_ptr<AcDbObject> copyData() const override;
+
+    const char* description() const { return description_.c_str(); }
+    Acad::ErrorStatus setDescription(const char* text);
+    bool isSelectable() const { return selectable_; }
+    Acad::ErrorStatus setSelectable(bool selectable);
+    bool isAnonymous() const { return anonymous_; }
+    Acad::ErrorStatus setAnonymous();
+    /// Adds an entity (once).
+    Acad::ErrorStatus append(const AcDbObjectId& entity);
+    std::size_t numEntities() const { return members_.size(); }
+    /// The entities in the order they were added, erased ones too.
+    const std::vector<AcDbObjectId>& allEntityIds() const { return members_; }
+    /// For readers of files: the members and flags as stored.
+    void setMembers(std::vector<AcDbObjectId> ids) { members_ = std::move(ids); }
+    void setFlags(bool anonymous, bool selectable) {
+        anonymous_ = anonymous;
+        selectable_ = selectable;
+    }
+
+private:
+    std::string description_;
+    bool selectable_ = true;
+    bool anonymous_ = false;
+    std::vector<AcDbObjectId> members_;
+};
+
+/// The id of the entity an ads_name names, and back. An erased entity has
+/// no ads_name (eKeyNotFound).
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name& entity);
+Acad::ErrorStatus acdbGetAdsName(ads_name& entity, const AcDbObjectId& id);
+
 /// Opens a database object by id; the caller closes it.
 Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode);
 
@@ -162,6 +214,8 @@ public:
     virtual void eraseObject(std::uint64_t handle) = 0;
     /// Told before an object opened for write may change.
     virtual void objectOpenedForWrite(AcDbObject&) {}
+    /// Whether an entity with this handle is in the drawing (not erased).
+    virtual bool hasEntity(std::uint64_t) const { return false; }
 
 protected:
     static void setIds(AcDbObject& o, const AcDbObjectId& id, const AcDbObjectId& owner) {
@@ -169,9 +223,11 @@ protected:
         o.owner_ = owner;
     }
     static Acad::ErrorStatus openObject(AcDbObject& o, AcDb::OpenMode mode);
+    /// The ids and extended data of an object, for copies of its data.
     static void copyIds(AcDbObject& to, const AcDbObject& from) {
         to.id_ = from.id_;
         to.owner_ = from.owner_;
+        to.xdata_ = from.xdata_;
     }
 };
 

@@ -368,6 +368,7 @@ public:
     /// Called when a module opens an object for writing: its state before
     /// the change is recorded.
     void objectOpenedForWrite(AcDbObject& object) override;
+    bool hasEntity(std::uint64_t handle) const override { return entityIndex(handle) != npos; }
 
 private:
     void record(UndoRecord r);
@@ -411,6 +412,21 @@ private:
     mutable std::unordered_map<std::uint64_t, std::size_t> positions_;
     mutable bool positionsValid_ = false;
 };
+
+/// Whether the drawing has an APPID record of this name, and adding one
+/// (kept with the table records that came from files).
+bool hasRegisteredApp(const Drawing& d, const std::string& name);
+void registerApp(Drawing& d, const std::string& name);
+
+/// The groups of the drawing's group dictionary (ACAD_GROUP), and the
+/// dictionary itself (made when create is true and it is missing).
+AcDbDictionary* groupDictionary(Drawing& d, bool create);
+/// The first free name *A<n> of a dictionary, for an anonymous entry.
+std::string freshAnonymousName(const AcDbDictionary& dict);
+/// After COPY: every group with members among the originals gets a new
+/// anonymous group of their copies, with the same description, flags and
+/// extended data. copies pairs original handles with their copies.
+void copyGroups(Drawing& d, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& copies);
 
 std::string toUpperAscii(std::string s);
 bool equalsNoCase(const std::string& a, const std::string& b);

@@ -54,6 +54,7 @@ public:
         std::string logPath;                  // transcript copy
         std::string journalPath;              // acedCommand journal
         std::vector<std::string> searchPath;  // extra folders for insert and menus
+        std::string bomPath;                  // BOMFILE: where lists go in batch runs
         bool keepJournal = true;              // keep the journal in memory too
         std::string recoveryFolder;           // recovery and autosave files; empty: the
                                               // system's temporary folder

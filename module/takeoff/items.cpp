@@ -1,0 +1,228 @@
+// Recording drawn items as groups with extended data, and reading them back.
+#include "items.h"
+
+#include <cmath>
+#include <memory>
+
+namespace kelda {
+
+namespace {
+
+struct KindRow {
+    ItemKind kind;
+    const char* code;
+};
+constexpr KindRow kKinds[] = {
+    {ItemKind::Pipe, "PIPE"},
+    {ItemKind::Elbow, "ELBOW"},
+    {ItemKind::Reducer, "REDUCER"},
+    {ItemKind::Tee, "TEE"},
+    {ItemKind::Flange, "FLANGE"},
+    {ItemKind::Valve, "VALVE"},
+    {ItemKind::SafetyValve, "SAFETY_VALVE"},
+    {ItemKind::Strainer, "STRAINER"},
+    {ItemKind::Cap, "CAP"},
+    {ItemKind::Nozzle, "NOZZLE"},
+    {ItemKind::Equipment, "EQUIPMENT"},
+    {ItemKind::BreakLine, "BREAK_LINE"},
+    {ItemKind::RouteEnd, "ROUTE_END"},
+};
+
+/// Releases a data list when it goes.
+struct ListGuard {
+    resbuf* list = nullptr;
+    ~ListGuard() { acutRelRb(list); }
+};
+
+template <class T>
+struct Closer {
+    T* object = nullptr;
+    ~Closer() {
+        if (object) object->close();
+    }
+};
+
+}  // namespace
+
+const char* ItemKindCode(ItemKind kind) {
+    for (const auto& row : kKinds)
+        if (row.kind == kind) return row.code;
+    return "";
+}
+
+std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
+    for (const auto& row : kKinds)
+        if (code == row.code) return row.kind;
+    return std::nullopt;
+}
+
+// The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
+// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length.
+resbuf* BuildItemXData(const ItemData& item) {
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    auto add = [&](short code) {
+        auto* rb = new resbuf;
+        rb->restype = code;
+        *tail = rb;
+        tail = &rb->rbnext;
+        return rb;
+    };
+    add(1001)->resval.rstring = kItemApp;
+    add(1000)->resval.rstring = ItemKindCode(item.kind);
+    add(1000)->resval.rstring = item.name;
+    add(1070)->resval.rint = static_cast<short>(item.bore);
+    add(1070)->resval.rint = static_cast<short>(item.bore2);
+    add(1000)->resval.rstring = item.pressure;
+    add(1070)->resval.rint = static_cast<short>(item.joint);
+    add(1070)->resval.rint = static_cast<short>(item.lineType);
+    add(1040)->resval.rreal = item.length;
+    return head;
+}
+
+std::optional<ItemData> ParseItemXData(const resbuf* rb) {
+    static constexpr short kLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
+    const resbuf* at[std::size(kLayout)] = {};
+    for (std::size_t i = 0; i < std::size(kLayout); ++i, rb = rb->rbnext) {
+        if (!rb || rb->restype != kLayout[i]) return std::nullopt;
+        at[i] = rb;
+    }
+    if (rb) return std::nullopt;  // more than an item has
+    ItemData item;
+    const auto kind = ItemKindFromCode(at[1]->resval.rstring);
+    if (!kind) return std::nullopt;
+    item.kind = *kind;
+    item.name = at[2]->resval.rstring;
+    item.bore = at[3]->resval.rint;
+    item.bore2 = at[4]->resval.rint;
+    item.pressure = at[5]->resval.rstring;
+    item.joint = at[6]->resval.rint;
+    item.lineType = at[7]->resval.rint;
+    item.length = at[8]->resval.rreal;
+    if (item.name.empty() || item.bore < 0 || item.bore2 < 0 || !std::isfinite(item.length) ||
+        item.length < 0)
+        return std::nullopt;
+    return item;
+}
+
+// ---------------------------------------------------------------- recorder
+
+ItemRecorder::~ItemRecorder() { Flush(); }
+
+void ItemRecorder::Sweep() {
+    ads_name next;
+    for (;;) {
+        if (acdbEntNext(haveLast_ ? &last_ : nullptr, next) != RTNORM) break;
+        last_ = next;
+        haveLast_ = true;
+        if (open_.empty()) continue;
+        AcDbObjectId id;
+        if (acdbGetObjectId(id, next) == Acad::eOk) open_.back().members.push_back(id);
+    }
+}
+
+void ItemRecorder::Begin(ItemData item) {
+    if (open_.empty()) {
+        // Only what is drawn from now on counts.
+        haveLast_ = acdbEntLast(last_) == RTNORM;
+    } else {
+        Sweep();
+    }
+    open_.push_back(Open{std::move(item), {}, false});
+}
+
+void ItemRecorder::End() {
+    if (open_.empty()) return;
+    Sweep();
+    done_.push_back(std::move(open_.back()));
+    open_.pop_back();
+}
+
+void ItemRecorder::BeginPending(ItemData item) {
+    EndPending();
+    Begin(std::move(item));
+    open_.back().pending = true;
+}
+
+void ItemRecorder::EndPending() {
+    if (!open_.empty() && open_.back().pending) End();
+}
+
+void ItemRecorder::Flush() {
+    while (!open_.empty()) End();
+    std::vector<Open> done = std::move(done_);
+    done_.clear();
+    bool any = false;
+    for (const auto& d : done) any = any || !d.members.empty();
+    if (!any) return;
+
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (!db || acdbRegApp(kItemApp) != RTNORM) return;
+    Closer<AcDbDictionary> root;
+    if (db->getNamedObjectsDictionary(root.object, AcDb::kForWrite) != Acad::eOk) return;
+    Closer<AcDbObject> groupsObject;
+    if (root.object->getAt("ACAD_GROUP", groupsObject.object, AcDb::kForWrite) != Acad::eOk) {
+        auto* made = new AcDbDictionary;
+        AcDbObjectId id;
+        if (root.object->setAt("ACAD_GROUP", made, id) != Acad::eOk) {
+            delete made;
+            return;
+        }
+        groupsObject.object = made;
+    }
+    auto* groups = dynamic_cast<AcDbDictionary*>(groupsObject.object);
+    if (!groups) return;
+    for (const auto& d : done) {
+        if (d.members.empty()) continue;
+        auto group = std::make_unique<AcDbGroup>(d.item.name.c_str());
+        for (const auto& id : d.members) group->append(id);
+        if (group->numEntities() == 0) continue;
+        group->setAnonymous();
+        AcDbObjectId id;
+        AcDbGroup* added = group.get();
+        if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
+        group.release();  // the drawing's now
+        ListGuard data{BuildItemXData(d.item)};
+        added->setXData(data.list);
+        added->close();
+    }
+}
+
+// ---------------------------------------------------------------- counting
+
+ItemCount CountItems() {
+    ItemCount count;
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (!db) return count;
+    Closer<AcDbDictionary> root;
+    if (db->getNamedObjectsDictionary(root.object, AcDb::kForRead) != Acad::eOk) return count;
+    Closer<AcDbObject> groupsObject;
+    if (root.object->getAt("ACAD_GROUP", groupsObject.object, AcDb::kForRead) != Acad::eOk)
+        return count;
+    const auto* groups = dynamic_cast<const AcDbDictionary*>(groupsObject.object);
+    if (!groups) return count;
+    for (const auto& [name, id] : groups->entries()) {
+        Closer<AcDbObject> object;
+        if (acdbOpenObject(object.object, id, AcDb::kForRead) != Acad::eOk) continue;
+        const auto* group = dynamic_cast<const AcDbGroup*>(object.object);
+        if (!group) continue;
+        ListGuard data{group->xData(kItemApp)};
+        if (!data.list) continue;  // another program's group
+        bool drawn = false;
+        for (const auto& member : group->allEntityIds()) {
+            ads_name e;
+            if (acdbGetAdsName(e, member) == Acad::eOk) {
+                drawn = true;
+                break;
+            }
+        }
+        if (!drawn) continue;  // everything of it was erased
+        if (auto item = ParseItemXData(data.list))
+            count.items.push_back(std::move(*item));
+        else
+            count.damaged.push_back(name);
+    }
+    return count;
+}
+
+}  // namespace kelda

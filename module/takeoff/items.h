@@ -1,0 +1,122 @@
+// What the add-on draws is recorded item by item: the entities drawn for one
+// pipe leg, fitting, valve or piece of equipment become one anonymous group
+// of the drawing, with extended data under the application "KELDA" telling
+// what the item is. The material list counts these groups.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "acad/ads.h"
+#include "acad/dbobj.h"
+
+namespace kelda {
+
+inline constexpr const char* kItemApp = "KELDA";
+
+/// Kinds of item, in the order of the material list.
+enum class ItemKind {
+    Pipe,
+    Elbow,  // elbows and bends
+    Reducer,
+    Tee,
+    Flange,
+    Valve,
+    SafetyValve,
+    Strainer,
+    Cap,
+    Nozzle,
+    Equipment,
+    BreakLine,
+    RouteEnd,
+};
+
+/// The code word of a kind in the extended data ("PIPE", "ELBOW", ...).
+const char* ItemKindCode(ItemKind kind);
+std::optional<ItemKind> ItemKindFromCode(const std::string& code);
+
+/// What one item is.
+struct ItemData {
+    ItemKind kind = ItemKind::Pipe;
+    std::string name;      // in the add-on's words: 管子, 90度弯头, 闸阀 ...
+    int bore = 0;          // nominal bore, 0 where none
+    int bore2 = 0;         // the other end's bore of reducers, tees, safety valves
+    std::string pressure;  // 150LB, 300LB, 600LB; "" where none
+    int joint = 0;         // 1 butt weld / flanged valve, 2 socket (weld); 0 none
+    int lineType = 0;      // 1 single line, 2 double line; 0 none
+    double length = 0.0;   // centre-line length of pipe, drawing units
+};
+
+/// A piece of equipment of this name, with no bore.
+inline ItemData EquipmentItem(std::string name) {
+    ItemData item;
+    item.kind = ItemKind::Equipment;
+    item.name = std::move(name);
+    return item;
+}
+
+/// The item's extended data (1001 "KELDA" first); release with acutRelRb.
+resbuf* BuildItemXData(const ItemData& item);
+/// The item a list built by BuildItemXData describes; nullopt when it does
+/// not read as one.
+std::optional<ItemData> ParseItemXData(const resbuf* xdata);
+
+/// Collects the entities drawn for items. Entities made while items are
+/// open belong to the innermost one; entities made with none open belong
+/// to no item. Finished items are written to the drawing by Flush (and
+/// when the recorder goes).
+class ItemRecorder {
+public:
+    ItemRecorder() = default;
+    ~ItemRecorder();
+    ItemRecorder(const ItemRecorder&) = delete;
+    ItemRecorder& operator=(const ItemRecorder&) = delete;
+
+    void Begin(ItemData item);
+    void End();
+    /// An item left open across drawing operations (a turn completed by
+    /// the next leg): begun here, ended by EndPending or Flush.
+    void BeginPending(ItemData item);
+    void EndPending();
+    /// Ends every open item and writes the finished ones as groups.
+    void Flush();
+
+private:
+    struct Open {
+        ItemData item;
+        std::vector<AcDbObjectId> members;
+        bool pending = false;
+    };
+    void Sweep();
+
+    std::vector<Open> open_;
+    std::vector<Open> done_;
+    ads_name last_{};
+    bool haveLast_ = false;
+};
+
+/// An item open for the lifetime of the scope.
+class ItemScope {
+public:
+    ItemScope(ItemRecorder& recorder, ItemData item) : recorder_(recorder) {
+        recorder_.Begin(std::move(item));
+    }
+    ~ItemScope() { recorder_.End(); }
+    ItemScope(const ItemScope&) = delete;
+    ItemScope& operator=(const ItemScope&) = delete;
+
+private:
+    ItemRecorder& recorder_;
+};
+
+/// The items now in the drawing: groups with "KELDA" data of which at
+/// least one entity is still drawn. Groups whose data does not read are
+/// named in damaged.
+struct ItemCount {
+    std::vector<ItemData> items;
+    std::vector<std::string> damaged;
+};
+ItemCount CountItems();
+
+}  // namespace kelda

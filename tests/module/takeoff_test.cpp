@@ -1,0 +1,359 @@
+// The material list: what the add-on draws is counted from the drawing's
+// groups, through saving, editing and other programs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/drawing.h"
+#include "host/dxf.h"
+#include "takeoff/bom.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// A route of DN100 with a gate valve at 1000,0 (1000,0 to 1379,0 with its
+// flanges) and a bend at 3000,0.
+const std::string kValveRoute =
+    "KELDA\nselect 17003 100\nclick 17000\ntype 17067 50\nclick 1\n"
+    "0,0\n\nselect 17003 闸阀\nclick 17004\n1000,0\n3000,0\n3000,2000\nESC\n";
+// A window round the valve and its flanges only.
+const std::string kValveWindow = "W\n960,-200\n1420,200\n";
+
+/// The rows of a CSV list, without the head line.
+std::vector<std::string> Rows(const fs::path& csv) {
+    std::vector<std::string> lines = readLines(csv);
+    std::vector<std::string> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string l = lines[i];
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty()) rows.push_back(l);
+    }
+    return rows;
+}
+
+std::string Metres(double mm) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", mm / 1000.0);
+    return text;
+}
+
+class MaterialList : public ::testing::Test {
+protected:
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
+    RunResult run(const std::string& script, std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"--program-dir", hostDir_.string()});
+        return runCadhost(script, args, dir_.path());
+    }
+    /// Runs python on the ezdxf helper; false when ezdxf is missing.
+    bool python(const std::string& args) {
+        if (!fs::exists(kPython)) return false;
+        const std::string cmd = std::string(kPython) + " " + KELDA_TAKEOFF_PY + " " + args;
+        const int status = std::system(cmd.c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
+        EXPECT_EQ(status, 0) << cmd;
+        return true;
+    }
+    std::string path(const std::string& name) { return (dir_ / name).string(); }
+    TempDir dir_;
+    fs::path hostDir_;
+};
+
+// The demo's list against a count made from its script. Pipe is what runs
+// between the fittings along the picked points, in millimetres, with the
+// sizes of the dimension files (150LB DN100: half OD 57.15, elbow 152,
+// flange 75, gate valve 229, check valve 292, reducer 102; DN80: half OD
+// 44.45, elbow 114, flange 68, Y strainer 203; 300LB DN100 elbow 152; tee
+// 80x80 run 86).
+TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
+    fs::create_directories(dir_ / "out");
+    auto r = run(readFile(fs::path(sourceDir()) / "examples" / "demo.scr"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string csv = readFile(dir_ / "out" / "demo-bom.csv");
+    ASSERT_EQ(csv.rfind("\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r\n", 0), 0u) << csv;
+
+    // Route 1, DN100 150LB butt weld: start flange, bends at 6000,12000,
+    // 6000,13500 and 10500,11500, down at 8500,13500, up at 8500,11500, the
+    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000.
+    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) + (2500 - 152) + (2000 - 2 * 57.15) +
+                          (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
+    // Route 4 up to the reducer: start to the gate valve, between the valves
+    // (each with two flanges), on to the reducer at 7500,3000.
+    const double route4Dn100 =
+        1500 + (6000 - (4500 + 75 + 229 + 75)) + (7500 - (6000 + 75 + 292 + 75));
+    // Route 2, DN80 socket, double line, starting with an elbow turning
+    // down (its leg is pipe): bends at 6000,16000, 6000,18000, 8000,18000,
+    // and an elbow turning up at 8000,20000.
+    const double route2 =
+        114 + (3000 - 2 * 114) + (2000 - 2 * 114) + (2000 - 2 * 114) + (2000 - 114 - 44.45);
+    // Route 3, 300LB DN100 socket, from an elbow turning up (whose leg,
+    // 152 - 57.15, is drawn twice): bends at 15000,15000 and 15000,18500, a
+    // horizontal elbow at 11000,18500.
+    const double route3 =
+        2 * (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
+    // Route 4 after the reducer, DN80: bends at 9000,3000 and 9000,6500; the
+    // tee at 10000,6500 (run 86, branch stub 114); the strainer at 11000,6500
+    // with its flanges; the end at 12500,6500.
+    const double route4Dn80 = (9000 - 114 - (7500 + 102)) + (3500 - 2 * 114) +
+                              (10000 - 44.45 - (9000 + 114)) + (86 - 44.45) + 114 +
+                              (11000 - (10000 + 86)) + (12500 - (11000 + 68 + 203 + 68));
+
+    const std::vector<std::string> expected = {
+        "1,管子,DN100,," + Metres(route1 + route4Dn100) + ",米,150LB 对焊",
+        "2,管子,DN100,," + Metres(route3) + ",米,300LB 承插焊",
+        "3,管子,DN80,," + Metres(route4Dn80) + ",米,150LB 对焊",
+        "4,管子,DN80,," + Metres(route2) + ",米,150LB 承插焊",
+        "5,90度弯头,DN100,,7,个,150LB 对焊",    // route 1
+        "6,90度弯头,DN100,,4,个,300LB 承插焊",  // route 3 with its start elbow
+        "7,90度弯头,DN80,,2,个,150LB 对焊",     // route 4 after the reducer
+        "8,90度弯头,DN80,,5,个,150LB 承插焊",   // route 2 with its start elbow
+        "9,大小头,DN100×80,,1,个,150LB 对焊",
+        "10,三通,DN80,,1,个,150LB 对焊",
+        "11,法兰,DN100,,5,个,150LB 对焊",  // route 1's start, two per valve
+        "12,法兰,DN80,,2,个,150LB 对焊",   // the strainer's
+        "13,止回阀,DN100,,1,个,150LB 法兰连接",
+        "14,闸阀,DN100,,1,个,150LB 法兰连接",
+        "15,过滤器(Y型),DN80,,1,个,150LB 法兰连接",
+        "16,换热器,,,1,个,",
+    };
+    EXPECT_EQ(Rows(dir_ / "out" / "demo-bom.csv"), expected);
+}
+
+// Erasing a valve takes it off the list, undoing brings it back; copies are
+// items of their own, moves change nothing; the list of a saved drawing
+// read again is the same, in a batch run as in a session.
+TEST_F(MaterialList, FollowsEditsAndSaving) {
+    const std::string list = "cailiao\n0,-5000\nfile ";
+    auto r = run(kValveRoute + list + "before.csv\n" + "ERASE\n" + kValveWindow + "\n" + list +
+                     "erased.csv\n" + "U\nU\n" + list + "undone.csv\n" + "COPY\n" + kValveWindow +
+                     "\n0,0\n0,30000\n\n" + list + "copied.csv\n" + "U\nU\n" +
+                     "MOVE\nALL\n\n0,0\n0,10000\n" + list + "moved.csv\n",
+                 {"--save", path("a.dxf")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto before = Rows(dir_ / "before.csv");
+    ASSERT_FALSE(before.empty()) << r.output;
+    const auto has = [](const std::vector<std::string>& rows, const std::string& what) {
+        for (const auto& row : rows)
+            if (row.find(what) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(before, ",闸阀,DN100,,1,个,")) << r.output;
+    EXPECT_TRUE(has(before, ",法兰,DN100,,2,个,"));
+    const auto erased = Rows(dir_ / "erased.csv");
+    EXPECT_FALSE(has(erased, "闸阀")) << r.output;
+    EXPECT_FALSE(has(erased, "法兰"));
+    EXPECT_EQ(Rows(dir_ / "undone.csv"), before);
+    EXPECT_EQ(Rows(dir_ / "moved.csv"), before);
+    const auto copied = Rows(dir_ / "copied.csv");
+    EXPECT_TRUE(has(copied, ",闸阀,DN100,,2,个,")) << r.output;
+    EXPECT_TRUE(has(copied, ",法兰,DN100,,4,个,"));
+
+    // The copy and its list were undone before saving: the saved drawing
+    // lists as before, in a batch run, and again once ezdxf has read and
+    // written it.
+    auto again = run(list.substr(0, list.size() - 5),
+                     {"--open", path("a.dxf"), "--bom", path("reopened.csv")});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(Rows(dir_ / "reopened.csv"), before) << again.output;
+    if (!python("resave " + path("a.dxf") + " " + path("b.dxf"))) GTEST_SKIP() << "no ezdxf";
+    auto theirs = run(list.substr(0, list.size() - 5),
+                      {"--open", path("b.dxf"), "--bom", path("theirs.csv")});
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.output;
+    EXPECT_EQ(Rows(dir_ / "theirs.csv"), before) << theirs.output;
+
+    // An item whose data is damaged is named and left out; the rest count.
+    ASSERT_TRUE(python("damage " + path("a.dxf") + " " + path("c.dxf") + " " + path("name")));
+    auto damaged = run(list.substr(0, list.size() - 5),
+                       {"--open", path("c.dxf"), "--bom", path("damaged.csv")});
+    ASSERT_EQ(damaged.exitCode, 0) << damaged.output;
+    EXPECT_NE(damaged.output.find("组 " + readFile(dir_ / "name") + " 的管道数据无法读取"),
+              std::string::npos)
+        << damaged.output;
+    EXPECT_EQ(Rows(dir_ / "damaged.csv").size(), before.size());
+}
+
+// A drawing another program made has no items; its own extended data and
+// group stay as they were through our saving.
+TEST_F(MaterialList, ADrawingOfAnotherProgramListsNothingAndKeepsItsData) {
+    if (!python("foreign " + path("theirs.dxf"))) GTEST_SKIP() << "no ezdxf";
+    auto r = run("cailiao\n", {"--open", path("theirs.dxf"), "--save", path("ours.dxf"), "--bom",
+                               path("none.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("图中没有管道或管件"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "none.csv"));
+    EXPECT_TRUE(python("check-foreign " + path("ours.dxf")));
+}
+
+// A group in our own file: its members by the handles they are written
+// with, erased ones dropped; its extended data of every kind as it was; the
+// application registered. A copy of members gets a group of its own, which
+// undo takes back.
+TEST(ItemGroups, KeepTheirMembersAndDataThroughOurFile) {
+    auto d = host::Drawing::createDefault();
+    const auto line = [&](double x) {
+        return d->addEntity(host::LineGeom{{x, 0, 0}, {x + 10, 0, 0}}).handle;
+    };
+    const std::uint64_t a = line(0), b = line(20);
+    line(40);
+    host::registerApp(*d, "OTHERAPP");
+    AcDbDictionary* groups = host::groupDictionary(*d, true);
+    ASSERT_NE(groups, nullptr);
+    auto* g = new AcDbGroup("泵");
+    g->setMembers({AcDbObjectId(d.get(), a), AcDbObjectId(d.get(), b)});
+    const auto item = [](int code, XrecordItem::Kind kind) {
+        XrecordItem x;
+        x.code = code;
+        x.kind = kind;
+        return x;
+    };
+    XrecordItem app = item(1001, XrecordItem::kText), text = item(1000, XrecordItem::kText);
+    XrecordItem real = item(1040, XrecordItem::kReal), integer = item(1070, XrecordItem::kInt);
+    XrecordItem point = item(1010, XrecordItem::kPoint);
+    app.text = "OTHERAPP";
+    text.text = "管道";
+    real.real = 2.5;
+    integer.integer = 7;
+    point.point = {1, 2, 3};
+    g->setXDataItems({app, text, real, integer, point});
+    groups->setAtExisting("PUMPS", d->addObject(g, groups->objectId()));
+    d->eraseEntities({b});
+
+    TempDir dir;
+    host::writeDxf(*d, (dir / "g.dxf").string());
+    auto back = host::readDxf((dir / "g.dxf").string());
+    EXPECT_TRUE(host::hasRegisteredApp(*back, "OTHERAPP"));
+    AcDbDictionary* readGroups = host::groupDictionary(*back, false);
+    ASSERT_NE(readGroups, nullptr);
+    AcDbObjectId id;
+    ASSERT_EQ(readGroups->getAt("PUMPS", id), Acad::eOk);
+    const auto* read = dynamic_cast<const AcDbGroup*>(back->objectAt(id.handle()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->description(), "泵");
+    ASSERT_EQ(read->numEntities(), 1u);
+    EXPECT_EQ(read->allEntityIds()[0].handle(), a);
+    const auto& x = read->xDataItems();
+    ASSERT_EQ(x.size(), 5u);
+    EXPECT_EQ(x[1].text, "管道");
+    EXPECT_EQ(x[2].real, 2.5);
+    EXPECT_EQ(x[3].integer, 7);
+    EXPECT_EQ(x[4].point, (ads_point{1, 2, 3}));
+
+    back->beginCommand("COPY");
+    back->addEntityRaw(host::Entity{});  // a copy of a, made by hand
+    const std::uint64_t copy = back->entities().back().handle;
+    host::copyGroups(*back, {{a, copy}});
+    back->endCommand();
+    ASSERT_EQ(readGroups->numEntries(), 2u);
+    for (const auto& [name, gid] : readGroups->entries()) {
+        if (name == "PUMPS") continue;
+        const auto* made = dynamic_cast<const AcDbGroup*>(back->objectAt(gid.handle()));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->isAnonymous()) << name;
+        ASSERT_EQ(made->numEntities(), 1u);
+        EXPECT_EQ(made->allEntityIds()[0].handle(), copy);
+        EXPECT_EQ(made->xDataItems().size(), 5u);
+    }
+    ASSERT_TRUE(back->undoStep());
+    readGroups = host::groupDictionary(*back, false);
+    ASSERT_NE(readGroups, nullptr);
+    EXPECT_EQ(readGroups->numEntries(), 1u);
+}
+
+TEST(MaterialListRows, SumsSortsAndQuotes) {
+    using kelda::ItemData;
+    using kelda::ItemKind;
+    const auto item = [](ItemKind kind, const char* name, int bore, int bore2, double length,
+                         int joint = 1) {
+        ItemData d;
+        d.kind = kind;
+        d.name = name;
+        d.bore = bore;
+        d.bore2 = bore2;
+        d.pressure = "150LB";
+        d.joint = joint;
+        d.length = length;
+        return d;
+    };
+    const std::vector<ItemData> items = {
+        item(ItemKind::Valve, "闸阀", 80, 0, 0),     item(ItemKind::Pipe, "管子", 80, 0, 1049.9),
+        item(ItemKind::Pipe, "管子", 100, 0, 500),   item(ItemKind::Valve, "闸阀", 100, 0, 0),
+        item(ItemKind::Pipe, "管子", 80, 0, 0.2),    item(ItemKind::Tee, "三通", 100, 100, 0),
+        item(ItemKind::RouteEnd, "终点", 100, 0, 0), item(ItemKind::Valve, "闸阀", 100, 0, 0, 2),
+        item(ItemKind::Valve, "闸阀", 100, 0, 0),
+    };
+    const auto rows = kelda::BuildBomRows(items);
+    std::vector<std::string> text;
+    for (const auto& r : rows)
+        text.push_back(r.seq + "|" + r.name + "|" + r.size + "|" + r.quantity + r.unit + "|" +
+                       r.remark);
+    EXPECT_EQ(text, (std::vector<std::string>{
+                        "1|管子|DN100|0.5米|150LB 对焊",
+                        "2|管子|DN80|1.1米|150LB 对焊",
+                        "3|三通|DN100|1个|150LB 对焊",
+                        "4|闸阀|DN100|1个|150LB 承插焊",
+                        "5|闸阀|DN100|2个|150LB 法兰连接",
+                        "6|闸阀|DN80|1个|150LB 法兰连接",
+                    }));
+
+    kelda::BomRow quoted;
+    quoted.seq = "1";
+    quoted.name = "a,b";
+    quoted.remark = "say \"x\"";
+    EXPECT_EQ(
+        kelda::BomCsv({quoted}),
+        "\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r\n1,\"a,b\",,,,,\"say \"\"x\"\"\"\r\n");
+}
+
+// Extended data that does not read as an item.
+TEST(MaterialListRows, DamagedDataIsNoItem) {
+    kelda::ItemData good;
+    good.name = "管子";
+    good.bore = 100;
+    good.length = 10;
+    const auto build = [&](const kelda::ItemData& d) { return kelda::BuildItemXData(d); };
+    resbuf* list = build(good);
+    ASSERT_TRUE(kelda::ParseItemXData(list));
+    EXPECT_EQ(kelda::ParseItemXData(list)->length, 10);
+    acutRelRb(list);
+
+    struct Case {
+        const char* what;
+        void (*spoil)(resbuf*);
+    };
+    const Case cases[] = {
+        {"unknown kind", [](resbuf* l) { l->rbnext->resval.rstring = "PUMP"; }},
+        {"no name", [](resbuf* l) { l->rbnext->rbnext->resval.rstring.clear(); }},
+        {"cut short",
+         [](resbuf* l) {
+             acutRelRb(l->rbnext->rbnext->rbnext);
+             l->rbnext->rbnext->rbnext = nullptr;
+         }},
+        {"text for the bore", [](resbuf* l) { l->rbnext->rbnext->rbnext->restype = 1000; }},
+        {"negative length",
+         [](resbuf* l) {
+             resbuf* last = l;
+             while (last->rbnext) last = last->rbnext;
+             last->resval.rreal = -1;
+         }},
+        {"an item more",
+         [](resbuf* l) {
+             resbuf* last = l;
+             while (last->rbnext) last = last->rbnext;
+             last->rbnext = new resbuf;
+             last->rbnext->restype = 1000;
+         }},
+    };
+    for (const auto& c : cases) {
+        resbuf* spoilt = build(good);
+        c.spoil(spoilt);
+        EXPECT_FALSE(kelda::ParseItemXData(spoilt)) << c.what;
+        acutRelRb(spoilt);
+    }
+}
+
+}  // namespace
