@@ -670,6 +670,15 @@ void readText(const Object& o, TextGeom& g, Decoder& decode, int vAlignCode) {
             case 72:
                 g.hAlign = static_cast<int>(p.integer);
                 break;
+            case 7:
+                g.style = decode(p.value);
+                break;
+            case 41:
+                if (p.real > 0 && std::isfinite(p.real)) g.widthFactor = p.real;
+                break;
+            case 51:
+                if (std::isfinite(p.real)) g.oblique = p.real * kDegToRad;
+                break;
             default:
                 if (p.code == vAlignCode) g.vAlign = static_cast<int>(p.integer);
                 break;

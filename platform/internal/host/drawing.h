@@ -95,6 +95,11 @@ struct TextGeom {
     int hAlign = 0;
     int vAlign = 0;
     Vec3 alignPoint{};
+    /// The text style's name, and the text's own width factor and oblique
+    /// angle (radians); 0 width and no angle take the style's.
+    std::string style{};
+    double widthFactor = 0.0;
+    std::optional<double> oblique{};
 };
 /// An attribute of a block reference (ATTRIB).
 struct AttribGeom {
