@@ -414,7 +414,10 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
         paintPlot(painter, drawing, layout, options, r.scale);
         painter.end();
     } else {
-        QImage image(width, height, QImage::Format_RGB32);
+        // A monochrome plot is grey: a quarter of the memory, and written
+        // out three times as fast.
+        QImage image(width, height,
+                     options.monochrome ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         if (image.isNull()) return fail("not enough memory for a picture of that size");
         image.fill(Qt::white);
         {

@@ -518,7 +518,7 @@ private:
             // Text less than a device unit tall is not drawn; nor is text
             // whose transform has no size or overflows.
             const double em = std::sqrt(std::fabs(t.determinant())) * piece.font.pixelSize();
-            if (!(em >= 1.4) || !std::isfinite(em) || em > 1e6) continue;
+            if (!(em >= 1.4) || !std::isfinite(em) || em > 1e5) continue;
             painter_->save();
             painter_->setTransform(t, true);
             painter_->setFont(piece.font);

@@ -376,7 +376,7 @@ MtextLayout layOutMtext(const Drawing& d, const KeptGeom& g) {
     }
 
     // Baselines down from the top; lines justified by the attachment point.
-    const int attach = std::clamp(static_cast<int>(g.real(71, 1.0)), 1, 9);
+    const int attach = static_cast<int>(std::clamp(g.real(71, 1.0), 1.0, 9.0));
     const double along = ((attach - 1) % 3) / 2.0;  // 0 left, 0.5 centre, 1 right
     const int row = (attach - 1) / 3;               // 0 top, 1 middle, 2 bottom
     double spacing = g.real(44, 1.0);
