@@ -33,15 +33,16 @@ void usage() {
                  "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
                  "               [--search DIR] [--pdf FILE] [--paper A0..A4] [--portrait]\n"
                  "               [--colour | --mono] [--plot-window X1,Y1,X2,Y2] [--dpi N]\n"
-                 "               [--size WxH] [--extents] [--window] [--record FILE]\n"
-                 "               [--bom FILE] [SCRIPT | -]\n"
+                 "               [--size WxH] [--plot-view] [--extents] [--window]\n"
+                 "               [--record FILE] [--bom FILE] [SCRIPT | -]\n"
                  "  --pdf plots the sheet frame at the drawing's scale, or the extents (or\n"
-                 "  the window) fitted to the paper, monochrome unless --colour; pens from\n"
-                 "  plotstyle.txt beside the host. With --dpi or --size the PNG and SVG\n"
+                 "  the window, or with --plot-view the current view) fitted to the paper,\n"
+                 "  monochrome unless --colour; pens from plotstyle.txt beside the host.\n"
+                 "  With --dpi, --size, --plot-window or --plot-view the PNG and SVG\n"
                  "  pictures show the same plot (in colour unless --mono). Otherwise\n"
-                 "  pictures show the drawing's current view; --extents fits them to\n"
-                 "  everything drawn instead. --bom names the file add-ons write lists\n"
-                 "  to instead of asking (system variable BOMFILE).\n";
+                 "  pictures show the drawing's current view. --extents plots and\n"
+                 "  pictures everything drawn instead. --bom names the file add-ons write\n"
+                 "  lists to instead of asking (system variable BOMFILE).\n";
 }
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     host::PlotOptions plot;
     std::optional<bool> monochrome;
     bool extents = false;
+    bool plotView = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
             value(sizeText);
         else if (arg == "--plot-window")
             value(windowText);
+        else if (arg == "--plot-view")
+            plotView = true;
         else if (arg == "--window")
             window = true;
         else if (arg == "--record")
@@ -158,6 +162,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    if ((!windowText.empty()) + plotView + extents > 1) {
+        std::cerr << "cadhost: give one of --plot-window, --plot-view and --extents\n";
+        return 2;
+    }
+    if (plotView) plot.area = host::PlotOptions::Area::View;
+    if (extents) plot.area = host::PlotOptions::Area::Extents;
     if (!windowText.empty()) {
         const auto w = parseWindow(windowText);
         if (!w) {
@@ -193,7 +203,7 @@ int main(int argc, char** argv) {
     // A window, a resolution or a size pictures the plot; 1600 x 1200 pixels
     // unless told.
     const bool plottedPictures =
-        pictureSize.dpi > 0 || pictureSize.width > 0 || !windowText.empty();
+        pictureSize.dpi > 0 || pictureSize.width > 0 || !windowText.empty() || plotView;
     if (plottedPictures && pictureSize.dpi <= 0 && pictureSize.width <= 0) {
         pictureSize.width = 1600;
         pictureSize.height = 1200;

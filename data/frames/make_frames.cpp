@@ -32,9 +32,14 @@ void rect(host::Drawing& d, double x0, double y0, double x1, double y1) {
     d.addEntity(host::LineGeom{{x0, y1, 0}, {x0, y0, 0}});
 }
 
+/// A text centred on (x, y) both ways, so that it sits in the middle of its
+/// cell whatever its font.
 void text(host::Drawing& d, double x, double y, double h, const std::string& t) {
     host::TextGeom g;
     g.position = {x, y, 0};
+    g.alignPoint = g.position;
+    g.hAlign = 1;  // centre
+    g.vAlign = 2;  // middle
     g.height = h;
     g.text = t;
     d.addEntity(std::move(g));
@@ -54,13 +59,16 @@ void writeSheet(const Sheet& s, const std::filesystem::path& folder) {
         d->addEntity(host::LineGeom{{x0, y, 0}, {x0 + 100, y, 0}});
     for (double x : {x0 + 20, x0 + 60, x0 + 80, x0 + 100})
         d->addEntity(host::LineGeom{{x, bottom, 0}, {x, y1, 0}});
+    // Cells of 20 x 10: the names down the left column, the sheet's data in
+    // the third; the title in the middle of the right part.
     const char* labels[] = {"审核", "校核", "设计", "制图"};
-    for (int i = 0; i < 4; ++i) text(*d, x0 + 3, bottom + 3 + 10 * i, 3.5, labels[i]);
-    text(*d, x0 + 63, bottom + 33, 3.5, "比例");
-    text(*d, x0 + 63, bottom + 23, 3.5, "图号");
-    text(*d, x0 + 63, bottom + 13, 3.5, "日期");
-    text(*d, x0 + 63, bottom + 3, 3.5, "张次");
-    text(*d, x0 + 110, bottom + 24, 7, "工艺管道图");
+    const char* data[] = {"张次", "日期", "图号", "比例"};
+    for (int i = 0; i < 4; ++i) {
+        const double y = bottom + 5 + 10 * i;
+        text(*d, x0 + 10, y, 3.5, labels[i]);
+        text(*d, x0 + 70, y, 3.5, data[i]);
+    }
+    text(*d, x0 + 140, bottom + 20, 7, "工艺管道图");
     host::writeDxf(*d, (folder / s.file).string());
 }
 

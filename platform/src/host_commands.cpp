@@ -11,7 +11,6 @@
 #include "host/dxf.h"
 #include "host/host.h"
 #include "host/plot_command.h"
-#include "host/render.h"
 
 namespace fs = std::filesystem;
 
@@ -551,20 +550,6 @@ int cmdMenuunload(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-int cmdPicture(Host& h, CommandInput& in, bool svg) {
-    V v = in.text(svg ? "Enter SVG file name: " : "Enter PNG file name: ");
-    if (v.kind != V::Text) return v.kind == V::Cancel ? RTCAN : RTERROR;
-    std::string error;
-    RenderOptions opt;
-    bool ok = svg ? renderSvg(h.drawing(), v.text, opt, &error)
-                  : renderPng(h.drawing(), v.text, opt, &error);
-    if (!ok) {
-        h.message(error);
-        return RTERROR;
-    }
-    return RTNORM;
-}
-
 }  // namespace
 
 void Host::registerHostCommands() {
@@ -589,8 +574,6 @@ void Host::registerHostCommands() {
     defineCommand("TEXT", cmdText);
     defineCommand("MENULOAD", cmdMenuload);
     defineCommand("MENUUNLOAD", cmdMenuunload);
-    defineCommand("PNGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, false); });
-    defineCommand("SVGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, true); });
     definePlotCommand(*this);
     registerEditCommands();
     registerViewCommands();

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -248,6 +249,12 @@ bool layOut(const Drawing& drawing, const PlotOptions& options, Layout& layout,
             if (!(area.maxX > area.minX) || !(area.maxY > area.minY) ||
                 !std::isfinite(area.maxX - area.minX) || !std::isfinite(area.maxY - area.minY))
                 return fail("the window has no area");
+        } else if (const auto& v = drawing.view(); options.area == PlotOptions::Area::View && v &&
+                                                   v->height > 0 && v->aspect > 0 &&
+                                                   std::isfinite(v->height * v->aspect)) {
+            const double halfW = v->height * v->aspect / 2, halfH = v->height / 2;
+            area = {v->centre.x - halfW, v->centre.y - halfH, v->centre.x + halfW,
+                    v->centre.y + halfH};
         } else {
             const auto extents = paint::drawingExtents(drawing);
             if (!extents) return fail("the drawing is empty: nothing to plot");
@@ -326,6 +333,38 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
     return true;
 }
 
+bool parsePictureSize(const std::string& text, PictureSize& size) {
+    std::string t;
+    for (const char c : text)
+        if (c != ' ' && c != '\t')
+            t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto whole = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(s);
+        return true;
+    };
+    if (const auto x = t.find('x'); x != std::string::npos) {
+        int w = 0, h = 0;
+        if (!whole(t.substr(0, x), w) || !whole(t.substr(x + 1), h) || w < 1 || h < 1 ||
+            w > 20000 || h > 20000)
+            return false;
+        size = PictureSize{0, w, h};
+        return true;
+    }
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, "dpi") == 0) t.resize(t.size() - 3);
+    std::size_t used = 0;
+    double dpi = 0;
+    try {
+        dpi = std::stod(t, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (used != t.size() || !(dpi >= 10 && dpi <= 2400)) return false;
+    size = PictureSize{dpi, 0, 0};
+    return true;
+}
+
 bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
                  const PlotOptions& options, const PictureSize& size, PlotResult* result,
                  std::string* error) {
@@ -375,7 +414,10 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
         paintPlot(painter, drawing, layout, options, r.scale);
         painter.end();
     } else {
-        QImage image(width, height, QImage::Format_RGB32);
+        // A monochrome plot is grey: a quarter of the memory, and written
+        // out three times as fast.
+        QImage image(width, height,
+                     options.monochrome ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         if (image.isNull()) return fail("not enough memory for a picture of that size");
         image.fill(Qt::white);
         {

@@ -1,4 +1,5 @@
-// PLOT: the drawing, its sheet or a window of it, to a PDF at scale.
+// PLOT: the drawing, its sheet, its view or a window of it, to a PDF at
+// scale; PNGOUT and SVGOUT: pictures of the view or of the plot.
 #include "host/plot_command.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/plot.h"
+#include "host/render.h"
 
 namespace host {
 namespace {
@@ -28,47 +30,76 @@ std::string askKeyword(Host& h, CommandInput& in, const std::string& prompt,
     }
 }
 
-int cmdPlot(Host& h, CommandInput& in) {
-    V file = in.text("Enter the PDF file name: ");
-    if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
-    PlotOptions options;
-    const std::string area = askKeyword(h, in, "Plot area [Sheet/Extents/Window] <Sheet>: ",
-                                        {"Sheet", "Extents", "Window"}, "Sheet");
-    if (area.empty()) return RTCAN;
+/// Asks for the area: Window gives its corners. False when cancelled or
+/// the input failed (code in status).
+bool askArea(Host& h, CommandInput& in, const std::string& prompt,
+             std::initializer_list<const char*> keywords, const char* fallback, std::string& area,
+             PlotOptions& options, int& status) {
+    area = askKeyword(h, in, prompt, keywords, fallback);
+    status = RTCAN;
+    if (area.empty()) return false;
     if (area == "Window") {
         V a = in.point("Specify first corner: ");
-        if (a.kind != V::Point) return a.kind == V::Cancel ? RTCAN : RTERROR;
+        if (a.kind != V::Point) return status = a.kind == V::Cancel ? RTCAN : RTERROR, false;
         V b = in.point("Specify opposite corner: ", &a.point);
-        if (b.kind != V::Point) return b.kind == V::Cancel ? RTCAN : RTERROR;
+        if (b.kind != V::Point) return status = b.kind == V::Cancel ? RTCAN : RTERROR, false;
         options.area = PlotOptions::Area::Window;
         options.windowA = {a.point.x, a.point.y, 0};
         options.windowB = {b.point.x, b.point.y, 0};
+    } else if (area == "Sheet") {
+        options.area = PlotOptions::Area::Sheet;
+    } else if (area == "Extents") {
+        options.area = PlotOptions::Area::Extents;
     } else {
-        options.area = area == "Sheet" ? PlotOptions::Area::Sheet : PlotOptions::Area::Extents;
+        options.area = PlotOptions::Area::View;
     }
-    if (options.area != PlotOptions::Area::Sheet || sheetPaper(h.drawing()).empty()) {
-        options.paper = askKeyword(
-            h, in, "Paper size [A0/A1/A2/A3/A4] <A3>: ", {"A0", "A1", "A2", "A3", "A4"}, "A3");
-        if (options.paper.empty()) return RTCAN;
-        const std::string orientation = askKeyword(
-            h, in, "Orientation [Landscape/Portrait] <Landscape>: ", {"Landscape", "Portrait"},
-            "Landscape");
-        if (orientation.empty()) return RTCAN;
-        options.portrait = orientation == "Portrait";
-    }
-    const std::string style = askKeyword(h, in, "Plot style [Monochrome/Colour] <Monochrome>: ",
-                                         {"Monochrome", "Colour", "Color"}, "Monochrome");
-    if (style.empty()) return RTCAN;
-    options.monochrome = style == "Monochrome";
+    return true;
+}
 
+/// Asks for the paper and its orientation unless the sheet frame gives them.
+bool askPaper(Host& h, CommandInput& in, PlotOptions& options) {
+    if (options.area == PlotOptions::Area::Sheet && !sheetPaper(h.drawing()).empty()) return true;
+    options.paper = askKeyword(
+        h, in, "Paper size [A0/A1/A2/A3/A4] <A3>: ", {"A0", "A1", "A2", "A3", "A4"}, "A3");
+    if (options.paper.empty()) return false;
+    const std::string orientation = askKeyword(
+        h, in, "Orientation [Landscape/Portrait] <Landscape>: ", {"Landscape", "Portrait"},
+        "Landscape");
+    if (orientation.empty()) return false;
+    options.portrait = orientation == "Portrait";
+    return true;
+}
+
+/// The plot-style table beside the host over the defaults; false with the
+/// error reported.
+bool readStyles(Host& h, PlotOptions& options) {
     std::string error;
     const std::filesystem::path table = std::filesystem::path(h.programDir()) / kPlotStyleFile;
     std::error_code ec;
     if (std::filesystem::is_regular_file(table, ec) &&
         !readPlotStyles(table.string(), options.styles, &error)) {
         h.message(error);
-        return RTERROR;
+        return false;
     }
+    return true;
+}
+
+int cmdPlot(Host& h, CommandInput& in) {
+    V file = in.text("Enter the PDF file name: ");
+    if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
+    PlotOptions options;
+    std::string area;
+    int status = RTNORM;
+    if (!askArea(h, in, "Plot area [Sheet/Extents/View/Window] <Sheet>: ",
+                 {"Sheet", "Extents", "View", "Window"}, "Sheet", area, options, status))
+        return status;
+    if (!askPaper(h, in, options)) return RTCAN;
+    const std::string style = askKeyword(h, in, "Plot style [Monochrome/Colour] <Monochrome>: ",
+                                         {"Monochrome", "Colour", "Color"}, "Monochrome");
+    if (style.empty()) return RTCAN;
+    options.monochrome = style == "Monochrome";
+    if (!readStyles(h, options)) return RTERROR;
+    std::string error;
     PlotResult result;
     if (!plotPdf(h.drawing(), file.text, options, &result, &error)) {
         h.message(error);
@@ -80,8 +111,61 @@ int cmdPlot(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
+/// PNGOUT and SVGOUT: the current view (Display) at a size in pixels as on
+/// the screen, or the plot of the sheet, the extents, the view or a window
+/// at a resolution or fitted into a size.
+int cmdPicture(Host& h, CommandInput& in, bool svg) {
+    V file = in.text(svg ? "Enter SVG file name: " : "Enter PNG file name: ");
+    if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
+    PlotOptions options;
+    options.monochrome = false;
+    std::string area;
+    int status = RTNORM;
+    if (!askArea(h, in, "Picture area [Display/Extents/Sheet/Window] <Display>: ",
+                 {"Display", "Extents", "Sheet", "Window"}, "Display", area, options, status))
+        return status;
+    PictureSize size;
+    for (;;) {
+        V v = in.text("Resolution in dpi or size in pixels WxH <1600x1200>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Enter || (v.kind == V::Text && v.text.empty())) {
+            size.width = 1600;
+            size.height = 1200;
+            break;
+        }
+        if (v.kind == V::Text && parsePictureSize(v.text, size)) break;
+        if (v.kind != V::Text) return RTERROR;
+        h.message(
+            "Enter a resolution from 10 to 2400 dpi, or a size such as 1600x1200 "
+            "(1 to 20000 pixels a side).");
+    }
+    std::string error;
+    bool ok = false;
+    if (area == "Display" && size.dpi <= 0) {
+        RenderOptions o;
+        o.width = size.width;
+        o.height = size.height;
+        ok = svg ? renderSvg(h.drawing(), file.text, o, &error)
+                 : renderPng(h.drawing(), file.text, o, &error);
+    } else {
+        if (!askPaper(h, in, options)) return RTCAN;
+        if (!readStyles(h, options)) return RTERROR;
+        ok = plotPicture(h.drawing(), file.text, svg, options, size, nullptr, &error);
+    }
+    if (!ok) {
+        h.message(error);
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
 }  // namespace
 
-void definePlotCommand(Host& host) { host.defineCommand("PLOT", cmdPlot); }
+void definePlotCommand(Host& host) {
+    host.defineCommand("PLOT", cmdPlot);
+    host.defineCommand("PNGOUT",
+                       [](Host& h, CommandInput& in) { return cmdPicture(h, in, false); });
+    host.defineCommand("SVGOUT", [](Host& h, CommandInput& in) { return cmdPicture(h, in, true); });
+}
 
 }  // namespace host

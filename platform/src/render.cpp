@@ -26,6 +26,7 @@
 #include "dxf_geom.h"
 #include "host/file_replace.h"
 #include "host/paint.h"
+#include "host/text_layout.h"
 
 namespace host {
 namespace {
@@ -494,97 +495,37 @@ private:
         painter_->drawPath(path);
     }
 
-    static QString plotText(const std::string& raw) {
-        // Control codes of drawing texts: diameter, degree, plus/minus, a
-        // literal percent; underline and overline toggles are dropped.
-        QString in = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-        QString out;
-        for (qsizetype i = 0; i < in.size(); ++i) {
-            if (in[i] == u'%' && i + 2 < in.size() && in[i + 1] == u'%') {
-                const QChar c = in[i + 2].toLower();
-                if (c == u'c') {
-                    out += QChar(0x00D8);
-                    i += 2;
-                    continue;
-                }
-                if (c == u'd') {
-                    out += QChar(0x00B0);
-                    i += 2;
-                    continue;
-                }
-                if (c == u'p') {
-                    out += QChar(0x00B1);
-                    i += 2;
-                    continue;
-                }
-                if (c == u'%') {
-                    out += u'%';
-                    i += 2;
-                    continue;
-                }
-                if (c == u'u' || c == u'o') {
-                    i += 2;
-                    continue;
-                }
-            }
-            out += in[i];
-        }
-        return out;
-    }
-
     void draw(const TextGeom& g, const Style& s, const Context& ctx) {
-        // Aligned text stands at its alignment point, moved back along the
-        // baseline by part of its width (estimated) and down by part of its
-        // height.
-        Vec3 at = g.position;
-        if (g.hAlign != 0 || g.vAlign != 0) {
-            const double width = g.height * 0.8 * static_cast<double>(plotText(g.text).size());
-            double back = 0, down = 0;
-            if (g.hAlign == 1 || g.hAlign == 4) back = width / 2;
-            if (g.hAlign == 2) back = width;
-            if (g.hAlign == 4 || g.vAlign == 2) down = g.height / 2;
-            if (g.vAlign == 3) down = g.height;
-            if (g.hAlign == 3 || g.hAlign == 5) {
-                back = 0;  // from the first point to the second
-            } else {
-                at = g.alignPoint;
-                at.x -= back * std::cos(g.rotation) - down * std::sin(g.rotation);
-                at.y -= back * std::sin(g.rotation) + down * std::cos(g.rotation);
-            }
-        }
-        drawText(g, at, s, ctx);
+        drawText(text::layoutText(d_, g), s, ctx);
     }
 
-    void drawText(const TextGeom& g, const Vec3& position, const Style& s, const Context& ctx) {
-        const QPointF origin = ctx.toWorld.map(QPointF(position.x, position.y));
-        // Height and direction as the block transform changes them.
-        const QPointF up = ctx.toWorld.map(QPointF(position.x - g.height * std::sin(g.rotation),
-                                                   position.y + g.height * std::cos(g.rotation))) -
-                           origin;
-        const QPointF along = ctx.toWorld.map(QPointF(position.x + std::cos(g.rotation),
-                                                      position.y + std::sin(g.rotation))) -
-                              origin;
-        const double height = std::hypot(up.x(), up.y());
-        const double angle = std::atan2(along.y(), along.x());
-        const QString text = plotText(g.text);
+    /// Measures or paints laid-out text: each piece in its font through the
+    /// text's placement, the block's transform and the view.
+    void drawText(const text::Layout& layout, const Style& s, const Context& ctx) {
+        if (layout.pieces.empty()) return;
+        const QTransform toWorld = layout.place * ctx.toWorld;
         if (measuring_) {
-            const double len = height * 0.8 * static_cast<double>(text.size());
-            addPoint(origin);
-            addPoint(origin + QPointF(len * std::cos(angle), len * std::sin(angle)));
-            addPoint(origin + QPointF(-height * std::sin(angle), height * std::cos(angle)));
+            const QRectF& b = layout.box;
+            for (const QPointF& corner :
+                 {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
+                addPoint(toWorld.map(corner));
             return;
         }
-        const double px = height * scale_;
-        if (!(px >= 1.0) || !std::isfinite(px) || px > 1e5 || !fontsAvailable_) return;
-        QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(px / 0.72))));
-        painter_->save();
-        painter_->setFont(font);
-        painter_->setPen(color(s.color));
-        painter_->translate(view_.map(origin));
-        painter_->rotate(-angle * 180.0 / kPi);
-        painter_->drawText(QPointF(0, 0), text);
-        painter_->restore();
+        if (!fontsAvailable_) return;
+        const QTransform toDevice = toWorld * view_;
+        for (const auto& piece : layout.pieces) {
+            const QTransform t = piece.toText * toDevice;
+            // Text less than a device unit tall is not drawn; nor is text
+            // whose transform has no size or overflows.
+            const double em = std::sqrt(std::fabs(t.determinant())) * piece.font.pixelSize();
+            if (!(em >= 1.4) || !std::isfinite(em) || em > 1e5) continue;
+            painter_->save();
+            painter_->setTransform(t, true);
+            painter_->setFont(piece.font);
+            painter_->setPen(color(piece.color >= 0 ? piece.color : s.color));
+            painter_->drawText(QPointF(0, 0), piece.text);
+            painter_->restore();
+        }
     }
 
     void draw(const InsertGeom& g, const Style& s, const Context& ctx) {
@@ -627,38 +568,6 @@ private:
             pts.emplace_back(x, y);
         }
         return pts;
-    }
-
-    /// The text of an MTEXT without its formatting codes.
-    static std::string plainMtext(const KeptGeom& g) {
-        std::string raw;
-        for (const auto& p : g.pairs)
-            if (p.code == 3) raw += p.value;
-        if (const std::string* last = g.find(1)) raw += *last;
-        std::string out;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            const char c = raw[i];
-            if (c == '{' || c == '}') continue;
-            if (c == '\\' && i + 1 < raw.size()) {
-                const char k = raw[i + 1];
-                if (k == 'P' || k == 'X') {
-                    out += ' ';
-                    ++i;
-                } else if (k == '\\' || k == '{' || k == '}') {
-                    out += k;
-                    ++i;
-                } else if (std::string("fFHWQTACcpS").find(k) != std::string::npos) {
-                    const std::size_t end = raw.find(';', i);
-                    if (end == std::string::npos) break;
-                    i = end;
-                } else {
-                    ++i;  // \L, \l, \O, \o, \K, \k: on/off toggles
-                }
-                continue;
-            }
-            out += c;
-        }
-        return out;
     }
 
     void draw(const KeptGeom& g, const Style& s, const Context& ctx) {
@@ -712,20 +621,7 @@ private:
             if (b) ins.position = b->base;
             draw(ins, s, ctx);
         } else if (k == "MTEXT") {
-            TextGeom t;
-            t.position = Vec3{g.real(10), g.real(20), 0};
-            t.height = g.real(40, 2.5);
-            t.rotation = g.real(50) * kPi / 180.0;
-            if (g.find(11)) t.rotation = std::atan2(g.real(21), g.real(11));
-            t.text = plainMtext(g);
-            // Attachment 1..9: top/middle/bottom by left/centre/right.
-            const int attach = static_cast<int>(g.real(71, 1.0));
-            if (attach >= 1 && attach <= 9) {
-                t.alignPoint = t.position;
-                t.hAlign = (attach - 1) % 3;
-                t.vAlign = 3 - (attach - 1) / 3;
-            }
-            draw(t, s, ctx);
+            drawText(text::layoutMtext(d_, g), s, ctx);
         }
     }
 

@@ -451,6 +451,8 @@ void MainWindow::buildMenus() {
         if (path.isEmpty()) return;
         runCommand(path.endsWith(".svg", Qt::CaseInsensitive) ? "SVGOUT" : "PNGOUT");
         input_.submit(path.toUtf8().toStdString());
+        input_.submit("");  // the view as shown
+        input_.submit("");  // at the default size
     });
     file->addSeparator();
     file->addAction("E&xit", this, [this] { close(); });

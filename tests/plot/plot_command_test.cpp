@@ -1,16 +1,19 @@
-// The PLOT command at the host's command line: its prompts, the plot-style
-// table beside the host, and what it reports.
+// PLOT, PNGOUT and SVGOUT at the host's command line: their prompts, the
+// plot-style table beside the host, and what they report and write.
 #include "host/plot_command.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImageReader>
+#include <QSize>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "host/host.h"
+#include "host/plot.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +75,71 @@ TEST_F(PlotCommand, ABadPlotStyleTableIsReportedAndNothingPlotted) {
     const std::string t = run("0,0\n100,100\n\nPLOT\n" + pdf.string() + "\n\n\n\n\n");
     EXPECT_NE(t.find("plotstyle.txt line 1: \"heavy\""), std::string::npos) << t;
     EXPECT_FALSE(fs::exists(pdf));
+}
+
+TEST_F(PlotCommand, PicturesTakeAnAreaAndAResolutionOrASize) {
+    struct Case {
+        const char* name;
+        std::string answers;  // after the file name
+        int width, height;
+    };
+    const Case cases[] = {
+        {"the view at the default size", "\n\n", 1600, 1200},
+        {"the view at a size", "D\n800x600\n", 800, 600},
+        // A resolution needs paper: the view fitted to A3 across at 50 dpi.
+        {"the view at a resolution", "D\n50\nA3\n\n", 827, 585},
+        {"the extents on A4 upright at 100 dpi", "E\n100dpi\nA4\nP\n", 827, 1170},
+        {"a window at a size", "W\n0,0\n50,50\n300 x 200\nA4\nL\n", 300, 200},
+        {"a bad size asks again", "\n20001x5\nabc\n640x480\n", 640, 480},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path png = dir_ / ("p" + std::to_string(n++) + ".png");
+        const std::string t = run("0,0\n100,100\n\nPNGOUT\n" + png.string() + "\n" + c.answers);
+        ASSERT_TRUE(fs::exists(png)) << t;
+        EXPECT_EQ(QImageReader(QString::fromStdString(png.string())).size(),
+                  QSize(c.width, c.height))
+            << t;
+    }
+    const std::string t =
+        run("0,0\n100,100\n\nPNGOUT\n" + (dir_ / "x.png").string() + "\n\nabc\nESC\n");
+    EXPECT_NE(t.find("Enter a resolution from 10 to 2400 dpi"), std::string::npos) << t;
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+
+    const fs::path svg = dir_ / "w.svg";
+    run("0,0\n100,100\n\nSVGOUT\n" + svg.string() + "\nW\n0,0\n50,50\n200dpi\nA4\n\n");
+    std::ifstream in(svg);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A4 across at 200 dpi: 297 mm wide.
+    EXPECT_NE(text.find("width=\"297"), std::string::npos) << text.substr(0, 500);
+}
+
+TEST(PictureSize, ReadsAResolutionOrASize) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double dpi;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"300", true, 300, 0, 0},       {"72.5dpi", true, 72.5, 0, 0},
+        {" 150 DPI ", true, 150, 0, 0}, {"1600x1200", true, 0, 1600, 1200},
+        {"20000X1", true, 0, 20000, 1}, {"9", false, 0, 0, 0},
+        {"2401", false, 0, 0, 0},       {"0x10", false, 0, 0, 0},
+        {"10x", false, 0, 0, 0},        {"x10", false, 0, 0, 0},
+        {"-5x10", false, 0, 0, 0},      {"1e3", true, 1000, 0, 0},
+        {"nan", false, 0, 0, 0},        {"", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        host::PictureSize size;
+        EXPECT_EQ(host::parsePictureSize(c.text, size), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(size.dpi, c.dpi);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+    }
 }
 
 }  // namespace

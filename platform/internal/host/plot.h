@@ -23,11 +23,12 @@ struct PlotStyles {
 bool readPlotStyles(const std::string& path, PlotStyles& styles, std::string* error);
 
 struct PlotOptions {
-    enum class Area { Sheet, Extents, Window };
+    enum class Area { Sheet, Extents, Window, View };
     /// Sheet: the inserted sheet frame (A0 to A4) fills the page at the
-    /// drawing's scale; without one the extents are plotted.
+    /// drawing's scale; without one the extents are plotted. View: the
+    /// drawing's current view (its extents when it has none).
     Area area = Area::Sheet;
-    std::string paper = "A3";  // for the extents and a window: A0 to A4
+    std::string paper = "A3";  // for the extents, the view and a window: A0 to A4
     bool portrait = false;
     bool monochrome = true;
     Vec3 windowA, windowB;  // the window's corners
@@ -54,6 +55,10 @@ struct PictureSize {
     double dpi = 0;
     int width = 0, height = 0;
 };
+
+/// Reads a picture's size as typed: "300" or "300dpi" a resolution (10 to
+/// 2400 dpi), "1600x1200" a size in pixels (1 to 20000 a side).
+bool parsePictureSize(const std::string& text, PictureSize& size);
 
 /// Writes the plot as a PNG picture, or as an SVG one (its user units are
 /// drawing units). Returns false with an error text.
