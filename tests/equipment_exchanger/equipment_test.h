@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog_script.h"
+#include "resources/resource.h"
 #include "resources/resources.h"
 #include "test_support.h"
 
@@ -39,7 +41,7 @@ inline std::string sizesScript(const Sizes& s, const int (&ids)[5]) {
     std::string out;
     const char* texts[] = {s.a, s.b, s.c, s.d, s.e};
     for (int i = 0; i < 5; ++i)
-        if (texts[i]) out += "type " + std::to_string(ids[i]) + " " + texts[i] + "\n";
+        if (texts[i]) out += ui::type(ids[i], texts[i]);
     return out;
 }
 

@@ -2,12 +2,15 @@
 // size lists, and the tee check at 确定.
 #include <gtest/gtest.h>
 
+#include "dialog_script.h"
+#include "resources/resource.h"
 #include "resources/resources.h"
 #include "routing/guanjian.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+using namespace kelda;
 
 namespace {
 
@@ -39,12 +42,16 @@ protected:
 
 TEST_F(FittingDialog, ValvesEnableHandwheelAndKeepItAcrossChanges) {
     CGuanjian* d = nullptr;
-    const std::string t = runDialog(100,
-                                    "select 17003 闸阀\nselect 17003 止回阀\nshow\nclick 17055\n"
-                                    "click 17034\nclick 17004\n",
-                                    &d);
-    EXPECT_NE(t.find("17055 radio \"手轮在左\"\n"), std::string::npos) << t;  // still enabled
-    EXPECT_NE(t.find("17004 button \"确定\" disabled"), std::string::npos);
+    const std::string t = runDialog(
+        100,
+        ui::select(IDC_GUANJIAN_FITTING, "闸阀") + ui::select(IDC_GUANJIAN_FITTING, "止回阀") +
+            "show\n" + ui::click(IDC_GUANJIAN_WHEEL_LEFT) + ui::click(IDC_GUANJIAN_FLOW_OPPOSITE) +
+            ui::click(IDC_GUANJIAN_OK),
+        &d);
+    EXPECT_NE(t.find(ui::listed(IDC_GUANJIAN_WHEEL_LEFT, "radio \"手轮在左\"\n")),
+              std::string::npos)
+        << t;  // still enabled
+    EXPECT_NE(t.find(ui::listed(IDC_GUANJIAN_OK, "button \"确定\" disabled")), std::string::npos);
     EXPECT_EQ(d->m_fitting, "止回阀");
     EXPECT_EQ(d->m_handwheel, 2);
     EXPECT_EQ(d->m_flowDir, 2);
@@ -53,18 +60,22 @@ TEST_F(FittingDialog, ValvesEnableHandwheelAndKeepItAcrossChanges) {
 TEST_F(FittingDialog, OkStaysDisabledUntilTheFittingsOptionIsChosen) {
     struct Case {
         const char* fitting;
-        const char* enabling;  // the click or choice that enables 确定
+        std::string enabling;  // the click or choice that enables 确定
     };
-    for (const Case& c : {Case{"止回阀", "click 17033"}, Case{"过滤器(Y型)", "click 17034"},
-                          Case{"大小头", "select 17011 80"}, Case{"安全阀", "select 17011 150"}}) {
+    for (const Case& c : {Case{"止回阀", ui::click(IDC_GUANJIAN_FLOW_SAME)},
+                          Case{"过滤器(Y型)", ui::click(IDC_GUANJIAN_FLOW_OPPOSITE)},
+                          Case{"大小头", ui::select(IDC_GUANJIAN_SIZE, "80")},
+                          Case{"安全阀", ui::select(IDC_GUANJIAN_SIZE, "150")}}) {
         CGuanjian* d = nullptr;
-        const std::string script = std::string("select 17003 ") + c.fitting + "\nclick 17004\n" +
-                                   c.enabling + "\nclick 17004\n";
+        const std::string script = ui::select(IDC_GUANJIAN_FITTING, c.fitting) +
+                                   ui::click(IDC_GUANJIAN_OK) + c.enabling +
+                                   ui::click(IDC_GUANJIAN_OK);
         // The first click on the disabled 确定 does not fit: the run stops.
         EXPECT_THROW(runDialog(100, script), host::ScriptError) << c.fitting;
-        runDialog(100,
-                  std::string("select 17003 ") + c.fitting + "\n" + c.enabling + "\nclick 17004\n",
-                  &d);
+        runDialog(
+            100,
+            ui::select(IDC_GUANJIAN_FITTING, c.fitting) + c.enabling + ui::click(IDC_GUANJIAN_OK),
+            &d);
         EXPECT_EQ(d->m_fitting, c.fitting);
     }
 }
@@ -72,26 +83,38 @@ TEST_F(FittingDialog, OkStaysDisabledUntilTheFittingsOptionIsChosen) {
 TEST_F(FittingDialog, SizeLists) {
     struct Case {
         int bore;
-        const char* script;
+        std::string script;
         const char* list;
     };
     for (const Case& c : {
-             Case{100, "select 17003 大小头\n", "items [250, 200, 150, 125, 100, 80, 65, 50, 40]"},
-             Case{8, "select 17003 安全阀\n", "items [50, 40, 32, 25, 20, 15, 10, 8, 6]"},
-             Case{100, "select 17003 三通\nclick 17037\n", "items [80, 100]"},
-             Case{6, "select 17003 三通\nclick 17036\n", "items [6]"},
-             Case{100, "select 17003 三通\nclick 17042\n", "items [100, 125, 150, 200, 250]"},
-             Case{3000, "select 17003 三通\nclick 17045\n", "items [3000, 3200, 3400]"},
-             Case{100, "select 17003 大小头\ndropdown 17011\n", "items [100, 80]"},
+             Case{100, ui::select(IDC_GUANJIAN_FITTING, "大小头"),
+                  "items [250, 200, 150, 125, 100, 80, 65, 50, 40]"},
+             Case{8, ui::select(IDC_GUANJIAN_FITTING, "安全阀"),
+                  "items [50, 40, 32, 25, 20, 15, 10, 8, 6]"},
+             Case{100, ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_TEE_TYPE2),
+                  "items [80, 100]"},
+             Case{6, ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_TEE_TYPE1),
+                  "items [6]"},
+             Case{100, ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_TEE_TYPE7),
+                  "items [100, 125, 150, 200, 250]"},
+             Case{3000,
+                  ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_TEE_TYPE8),
+                  "items [3000, 3200, 3400]"},
+             Case{100, ui::select(IDC_GUANJIAN_FITTING, "大小头") + ui::dropdown(IDC_GUANJIAN_SIZE),
+                  "items [100, 80]"},
          }) {
-        const std::string t = runDialog(c.bore, std::string(c.script) + "show\nclick 17059\n");
+        const std::string t =
+            runDialog(c.bore, c.script + "show\n" + ui::click(IDC_GUANJIAN_CANCEL));
         EXPECT_NE(t.find(c.list), std::string::npos) << c.bore << " " << c.script << t;
     }
 }
 
 TEST_F(FittingDialog, TeeIsCheckedAgainstTheTeeFile) {
     CGuanjian* d = nullptr;
-    runDialog(100, "select 17003 三通\nclick 17037\nselect 17011 80\nclick 17004\n", &d);
+    runDialog(100,
+              ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_TEE_TYPE2) +
+                  ui::select(IDC_GUANJIAN_SIZE, "80") + ui::click(IDC_GUANJIAN_OK),
+              &d);
     EXPECT_EQ(d->m_fitting, "三通");
     EXPECT_EQ(d->m_otherSizeText, "80");
     EXPECT_EQ(d->m_otherSize, 80);
@@ -99,9 +122,12 @@ TEST_F(FittingDialog, TeeIsCheckedAgainstTheTeeFile) {
 
     // A pair the file lacks: the lookup's message, then the dialog's, and it stays open.
     writeFile(hostDir_ / "velmo" / "tee.txt", "header\n100 100X100:105\n");
-    const std::string t = runDialog(
-        100, "select 17003 三通\nclick 17036\nselect 17011 80\nclick 17004\nok\nok\nclick 17058\n",
-        &d);
+    const std::string t =
+        runDialog(100,
+                  ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_TEE_TYPE1) +
+                      ui::select(IDC_GUANJIAN_SIZE, "80") + ui::click(IDC_GUANJIAN_OK) +
+                      "ok\nok\n" + ui::click(IDC_GUANJIAN_QUIT),
+                  &d);
     const auto first = t.find("口径100里的没有你所选择管件的数据!");
     const auto second = t.find("没有你所选择管件的数据!]", first + 1);
     EXPECT_NE(first, std::string::npos) << t;
@@ -112,9 +138,12 @@ TEST_F(FittingDialog, TeeIsCheckedAgainstTheTeeFile) {
 
 TEST_F(FittingDialog, QuitAndCancelCloseEvenWithOkDisabled) {
     CGuanjian* d = nullptr;
-    runDialog(100, "key enter\nkey esc\nselect 17003 大小头\nclick 17058\n", &d);
+    runDialog(100,
+              "key enter\nkey esc\n" + ui::select(IDC_GUANJIAN_FITTING, "大小头") +
+                  ui::click(IDC_GUANJIAN_QUIT),
+              &d);
     EXPECT_EQ(d->m_fitting, "退出");
-    runDialog(100, "select 17003 三通\nclick 17059\n", &d);
+    runDialog(100, ui::select(IDC_GUANJIAN_FITTING, "三通") + ui::click(IDC_GUANJIAN_CANCEL), &d);
     EXPECT_EQ(d->m_fitting, "取消");
 }
 
