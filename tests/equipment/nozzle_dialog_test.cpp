@@ -3,6 +3,7 @@
 // that refuses or ends the dialog.
 #include <gtest/gtest.h>
 
+#include "addon_resources.h"
 #include "dialog_script.h"
 #include "equipment/cnozzledlg.h"
 #include "resources/resource.h"
@@ -42,16 +43,9 @@ struct Outcome {
     std::string currentLayer;
 };
 
-class NozzleDialog : public ::testing::Test {
+class NozzleDialog : public AddOnDialogTest {
 protected:
-    void SetUp() override {
-        static int token;
-        module_ = reinterpret_cast<HINSTANCE>(&token);
-        AfxRegisterModuleResources(module_, &kelda::Resources());
-        AfxSetResourceHandle(module_);
-        hostDir_ = makeHostFolder(dir_.path());
-    }
-    void TearDown() override { AfxUnregisterModuleResources(module_); }
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
 
     Outcome run(const std::string& script, const Commands& prepare = {}) {
         ScriptedHost h(script, (hostDir_ / "acad.exe").string());
@@ -69,7 +63,6 @@ protected:
         return o;
     }
 
-    HINSTANCE module_ = nullptr;
     TempDir dir_;
     fs::path hostDir_;
 };

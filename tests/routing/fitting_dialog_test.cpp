@@ -2,9 +2,9 @@
 // size lists, and the tee check at 确定.
 #include <gtest/gtest.h>
 
+#include "addon_resources.h"
 #include "dialog_script.h"
 #include "resources/resource.h"
-#include "resources/resources.h"
 #include "routing/guanjian.h"
 #include "test_support.h"
 
@@ -14,16 +14,9 @@ using namespace kelda;
 
 namespace {
 
-class FittingDialog : public ::testing::Test {
+class FittingDialog : public AddOnDialogTest {
 protected:
-    void SetUp() override {
-        static int token;
-        module_ = reinterpret_cast<HINSTANCE>(&token);
-        AfxRegisterModuleResources(module_, &kelda::Resources());
-        AfxSetResourceHandle(module_);
-        hostDir_ = makeHostFolder(dir_.path());
-    }
-    void TearDown() override { AfxUnregisterModuleResources(module_); }
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
 
     /// Runs the dialog for bore with the script; returns the transcript.
     std::string runDialog(int bore, const std::string& script, CGuanjian** out = nullptr) {
@@ -34,7 +27,6 @@ protected:
         return h.transcript();
     }
 
-    HINSTANCE module_ = nullptr;
     TempDir dir_;
     fs::path hostDir_;
     std::unique_ptr<CGuanjian> dialog_;

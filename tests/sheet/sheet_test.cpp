@@ -15,15 +15,7 @@ using namespace kelda;
 
 namespace {
 
-class NewDrawing : public ::testing::Test {
-protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
-    RunResult run(const std::string& script) {
-        return runCadhost(script, {"--program-dir", hostDir_.string()}, dir_.path());
-    }
-    TempDir dir_;
-    fs::path hostDir_;
-};
+using NewDrawing = HostFolderTest;
 
 TEST_F(NewDrawing, ChecksComeInOrderAndEndTheDialogWithNothingDrawn) {
     struct Case {

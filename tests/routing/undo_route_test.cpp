@@ -19,15 +19,11 @@ const std::string kRoute =
     "0,0\n2000,0\n2000,1000\n2000,1500\n3000,1500\n3000,1500\n4000,1500\n"
     "3000,0\n3000,1500\n4000,0\n4000,-1000\nESC\n";
 
-class RouteEditing : public ::testing::Test {
+class RouteEditing : public HostFolderTest {
 protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
     RunResult run(const std::string& script, const fs::path& save) {
-        return runCadhost(script, {"--program-dir", hostDir_.string(), "--save", save.string()},
-                          dir_.path());
+        return HostFolderTest::run(script, {"--save", save.string()});
     }
-    TempDir dir_;
-    fs::path hostDir_;
 };
 
 TEST_F(RouteEditing, UTakesBackAWholeRouteWithItsLayersAndScale) {

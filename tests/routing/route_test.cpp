@@ -18,20 +18,16 @@ namespace {
 // Dimension row of DN100 whose elbow centre-to-end (column 3) is 150.
 const char* kRow150 = "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102 64\n";
 
-class RouteTest : public ::testing::Test {
+class Route : public HostFolderTest {
 protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
-
     /// Replaces the 150LB file by a header and the given rows.
     void useRows(const std::string& rows) {
         writeFile(hostDir_ / "velmo" / "150lb.txt", "header line\n" + rows);
     }
 
     RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--program-dir", hostDir_.string(), "--save",
-                                      (dir_ / "route.dxf").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runCadhost(script, args, dir_.path());
+        extra.insert(extra.begin(), {"--save", (dir_ / "route.dxf").string()});
+        return HostFolderTest::run(script, extra);
     }
 
     std::unique_ptr<host::Drawing> saved() { return host::readDxf((dir_ / "route.dxf").string()); }
@@ -43,16 +39,13 @@ protected:
         if (i < 0) return {};
         return {j.begin() + i, j.end()};
     }
-
-    TempDir dir_;
-    fs::path hostDir_;
 };
 
 const std::string kStart = "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
                            ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") +
                            ui::click(IDOK);
 
-TEST_F(RouteTest, WorkedExampleGivesItsNumbersExactly) {
+TEST_F(Route, WorkedExampleGivesItsNumbersExactly) {
     useRows(kRow150);
     auto r = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -85,7 +78,7 @@ TEST_F(RouteTest, WorkedExampleGivesItsNumbersExactly) {
     EXPECT_EQ(arcs, 1);
 }
 
-TEST_F(RouteTest, WorkedExampleJointDirectionsWithSocketJoints) {
+TEST_F(Route, WorkedExampleJointDirectionsWithSocketJoints) {
     useRows(kRow150);
     auto r = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_SOCKET) +
                  ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") +
@@ -96,7 +89,7 @@ TEST_F(RouteTest, WorkedExampleJointDirectionsWithSocketJoints) {
     EXPECT_GE(findLine(r.journal, "\"LINE\" (1057.1500,149.9998) (1057.1500,209.9998) \"\""), 0);
 }
 
-TEST_F(RouteTest, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
+TEST_F(Route, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
     useRows(kRow150);
     // After the first leg to (1000,0) bending north, C is (1000,150) and V
     // (1000,0). The next pick ends the leg at P; a direction pick straight on
@@ -127,7 +120,7 @@ TEST_F(RouteTest, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
     }
 }
 
-TEST_F(RouteTest, TurnDownAndTurnUp) {
+TEST_F(Route, TurnDownAndTurnUp) {
     useRows(kRow150);
     // Straight on at (1000,0): turn down; then a leg south turning up (back).
     auto r = run(kStart + "0,0\n1000,0\n2000,0\n1000,-1000\n1000,0\n2000,-1000\n2000,-500\nESC\n");
@@ -145,7 +138,7 @@ TEST_F(RouteTest, TurnDownAndTurnUp) {
     EXPECT_GE(findLine(j, "\"DONUT\" \"0\" 120.0000 (1150.0000,-1000.0000) \"\""), 0);
 }
 
-TEST_F(RouteTest, DirectionsOnBothSidesOfAngleZeroGiveABend) {
+TEST_F(Route, DirectionsOnBothSidesOfAngleZeroGiveABend) {
     useRows(kRow150);
     // The leg heads just above 0; the direction pick lies just below 2 pi.
     auto r = run(kStart + "0,0\n1000,1\n2000,0.9\nESC\n");
@@ -159,7 +152,7 @@ TEST_F(RouteTest, DirectionsOnBothSidesOfAngleZeroGiveABend) {
     EXPECT_EQ(donuts, 2);  // joint marks on both legs
 }
 
-TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
+TEST_F(Route, EnterRepeatsAndEscEndsAtEveryPrompt) {
     useRows(kRow150);
     const std::string closing = "\"LAYER\" \"S\" \"kdpipe\" \"\"";
     struct Case {
@@ -199,7 +192,7 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
     }
 }
 
-TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
+TEST_F(Route, CancelInFittingDialogChangesNothing) {
     useRows(kRow150);
     auto plain = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
     auto cancelled = run(kStart + "0,0\n1000,0\n1000,500\n\n" + ui::click(IDC_GUANJIAN_CANCEL) +
@@ -212,7 +205,7 @@ TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
     EXPECT_EQ(strip(plain.journal), strip(cancelled.journal));
 }
 
-TEST_F(RouteTest, UnreadableFirstRowLeavesTheDialogOpen) {
+TEST_F(Route, UnreadableFirstRowLeavesTheDialogOpen) {
     useRows("80 88.9 114 51 114 190 68 22.3 108 127 203 241 203 48 120.5 241 89 51\n");
     auto r = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_START) +
                  ui::type(IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) + "ok\n" +
@@ -225,7 +218,7 @@ TEST_F(RouteTest, UnreadableFirstRowLeavesTheDialogOpen) {
     EXPECT_NE(r.output.find("请选择起点"), std::string::npos);
 }
 
-TEST_F(RouteTest, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
+TEST_F(Route, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
     auto r = run(kStart + "0,0\nESC\nKELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
                  ui::click(IDC_KELDA_START) + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -260,7 +253,7 @@ TEST_F(RouteTest, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
     EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 120.0000 (848.0000,0.0000) \"\""), 0);
 }
 
-TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
+TEST_F(Route, StoredScaleWrittenByAnotherProgramIsRead) {
     // Route once to get a drawing, then change the record's text to 50.
     auto r = run(kStart + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0);
@@ -278,14 +271,14 @@ TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
 
 // Far out, the numbers of a route can overflow: what cannot be drawn is
 // refused as it is made, and the drawing is still saved.
-TEST_F(RouteTest, RouteFarOutNeverBlocksTheSave) {
+TEST_F(Route, RouteFarOutNeverBlocksTheSave) {
     auto r = run(kStart + "1e160,0\n1e160,2000\n1e160,5000\nESC\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(fs::exists(dir_ / "route.dxf")) << r.output;
     EXPECT_NO_THROW(saved());
 }
 
-TEST_F(RouteTest, StoredScaleThatIsNoPositiveNumberCountsAsAbsent) {
+TEST_F(Route, StoredScaleThatIsNoPositiveNumberCountsAsAbsent) {
     auto r = run(kStart + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0);
     const std::string text = readFile(dir_ / "route.dxf");
@@ -319,7 +312,7 @@ int countLines(const std::vector<std::string>& j, const std::string& what) {
     return n;
 }
 
-TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
+TEST_F(Route, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
     const std::string gate =
         "\n" + ui::select(IDC_GUANJIAN_FITTING, "闸阀") + ui::click(IDC_GUANJIAN_OK) + "2000,500\n";
     const std::string flangeDot = "\"DONUT\" \"0\" 100.0000 ";
@@ -342,7 +335,7 @@ TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
     EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,1200.0000) \"\""), 1);
 }
 
-TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
+TEST_F(Route, ReducerLengthComesFromTheLargerBoresRow) {
     // Column 17 of the DN100 row is 102 whichever way the reducer goes; the
     // next leg then uses the new bore's elbow (114 for DN80, 152 for DN100).
     struct Case {
@@ -371,7 +364,7 @@ TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
     }
 }
 
-TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
+TEST_F(Route, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
     // A socket-weld gate valve at (2000,500) leaves C at its outlet (2000,729);
     // a reducer picked off the leg goes there with no connecting run, and its
     // outlet lies along the leg, 102 further on.
@@ -391,7 +384,7 @@ TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
         EXPECT_EQ(l.find("(2500.0000,1500.0000)"), std::string::npos) << l;
 }
 
-TEST_F(RouteTest, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
+TEST_F(Route, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
     // A gate valve at (2000,500) on the leg north from V = (2000,0) leaves C
     // at its outlet: (2000,729) socket-welded, (2000,804) flanged. The next
     // fitting, picked off the leg at (2500,1500), goes at C and points north
@@ -455,7 +448,7 @@ TEST_F(RouteTest, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
     }
 }
 
-TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
+TEST_F(Route, EndAndCapAlwaysEndTheRoute) {
     for (const char* fitting : {"终点", "管帽"}) {
         auto r = run(kNorth + "\n" + ui::select(IDC_GUANJIAN_FITTING, fitting) +
                      ui::click(IDC_GUANJIAN_OK) + "2000,800\n");
@@ -467,7 +460,7 @@ TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
     }
 }
 
-TEST_F(RouteTest, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
+TEST_F(Route, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
     // The cap picked at (2000,800) on the leg north: its crown's middle point
     // lies the cap length beyond the pick.
     const std::string row100 =
@@ -505,7 +498,7 @@ TEST_F(RouteTest, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
     }
 }
 
-TEST_F(RouteTest, StraightThroughATeesRunGoesBackToTheRunBore) {
+TEST_F(Route, StraightThroughATeesRunGoesBackToTheRunBore) {
     // Double line, so the walls show the bore: 57.15 either side for DN100,
     // 44.45 for DN80. Tee type 2 with a DN80 branch at (2000,500).
     const std::string tee =
@@ -527,7 +520,7 @@ TEST_F(RouteTest, StraightThroughATeesRunGoesBackToTheRunBore) {
         << branch.output;
 }
 
-TEST_F(RouteTest, TeeWithoutUsableDataDoesNotEndTheRoute) {
+TEST_F(Route, TeeWithoutUsableDataDoesNotEndTheRoute) {
     // The branch entry exists (the dialog accepts it) but the run entry is
     // missing: the tee reports the data problem, draws nothing, and the
     // route goes on from the tee's point.

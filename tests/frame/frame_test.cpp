@@ -34,15 +34,7 @@ TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     EXPECT_TRUE(h.host().commands().empty());
 }
 
-class FrameRun : public ::testing::Test {
-protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
-    RunResult run(const std::string& script) {
-        return runCadhost(script, {"--program-dir", hostDir_.string()}, dir_.path());
-    }
-    TempDir dir_;
-    fs::path hostDir_;
-};
+using FrameRun = HostFolderTest;
 
 TEST_F(FrameRun, VelmoLoadsTheMenuQuietlyAndRestoresCommandEcho) {
     auto r = run("velmo\nvelmo\nunvelmo\nLINE\n0,0\n1,1\n\n");
