@@ -261,72 +261,16 @@ void CKeldaDlg::RunRoutingLoop() {
         prompt = true;
 
         if (r.result == RTNONE) {
-            // Fitting request.
-            std::string name, otherSize;
-            int teeType = 0;
-            {
-                CGuanjian dialog(r.boreNumber, CWnd::FromHandle(adsw_acadMainWnd()));
-                dialog.DoModal();
-                name = dialog.m_fitting;
-                otherSize = dialog.m_otherSizeText;
-                teeType = dialog.m_teeType;
-                if (name != "退出" && name != "取消") {
-                    m_flowDir = dialog.m_flowDir;
-                    m_handwheel = dialog.m_handwheel;
-                }
+            switch (RequestFitting(r)) {
+                case FittingRequest::Quit:
+                    CloseRoute();
+                    return;
+                case FittingRequest::Cancelled:
+                    continue;  // nothing drawn; back to the next-point prompt
+                case FittingRequest::Chosen:
+                    break;
             }
-            if (name == "退出") {
-                CloseRoute();
-                return;
-            }
-            r.fittingName = name;
-            if (name == "取消") {
-                r.result = RTNORM;
-                r.fittingName.clear();  // nothing drawn; back to the next-point prompt
-                continue;
-            }
-            if (const FittingKind* f = FindFitting(name)) {
-                if (f->secondBore) r.boreText = otherSize;
-                if (f->draw == FittingDraw::Tee) r.teeType = teeType;
-            }
-
-            r.result = acedGetPoint(&r.V, "\n请请选择管件插入点: ", r.P);
-            if (r.result == RTCAN) {
-                CloseRoute();
-                return;
-            }
-            SnapOff();
-            if (r.result == RTNONE) {
-                m_atCurrent = 1;
-                if (m_turnDone == 0 && m_lastElbow != 3) {
-                    if (!AskPoint(&r.V, "\n请选择管道走向: ", r.P)) {
-                        CloseRoute();
-                        return;
-                    }
-                    SnapOff();
-                    const double dir = acutAngle(r.V, r.P);
-                    if (r.started && m_lastElbow == 1) {
-                        m_curPt = Polar(r.V, dir, r.col(2));
-                    } else if (!r.started && m_lastElbow == 1) {
-                        m_curPt = r.V;
-                    } else if (m_lastElbow == 4) {
-                        m_curPt = Polar(r.V, dir, r.col(5));
-                    } else if (!r.started) {
-                        m_curPt = r.V;
-                        m_insertAtStart = 1;
-                    }
-                }
-                m_runAngle = acutAngle(r.V, r.P);
-                if (m_lastElbow == 1 || m_lastElbow == 2) {
-                    r.P = Polar(r.V, m_runAngle, r.col(3));
-                } else if (m_lastElbow == 4) {
-                    r.P = Polar(r.V, m_runAngle, r.col(5));
-                } else if (m_startFitting == kStartFlange) {
-                    r.P = Polar(r.V, m_runAngle, r.col(7));
-                } else if (acutDistance(m_curPt, r.V) >= 0.001) {
-                    r.P = m_curPt;
-                }
-            }
+            if (!AskInsertionPoint(r)) return;
             m_runAngle = acutAngle(r.V, r.P);
             if (m_turnDone == 0) {
                 if (r.started)
@@ -340,73 +284,157 @@ void CKeldaDlg::RunRoutingLoop() {
             continue;
         }
 
-        // A picked point: the leg from V to P.
-        if (m_turnDone == 0) CompleteTurnForLeg(r);
-        m_items.EndPending();
-        if (!r.started) DrawStartFitting(r, false);
+        if (!DrawLegAndTurn(r)) return;
+    }
+}
 
-        if (m_prevFlanged == 1) {
-            ads_point q = Polar(m_curPt, acutAngle(r.V, r.P), r.col(7));
-            DrawFlange(q, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2,
-                       acutAngle(r.V, m_curPt) + 3.1416);
-            m_curPt = Polar(m_curPt, acutAngle(r.V, r.P), r.col(7));
-            m_prevFlanged = 0;
-        }
-        const double legDir = acutAngle(r.V, r.P);
-        if (!SameDirection(legDir, acutAngle(m_curPt, r.P))) {
-            r.P = Polar(m_curPt, legDir, r.col(3));  // behind C or off the leg
-        } else if (acutDistance(m_curPt, r.P) < r.col(3)) {
-            r.P = Polar(m_curPt, legDir, r.col(3));  // room for the elbow
-        }
-        const ads_point elbowStart = Polar(r.P, acutAngle(r.P, r.V), r.col(3));
-        if (acutDistance(elbowStart, m_curPt) > 0) DrawPipeRun(m_curPt, elbowStart, r.col(2));
+// ------------------------------------------------------ fitting request
 
-        // The turn at P, from the direction of the next leg.
-        if (!AskPoint(&r.P, "\n请选择方向: ", r.D)) {
-            CloseRoute();
-            return;
+CKeldaDlg::FittingRequest CKeldaDlg::RequestFitting(Route& r) {
+    std::string name, otherSize;
+    int teeType = 0;
+    {
+        CGuanjian dialog(r.boreNumber, CWnd::FromHandle(adsw_acadMainWnd()));
+        dialog.DoModal();
+        name = dialog.m_fitting;
+        otherSize = dialog.m_otherSizeText;
+        teeType = dialog.m_teeType;
+        if (name != "退出" && name != "取消") {
+            m_flowDir = dialog.m_flowDir;
+            m_handwheel = dialog.m_handwheel;
         }
+    }
+    if (name == "退出") return FittingRequest::Quit;
+    r.fittingName = name;
+    if (name == "取消") {
         r.result = RTNORM;
-        SnapOff();
-        const double alpha = acutAngle(r.V, r.P);
-        const double beta = acutAngle(r.P, r.D);
-        const double gamma = acutAngle(r.P, r.V);
-        const double c2 = r.col(2), c3 = r.col(3);
-        if (SameDirection(beta, alpha)) {
-            // Straight on: the pipe turns down at P; the elbow is done with
-            // the next leg.
-            m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
-            DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
-            DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
-                             Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
-            DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
-            m_lastElbow = 1;
-            m_turnDone = 0;
-        } else if (SameDirection(beta, gamma)) {
-            // Back: the pipe turns up at P; drawn once the next leg is known.
-            m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
-            m_turnDone = 0;
-            DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
-            m_lastElbow = 2;
-            m_curPt = r.P;
-        } else {
-            // A bend in the drawing plane toward D.
-            const ItemScope bend(m_items,
-                                 MakeItem(ItemKind::Elbow, BendName(gamma, beta), r.boreNumber));
-            m_curPt = Polar(r.P, beta, c3);
-            const ads_point b1 = Polar(r.P, gamma, c3);
-            DrawJointMark(c2, b1, gamma);
-            const ads_point b2 = Polar(r.P, beta, c3);
-            DrawJointMark(c2, b2, beta);
-            const double h = std::abs(gamma - beta) / 2;
-            const double t = c3 / std::cos(h) - std::tan(h) * c3;
-            const ads_point mid = Polar(r.P, (gamma + beta) / 2, t);
-            DrawBend(b1, mid, b2, gamma, beta, c2);
-            m_lastElbow = 3;
+        r.fittingName.clear();
+        return FittingRequest::Cancelled;
+    }
+    if (const FittingKind* f = FindFitting(name)) {
+        if (f->secondBore) r.boreText = otherSize;
+        if (f->draw == FittingDraw::Tee) r.teeType = teeType;
+    }
+    return FittingRequest::Chosen;
+}
+
+bool CKeldaDlg::AskInsertionPoint(Route& r) {
+    r.result = acedGetPoint(&r.V, "\n请请选择管件插入点: ", r.P);
+    if (r.result == RTCAN) {
+        CloseRoute();
+        return false;
+    }
+    SnapOff();
+    if (r.result != RTNONE) return true;
+
+    // Enter: the fitting goes at the current point, in a direction asked
+    // for when the last turn is still open.
+    m_atCurrent = 1;
+    if (m_turnDone == 0 && m_lastElbow != 3) {
+        if (!AskPoint(&r.V, "\n请选择管道走向: ", r.P)) {
+            CloseRoute();
+            return false;
         }
-        r.W = r.V;
-        r.V = r.P;
-        r.started = true;
+        SnapOff();
+        const double dir = acutAngle(r.V, r.P);
+        if (r.started && m_lastElbow == 1) {
+            m_curPt = Polar(r.V, dir, r.col(2));
+        } else if (!r.started && m_lastElbow == 1) {
+            m_curPt = r.V;
+        } else if (m_lastElbow == 4) {
+            m_curPt = Polar(r.V, dir, r.col(5));
+        } else if (!r.started) {
+            m_curPt = r.V;
+            m_insertAtStart = 1;
+        }
+    }
+    m_runAngle = acutAngle(r.V, r.P);
+    if (m_lastElbow == 1 || m_lastElbow == 2) {
+        r.P = Polar(r.V, m_runAngle, r.col(3));
+    } else if (m_lastElbow == 4) {
+        r.P = Polar(r.V, m_runAngle, r.col(5));
+    } else if (m_startFitting == kStartFlange) {
+        r.P = Polar(r.V, m_runAngle, r.col(7));
+    } else if (acutDistance(m_curPt, r.V) >= 0.001) {
+        r.P = m_curPt;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ legs and turns
+
+bool CKeldaDlg::DrawLegAndTurn(Route& r) {
+    // A picked point: the leg from V to P.
+    if (m_turnDone == 0) CompleteTurnForLeg(r);
+    m_items.EndPending();
+    if (!r.started) DrawStartFitting(r, false);
+
+    if (m_prevFlanged == 1) {
+        ads_point q = Polar(m_curPt, acutAngle(r.V, r.P), r.col(7));
+        DrawFlange(q, r.col(2), r.col(6), r.col(7), r.col(8), r.col(9) / 2,
+                   acutAngle(r.V, m_curPt) + 3.1416);
+        m_curPt = Polar(m_curPt, acutAngle(r.V, r.P), r.col(7));
+        m_prevFlanged = 0;
+    }
+    const double legDir = acutAngle(r.V, r.P);
+    if (!SameDirection(legDir, acutAngle(m_curPt, r.P))) {
+        r.P = Polar(m_curPt, legDir, r.col(3));  // behind C or off the leg
+    } else if (acutDistance(m_curPt, r.P) < r.col(3)) {
+        r.P = Polar(m_curPt, legDir, r.col(3));  // room for the elbow
+    }
+    const ads_point elbowStart = Polar(r.P, acutAngle(r.P, r.V), r.col(3));
+    if (acutDistance(elbowStart, m_curPt) > 0) DrawPipeRun(m_curPt, elbowStart, r.col(2));
+
+    // The turn at P, from the direction of the next leg.
+    if (!AskPoint(&r.P, "\n请选择方向: ", r.D)) {
+        CloseRoute();
+        return false;
+    }
+    r.result = RTNORM;
+    SnapOff();
+    ClassifyTurn(r);
+    r.W = r.V;
+    r.V = r.P;
+    r.started = true;
+    return true;
+}
+
+void CKeldaDlg::ClassifyTurn(Route& r) {
+    const double alpha = acutAngle(r.V, r.P);
+    const double beta = acutAngle(r.P, r.D);
+    const double gamma = acutAngle(r.P, r.V);
+    const double c2 = r.col(2), c3 = r.col(3);
+    if (SameDirection(beta, alpha)) {
+        // Straight on: the pipe turns down at P; the elbow is done with
+        // the next leg.
+        m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
+        DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
+        DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
+                         Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
+        DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
+        m_lastElbow = 1;
+        m_turnDone = 0;
+    } else if (SameDirection(beta, gamma)) {
+        // Back: the pipe turns up at P; drawn once the next leg is known.
+        m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
+        m_turnDone = 0;
+        DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
+        m_lastElbow = 2;
+        m_curPt = r.P;
+    } else {
+        // A bend in the drawing plane toward D.
+        const ItemScope bend(m_items,
+                             MakeItem(ItemKind::Elbow, BendName(gamma, beta), r.boreNumber));
+        m_curPt = Polar(r.P, beta, c3);
+        const ads_point b1 = Polar(r.P, gamma, c3);
+        DrawJointMark(c2, b1, gamma);
+        const ads_point b2 = Polar(r.P, beta, c3);
+        DrawJointMark(c2, b2, beta);
+        const double h = std::abs(gamma - beta) / 2;
+        const double t = c3 / std::cos(h) - std::tan(h) * c3;
+        const ads_point mid = Polar(r.P, (gamma + beta) / 2, t);
+        DrawBend(b1, mid, b2, gamma, beta, c2);
+        m_lastElbow = 3;
     }
 }
 
@@ -548,7 +576,6 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         m_runAngle = alpha;
         m_atCurrent = 1;  // no run up to it
     }
-    ads_point q = r.P;
 
     // Reducers, tees and safety valves change to the other end's bore.
     const int runBore = r.boreNumber;
@@ -561,21 +588,65 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     }
     const int otherBore = std::atoi(r.boreText.c_str());
     if (fitting.secondBore) m_boreByHalf = {{{r.savedCol(2), runBore}, {r.col(2), otherBore}}};
+    int result = 1;
+    {
+        std::optional<ItemScope> item;
+        if (fitting.draw != FittingDraw::None) {
+            const ItemKind kind = KindOfFitting(fitting.draw);
+            item.emplace(
+                m_items,
+                MakeItem(kind, kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
+                         runBore, fitting.secondBore ? otherBore : 0));
+        }
+        result = DrawFitting(r, fitting, alpha, runBore, otherBore);
+    }
+    if (fitting.endsRoute || result == 0) {
+        CloseRoute();
+        return false;
+    }
+
+    const bool tee = fitting.draw == FittingDraw::Tee;
+    const double delta = acutAngle(r.V, r.P);
+    if (tee) {
+        r.V = r.P;
+        m_turnDone = 1;
+    }
+
+    r.result = acedGetPoint(&r.V, "\n请选择下一管件(右键选择管件)或下一点: ", r.P);
+    SnapOff();
+    if (r.result == RTCAN) {
+        CloseRoute();
+        return false;
+    }
+    // Straight on through a tee's run: back to the run's bore.
+    if (tee && r.teeType >= 1 && r.teeType <= 5 && acutAngle(r.V, r.P) == delta) {
+        r.boreText = std::to_string(runBore);
+        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
+            CloseRoute();
+            return false;
+        }
+    }
+    r.boreNumber = std::atoi(r.boreText.c_str());
+    m_itemBore = r.boreNumber;
+    m_boreByHalf = {{{r.col(2), r.boreNumber}, {0.0, 0}}};
+    const bool safetyOutlet = fitting.draw == FittingDraw::SafetyValve && result == 1;
+    m_turnDone = (fitting.elbow || safetyOutlet) ? 0 : 1;
+    r.started = true;
+    m_atCurrent = 0;
+    return true;
+}
+
+// Draws the fitting at r.P (or where it goes along the run); returns 0 when
+// the drawing ended the route, the safety valve's outlet kind for a safety
+// valve, 1 otherwise.
+int CKeldaDlg::DrawFitting(Route& r, const FittingKind& fitting, double alpha, int runBore,
+                           int otherBore) {
     auto c = [&r](int k) { return r.col(k); };
     auto sc = [&r](int k) { return r.savedCol(k); };
     const int len = fitting.dimColumn;
-
+    ads_point q = r.P;
     const double dirVP = acutAngle(r.V, r.P);
-    int safetyResult = -1;
     int result = 1;
-    std::optional<ItemScope> item;
-    if (fitting.draw != FittingDraw::None) {
-        const ItemKind kind = KindOfFitting(fitting.draw);
-        item.emplace(
-            m_items,
-            MakeItem(kind, kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
-                     runBore, fitting.secondBore ? otherBore : 0));
-    }
     switch (fitting.draw) {
         case FittingDraw::None:
             break;
@@ -585,15 +656,14 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         case FittingDraw::SafetyValve:
             // Pipe sizes from the smaller bore's row, flange sizes from the larger's.
             if (runBore < otherBore)
-                safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2,
-                                               c(len), alpha, r.V, sc(3), 1);
+                result = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(len),
+                                         alpha, r.V, sc(3), 1);
             else if (runBore == otherBore)
-                safetyResult = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2,
-                                               c(len), alpha, r.V, sc(3), 2);
+                result = DrawSafetyValve(q, m_curPt, sc(2), c(6), c(7), c(8), c(9) / 2, c(len),
+                                         alpha, r.V, sc(3), 2);
             else
-                safetyResult = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2,
-                                               sc(len), alpha, r.V, c(3), 3);
-            result = safetyResult;
+                result = DrawSafetyValve(q, m_curPt, c(2), sc(6), sc(7), sc(8), sc(9) / 2, sc(len),
+                                         alpha, r.V, c(3), 3);
             break;
         case FittingDraw::ElbowUp:
             DrawElbowUp(q, c(2), c(len), r.V, dirVP);
@@ -641,39 +711,5 @@ bool CKeldaDlg::InsertFitting(Route& r) {
             break;
         }
     }
-    item.reset();
-    if (fitting.endsRoute || result == 0) {
-        CloseRoute();
-        return false;
-    }
-
-    const bool tee = fitting.draw == FittingDraw::Tee;
-    const double delta = acutAngle(r.V, r.P);
-    if (tee) {
-        r.V = r.P;
-        m_turnDone = 1;
-    }
-
-    r.result = acedGetPoint(&r.V, "\n请选择下一管件(右键选择管件)或下一点: ", r.P);
-    SnapOff();
-    if (r.result == RTCAN) {
-        CloseRoute();
-        return false;
-    }
-    // Straight on through a tee's run: back to the run's bore.
-    if (tee && r.teeType >= 1 && r.teeType <= 5 && acutAngle(r.V, r.P) == delta) {
-        r.boreText = std::to_string(runBore);
-        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
-            CloseRoute();
-            return false;
-        }
-    }
-    r.boreNumber = std::atoi(r.boreText.c_str());
-    m_itemBore = r.boreNumber;
-    m_boreByHalf = {{{r.col(2), r.boreNumber}, {0.0, 0}}};
-    const bool safetyOutlet = fitting.draw == FittingDraw::SafetyValve && safetyResult == 1;
-    m_turnDone = (fitting.elbow || safetyOutlet) ? 0 : 1;
-    r.started = true;
-    m_atCurrent = 0;
-    return true;
+    return result;
 }

@@ -12,6 +12,10 @@
 #include "resources/resource.h"
 #include "takeoff/items.h"
 
+namespace kelda {
+struct FittingKind;
+}
+
 using DimRowValues = std::array<double, 17>;
 
 class CKeldaDlg : public CAcUiDialog {
@@ -133,6 +137,22 @@ private:
     void PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h, double a);
 
     struct Route;  // the routing loop's local state
+
+    /// How the fitting dialog ended: 退出 ends the route, 取消 goes back to
+    /// the next-point prompt, a chosen fitting is inserted.
+    enum class FittingRequest { Quit, Cancelled, Chosen };
+    FittingRequest RequestFitting(Route& r);
+    /// Asks where the chosen fitting goes; Enter puts it at the current
+    /// point. Returns false when the route has ended.
+    bool AskInsertionPoint(Route& r);
+
+    /// Draws the leg up to the picked point and the turn there; returns
+    /// false when the route has ended.
+    bool DrawLegAndTurn(Route& r);
+    /// The turn at P toward D: straight on turns down, back turns up,
+    /// anything else bends in the drawing plane.
+    void ClassifyTurn(Route& r);
+
     void CompleteTurnUpDrawn(Route& r, double alpha);
     void CompleteTurnForLeg(Route& r);
     void CompleteTurnForFitting(Route& r);
@@ -140,4 +160,6 @@ private:
     void CloseRoute();
     /// Inserts the chosen fitting; returns false when the route has ended.
     bool InsertFitting(Route& r);
+    int DrawFitting(Route& r, const kelda::FittingKind& fitting, double alpha, int runBore,
+                    int otherBore);
 };

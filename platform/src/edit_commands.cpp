@@ -2,6 +2,7 @@
 // redo, and the inquiry commands LIST, ID and SETVAR.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_set>
 
 #include "entity_geom.h"
@@ -173,25 +174,50 @@ bool displacement(CommandInput& in, const ads_point& base, const std::string& pr
     return false;
 }
 
-int cmdMove(Host& h, CommandInput& in) {
+// What MOVE and COPY start with: the objects and the base point; `ended`
+// holds the command's result when it stops before a base point is given.
+struct MoveStart {
+    std::vector<std::uint64_t> objects;
+    ads_point base;
+    std::optional<int> ended;
+};
+
+MoveStart selectObjectsAndBase(Host& h, CommandInput& in) {
+    MoveStart start;
     auto sel = h.selectObjects(in);
-    if (!sel) return RTCAN;
-    if (sel->empty()) return RTNORM;
-    V base = in.point("Specify base point or [Displacement] <Displacement>: ");
-    if (base.kind == V::Cancel) return RTCAN;
-    if (base.kind != V::Point) return RTNORM;
+    if (!sel) {
+        start.ended = RTCAN;
+        return start;
+    }
+    if (sel->empty()) {
+        start.ended = RTNORM;
+        return start;
+    }
+    const V base = in.point("Specify base point or [Displacement] <Displacement>: ");
+    if (base.kind != V::Point) {
+        start.ended = base.kind == V::Cancel ? RTCAN : RTNORM;
+        return start;
+    }
+    start.objects = std::move(*sel);
+    start.base = base.point;
+    return start;
+}
+
+int cmdMove(Host& h, CommandInput& in) {
+    const MoveStart start = selectObjectsAndBase(h, in);
+    if (start.ended) return *start.ended;
     V second;
     double dx = 0, dy = 0;
-    if (!displacement(in, base.point, "Specify second point or <use first point as displacement>: ",
+    if (!displacement(in, start.base, "Specify second point or <use first point as displacement>: ",
                       second, dx, dy)) {
         if (second.kind == V::Cancel) return RTCAN;
-        dx = base.point.x;
-        dy = base.point.y;
+        dx = start.base.x;
+        dy = start.base.y;
     }
     Drawing& d = h.drawing();
     std::vector<Entity> moved;
-    moved.reserve(sel->size());
-    for (auto handle : *sel)
+    moved.reserve(start.objects.size());
+    for (auto handle : start.objects)
         if (const Entity* e = d.findEntity(handle)) {
             moved.push_back(*e);
             translateEntity(moved.back(), dx, dy);
@@ -201,20 +227,16 @@ int cmdMove(Host& h, CommandInput& in) {
 }
 
 int cmdCopy(Host& h, CommandInput& in) {
-    auto sel = h.selectObjects(in);
-    if (!sel) return RTCAN;
-    if (sel->empty()) return RTNORM;
-    V base = in.point("Specify base point or [Displacement] <Displacement>: ");
-    if (base.kind == V::Cancel) return RTCAN;
-    if (base.kind != V::Point) return RTNORM;
+    const MoveStart start = selectObjectsAndBase(h, in);
+    if (start.ended) return *start.ended;
     Drawing& d = h.drawing();
     std::vector<Entity> originals;
-    for (auto handle : *sel)
+    for (auto handle : start.objects)
         if (const Entity* e = d.findEntity(handle)) originals.push_back(*e);
     for (;;) {
         V second;
         double dx = 0, dy = 0;
-        if (!displacement(in, base.point, "Specify second point or [Exit] <Exit>: ", second, dx,
+        if (!displacement(in, start.base, "Specify second point or [Exit] <Exit>: ", second, dx,
                           dy))
             return second.kind == V::Cancel ? RTCAN : RTNORM;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;

@@ -168,23 +168,18 @@ std::string Host::recoveryFolder() const {
     return ec ? std::string("/tmp") : p.string();
 }
 
-namespace {
-// A drawing replaced in the middle of a command: the command goes on in
-// the new one, and what it changes there is one undo step.
-void carryCommand(const Drawing& from, Drawing& to) {
-    for (int i = 0; i < from.commandDepth(); ++i) to.beginCommand("NEW");
-}
-}  // namespace
-
-void Host::newDrawing() {
-    auto d = Drawing::createDefault();
-    carryCommand(*drawing_, *d);
+void Host::adoptDrawing(std::unique_ptr<Drawing> d) {
+    // A drawing replaced in the middle of a command: the command goes on in
+    // the new one, and what it changes there is one undo step.
+    for (int i = 0; i < drawing_->commandDepth(); ++i) d->beginCommand("NEW");
     drawing_ = std::move(d);
     lastErased_.clear();
     previousSelection_.clear();
     viewHistory_.clear();
     lastSave_ = now();
 }
+
+void Host::newDrawing() { adoptDrawing(Drawing::createDefault()); }
 
 void Host::openDrawing(const std::string& path) {
     std::string actual = ResolvePathNoCase(path);
@@ -202,12 +197,7 @@ void Host::openDrawing(const std::string& path) {
     for (const auto& line : notes.messages()) message(line);
     if (!keepUnsavedChanges())
         throw DxfError(actual + ": not opened: the drawing in hand was kept");
-    carryCommand(*drawing_, *d);
-    drawing_ = std::move(d);
-    lastErased_.clear();
-    previousSelection_.clear();
-    viewHistory_.clear();
-    lastSave_ = now();
+    adoptDrawing(std::move(d));
 }
 
 std::string savedDrawingName(const std::string& path) {

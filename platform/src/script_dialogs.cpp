@@ -97,91 +97,142 @@ int ScriptDialogBackend::RunModal(CDialog& dialog) {
     return dialog.Result();
 }
 
+namespace {
+
+// One script line for a dialog: its verb's arguments, the controls it names,
+// and the refusal of what does not fit.
+struct DialogLine {
+    CDialog& dialog;
+    const std::string& rawLine;
+    Console& console;
+    std::string what;  // "input to dialog N "caption""
+    std::string rest;  // the line after its verb
+
+    /// Stops the run: misfit does not return.
+    void refuse(const std::string& why) const { console.misfit(rawLine, why); }
+
+    /// The enabled control with the id.
+    ControlState& control(int id) const {
+        ControlState* s = dialog.FindControl(id);
+        if (!s) refuse(what + ": it has no control " + std::to_string(id));
+        if (!s->enabled) refuse(what + ": control " + std::to_string(id) + " is disabled");
+        return *s;
+    }
+
+    /// The control number the line starts with; text gets what follows it.
+    int idAndText(std::string& text) const {
+        std::istringstream r(rest);
+        int id = 0;
+        if (!(r >> id)) refuse(what + ": a control number is missing");
+        std::getline(r, text);
+        text = trim(text);
+        return id;
+    }
+};
+
+bool isList(const ControlState& s) {
+    return s.kind == ControlKind::DropDownList || s.kind == ControlKind::DropDownCombo;
+}
+
+// "click ID", "check ID" and "dropdown ID".
+void clickControl(const DialogLine& l, bool dropDown) {
+    std::string extra;
+    const int id = l.idAndText(extra);
+    ControlState& s = l.control(id);
+    if (dropDown) {
+        if (!isList(s)) l.refuse(l.what + ": control " + std::to_string(id) + " is not a list");
+        l.dialog.SendCommand(id, CBN_DROPDOWN);
+        return;
+    }
+    if (s.kind == ControlKind::RadioButton) {
+        checkRadio(l.dialog, id);
+    } else if (s.kind == ControlKind::CheckBox) {
+        s.checked = !s.checked;
+    } else if (s.kind != ControlKind::PushButton && s.kind != ControlKind::DefPushButton) {
+        l.refuse(l.what + ": control " + std::to_string(id) + " cannot be clicked");
+    }
+    l.dialog.SendCommand(id, BN_CLICKED);
+}
+
+// "select ID ITEM": the list item with that text.
+void selectItem(const DialogLine& l) {
+    std::string text;
+    const int id = l.idAndText(text);
+    ControlState& s = l.control(id);
+    if (!isList(s)) l.refuse(l.what + ": control " + std::to_string(id) + " is not a list");
+    int index = -1;
+    for (std::size_t i = 0; i < s.items.size(); ++i)
+        if (s.items[i] == text) index = static_cast<int>(i);
+    if (index < 0)
+        l.refuse(l.what + ": list " + std::to_string(id) + " holds no item \"" + text + "\"");
+    s.curSel = index;
+    s.text = s.items[static_cast<std::size_t>(index)];
+    l.dialog.SendCommand(id, CBN_SELCHANGE);
+}
+
+// "type ID TEXT": an edit box's or a combo box's text.
+void typeText(const DialogLine& l) {
+    std::string text;
+    const int id = l.idAndText(text);
+    ControlState& s = l.control(id);
+    if (s.kind == ControlKind::Edit) {
+        s.text = text;
+        l.dialog.SendCommand(id, EN_CHANGE);
+    } else if (s.kind == ControlKind::DropDownCombo) {
+        s.text = text;
+        s.curSel = -1;
+        for (std::size_t i = 0; i < s.items.size(); ++i)
+            if (s.items[i] == text) s.curSel = static_cast<int>(i);
+        l.dialog.SendCommand(id, CBN_EDITCHANGE);
+    } else {
+        l.refuse(l.what + ": control " + std::to_string(id) + " takes no typing");
+    }
+}
+
+// "key enter" and "key esc": the dialog sees the key first; Esc cancels,
+// Enter presses the enabled default button, else OK.
+void pressKey(const DialogLine& l) {
+    const UINT vk = l.rest == "enter" ? VK_RETURN : l.rest == "esc" ? VK_ESCAPE : 0;
+    if (!vk) l.refuse(l.what + ": keys are enter and esc");
+    MSG msg{l.dialog.GetSafeHwnd(), WM_KEYDOWN, vk, 0};
+    if (l.dialog.PreTranslateMessage(&msg)) return;
+    if (vk == VK_ESCAPE) {
+        l.dialog.SendCommand(IDCANCEL, BN_CLICKED);
+        return;
+    }
+    for (const auto& c : l.dialog.Controls())
+        if (c.kind == ControlKind::DefPushButton && c.enabled) {
+            l.dialog.SendCommand(c.id, BN_CLICKED);
+            return;
+        }
+    l.dialog.SendCommand(IDOK, BN_CLICKED);
+}
+
+}  // namespace
+
 void ScriptDialogBackend::apply(CDialog& dialog, const std::string& rawLine, Console& console) {
     const std::string line = trim(rawLine);
-    const std::string what = "input to " + dialogTitle(dialog);
     std::istringstream in(line);
     std::string verb;
     in >> verb;
     std::string rest;
     std::getline(in, rest);
-    rest = trim(rest);
-
-    auto control = [&](int needId) -> ControlState* {
-        ControlState* s = dialog.FindControl(needId);
-        if (!s) console.misfit(rawLine, what + ": it has no control " + std::to_string(needId));
-        if (!s->enabled)
-            console.misfit(rawLine, what + ": control " + std::to_string(needId) + " is disabled");
-        return s;
-    };
-    auto idAndText = [&](std::string& text) {
-        std::istringstream r(rest);
-        int id = 0;
-        if (!(r >> id)) console.misfit(rawLine, what + ": a control number is missing");
-        std::getline(r, text);
-        text = trim(text);
-        return id;
-    };
+    const DialogLine l{dialog, rawLine, console, "input to " + dialogTitle(dialog), trim(rest)};
 
     if (verb == "show") {
         console.show(describe(dialog));
         return;
     }
     if (verb == "click" || verb == "check" || verb == "dropdown") {
-        std::string extra;
-        const int id = idAndText(extra);
-        ControlState* s = control(id);
-        if (verb == "dropdown") {
-            if (s->kind != ControlKind::DropDownList && s->kind != ControlKind::DropDownCombo)
-                console.misfit(rawLine,
-                                what + ": control " + std::to_string(id) + " is not a list");
-            dialog.SendCommand(id, CBN_DROPDOWN);
-            return;
-        }
-        if (s->kind == ControlKind::RadioButton) {
-            checkRadio(dialog, id);
-        } else if (s->kind == ControlKind::CheckBox) {
-            s->checked = !s->checked;
-        } else if (s->kind != ControlKind::PushButton && s->kind != ControlKind::DefPushButton) {
-            console.misfit(rawLine,
-                            what + ": control " + std::to_string(id) + " cannot be clicked");
-        }
-        dialog.SendCommand(id, BN_CLICKED);
+        clickControl(l, verb == "dropdown");
         return;
     }
     if (verb == "select") {
-        std::string text;
-        const int id = idAndText(text);
-        ControlState* s = control(id);
-        if (s->kind != ControlKind::DropDownList && s->kind != ControlKind::DropDownCombo)
-            console.misfit(rawLine, what + ": control " + std::to_string(id) + " is not a list");
-        int index = -1;
-        for (std::size_t i = 0; i < s->items.size(); ++i)
-            if (s->items[i] == text) index = static_cast<int>(i);
-        if (index < 0)
-            console.misfit(
-                rawLine, what + ": list " + std::to_string(id) + " holds no item \"" + text + "\"");
-        s->curSel = index;
-        s->text = s->items[static_cast<std::size_t>(index)];
-        dialog.SendCommand(id, CBN_SELCHANGE);
+        selectItem(l);
         return;
     }
     if (verb == "type") {
-        std::string text;
-        const int id = idAndText(text);
-        ControlState* s = control(id);
-        if (s->kind == ControlKind::Edit) {
-            s->text = text;
-            dialog.SendCommand(id, EN_CHANGE);
-        } else if (s->kind == ControlKind::DropDownCombo) {
-            s->text = text;
-            s->curSel = -1;
-            for (std::size_t i = 0; i < s->items.size(); ++i)
-                if (s->items[i] == text) s->curSel = static_cast<int>(i);
-            dialog.SendCommand(id, CBN_EDITCHANGE);
-        } else {
-            console.misfit(rawLine, what + ": control " + std::to_string(id) + " takes no typing");
-        }
+        typeText(l);
         return;
     }
     if (verb == "rclick") {
@@ -190,36 +241,23 @@ void ScriptDialogBackend::apply(CDialog& dialog, const std::string& rawLine, Con
         return;
     }
     if (verb == "key") {
-        const UINT vk = rest == "enter" ? VK_RETURN : rest == "esc" ? VK_ESCAPE : 0;
-        if (!vk) console.misfit(rawLine, what + ": keys are enter and esc");
-        MSG msg{dialog.GetSafeHwnd(), WM_KEYDOWN, vk, 0};
-        if (dialog.PreTranslateMessage(&msg)) return;
-        if (vk == VK_ESCAPE) {
-            dialog.SendCommand(IDCANCEL, BN_CLICKED);
-            return;
-        }
-        for (const auto& c : dialog.Controls())
-            if (c.kind == ControlKind::DefPushButton && c.enabled) {
-                dialog.SendCommand(c.id, BN_CLICKED);
-                return;
-            }
-        dialog.SendCommand(IDOK, BN_CLICKED);
+        pressKey(l);
         return;
     }
     if (verb == "menu") {
         for (const auto& [text, command] : dialog.SystemMenu())
-            if (!text.empty() && text == rest) {
+            if (!text.empty() && text == l.rest) {
                 dialog.SendSysCommand(command);
                 return;
             }
-        console.misfit(rawLine, what + ": its window menu has no item \"" + rest + "\"");
+        l.refuse(l.what + ": its window menu has no item \"" + l.rest + "\"");
     }
     if (verb == "close") {
-        if (!dialog.HasCloseBox()) console.misfit(rawLine, what + ": the dialog has no close box");
+        if (!dialog.HasCloseBox()) l.refuse(l.what + ": the dialog has no close box");
         dialog.SendSysCommand(0xF060);
         return;
     }
-    console.misfit(rawLine, what);
+    l.refuse(l.what);
 }
 
 int ScriptDialogBackend::ShowMessageBox(const std::string& text, const std::string& caption,

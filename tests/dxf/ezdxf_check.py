@@ -11,18 +11,7 @@ Exits 77 (skipped) when ezdxf is not installed.
 import math
 import sys
 
-try:
-    import ezdxf
-except ImportError:
-    print("ezdxf is not installed: skipped")
-    sys.exit(77)
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
+from ezdxf_support import check, ezdxf, failures, report
 
 
 def audit(path):
@@ -114,7 +103,4 @@ if __name__ == "__main__":
         make(sys.argv[2])
         sys.exit(0)
     audit(sys.argv[2])
-    for f in failures:
-        print("FAIL:", f)
-    print("ezdxf check:", "failed" if failures else "passed")
-    sys.exit(1 if failures else 0)
+    sys.exit(report("ezdxf check"))

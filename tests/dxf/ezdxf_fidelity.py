@@ -20,20 +20,7 @@ import re
 import subprocess
 import sys
 
-try:
-    import ezdxf
-    from ezdxf import recover
-    from ezdxf.enums import TextEntityAlignment
-except ImportError:
-    print("ezdxf is not installed: skipped")
-    sys.exit(77)
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
+from ezdxf_support import TextEntityAlignment, check, ezdxf, failures, recover, report
 
 
 def make(version, path):
@@ -268,10 +255,7 @@ def main():
         print(f"our host could not open and save it: {run.stderr.strip()}")
         return 1
     compare(original, saved)
-    for f in failures:
-        print("FAIL:", f)
-    print("fidelity:", "failed" if failures else "passed")
-    return 1 if failures else 0
+    return report("fidelity")
 
 
 if __name__ == "__main__":

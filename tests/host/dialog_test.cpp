@@ -85,7 +85,7 @@ private:
     bool swallow_;
 };
 
-class DialogTest : public ::testing::Test {
+class Dialog : public ::testing::Test {
 protected:
     void SetUp() override {
         AfxRegisterModuleResources(TestModule(), &TestResources());
@@ -94,7 +94,7 @@ protected:
     void TearDown() override { AfxUnregisterModuleResources(TestModule()); }
 };
 
-TEST_F(DialogTest, HandlersRunAndDataIsExchangedAtOk) {
+TEST_F(Dialog, HandlersRunAndDataIsExchangedAtOk) {
     ScriptedHost h("click 30\n");  // disabled until a list item is picked
     TestDialog d(false);
     EXPECT_THROW(d.DoModal(), host::ScriptError);
@@ -109,7 +109,7 @@ TEST_F(DialogTest, HandlersRunAndDataIsExchangedAtOk) {
     EXPECT_NE(h2.transcript().find("[dialog 500 \"Test\" opens]"), std::string::npos);
 }
 
-TEST_F(DialogTest, ValidationKeepsTheDialogOpen) {
+TEST_F(Dialog, ValidationKeepsTheDialogOpen) {
     ScriptedHost h(
         "type 20 0.05\nclick 1\nok\ntype 20 x\nclick 1\nok\ntype 20 1e39\nclick 1\nok\n"
         "type 20 10\nclick 1\n");
@@ -133,7 +133,7 @@ private:
     std::function<void(CDataExchange*)> exchange_;
 };
 
-TEST_F(DialogTest, ValidationMessagesSpeakChineseWithPlainNumbers) {
+TEST_F(Dialog, ValidationMessagesSpeakChineseWithPlainNumbers) {
     float f = 0;
     double d = 0;
     int i = 0;
@@ -197,7 +197,7 @@ private:
     void OnAny() { EndDialog(IDCANCEL); }
 };
 
-TEST_F(DialogTest, ControlNumbersTheTemplateLacksStopTheDialog) {
+TEST_F(Dialog, ControlNumbersTheTemplateLacksStopTheDialog) {
     struct Case {
         const char* what;
         std::function<INT_PTR()> run;
@@ -235,7 +235,7 @@ TEST_F(DialogTest, ControlNumbersTheTemplateLacksStopTheDialog) {
     EXPECT_EQ(MappingDialog(IDCANCEL).DoModal(), IDCANCEL);
 }
 
-TEST_F(DialogTest, SwallowedKeysDoNothing) {
+TEST_F(Dialog, SwallowedKeysDoNothing) {
     ScriptedHost h("key enter\nkey esc\ntype 20 1\nclick 1\n");
     TestDialog d(true);
     EXPECT_EQ(d.DoModal(), IDOK);
@@ -244,7 +244,7 @@ TEST_F(DialogTest, SwallowedKeysDoNothing) {
     EXPECT_EQ(d2.DoModal(), IDCANCEL);
 }
 
-TEST_F(DialogTest, RadioButtonsCheckWithinTheirGroup) {
+TEST_F(Dialog, RadioButtonsCheckWithinTheirGroup) {
     ScriptedHost h("click 11\nclick 13\nclick 12\nshow\ntype 20 1\nclick 1\n");
     TestDialog d(false);
     d.DoModal();
@@ -254,7 +254,7 @@ TEST_F(DialogTest, RadioButtonsCheckWithinTheirGroup) {
     EXPECT_NE(t.find("13 radio \"three\" checked"), std::string::npos) << t;
 }
 
-TEST_F(DialogTest, MessageBoxAndFileDialogAnswers) {
+TEST_F(Dialog, MessageBoxAndFileDialogAnswers) {
     ScriptedHost h("yes\nno\nok\nfile /tmp/new\ncancel\nmaybe\n");
     EXPECT_EQ(AfxMessageBox("Overwrite?", MB_YESNO), IDYES);
     EXPECT_EQ(MessageBox(nullptr, "Again?", "Cap", MB_YESNO), IDNO);
@@ -267,7 +267,7 @@ TEST_F(DialogTest, MessageBoxAndFileDialogAnswers) {
     EXPECT_NE(h.transcript().find("[message box \"Cap\": Again?]"), std::string::npos);
 }
 
-TEST_F(DialogTest, NumericComboNormalises) {
+TEST_F(Dialog, NumericComboNormalises) {
     bool ok = false;
     EXPECT_EQ(CAcUiNumericComboBox::Normalize(" 100.0 ", &ok), "100");
     EXPECT_TRUE(ok);

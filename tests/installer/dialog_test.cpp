@@ -30,41 +30,41 @@ TEST_F(InstallerChoice, OnlyAPathToAcadExeIsTaken) {
     };
     const std::vector<Case> cases = {
         {"nothing chosen yet", {}, 0, "", false},
-        {"a valid choice", {"click 1001", "file " + valid}, 0, valid, true},
+        {"a valid choice", {Click(IDC_BROWSE), "file " + valid}, 0, valid, true},
         {"file name in capitals",
-         {"click 1001", "file " + (host / "ACAD.EXE").string(), "ok"},
+         {Click(IDC_BROWSE), "file " + (host / "ACAD.EXE").string(), "ok"},
          1,
          "",
          false},
         {"file name in mixed case",
-         {"click 1001", "file " + (host / "Acad.exe").string(), "ok"},
+         {Click(IDC_BROWSE), "file " + (host / "Acad.exe").string(), "ok"},
          1,
          "",
          false},
         {"a name ending in acad.exe",
-         {"click 1001", "file " + (host / "myacad.exe").string(), "ok"},
+         {Click(IDC_BROWSE), "file " + (host / "myacad.exe").string(), "ok"},
          1,
          "",
          false},
         {"another program",
-         {"click 1001", "file " + (host / "cadhost.exe").string(), "ok"},
+         {Click(IDC_BROWSE), "file " + (host / "cadhost.exe").string(), "ok"},
          1,
          "",
          false},
-        {"a bare name without a folder", {"click 1001", "file acad.exe", "ok"}, 1, "", false},
-        {"cancelled with nothing chosen", {"click 1001", "cancel", "ok"}, 1, "", false},
+        {"a bare name without a folder", {Click(IDC_BROWSE), "file acad.exe", "ok"}, 1, "", false},
+        {"cancelled with nothing chosen", {Click(IDC_BROWSE), "cancel", "ok"}, 1, "", false},
         {"name without extension gets exe",
-         {"click 1001", "file " + (host / "acad").string()},
+         {Click(IDC_BROWSE), "file " + (host / "acad").string()},
          0,
          valid,
          true},
         {"cancelled after a valid choice",
-         {"click 1001", "file " + valid, "click 1001", "cancel"},
+         {Click(IDC_BROWSE), "file " + valid, Click(IDC_BROWSE), "cancel"},
          0,
          valid,
          true},
         {"refused after a valid choice",
-         {"click 1001", "file " + valid, "click 1001",
+         {Click(IDC_BROWSE), "file " + valid, Click(IDC_BROWSE),
           "file " + (root / "other" / "ACAD.EXE").string(), "ok"},
          1,
          valid,
@@ -73,15 +73,17 @@ TEST_F(InstallerChoice, OnlyAPathToAcadExeIsTaken) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto lines = c.lines;
-        lines.insert(lines.end(), {"show", "click 1"});
+        lines.insert(lines.end(), {"show", Click(IDOK)});
         const DialogRun r = RunInstaller(lines);
         EXPECT_EQ(r.error, "");
         EXPECT_EQ(r.unusedLines, 0);
         EXPECT_EQ(r.Count(Box(kMustChoose)), c.refusals) << r.transcript;
         EXPECT_EQ(r.Count("[message box"), c.refusals);
         const std::string listing = LastListing(r);
-        EXPECT_NE(listing.find("1000 edit \"" + c.edit + "\"\n"), std::string::npos) << listing;
-        EXPECT_NE(listing.find(std::string("1003 button \"开始安装\"") +
+        EXPECT_NE(listing.find(ui::listed(IDC_ACADPATH, "edit \"") + c.edit + "\"\n"),
+                  std::string::npos)
+            << listing;
+        EXPECT_NE(listing.find(ui::listed(IDC_INSTALL, "button \"开始安装\"") +
                                (c.installEnabled ? "\n" : " disabled\n")),
                   std::string::npos)
             << listing;
@@ -96,9 +98,9 @@ TEST_F(InstallerChoice, RefusedChoiceDoesNotRedirectTheInstallation) {
     const fs::path other = root / "other";
     fs::create_directories(other);
     const DialogRun r =
-        RunInstaller({"click 1001", "file " + (host / "acad.exe").string(), "click 1001",
+        RunInstaller({Click(IDC_BROWSE), "file " + (host / "acad.exe").string(), Click(IDC_BROWSE),
                       "file " + (other / "ACAD.EXE").string(), "ok",
-                      "type 1000 " + (other / "acad.exe").string(), "click 1003", "ok"});
+                      Type(IDC_ACADPATH, (other / "acad.exe").string()), Click(IDC_INSTALL), "ok"});
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.unusedLines, 0);
     EXPECT_TRUE(r.Shows(Box(kMustChoose)));
@@ -108,12 +110,12 @@ TEST_F(InstallerChoice, RefusedChoiceDoesNotRedirectTheInstallation) {
 }
 
 TEST_F(InstallerDialog, OpensWithItsCaptionAndWindowMenu) {
-    const DialogRun r = RunInstaller({"show", "click 1"});
+    const DialogRun r = RunInstaller({"show", Click(IDOK)});
     EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(r.Shows("[dialog 102 \"Ductora安装程序\" opens]"));
-    EXPECT_TRUE(r.Shows("  1001 button \"文件选择\"\n"));
-    EXPECT_TRUE(r.Shows("  1 default-button \"退出\"\n"));
-    EXPECT_TRUE(r.Shows("[dialog 102 closes: OK]"));
+    EXPECT_TRUE(r.Shows(ui::dialog(IDD_TESHIN_DIALOG) + "\"Ductora安装程序\" opens]"));
+    EXPECT_TRUE(r.Shows("  " + ui::listed(IDC_BROWSE, "button \"文件选择\"\n")));
+    EXPECT_TRUE(r.Shows("  " + ui::listed(IDOK, "default-button \"退出\"\n")));
+    EXPECT_TRUE(r.Shows(ui::dialog(IDD_TESHIN_DIALOG) + "closes: OK]"));
     EXPECT_EQ(r.unusedLines, 0);
 }
 
@@ -124,17 +126,20 @@ TEST_F(InstallerDialog, EndsOnlyThroughItsButtonsOrCloseBox) {
     struct Case {
         const char* what;
         std::vector<std::string> lines;
-        const char* ending;
+        std::string ending;
     };
     const std::vector<Case> cases = {
-        {"退出", {"key enter", "key esc", "click 1"}, "[dialog 102 closes: OK]"},
-        {"close box", {"key esc", "close"}, "[dialog 102 closes: cancelled]"},
+        {"退出",
+         {"key enter", "key esc", Click(IDOK)},
+         ui::dialog(IDD_TESHIN_DIALOG) + "closes: OK]"},
+        {"close box", {"key esc", "close"}, ui::dialog(IDD_TESHIN_DIALOG) + "closes: cancelled]"},
         {"about box, then 退出",
-         {"menu 关于 Teshin(&A)...", "key enter", "key esc", "click 1", "key enter", "click 1"},
-         "[dialog 100 closes: OK]\n> key enter\n> click 1\n[dialog 102 closes: OK]"},
+         {"menu 关于 Teshin(&A)...", "key enter", "key esc", Click(IDOK), "key enter", Click(IDOK)},
+         ui::dialog(IDD_ABOUTBOX) + "closes: OK]\n> key enter\n> " + Click(IDOK) + "\n" +
+             ui::dialog(IDD_TESHIN_DIALOG) + "closes: OK]"},
         {"退出 after a valid choice",
-         {"click 1001", "file " + (host / "acad.exe").string(), "key enter", "click 1"},
-         "[dialog 102 closes: OK]"},
+         {Click(IDC_BROWSE), "file " + (host / "acad.exe").string(), "key enter", Click(IDOK)},
+         ui::dialog(IDD_TESHIN_DIALOG) + "closes: OK]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,9 +152,10 @@ TEST_F(InstallerDialog, EndsOnlyThroughItsButtonsOrCloseBox) {
         EXPECT_FALSE(fs::exists(host / "acad.rx"));
         EXPECT_FALSE(fs::exists(host / "velmo"));
     }
-    const DialogRun about = RunInstaller({"menu 关于 Teshin(&A)...", "show", "click 1", "click 1"});
-    EXPECT_TRUE(about.Shows("[dialog 100 \"关于 Teshin\" opens]"));
-    EXPECT_TRUE(about.Shows("  1 default-button \"确定\"\n"));
+    const DialogRun about =
+        RunInstaller({"menu 关于 Teshin(&A)...", "show", Click(IDOK), Click(IDOK)});
+    EXPECT_TRUE(about.Shows(ui::dialog(IDD_ABOUTBOX) + "\"关于 Teshin\" opens]"));
+    EXPECT_TRUE(about.Shows("  " + ui::listed(IDOK, "default-button \"确定\"\n")));
 }
 
 }  // namespace

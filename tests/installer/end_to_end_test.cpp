@@ -2,6 +2,7 @@
 // fresh host folder, the host started from there loads it through acad.rx,
 // loads its menu and draws a short route.
 #include "installer_fixture.h"
+#include "resources/resource.h"
 
 namespace teshin::test {
 namespace {
@@ -52,9 +53,11 @@ TEST_F(InstallerEndToEnd, InstalledAddOnDrawsARouteOnItsLayer) {
 
     // velmo, then KELDA: bore 100, start, scale 1:100 for the new drawing,
     // a leg from (0,0) to (1000,0) bending north, Esc.
-    const fs::path route = WriteScript(
-        root / "route.scr", {"velmo", "KELDA", "select 17003 100", "click 17000", "type 17067 100",
-                             "click 1", "0,0", "1000,0", "1000,500", "ESC"});
+    const fs::path route =
+        WriteScript(root / "route.scr",
+                    {"velmo", "KELDA", Select(kelda::IDC_KELDA_BORE, "100"),
+                     Click(kelda::IDC_KELDA_START), Type(kelda::IDC_INPUTSCALE_SCALE, "100"),
+                     Click(IDOK), "0,0", "1000,0", "1000,500", "ESC"});
     const fs::path drawing = real / "route.dxf";
     const ProcessResult cad = RunProgram(
         {(real / "acad.exe").string(), "--save", drawing.string(), route.string()}, {}, root);
@@ -63,7 +66,7 @@ TEST_F(InstallerEndToEnd, InstalledAddOnDrawsARouteOnItsLayer) {
     EXPECT_NE(cad.out.find((real / "support" / "velmo.mnu").string()), std::string::npos)
         << "the menu comes from the host's support folder\n"
         << cad.out;
-    EXPECT_NE(cad.out.find("[dialog 17000 "), std::string::npos) << cad.out;
+    EXPECT_NE(cad.out.find(ui::dialog(kelda::IDD_KELDA)), std::string::npos) << cad.out;
     ASSERT_TRUE(fs::exists(drawing)) << cad.out << cad.err;
     EXPECT_GT(EntitiesOnLayer(ReadBytes(drawing), "kdpipe"), 0);
 

@@ -27,7 +27,8 @@ TEST_F(InstallerCopy, InstallsModuleDataAndMenuOverOldCopies) {
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.unusedLines, 0);
     EXPECT_EQ(r.Count("[message box"), 1);
-    EXPECT_TRUE(r.Shows(Box(kDone) + "\n> ok\n[dialog 102 closes: OK]")) << r.transcript;
+    EXPECT_TRUE(r.Shows(Box(kDone) + "\n> ok\n" + ui::dialog(IDD_TESHIN_DIALOG) + "closes: OK]"))
+        << r.transcript;
 
     for (const auto& name : DistributionFiles())
         EXPECT_EQ(ReadBytes(host / "velmo" / name), ReadBytes(dist / name)) << name;

@@ -22,8 +22,10 @@
 #include "Teshin.h"
 #include "TeshinDlg.h"
 #include "acad/appmain.h"
+#include "dialog_script.h"
 #include "host/script_dialogs.h"
 #include "host/script_input.h"
+#include "resource.h"
 
 namespace teshin::test {
 
@@ -83,6 +85,15 @@ struct DialogRun {
         return n;
     }
 };
+
+/// Script lines, one to an element, working a dialog's controls by id.
+inline std::string Click(int id) { return "click " + std::to_string(id); }
+inline std::string Select(int id, const std::string& item) {
+    return "select " + std::to_string(id) + " " + item;
+}
+inline std::string Type(int id, const std::string& text) {
+    return "type " + std::to_string(id) + " " + text;
+}
 
 /// A message box of the installer as the transcript shows it.
 inline std::string Box(const std::string& text) {
@@ -161,9 +172,10 @@ protected:
     /// the program, a failure message leaves the dialog to 退出.
     std::vector<std::string> InstallInto(const fs::path& hostFolder,
                                          bool expectFailure = false) const {
-        std::vector<std::string> lines{"click 1001", "file " + (hostFolder / "acad.exe").string(),
-                                       "click 1003", "ok"};
-        if (expectFailure) lines.push_back("click 1");
+        std::vector<std::string> lines{Click(IDC_BROWSE),
+                                       "file " + (hostFolder / "acad.exe").string(),
+                                       Click(IDC_INSTALL), "ok"};
+        if (expectFailure) lines.push_back(Click(IDOK));
         return lines;
     }
 

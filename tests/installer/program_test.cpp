@@ -76,10 +76,14 @@ TEST_F(InstallerProgram, ScriptAndArgumentErrorsStopTheProgram) {
         std::string stderrHolds;
     };
     const std::vector<Case> cases = {
-        {"input runs out", {"click 1001"}, {}, 1, "line 2: input ran out"},
-        {"a disabled button", {"show", "click 1003"}, {}, 1, "line 2: \"click 1003\" does not fit"},
+        {"input runs out", {Click(IDC_BROWSE)}, {}, 1, "line 2: input ran out"},
+        {"a disabled button",
+         {"show", Click(IDC_INSTALL)},
+         {},
+         1,
+         "line 2: \"" + Click(IDC_INSTALL) + "\" does not fit"},
         {"a wrong answer to a message box",
-         {"click 1001", "cancel", "yes"},
+         {Click(IDC_BROWSE), "cancel", "yes"},
          {},
          1,
          "line 3: \"yes\" does not fit"},
@@ -105,8 +109,8 @@ TEST_F(InstallerProgram, ScriptAndArgumentErrorsStopTheProgram) {
 }
 
 TEST_F(InstallerProgram, ReadsStandardInputAndKeepsALog) {
-    const std::vector<std::string> lines = {"click 1001", "file " + (host / "acad.exe").string(),
-                                            "click 1"};
+    const std::vector<std::string> lines = {Click(IDC_BROWSE),
+                                            "file " + (host / "acad.exe").string(), Click(IDOK)};
     std::string text;
     for (const auto& l : lines) text += l + "\n";
     const fs::path log = root / "setup.log";

@@ -2,6 +2,8 @@
 // and an in-process host driven by a script.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -74,5 +76,22 @@ std::filesystem::path makeHostFolder(const std::filesystem::path& root);
 
 /// Index of the first line equal to what at or after from; -1 if none.
 int findLine(const std::vector<std::string>& lines, const std::string& what, int from = 0);
+
+/// A test with a host folder for the add-on in a fresh folder, running the
+/// host program there.
+class HostFolderTest : public ::testing::Test {
+protected:
+    HostFolderTest() : hostDir_(makeHostFolder(dir_.path())) {}
+
+    /// Runs the host program on the host folder with further arguments.
+    RunResult run(const std::string& script, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args{"--program-dir", hostDir_.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runCadhost(script, args, dir_.path());
+    }
+
+    TempDir dir_;
+    std::filesystem::path hostDir_;
+};
 
 }  // namespace testing_support

@@ -206,6 +206,10 @@ private:
     std::chrono::steady_clock::time_point now() const;
     void registerEditCommands();
     void registerViewCommands();
+    /// Makes d the drawing in hand: a command under way goes on in it, and
+    /// what belonged to the old drawing (erased objects, selection, views)
+    /// is forgotten.
+    void adoptDrawing(std::unique_ptr<Drawing> d);
     int runGrouped(const std::string& name, const std::function<int()>& body);
 
     std::unique_ptr<UserInput> input_;

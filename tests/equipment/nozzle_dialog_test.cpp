@@ -3,13 +3,17 @@
 // that refuses or ends the dialog.
 #include <gtest/gtest.h>
 
+#include "addon_resources.h"
+#include "dialog_script.h"
 #include "equipment/cnozzledlg.h"
+#include "resources/resource.h"
 #include "resources/resources.h"
 #include "routing/bores.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+using namespace kelda;
 
 namespace {
 
@@ -23,12 +27,13 @@ const std::string kSnapsOff = "\"-osnap\" \"off\"";
 /// presses 确定.
 std::string ChooseNozzle(const std::string& bore, const std::string& a,
                          const std::string& pressure) {
-    return "click 17068\nselect 17003 " + bore + "\ntype 17067 " + a + "\nselect 17011 " +
-           pressure + "\nclick 17004\n";
+    return ui::click(IDC_NOZZLE_NOZZLE) + ui::select(IDC_NOZZLE_BORE, bore) +
+           ui::type(IDC_NOZZLE_DIM_A, a) + ui::select(IDC_NOZZLE_PRESSURE, pressure) +
+           ui::click(IDC_NOZZLE_OK);
 }
 
 /// Ends a dialog still open: 立式容器 sets A to 0, which 确定 refuses.
-const std::string kEndDialog = "click 17069\nclick 17004\nok\n";
+const std::string kEndDialog = ui::click(IDC_NOZZLE_VESSEL) + ui::click(IDC_NOZZLE_OK) + "ok\n";
 
 struct Outcome {
     INT_PTR result = 0;
@@ -38,16 +43,9 @@ struct Outcome {
     std::string currentLayer;
 };
 
-class NozzleDialog : public ::testing::Test {
+class NozzleDialog : public AddOnDialogTest {
 protected:
-    void SetUp() override {
-        static int token;
-        module_ = reinterpret_cast<HINSTANCE>(&token);
-        AfxRegisterModuleResources(module_, &kelda::Resources());
-        AfxSetResourceHandle(module_);
-        hostDir_ = makeHostFolder(dir_.path());
-    }
-    void TearDown() override { AfxUnregisterModuleResources(module_); }
+    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
 
     Outcome run(const std::string& script, const Commands& prepare = {}) {
         ScriptedHost h(script, (hostDir_ / "acad.exe").string());
@@ -65,14 +63,13 @@ protected:
         return o;
     }
 
-    HINSTANCE module_ = nullptr;
     TempDir dir_;
     fs::path hostDir_;
 };
 
 /// The n-th dialog listing of a transcript ("show"), without its head line.
 std::string Listing(const std::string& t, int n) {
-    const std::string head = "[dialog 17056 \"";
+    const std::string head = ui::dialog(IDD_NOZZLE) + "\"";
     for (std::size_t at = t.find(head); at != std::string::npos; at = t.find(head, at + 1)) {
         const std::size_t eol = t.find('\n', at);
         if (eol == std::string::npos || t.compare(eol - 2, 2, "\"]") != 0) continue;  // "opens]"
@@ -85,65 +82,88 @@ std::string Listing(const std::string& t, int n) {
 }
 
 TEST_F(NozzleDialog, OpensWithOnlyTheModesEnabledAndSwallowsEnterAndEsc) {
-    const Outcome o = run("show\nkey enter\nkey esc\nclick 17069\nshow\nclick 17004\nok\n");
+    const Outcome o = run("show\nkey enter\nkey esc\n" + ui::click(IDC_NOZZLE_VESSEL) + "show\n" +
+                          ui::click(IDC_NOZZLE_OK) + "ok\n");
     const std::string first = Listing(o.transcript, 0);
     std::string bores;
     for (const char* b : kStdBores) bores += (bores.empty() ? "" : ", ") + std::string(b);
     for (const std::string& line :
-         Lines{"17068 radio \"管嘴\"\n", "17069 radio \"立式容器\"\n",
-               "17003 list \"\" disabled items [" + bores + "] sel -1\n",
-               "17067 edit \"0\" disabled\n",
-               "17011 combo \"\" disabled items [150LB, 300LB, 600LB] sel -1\n",
-               "17004 button \"确定\" disabled\n"})
+         Lines{ui::listed(IDC_NOZZLE_NOZZLE, "radio \"管嘴\"\n"),
+               ui::listed(IDC_NOZZLE_VESSEL, "radio \"立式容器\"\n"),
+               ui::listed(IDC_NOZZLE_BORE, "list \"\" disabled items [") + bores + "] sel -1\n",
+               ui::listed(IDC_NOZZLE_DIM_A, "edit \"0\" disabled\n"),
+               ui::listed(IDC_NOZZLE_PRESSURE,
+                          "combo \"\" disabled items [150LB, 300LB, 600LB] sel -1\n"),
+               ui::listed(IDC_NOZZLE_OK, "button \"确定\" disabled\n")})
         EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
-    EXPECT_NE(o.transcript.find(std::string("[dialog 17056 \"") + kelda::kCaption + "\" opens]"),
+    EXPECT_NE(o.transcript.find(ui::dialog(IDD_NOZZLE) + "\"" + kelda::kCaption + "\" opens]"),
               std::string::npos)
         << o.transcript;
 
     // 立式容器 writes 0 into A, which counts as a change and enables 确定 at once ...
     const std::string vessel = Listing(o.transcript, 1);
-    EXPECT_NE(vessel.find("17067 edit \"0\"\n"), std::string::npos) << vessel;
-    EXPECT_NE(vessel.find("17004 button \"确定\"\n"), std::string::npos) << vessel;
+    EXPECT_NE(vessel.find(ui::listed(IDC_NOZZLE_DIM_A, "edit \"0\"\n")), std::string::npos)
+        << vessel;
+    EXPECT_NE(vessel.find(ui::listed(IDC_NOZZLE_OK, "button \"确定\"\n")), std::string::npos)
+        << vessel;
     // ... and 确定 then refuses A = 0 and ends the dialog without drawing.
     EXPECT_NE(o.transcript.find("[message box \"Ductora V1.0\": 尺寸A不应<=0!]"), std::string::npos)
         << o.transcript;
-    EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos);
+    EXPECT_NE(o.transcript.find(ui::dialog(IDD_NOZZLE) + "closes: cancelled]"), std::string::npos);
     EXPECT_EQ(o.result, IDCANCEL);
     EXPECT_TRUE(o.calls.empty());
 }
 
 TEST_F(NozzleDialog, NozzleControlsEnableInTurnAndStayEnabled) {
     // Out of turn, each of these meets a disabled control.
-    for (const char* script :
-         {"click 17004\n", "select 17003 100\n", "click 17068\ntype 17067 300\n",
-          "click 17068\nselect 17003 100\nselect 17011 150LB\n",
-          "click 17068\nselect 17003 100\ntype 17067 300\nclick 17004\n"})
+    for (const std::string& script :
+         {ui::click(IDC_NOZZLE_OK), ui::select(IDC_NOZZLE_BORE, "100"),
+          ui::click(IDC_NOZZLE_NOZZLE) + ui::type(IDC_NOZZLE_DIM_A, "300"),
+          ui::click(IDC_NOZZLE_NOZZLE) + ui::select(IDC_NOZZLE_BORE, "100") +
+              ui::select(IDC_NOZZLE_PRESSURE, "150LB"),
+          ui::click(IDC_NOZZLE_NOZZLE) + ui::select(IDC_NOZZLE_BORE, "100") +
+              ui::type(IDC_NOZZLE_DIM_A, "300") + ui::click(IDC_NOZZLE_OK)})
         EXPECT_THROW(run(script), host::ScriptError) << script;
 
     const Outcome o =
-        run("click 17068\nshow\nselect 17003 100\nshow\ntype 17067 300\nshow\nselect 17011 "
-            "300LB\nshow\n"
-            "click 17069\nshow\nclick 17068\nshow\nclick 17004\nok\n");
+        run(ui::click(IDC_NOZZLE_NOZZLE) + "show\n" + ui::select(IDC_NOZZLE_BORE, "100") +
+            "show\n" + ui::type(IDC_NOZZLE_DIM_A, "300") + "show\n" +
+            ui::select(IDC_NOZZLE_PRESSURE, "300LB") + "show\n" + ui::click(IDC_NOZZLE_VESSEL) +
+            "show\n" + ui::click(IDC_NOZZLE_NOZZLE) + "show\n" + ui::click(IDC_NOZZLE_OK) + "ok\n");
     struct Step {
         const char* after;
         Lines expected;
     };
     const std::vector<Step> steps = {
         {"管嘴",
-         {"17068 radio \"管嘴\" checked\n", "17003 list \"\" items", "17067 edit \"0\" disabled\n",
-          "17011 combo \"\" disabled", "17004 button \"确定\" disabled\n"}},
+         {ui::listed(IDC_NOZZLE_NOZZLE, "radio \"管嘴\" checked\n"),
+          ui::listed(IDC_NOZZLE_BORE, "list \"\" items"),
+          ui::listed(IDC_NOZZLE_DIM_A, "edit \"0\" disabled\n"),
+          ui::listed(IDC_NOZZLE_PRESSURE, "combo \"\" disabled"),
+          ui::listed(IDC_NOZZLE_OK, "button \"确定\" disabled\n")}},
         {"bore",
-         {"17003 list \"100\" items", "] sel 11\n", "17067 edit \"0\"\n",
-          "17011 combo \"\" disabled", "17004 button \"确定\" disabled\n"}},
+         {ui::listed(IDC_NOZZLE_BORE, "list \"100\" items"), "] sel 11\n",
+          ui::listed(IDC_NOZZLE_DIM_A, "edit \"0\"\n"),
+          ui::listed(IDC_NOZZLE_PRESSURE, "combo \"\" disabled"),
+          ui::listed(IDC_NOZZLE_OK, "button \"确定\" disabled\n")}},
         {"A",
-         {"17067 edit \"300\"\n", "17011 combo \"\" items", "17004 button \"确定\" disabled\n"}},
-        {"pressure", {"17011 combo \"300LB\" items", "17004 button \"确定\"\n"}},
+         {ui::listed(IDC_NOZZLE_DIM_A, "edit \"300\"\n"),
+          ui::listed(IDC_NOZZLE_PRESSURE, "combo \"\" items"),
+          ui::listed(IDC_NOZZLE_OK, "button \"确定\" disabled\n")}},
+        {"pressure",
+         {ui::listed(IDC_NOZZLE_PRESSURE, "combo \"300LB\" items"),
+          ui::listed(IDC_NOZZLE_OK, "button \"确定\"\n")}},
         {"立式容器",
-         {"17069 radio \"立式容器\" checked\n", "17003 list \"100\" disabled", "17067 edit \"0\"\n",
-          "17011 combo \"300LB\" disabled", "17004 button \"确定\"\n"}},
+         {ui::listed(IDC_NOZZLE_VESSEL, "radio \"立式容器\" checked\n"),
+          ui::listed(IDC_NOZZLE_BORE, "list \"100\" disabled"),
+          ui::listed(IDC_NOZZLE_DIM_A, "edit \"0\"\n"),
+          ui::listed(IDC_NOZZLE_PRESSURE, "combo \"300LB\" disabled"),
+          ui::listed(IDC_NOZZLE_OK, "button \"确定\"\n")}},
         {"管嘴 again",
-         {"17003 list \"\" items", "17067 edit \"0\" disabled\n", "17011 combo \"300LB\" disabled",
-          "17004 button \"确定\"\n"}},
+         {ui::listed(IDC_NOZZLE_BORE, "list \"\" items"),
+          ui::listed(IDC_NOZZLE_DIM_A, "edit \"0\" disabled\n"),
+          ui::listed(IDC_NOZZLE_PRESSURE, "combo \"300LB\" disabled"),
+          ui::listed(IDC_NOZZLE_OK, "button \"确定\"\n")}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string listing = Listing(o.transcript, static_cast<int>(i));
@@ -199,12 +219,13 @@ TEST_F(NozzleDialog, DrawsTheNozzleFromTheOutlineTowardsThePickedDirection) {
         // No layer or colour of its own: the nozzle goes on the current layer.
         EXPECT_EQ(o.calls, expected) << c.what << "\n" << o.transcript;
         EXPECT_EQ(o.layers, Lines(6, "0")) << c.what;
-        const auto hidden = o.transcript.find("[dialog 17056 hidden]");
+        const auto hidden = o.transcript.find(ui::dialog(IDD_NOZZLE) + "hidden]");
         const auto outline = o.transcript.find("请选择设备外缘:", hidden);
         EXPECT_NE(hidden, std::string::npos) << c.what;
         EXPECT_NE(outline, std::string::npos) << c.what;
         EXPECT_NE(o.transcript.find("请选择嘴子方向: ", outline), std::string::npos) << c.what;
-        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos)
+        EXPECT_NE(o.transcript.find(ui::dialog(IDD_NOZZLE) + "closes: cancelled]"),
+                  std::string::npos)
             << c.what;
     }
 }
@@ -234,7 +255,8 @@ TEST_F(NozzleDialog, RefusalsAndCancelsEndTheDialogWithoutDrawing) {
         {"Enter at the outline", nozzle + "\n", {kOrtho, kSnapsOff}, nullptr},
         {"Esc at the direction", nozzle + "100,0\nESC\n", {kOrtho, kSnapsOff}, nullptr},
         {"Esc at the vessel's centre",
-         "click 17069\ntype 17067 100\nclick 17004\nESC\n",
+         ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "100") +
+             ui::click(IDC_NOZZLE_OK) + "ESC\n",
          {kOrtho},
          nullptr},
     };
@@ -242,7 +264,8 @@ TEST_F(NozzleDialog, RefusalsAndCancelsEndTheDialogWithoutDrawing) {
         const Outcome o = run(c.script, drawing);
         EXPECT_EQ(o.calls, c.calls) << c.what << "\n" << o.transcript;
         EXPECT_EQ(o.result, IDCANCEL) << c.what;
-        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos)
+        EXPECT_NE(o.transcript.find(ui::dialog(IDD_NOZZLE) + "closes: cancelled]"),
+                  std::string::npos)
             << c.what;
         if (c.message)
             EXPECT_NE(
@@ -284,24 +307,36 @@ TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
         {"bore not in the file", ChooseNozzle("6", "300", "150LB"),
          "当前压力等级里缺少口径6的数据!"},
         {"no file for the class",
-         "click 17068\nselect 17003 100\ntype 17067 300\nselect 17011 150LB\ntype 17011 900LB\n"
-         "click 17004\n",
+         ui::click(IDC_NOZZLE_NOZZLE) + ui::select(IDC_NOZZLE_BORE, "100") +
+             ui::type(IDC_NOZZLE_DIM_A, "300") + ui::select(IDC_NOZZLE_PRESSURE, "150LB") +
+             ui::type(IDC_NOZZLE_PRESSURE, "900LB") + ui::click(IDC_NOZZLE_OK),
          "900LB.txt请检查该文件是否存在!"},
         {"a value that is not a number", ChooseNozzle("100", "300", "600LB"),
          "口径100里的数据不是数字!"},
         {"a short row", ChooseNozzle("50", "300", "600LB"), "口径50里面少数据!"},
-        {"A beyond its range", "click 17069\ntype 17067 100001\nclick 17004\n",
+        {"A beyond its range",
+         ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "100001") +
+             ui::click(IDC_NOZZLE_OK),
          "请输入 0 到 100000 之间的整数。"},
-        {"A not a whole number", "click 17069\ntype 17067 12.5\nclick 17004\n", "请输入一个整数。"},
-        {"A not a number", "click 17069\ntype 17067 abc\nclick 17004\n", "请输入一个整数。"},
-        {"A empty", "click 17069\ntype 17067\nclick 17004\n", "请输入一个整数。"},
+        {"A not a whole number",
+         ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "12.5") +
+             ui::click(IDC_NOZZLE_OK),
+         "请输入一个整数。"},
+        {"A not a number",
+         ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "abc") +
+             ui::click(IDC_NOZZLE_OK),
+         "请输入一个整数。"},
+        {"A empty",
+         ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A) + ui::click(IDC_NOZZLE_OK),
+         "请输入一个整数。"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.script + "ok\n" + kEndDialog);
         const auto shown = o.transcript.find(c.message);
         EXPECT_NE(shown, std::string::npos) << c.what << "\n" << o.transcript;
         // Still open: the dialog was never hidden and only the closing refusal followed.
-        EXPECT_EQ(o.transcript.find("[dialog 17056 hidden]"), std::string::npos) << c.what;
+        EXPECT_EQ(o.transcript.find(ui::dialog(IDD_NOZZLE) + "hidden]"), std::string::npos)
+            << c.what;
         EXPECT_NE(o.transcript.find("尺寸A不应<=0!", shown), std::string::npos) << c.what;
         EXPECT_TRUE(o.calls.empty()) << c.what;
     }
@@ -310,30 +345,35 @@ TEST_F(NozzleDialog, BadRowsAndBadSizesKeepTheDialogOpen) {
 TEST_F(NozzleDialog, AReadableAOfZeroOrLessMeetsTheDialogsOwnCheck) {
     // Whatever the mode, the check comes before any pick and ends the dialog.
     for (const std::string& script :
-         Lines{"click 17069\ntype 17067 -5\nclick 17004\n",
-               "click 17069\ntype 17067 -200000\nclick 17004\n", ChooseNozzle("100", "-5", "150LB"),
-               ChooseNozzle("100", "0", "150LB")}) {
+         Lines{ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "-5") +
+                   ui::click(IDC_NOZZLE_OK),
+               ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "-200000") +
+                   ui::click(IDC_NOZZLE_OK),
+               ChooseNozzle("100", "-5", "150LB"), ChooseNozzle("100", "0", "150LB")}) {
         const Outcome o = run(script + "ok\n");
         EXPECT_NE(o.transcript.find("[message box \"Ductora V1.0\": 尺寸A不应<=0!]"),
                   std::string::npos)
             << script << o.transcript;
         EXPECT_EQ(o.transcript.find("请输入"), std::string::npos) << script << o.transcript;
-        EXPECT_NE(o.transcript.find("[dialog 17056 closes: cancelled]"), std::string::npos)
+        EXPECT_NE(o.transcript.find(ui::dialog(IDD_NOZZLE) + "closes: cancelled]"),
+                  std::string::npos)
             << script;
         EXPECT_TRUE(o.calls.empty()) << script;
     }
 }
 
 TEST_F(NozzleDialog, ACorrectedAfterARefusalIsTheOneDrawn) {
-    const Outcome o =
-        run("click 17069\ntype 17067 200000\nclick 17004\nok\ntype 17067 abc\n"
-            "click 17004\nok\ntype 17067 100\nclick 17004\n10,20\n");
+    const Outcome o = run(ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "200000") +
+                          ui::click(IDC_NOZZLE_OK) + "ok\n" + ui::type(IDC_NOZZLE_DIM_A, "abc") +
+                          ui::click(IDC_NOZZLE_OK) + "ok\n" + ui::type(IDC_NOZZLE_DIM_A, "100") +
+                          ui::click(IDC_NOZZLE_OK) + "10,20\n");
     ASSERT_FALSE(o.calls.empty()) << o.transcript;
     EXPECT_EQ(o.calls.back(), "\"circle\" (10.0000,20.0000) 100.0000");
 }
 
 TEST_F(NozzleDialog, VesselDrawsCentreLinesThenTheShell) {
-    const Outcome o = run("click 17069\ntype 17067 100\nclick 17004\n\n10,20\n");
+    const Outcome o = run(ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "100") +
+                          ui::click(IDC_NOZZLE_OK) + "\n10,20\n");
     EXPECT_EQ(o.calls, (Lines{kOrtho, kSnapsOff, "\"LAYER\" \"M\" \"kdcenter\" \"\"",
                               "\"LAYER\" \"S\" \"kdcenter\" \"\"",
                               "\"LAYER\" \"L\" \"CENTER\" \"kdcenter\" \"\"",
@@ -355,12 +395,15 @@ TEST_F(NozzleDialog, VesselDrawsCentreLinesThenTheShell) {
 }
 
 TEST_F(NozzleDialog, CommandRunsTheDialogInTheHostProgram) {
-    const RunResult r = runCadhost("nozzledlg\nclick 17069\ntype 17067 50\nclick 17004\n0,0\n",
-                                   {"--program-dir", hostDir_.string()}, dir_.path());
+    const RunResult r =
+        runCadhost("nozzledlg\n" + ui::click(IDC_NOZZLE_VESSEL) + ui::type(IDC_NOZZLE_DIM_A, "50") +
+                       ui::click(IDC_NOZZLE_OK) + "0,0\n",
+                   {"--program-dir", hostDir_.string()}, dir_.path());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_FALSE(r.journal.empty()) << r.output;
     EXPECT_EQ(r.journal.back(), "\"circle\" (0.0000,0.0000) 50.0000");
-    EXPECT_NE(r.output.find("[dialog 17056 closes: cancelled]"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(ui::dialog(IDD_NOZZLE) + "closes: cancelled]"), std::string::npos)
+        << r.output;
 }
 
 }  // namespace

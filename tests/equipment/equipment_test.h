@@ -1,5 +1,5 @@
-// What the exchanger and vessel tests share: the add-on's resources under a
-// module handle of their own, and a few ways of looking at a run.
+// What the exchanger and vessel tests share: their dialog test, and a few
+// ways of looking at a run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,23 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "resources/resources.h"
+#include "addon_resources.h"
+#include "dialog_script.h"
+#include "resources/resource.h"
 #include "test_support.h"
 
 namespace equipment_test {
 
-class EquipmentDialog : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static int token;
-        module_ = reinterpret_cast<HINSTANCE>(&token);
-        AfxRegisterModuleResources(module_, &kelda::Resources());
-        AfxSetResourceHandle(module_);
-    }
-    void TearDown() override { AfxUnregisterModuleResources(module_); }
-
-    HINSTANCE module_ = nullptr;
-};
+using EquipmentDialog = testing_support::AddOnDialogTest;
 
 /// Sizes A to E as typed into a dialog; null leaves a box as it is.
 struct Sizes {
@@ -39,7 +30,7 @@ inline std::string sizesScript(const Sizes& s, const int (&ids)[5]) {
     std::string out;
     const char* texts[] = {s.a, s.b, s.c, s.d, s.e};
     for (int i = 0; i < 5; ++i)
-        if (texts[i]) out += "type " + std::to_string(ids[i]) + " " + texts[i] + "\n";
+        if (texts[i]) out += ui::type(ids[i], texts[i]);
     return out;
 }
 

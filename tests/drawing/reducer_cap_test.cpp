@@ -3,7 +3,7 @@
 
 #include "fitting_host.h"
 
-using namespace fittings_test;
+using namespace testing_support;
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(Reducer, OutlineFromOldToNewSizeAlongTheRun) {
     };
     for (int lineType : {1, 2}) {
         for (const auto& c : cases) {
-            FittingHost f("", lineType);
+            FittingHost f("", {.lineType = lineType});
             EXPECT_EQ(f.dlg.DrawReducer(c.dirFrom, c.inlet, c.r1, c.r2, c.length), 1);
             // The same four lines in both line styles, no layer or colour.
             EXPECT_EQ(f.calls(), c.lines) << "line type " << lineType;
@@ -98,7 +98,7 @@ TEST(PipeCap, PickOffTheRunCapsTheCurrentPoint) {
 }
 
 TEST(PipeCap, DoubleLineDrawsTheOpenEndTwiceAndOnePlainConnectingLine) {
-    FittingHost f("", 2);
+    FittingHost f("", {.lineType = 2});
     ads_point at{500, 0, 0};
     f.dlg.DrawPipeCap(at, 50, 60, 0);
     const auto calls = f.calls();
@@ -136,7 +136,7 @@ TEST(PipeCap, CapLengthShorterThanHalfTheRadiusOrZero) {
 }
 
 TEST(PipeCap, SocketLinesRunIntoTheCap) {
-    FittingHost f("", 1, 2);
+    FittingHost f("", {.lineType = 1, .jointType = 2});
     ads_point at{100, 600, 0};
     f.dlg.m_curPt = ads_point{100, 100, 0};
     f.dlg.DrawPipeCap(at, 50, 60, 1.5707963267948966);

@@ -4,35 +4,34 @@
 
 #include <algorithm>
 
+#include "dialog_script.h"
 #include "host/dxf.h"
+#include "resources/resource.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+using namespace kelda;
 
 namespace {
 
-class NewDrawing : public ::testing::Test {
-protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
-    RunResult run(const std::string& script) {
-        return runCadhost(script, {"--program-dir", hostDir_.string()}, dir_.path());
-    }
-    TempDir dir_;
-    fs::path hostDir_;
-};
+using NewDrawing = HostFolderTest;
 
 TEST_F(NewDrawing, ChecksComeInOrderAndEndTheDialogWithNothingDrawn) {
     struct Case {
         std::string script;
         const char* message;
     };
-    const std::string file = "click 17058\nfile " + (dir_ / "plan").string() + "\n";
+    const std::string file = ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "plan").string() + "\n";
     const std::vector<Case> cases = {
-        {"type 17067 50\nselect 17003 A3\nclick 17004\n", "文件名称不应为空!"},
-        {file + "select 17003 A3\nclick 17004\n", "比例不应<=0!"},
-        {file + "type 17067 -5\nselect 17003 A3\nclick 17004\n", "比例不应<=0!"},
-        {file + "type 17067 50\nclick 17004\n", "图幅不应为空!"},
+        {ui::type(IDC_SETUP_SCALE, "50") + ui::select(IDC_SETUP_SHEET, "A3") +
+             ui::click(IDC_SETUP_OK),
+         "文件名称不应为空!"},
+        {file + ui::select(IDC_SETUP_SHEET, "A3") + ui::click(IDC_SETUP_OK), "比例不应<=0!"},
+        {file + ui::type(IDC_SETUP_SCALE, "-5") + ui::select(IDC_SETUP_SHEET, "A3") +
+             ui::click(IDC_SETUP_OK),
+         "比例不应<=0!"},
+        {file + ui::type(IDC_SETUP_SCALE, "50") + ui::click(IDC_SETUP_OK), "图幅不应为空!"},
     };
     for (const auto& c : cases) {
         auto r = run("newdwg\n" + c.script + "ok\n");
@@ -41,15 +40,16 @@ TEST_F(NewDrawing, ChecksComeInOrderAndEndTheDialogWithNothingDrawn) {
                   std::string::npos)
             << c.script << r.output;
         EXPECT_TRUE(r.journal.empty()) << c.script;
-        EXPECT_NE(r.output.find("[dialog 17076 closes"), std::string::npos);
+        EXPECT_NE(r.output.find(ui::dialog(IDD_SETUP) + "closes"), std::string::npos);
     }
 }
 
 TEST_F(NewDrawing, StartsADrawingOnTheSheetAtTheScale) {
     const fs::path plan = dir_ / "plan.dwg";
-    auto r = run("newdwg\nclick 17058\nfile " + plan.string() +
-                 "\ntype 17067 50\nselect 17003 A3\nclick 17004\n"
-                 "KELDA\nselect 17003 100\nclick 17000\n0,0\n2000,0\n2000,1000\nESC\nsave\n\n");
+    auto r = run("newdwg\n" + ui::click(IDC_SETUP_FILE) + "file " + plan.string() + "\n" +
+                 ui::type(IDC_SETUP_SCALE, "50") + ui::select(IDC_SETUP_SHEET, "A3") +
+                 ui::click(IDC_SETUP_OK) + "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
+                 ui::click(IDC_KELDA_START) + "0,0\n2000,0\n2000,1000\nESC\nsave\n\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_GE(r.journal.size(), 5u);
     EXPECT_EQ(r.journal[0], "\"new\"");
@@ -58,7 +58,7 @@ TEST_F(NewDrawing, StartsADrawingOnTheSheetAtTheScale) {
     EXPECT_EQ(r.journal[3], "\"save\" \"" + plan.string() + "\"");
     EXPECT_EQ(r.journal[4], "\"dimscale\" 50.0000");
     // The route uses the new drawing's scale without asking: weld dots 1.2 x 50.
-    EXPECT_EQ(r.output.find("[dialog 17078"), std::string::npos);
+    EXPECT_EQ(r.output.find(ui::dialog(IDD_INPUTSCALE)), std::string::npos);
     EXPECT_GE(findLine(r.journal, "\"DONUT\" \"0\" 60.0000 (1848.0000,0.0000) \"\""), 0);
 
     // The host keeps DWG names as DXF; saved again, the file holds all of it.
@@ -82,36 +82,41 @@ TEST_F(NewDrawing, StartsADrawingOnTheSheetAtTheScale) {
 }
 
 TEST_F(NewDrawing, SheetTextIsPassedOnAsTyped) {
-    const std::string file = "click 17058\nfile " + (dir_ / "p").string() + "\n";
-    auto lower = run("newdwg\n" + file + "type 17067 10\ntype 17003 a3\nclick 17004\n");
+    const std::string file = ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "p").string() + "\n";
+    auto lower = run("newdwg\n" + file + ui::type(IDC_SETUP_SCALE, "10") +
+                     ui::type(IDC_SETUP_SHEET, "a3") + ui::click(IDC_SETUP_OK));
     ASSERT_EQ(lower.exitCode, 0) << lower.output;
     EXPECT_EQ(lower.journal.at(1), "\"insert\" \"a3\" (0.0000,0.0000) 10.0000 10.0000 \"\"");
 }
 
 TEST_F(NewDrawing, AnExistingFileIsReplacedOnlyByTheSavedNewDrawing) {
     const fs::path old = dir_ / "old.dxf";
-    const std::string chooseOld = "click 17058\nfile " + old.string() + "\n";
-    const std::string sheet = "type 17067 10\nselect 17003 A3\n";
+    const std::string chooseOld = ui::click(IDC_SETUP_FILE) + "file " + old.string() + "\n";
+    const std::string sheet = ui::type(IDC_SETUP_SCALE, "10") + ui::select(IDC_SETUP_SHEET, "A3");
     struct Case {
         const char* what;
         std::string script;  // after newdwg
         bool replaced;
     };
     const std::vector<Case> cases = {
-        {"确定 refused", chooseOld + "yes\nclick 17004\nok\n", false},
-        {"file dialog cancelled", chooseOld + "yes\nclick 17058\ncancel\nclick 17004\nok\n", false},
+        {"确定 refused", chooseOld + "yes\n" + ui::click(IDC_SETUP_OK) + "ok\n", false},
+        {"file dialog cancelled",
+         chooseOld + "yes\n" + ui::click(IDC_SETUP_FILE) + "cancel\n" + ui::click(IDC_SETUP_OK) +
+             "ok\n",
+         false},
         {"another file chosen",
-         chooseOld + "yes\nclick 17058\nfile " + (dir_ / "other.dxf").string() + "\n" + sheet +
-             "click 17004\n",
+         chooseOld + "yes\n" + ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "other.dxf").string() +
+             "\n" + sheet + ui::click(IDC_SETUP_OK),
          false},
         {"input ends", chooseOld + "yes\n", false},
         // No withdraws the choice, also one made before: 确定 asks for a file.
-        {"No, then 确定", chooseOld + "no\n" + sheet + "click 17004\nok\n", false},
+        {"No, then 确定", chooseOld + "no\n" + sheet + ui::click(IDC_SETUP_OK) + "ok\n", false},
         {"No after another choice, then 确定",
-         "click 17058\nfile " + (dir_ / "first.dxf").string() + "\n" + chooseOld + "no\n" + sheet +
-             "click 17004\nok\n",
+         ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "first.dxf").string() + "\n" + chooseOld +
+             "no\n" + sheet + ui::click(IDC_SETUP_OK) + "ok\n",
          false},
-        {"Yes, then a new drawing made", chooseOld + "yes\n" + sheet + "click 17004\n", true},
+        {"Yes, then a new drawing made", chooseOld + "yes\n" + sheet + ui::click(IDC_SETUP_OK),
+         true},
     };
     for (const Case& c : cases) {
         writeFile(old, "old drawing");
@@ -143,11 +148,13 @@ TEST_F(NewDrawing, AnExistingFileIsReplacedOnlyByTheSavedNewDrawing) {
 
 TEST_F(NewDrawing, NoLeavesNoPathBehindTheEmptyBox) {
     writeFile(dir_ / "old.dxf", "old drawing");
-    auto r = run("newdwg\nclick 17058\nfile " + (dir_ / "first.dxf").string() +
-                 "\nclick 17058\nfile " + (dir_ / "old.dxf").string() +
-                 "\nno\nshow\ntype 17067 10\nselect 17003 A3\nclick 17004\nok\n");
+    auto r = run("newdwg\n" + ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "first.dxf").string() +
+                 "\n" + ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "old.dxf").string() +
+                 "\nno\nshow\n" + ui::type(IDC_SETUP_SCALE, "10") +
+                 ui::select(IDC_SETUP_SHEET, "A3") + ui::click(IDC_SETUP_OK) + "ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("17070 edit \"\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(ui::listed(IDC_SETUP_PATH, "edit \"\"")), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("[message box \"Ductora V1.0\": 文件名称不应为空!]"), std::string::npos)
         << r.output;
     EXPECT_TRUE(r.journal.empty());
@@ -157,9 +164,10 @@ TEST_F(NewDrawing, NoLeavesNoPathBehindTheEmptyBox) {
 TEST_F(NewDrawing, TheQuestionIsAboutTheFileTheSaveWrites) {
     writeFile(dir_ / "keep.dxf", "kept");
     writeFile(dir_ / "other.dwg", "a DWG file the save does not touch");
-    auto r = run("newdwg\nclick 17058\nfile " + (dir_ / "keep.dwg").string() +
-                 "\nno\nclick 17058\nfile " + (dir_ / "other.dwg").string() +
-                 "\ntype 17067 10\nselect 17003 A3\nclick 17004\n");
+    auto r = run("newdwg\n" + ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "keep.dwg").string() +
+                 "\nno\n" + ui::click(IDC_SETUP_FILE) + "file " + (dir_ / "other.dwg").string() +
+                 "\n" + ui::type(IDC_SETUP_SCALE, "10") + ui::select(IDC_SETUP_SHEET, "A3") +
+                 ui::click(IDC_SETUP_OK));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("文件" + (dir_ / "keep.dxf").string() + "已经存在,是否覆盖?"),
               std::string::npos)
@@ -176,8 +184,9 @@ TEST_F(NewDrawing, TheQuestionIsAboutTheFileTheSaveWrites) {
 // run goes on as before.
 TEST_F(NewDrawing, UnsavedWorkIsKeptBeforeTheNewDrawingReplacesIt) {
     const fs::path plan = dir_ / "plan.dwg";
-    auto r = run("LINE\n0,0\n500,0\n\nnewdwg\nclick 17058\nfile " + plan.string() +
-                 "\ntype 17067 50\nselect 17003 A3\nclick 17004\nQSAVE\n");
+    auto r = run("LINE\n0,0\n500,0\n\nnewdwg\n" + ui::click(IDC_SETUP_FILE) + "file " +
+                 plan.string() + "\n" + ui::type(IDC_SETUP_SCALE, "50") +
+                 ui::select(IDC_SETUP_SHEET, "A3") + ui::click(IDC_SETUP_OK) + "QSAVE\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::vector<fs::path> recovered;
     for (const auto& e : fs::directory_iterator(dir_.path()))

@@ -12,18 +12,20 @@
 namespace fs = std::filesystem;
 using namespace testing_support;
 using namespace equipment_test;
+using namespace kelda;
 
 namespace {
 
 constexpr Sizes kStandard{"1000", "2000", "4000", "300", "400"};
-constexpr int kSizeIds[5] = {17067, 17070, 17071, 17072, 17073};
+constexpr int kSizeIds[5] = {IDC_EXCHANGE_SIZE_A, IDC_EXCHANGE_SIZE_B, IDC_EXCHANGE_SIZE_C,
+                             IDC_EXCHANGE_SIZE_D, IDC_EXCHANGE_SIZE_E};
 
 std::string sizesScript(const Sizes& s) { return equipment_test::sizesScript(s, kSizeIds); }
 
 std::string dialogScript(int form, const Sizes& sizes) {
-    static const int kRadio[] = {0, 17068, 17069, 17075};
-    std::string out = form ? "click " + std::to_string(kRadio[form]) + "\n" : "";
-    return out + sizesScript(sizes) + "click 17058\n";
+    static const int kRadio[] = {0, IDC_EXCHANGE_TYPE1, IDC_EXCHANGE_TYPE2, IDC_EXCHANGE_TYPE3};
+    std::string out = form ? ui::click(kRadio[form]) : "";
+    return out + sizesScript(sizes) + ui::click(IDC_EXCHANGE_OK);
 }
 
 class Exchanger : public EquipmentDialog {
@@ -32,27 +34,34 @@ protected:
 };
 
 TEST_F(Exchanger, OpensWithNoFormChosenAndIgnoresEnterAndEsc) {
-    ScriptedHost h("show\nkey enter\nkey esc\n" + sizesScript(kStandard) + "click 17058\n");
+    ScriptedHost h("show\nkey enter\nkey esc\n" + sizesScript(kStandard) +
+                   ui::click(IDC_EXCHANGE_OK));
     run();
     const std::string& t = h.transcript();
-    EXPECT_NE(t.find("[dialog 17073 \"Ductora V1.0 作者：Veltran"), std::string::npos) << t;
-    for (const char* control :
-         {"17068 radio \"型式1\"\n", "17069 radio \"型式2\"\n", "17075 radio \"型式3\"\n",
-          "17067 edit \"0\"\n", "17070 edit \"0\"\n", "17071 edit \"0\"\n", "17072 edit \"0\"\n",
-          "17073 edit \"0\"\n", "17058 button \"确定\"\n"})
+    EXPECT_NE(t.find(ui::dialog(IDD_EXCHANGE) + "\"Ductora V1.0 作者：Veltran"), std::string::npos)
+        << t;
+    for (const std::string& control : {ui::listed(IDC_EXCHANGE_TYPE1, "radio \"型式1\"\n"),
+                                       ui::listed(IDC_EXCHANGE_TYPE2, "radio \"型式2\"\n"),
+                                       ui::listed(IDC_EXCHANGE_TYPE3, "radio \"型式3\"\n"),
+                                       ui::listed(IDC_EXCHANGE_SIZE_A, "edit \"0\"\n"),
+                                       ui::listed(IDC_EXCHANGE_SIZE_B, "edit \"0\"\n"),
+                                       ui::listed(IDC_EXCHANGE_SIZE_C, "edit \"0\"\n"),
+                                       ui::listed(IDC_EXCHANGE_SIZE_D, "edit \"0\"\n"),
+                                       ui::listed(IDC_EXCHANGE_SIZE_E, "edit \"0\"\n"),
+                                       ui::listed(IDC_EXCHANGE_OK, "button \"确定\"\n")})
         EXPECT_NE(t.find(control), std::string::npos) << control;
     // Neither key ended the dialog: 确定 was reached and asked for a form.
     EXPECT_NE(t.find("\n必须选择冷换设备类型!"), std::string::npos) << t;
-    EXPECT_NE(t.find("[dialog 17073 closes: cancelled]"), std::string::npos);
+    EXPECT_NE(t.find(ui::dialog(IDD_EXCHANGE) + "closes: cancelled]"), std::string::npos);
     EXPECT_TRUE(h.journal().empty());
 
     const auto& res = kelda::Resources();
-    ASSERT_NE(res.bitmaps.find(17075), res.bitmaps.end());
-    EXPECT_NE(res.bitmaps.at(17075).find("插入点"), std::string::npos);
+    ASSERT_NE(res.bitmaps.find(IDB_EXCHANGER), res.bitmaps.end());
+    EXPECT_NE(res.bitmaps.at(IDB_EXCHANGER).find("插入点"), std::string::npos);
     for (const auto& d : res.dialogs)
-        if (d.id == 17073) {
+        if (d.id == IDD_EXCHANGE) {
             EXPECT_FALSE(d.systemMenu);
-            EXPECT_EQ(d.controls.front().bitmap, 17075);
+            EXPECT_EQ(d.controls.front().bitmap, IDB_EXCHANGER);
         }
 }
 
@@ -86,7 +95,7 @@ TEST_F(Exchanger, ChecksComeInOrderEndTheDialogAndDrawNothing) {
         EXPECT_EQ(countOf(t, "不应<=0!") + countOf(t, "应小于C!") + countOf(t, "必须选择"), 1u)
             << t;
         EXPECT_EQ(t.find("请输入一个数。") != std::string::npos, c.numberBox) << t;
-        EXPECT_NE(t.find("[dialog 17073 closes: cancelled]"), std::string::npos) << t;
+        EXPECT_NE(t.find(ui::dialog(IDD_EXCHANGE) + "closes: cancelled]"), std::string::npos) << t;
         EXPECT_TRUE(h.journal().empty()) << c.message;
         EXPECT_TRUE(h.drawing().entities().empty());
     }
@@ -143,7 +152,7 @@ TEST_F(Exchanger, FormOneDrawsEveryCommandInOrderOnItsLayers) {
     EXPECT_EQ(h.journal(), expected);
     const std::string& t = h.transcript();
     EXPECT_EQ(t.find("opration error"), std::string::npos) << t;
-    EXPECT_NE(t.find("[dialog 17073 closes: cancelled]"), std::string::npos);
+    EXPECT_NE(t.find(ui::dialog(IDD_EXCHANGE) + "closes: cancelled]"), std::string::npos);
 
     auto& d = h.drawing();
     std::size_t pipe = 0, centre = 0;
@@ -261,18 +270,21 @@ TEST_F(Exchanger, PromptsAskAgainUntilAPointAndEscEndsWithoutDrawing) {
         run();
         EXPECT_EQ(h.journal(), c.journal) << c.answers;
         EXPECT_TRUE(h.drawing().entities().empty());
-        EXPECT_NE(h.transcript().find("[dialog 17073 closes: cancelled]"), std::string::npos);
+        EXPECT_NE(h.transcript().find(ui::dialog(IDD_EXCHANGE) + "closes: cancelled]"),
+                  std::string::npos);
     }
 }
 
 TEST(ExchangerRun, TheHostProgramDrawsAnExchangerAndAVessel) {
     TempDir dir;
     const fs::path hostDir = makeHostFolder(dir.path());
-    auto r = runCadhost("exchange\n" + dialogScript(3, kStandard) + "0,0\n1000,0\n" +
-                            "wvessel\ntype 17070 600\ntype 17071 1800\ntype 17072 3000\n"
-                            "type 17073 3600\ntype 17074 1000\nclick 17004\n0,5000\n1000,5000\n",
-                        {"--program-dir", hostDir.string(), "--save", (dir / "e.dxf").string()},
-                        dir.path());
+    auto r = runCadhost(
+        "exchange\n" + dialogScript(3, kStandard) + "0,0\n1000,0\n" + "wvessel\n" +
+            ui::type(IDC_WOVESSEL_SIZE_A, "600") + ui::type(IDC_WOVESSEL_SIZE_B, "1800") +
+            ui::type(IDC_WOVESSEL_SIZE_C, "3000") + ui::type(IDC_WOVESSEL_SIZE_D, "3600") +
+            ui::type(IDC_WOVESSEL_SIZE_E, "1000") + ui::click(IDC_WOVESSEL_OK) +
+            "0,5000\n1000,5000\n",
+        {"--program-dir", hostDir.string(), "--save", (dir / "e.dxf").string()}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_GE(findLine(r.journal, "\"LINE\" (-1000.0009,239.9927) (-999.9974,-240.0073) \"\""), 0)
         << r.output;

@@ -2,28 +2,28 @@
 // sheet is one undo step, and a route can start on a snapped point.
 #include <gtest/gtest.h>
 
+#include "dialog_script.h"
 #include "host/dxf.h"
+#include "resources/resource.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+using namespace kelda;
 
 namespace {
 
 const std::string kRoute =
-    "KELDA\nselect 17003 100\nselect 17076 法兰\nclick 17000\ntype 17067 100\nclick 1\n"
+    "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::select(IDC_KELDA_START_FITTING, "法兰") +
+    ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) +
     "0,0\n2000,0\n2000,1000\n2000,1500\n3000,1500\n3000,1500\n4000,1500\n"
     "3000,0\n3000,1500\n4000,0\n4000,-1000\nESC\n";
 
-class RouteEditing : public ::testing::Test {
+class RouteEditing : public HostFolderTest {
 protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
     RunResult run(const std::string& script, const fs::path& save) {
-        return runCadhost(script, {"--program-dir", hostDir_.string(), "--save", save.string()},
-                          dir_.path());
+        return HostFolderTest::run(script, {"--save", save.string()});
     }
-    TempDir dir_;
-    fs::path hostDir_;
 };
 
 TEST_F(RouteEditing, UTakesBackAWholeRouteWithItsLayersAndScale) {
@@ -52,7 +52,9 @@ TEST_F(RouteEditing, EditUndoRedoAndASecondRouteOnASnappedEnd) {
                      "MOVE\nALL\n\n0,0\n0,5000\n"
                      "UNDO\nBack\n"
                      "REDO\n"
-                     "KELDA\nselect 17003 100\nclick 17000\n_end pick 4002,4846\n5000,4000\nESC\n"
+                     "KELDA\n" +
+                     ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_START) +
+                     "_end pick 4002,4846\n5000,4000\nESC\n"
                      "ZOOM\nW\n3000,3000\n6000,5000\n",
                  out);
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -81,7 +83,9 @@ TEST_F(RouteEditing, ASessionSavesWhatTheUserSeesAndKeepsWhatIsNotSaved) {
     const std::string session =
         kRoute +
         "ERASE\npick 1000,0\n\nU\nMOVE\nALL\n\n0,0\n0,5000\nUNDO\nBack\nREDO\n"
-        "KELDA\nselect 17003 100\nclick 17000\n_end pick 4002,4846\n5000,4000\nESC\n"
+        "KELDA\n" +
+        ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_START) +
+        "_end pick 4002,4846\n5000,4000\nESC\n"
         "ZOOM\nW\n3000,3000\n6000,5000\n";
     // What the user sees at the end of the session, saved by --save.
     auto shown = run(session, seen);
@@ -112,8 +116,9 @@ TEST_F(RouteEditing, ASessionSavesWhatTheUserSeesAndKeepsWhatIsNotSaved) {
 TEST_F(RouteEditing, ANewSheetIsOneStep) {
     const fs::path plan = dir_ / "plan.dwg";
     const fs::path out = dir_ / "n.dxf";
-    auto r = run("newdwg\nclick 17058\nfile " + plan.string() +
-                     "\ntype 17067 50\nselect 17003 A3\nclick 17004\nU\n",
+    auto r = run("newdwg\n" + ui::click(IDC_SETUP_FILE) + "file " + plan.string() + "\n" +
+                     ui::type(IDC_INPUTSCALE_SCALE, "50") + ui::select(IDC_SETUP_SHEET, "A3") +
+                     ui::click(IDC_SETUP_OK) + "U\n",
                  out);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto d = host::readDxf(out.string());

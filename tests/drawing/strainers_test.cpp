@@ -7,9 +7,10 @@
 
 #include <sstream>
 
-#include "fitting_fixture.h"
+#include "in_line_fittings.h"
 
-using namespace fittings_test;
+using namespace testing_support;
+using namespace in_line_fittings;
 
 namespace {
 
@@ -32,7 +33,7 @@ bool Prompted(const FittingHost& f) {
 }
 
 TEST(Strainer, FlangedYTypeWithTheScreenDownstream) {
-    FittingHost f;
+    FittingHost f("", kSettings);
     const Result r = Strainer(f, {500, 0, 0}, 0, 1);
     EXPECT_EQ(r.rc, 1);
     const auto calls = f.calls();
@@ -121,7 +122,7 @@ TEST(Strainer, LegsByKindJointAndFlow) {
     };
     std::vector<std::string> previous;
     for (const auto& c : cases) {
-        FittingHost f;
+        FittingHost f("", kSettings);
         f.dlg.m_valveJoint = c.joint;
         f.dlg.m_flowDir = c.flow;
         f.dlg.m_atCurrent = 1;
@@ -138,7 +139,7 @@ TEST(Strainer, LegsByKindJointAndFlow) {
 }
 
 TEST(Strainer, SocketWeldLeavesThePreviousFlangeFlag) {
-    FittingHost f;
+    FittingHost f("", kSettings);
     f.dlg.m_valveJoint = 2;
     f.dlg.m_atCurrent = 1;
     Strainer(f, {0, 0, 0}, 0, 1);
@@ -185,7 +186,7 @@ TEST(Strainer, SideOutletOnTheNamedSide) {
          0},
     };
     for (const auto& c : cases) {
-        FittingHost f(c.script);
+        FittingHost f(c.script, kSettings);
         f.dlg.m_valveJoint = c.joint;
         const Result r = Strainer(f, {150, 0, 0}, 0, 3);
         EXPECT_EQ(r.rc, 1) << c.what;
@@ -197,7 +198,7 @@ TEST(Strainer, SideOutletOnTheNamedSide) {
 }
 
 TEST(Strainer, FlangedSideOutletClosesTheStraightEndWithTwoRings) {
-    FittingHost f("R\n");
+    FittingHost f("R\n", kSettings);
     f.dlg.m_atCurrent = 1;
     f.dlg.m_prevFlanged = 1;
     Strainer(f, {0, 0, 0}, 0, 3);
@@ -224,14 +225,14 @@ TEST(Strainer, SidePromptTexts) {
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     };
-    FittingHost flanged("L\n");
+    FittingHost flanged("L\n", kSettings);
     Strainer(flanged, {0, 0, 0}, 0, 3);
     EXPECT_GE(
         testing_support::findLine(lines(flanged.h.transcript()), "请输入管道方向,左方(L)/右方(R)L"),
         0)
         << flanged.h.transcript();
 
-    FittingHost socket("L\n");
+    FittingHost socket("L\n", kSettings);
     socket.dlg.m_valveJoint = 2;
     Strainer(socket, {0, 0, 0}, 0, 3);
     EXPECT_GE(testing_support::findLine(lines(socket.h.transcript()), "请输入管道方向L"), 0)
@@ -240,7 +241,7 @@ TEST(Strainer, SidePromptTexts) {
 
 TEST(Strainer, CancelledSidePromptKeepsTheBodyAndEndsTheFitting) {
     for (int joint : {1, 2}) {
-        FittingHost f("ESC\n");
+        FittingHost f("ESC\n", kSettings);
         f.dlg.m_valveJoint = joint;
         f.dlg.m_curPt = {0, 0, 0};
         const Result r = Strainer(f, {150, 0, 0}, 0, 3);

@@ -2,11 +2,14 @@
 // scale dialog.
 #include <gtest/gtest.h>
 
+#include "dialog_script.h"
 #include "host/dxf.h"
+#include "resources/resource.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+using namespace kelda;
 
 namespace {
 
@@ -35,15 +38,7 @@ TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     EXPECT_TRUE(h.host().commands().empty());
 }
 
-class FrameRun : public ::testing::Test {
-protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
-    RunResult run(const std::string& script) {
-        return runCadhost(script, {"--program-dir", hostDir_.string()}, dir_.path());
-    }
-    TempDir dir_;
-    fs::path hostDir_;
-};
+using FrameRun = HostFolderTest;
 
 TEST_F(FrameRun, VelmoLoadsTheMenuQuietlyAndRestoresCommandEcho) {
     auto r = run("velmo\nvelmo\nunvelmo\nLINE\n0,0\n1,1\n\n");
@@ -96,32 +91,44 @@ TEST_F(FrameRun, ShortFormsStartHostCommandsThatAskTheUser) {
 TEST_F(FrameRun, ScaleDialogRangeAndTheScaleButton) {
     // 比例设置 asks, refuses values out of range, and creates the record.
     auto r = runCadhost(
-        "KELDA\nclick 17004\ntype 17067 0.05\nclick 1\nok\ntype 17067 2000000\nclick 1\nok\n"
-        "type 17067 x\nclick 1\nok\ntype 17067 0.1\nclick 1\nkey esc\nkey enter\nrclick\nok\n"
-        "click 17004\ntype 17067 1000000\nclick 1\nclick 17064\n",
+        "KELDA\n" + ui::click(IDC_KELDA_SCALE) + ui::type(IDC_INPUTSCALE_SCALE, "0.05") +
+            ui::click(IDOK) + "ok\n" + ui::type(IDC_INPUTSCALE_SCALE, "2000000") + ui::click(IDOK) +
+            "ok\n" + ui::type(IDC_INPUTSCALE_SCALE, "x") + ui::click(IDOK) + "ok\n" +
+            ui::type(IDC_INPUTSCALE_SCALE, "0.1") + ui::click(IDOK) +
+            "key esc\nkey enter\nrclick\nok\n" + ui::click(IDC_KELDA_SCALE) +
+            ui::type(IDC_INPUTSCALE_SCALE, "1000000") + ui::click(IDOK) + ui::click(IDC_KELDA_QUIT),
         {"--program-dir", hostDir_.string(), "--save", (dir_ / "s.dxf").string()}, dir_.path());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("请输入 0.1 到 1000000 之间的数。"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("口径里的数据不是数字!"), std::string::npos);
-    EXPECT_NE(r.output.find("[dialog 17000 closes: OK]"), std::string::npos);
+    EXPECT_NE(r.output.find(ui::dialog(IDD_KELDA) + "closes: OK]"), std::string::npos);
     auto d = host::readDxf((dir_ / "s.dxf").string());
     EXPECT_NE(readFile(dir_ / "s.dxf").find("1000000.000000"), std::string::npos);
 }
 
 TEST_F(FrameRun, MainDialogOpensWithItsDefaults) {
-    auto r = run("KELDA\nshow\ndropdown 17003\nshow\nclick 17064\n");
+    auto r =
+        run("KELDA\nshow\n" + ui::dropdown(IDC_KELDA_BORE) + "show\n" + ui::click(IDC_KELDA_QUIT));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string& t = r.output;
-    EXPECT_NE(t.find("17003 list \"\" items [80, 100] sel -1"), std::string::npos) << t;
-    EXPECT_NE(t.find("17013 list \"150LB\" items [150LB, 300LB, 600LB] sel 0"), std::string::npos);
-    EXPECT_NE(t.find("17061 list \"紫色(6号色)\""), std::string::npos);
-    EXPECT_NE(t.find("17076 list \"\" items [90度弯头(朝上), 90度弯头(朝下), 法兰] sel -1"),
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_BORE, "list \"\" items [80, 100] sel -1")),
+              std::string::npos)
+        << t;
+    EXPECT_NE(
+        t.find(ui::listed(IDC_KELDA_PRESSURE, "list \"150LB\" items [150LB, 300LB, 600LB] sel 0")),
+        std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_COLOR, "list \"紫色(6号色)\"")), std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_START_FITTING,
+                                "list \"\" items [90度弯头(朝上), 90度弯头(朝下), 法兰] sel -1")),
               std::string::npos);
-    EXPECT_NE(t.find("17023 radio \"对焊\" checked"), std::string::npos);
-    EXPECT_NE(t.find("17031 radio \"单线\" checked"), std::string::npos);
-    EXPECT_NE(t.find("17029 radio \"法兰连接\" checked"), std::string::npos);
-    EXPECT_NE(t.find("17000 button \"开始画管线\" disabled"), std::string::npos);
-    EXPECT_NE(t.find("17003 list \"\" items [100, 80] sel -1"), std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_BUTT_WELD, "radio \"对焊\" checked")), std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_SINGLE, "radio \"单线\" checked")), std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_FLANGED, "radio \"法兰连接\" checked")),
+              std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_START, "button \"开始画管线\" disabled")),
+              std::string::npos);
+    EXPECT_NE(t.find(ui::listed(IDC_KELDA_BORE, "list \"\" items [100, 80] sel -1")),
+              std::string::npos);
 }
 
 }  // namespace

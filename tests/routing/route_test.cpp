@@ -4,31 +4,30 @@
 
 #include <cmath>
 
+#include "dialog_script.h"
 #include "host/dxf.h"
+#include "resources/resource.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+using namespace kelda;
 
 namespace {
 
 // Dimension row of DN100 whose elbow centre-to-end (column 3) is 150.
 const char* kRow150 = "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102 64\n";
 
-class RouteTest : public ::testing::Test {
+class Route : public HostFolderTest {
 protected:
-    void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
-
     /// Replaces the 150LB file by a header and the given rows.
     void useRows(const std::string& rows) {
         writeFile(hostDir_ / "velmo" / "150lb.txt", "header line\n" + rows);
     }
 
     RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--program-dir", hostDir_.string(), "--save",
-                                      (dir_ / "route.dxf").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runCadhost(script, args, dir_.path());
+        extra.insert(extra.begin(), {"--save", (dir_ / "route.dxf").string()});
+        return HostFolderTest::run(script, extra);
     }
 
     std::unique_ptr<host::Drawing> saved() { return host::readDxf((dir_ / "route.dxf").string()); }
@@ -40,14 +39,13 @@ protected:
         if (i < 0) return {};
         return {j.begin() + i, j.end()};
     }
-
-    TempDir dir_;
-    fs::path hostDir_;
 };
 
-const std::string kStart = "KELDA\nselect 17003 100\nclick 17000\ntype 17067 100\nclick 1\n";
+const std::string kStart = "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
+                           ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") +
+                           ui::click(IDOK);
 
-TEST_F(RouteTest, WorkedExampleGivesItsNumbersExactly) {
+TEST_F(Route, WorkedExampleGivesItsNumbersExactly) {
     useRows(kRow150);
     auto r = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -80,18 +78,18 @@ TEST_F(RouteTest, WorkedExampleGivesItsNumbersExactly) {
     EXPECT_EQ(arcs, 1);
 }
 
-TEST_F(RouteTest, WorkedExampleJointDirectionsWithSocketJoints) {
+TEST_F(Route, WorkedExampleJointDirectionsWithSocketJoints) {
     useRows(kRow150);
-    auto r =
-        run("KELDA\nselect 17003 100\nclick 17024\nclick 17000\ntype 17067 100\nclick 1\n"
-            "0,0\n1000,0\n1000,500\nESC\n");
+    auto r = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_SOCKET) +
+                 ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") +
+                 ui::click(IDOK) + "0,0\n1000,0\n1000,500\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // At (850,0) the socket lines run toward pi, at (1000,150) toward pi/2.
     EXPECT_GE(findLine(r.journal, "\"LINE\" (850.0002,57.1500) (790.0002,57.1500) \"\""), 0);
     EXPECT_GE(findLine(r.journal, "\"LINE\" (1057.1500,149.9998) (1057.1500,209.9998) \"\""), 0);
 }
 
-TEST_F(RouteTest, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
+TEST_F(Route, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
     useRows(kRow150);
     // After the first leg to (1000,0) bending north, C is (1000,150) and V
     // (1000,0). The next pick ends the leg at P; a direction pick straight on
@@ -122,7 +120,7 @@ TEST_F(RouteTest, PicksBehindOffTheLegOrTooCloseAreMovedOneElbowAhead) {
     }
 }
 
-TEST_F(RouteTest, TurnDownAndTurnUp) {
+TEST_F(Route, TurnDownAndTurnUp) {
     useRows(kRow150);
     // Straight on at (1000,0): turn down; then a leg south turning up (back).
     auto r = run(kStart + "0,0\n1000,0\n2000,0\n1000,-1000\n1000,0\n2000,-1000\n2000,-500\nESC\n");
@@ -140,7 +138,7 @@ TEST_F(RouteTest, TurnDownAndTurnUp) {
     EXPECT_GE(findLine(j, "\"DONUT\" \"0\" 120.0000 (1150.0000,-1000.0000) \"\""), 0);
 }
 
-TEST_F(RouteTest, DirectionsOnBothSidesOfAngleZeroGiveABend) {
+TEST_F(Route, DirectionsOnBothSidesOfAngleZeroGiveABend) {
     useRows(kRow150);
     // The leg heads just above 0; the direction pick lies just below 2 pi.
     auto r = run(kStart + "0,0\n1000,1\n2000,0.9\nESC\n");
@@ -154,7 +152,7 @@ TEST_F(RouteTest, DirectionsOnBothSidesOfAngleZeroGiveABend) {
     EXPECT_EQ(donuts, 2);  // joint marks on both legs
 }
 
-TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
+TEST_F(Route, EnterRepeatsAndEscEndsAtEveryPrompt) {
     useRows(kRow150);
     const std::string closing = "\"LAYER\" \"S\" \"kdpipe\" \"\"";
     struct Case {
@@ -167,9 +165,15 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
         {"start point Enter", "\n", false},
         {"next point", "0,0\nESC\n", false},
         {"direction, after Enter", "0,0\n1000,0\n\n\nESC\n", true},
-        {"fitting dialog 退出", "0,0\n\nclick 17058\n", false},
-        {"insertion point", "0,0\n\nselect 17003 90度弯头(朝下)\nclick 17004\nESC\n", false},
-        {"run direction", "0,0\n\nselect 17003 90度弯头(朝下)\nclick 17004\n\n\nESC\n", false},
+        {"fitting dialog 退出", "0,0\n\n" + ui::click(IDC_GUANJIAN_QUIT), false},
+        {"insertion point",
+         "0,0\n\n" + ui::select(IDC_GUANJIAN_FITTING, "90度弯头(朝下)") +
+             ui::click(IDC_GUANJIAN_OK) + "ESC\n",
+         false},
+        {"run direction",
+         "0,0\n\n" + ui::select(IDC_GUANJIAN_FITTING, "90度弯头(朝下)") +
+             ui::click(IDC_GUANJIAN_OK) + "\n\nESC\n",
+         false},
     };
     for (const auto& c : cases) {
         auto r = run(kStart + c.tail);
@@ -177,7 +181,8 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
         ASSERT_GE(r.journal.size(), 2u) << c.name;
         EXPECT_EQ(r.journal[r.journal.size() - 2], closing) << c.name;
         EXPECT_EQ(r.journal.back(), "\"color\" \"7\"") << c.name;
-        EXPECT_NE(r.output.find("[dialog 17000 closes: cancelled]"), std::string::npos) << c.name;
+        EXPECT_NE(r.output.find(ui::dialog(IDD_KELDA) + "closes: cancelled]"), std::string::npos)
+            << c.name;
         const bool leg =
             findLine(r.journal, "\"LINE\" (0.0000,0.0000) (850.0000,0.0000) \"\"") >= 0;
         EXPECT_EQ(leg, c.legDrawn) << c.name;
@@ -187,12 +192,11 @@ TEST_F(RouteTest, EnterRepeatsAndEscEndsAtEveryPrompt) {
     }
 }
 
-TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
+TEST_F(Route, CancelInFittingDialogChangesNothing) {
     useRows(kRow150);
     auto plain = run(kStart + "0,0\n1000,0\n1000,500\n1000,1000\nESC\n");
-    auto cancelled = run(kStart +
-                         "0,0\n1000,0\n1000,500\n\nclick 17059\n\nclick 17059\n"
-                         "1000,1000\nESC\n");
+    auto cancelled = run(kStart + "0,0\n1000,0\n1000,500\n\n" + ui::click(IDC_GUANJIAN_CANCEL) +
+                         "\n" + ui::click(IDC_GUANJIAN_CANCEL) + "1000,1000\nESC\n");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
     auto strip = [](std::vector<std::string> j) {
         std::erase(j, "\"-osnap\" \"off\"");
@@ -201,23 +205,25 @@ TEST_F(RouteTest, CancelInFittingDialogChangesNothing) {
     EXPECT_EQ(strip(plain.journal), strip(cancelled.journal));
 }
 
-TEST_F(RouteTest, UnreadableFirstRowLeavesTheDialogOpen) {
+TEST_F(Route, UnreadableFirstRowLeavesTheDialogOpen) {
     useRows("80 88.9 114 51 114 190 68 22.3 108 127 203 241 203 48 120.5 241 89 51\n");
-    auto r =
-        run("KELDA\nselect 17003 100\nclick 17000\ntype 17067 100\nclick 1\nok\n"
-            "select 17003 80\nclick 17000\n0,0\nESC\n");
+    auto r = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_START) +
+                 ui::type(IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) + "ok\n" +
+                 ui::select(IDC_KELDA_BORE, "80") + ui::click(IDC_KELDA_START) + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("当前压力等级里缺少口径100的数据!"), std::string::npos) << r.output;
     // The second try with DN80 draws: the scale was asked once only.
-    EXPECT_EQ(r.output.find("[dialog 17078", r.output.find("closes: OK")), std::string::npos);
+    EXPECT_EQ(r.output.find(ui::dialog(IDD_INPUTSCALE), r.output.find("closes: OK")),
+              std::string::npos);
     EXPECT_NE(r.output.find("请选择起点"), std::string::npos);
 }
 
-TEST_F(RouteTest, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
-    auto r = run(kStart + "0,0\nESC\nKELDA\nselect 17003 100\nclick 17000\n0,0\nESC\n");
+TEST_F(Route, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
+    auto r = run(kStart + "0,0\nESC\nKELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
+                 ui::click(IDC_KELDA_START) + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::size_t asks = 0;
-    const std::string opens = "[dialog 17078 \"";
+    const std::string opens = ui::dialog(IDD_INPUTSCALE) + "\"";
     for (auto p = r.output.find(opens); p != std::string::npos; p = r.output.find(opens, p + 1))
         ++asks;
     EXPECT_EQ(asks, 1u);
@@ -239,14 +245,15 @@ TEST_F(RouteTest, ScaleIsAskedOncePerDrawingAndSurvivesReopen) {
 
     // Reopened, the drawing keeps its scale: no question, joint dots of 1.2 x 100.
     fs::copy_file(dir_ / "route.dxf", dir_ / "first.dxf");
-    auto again = run("KELDA\nselect 17003 100\nclick 17000\n0,0\n1000,0\n1000,500\nESC\n",
+    auto again = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_START) +
+                         "0,0\n1000,0\n1000,500\nESC\n",
                      {"--open", (dir_ / "first.dxf").string()});
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_EQ(again.output.find("[dialog 17078"), std::string::npos);
+    EXPECT_EQ(again.output.find(ui::dialog(IDD_INPUTSCALE)), std::string::npos);
     EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 120.0000 (848.0000,0.0000) \"\""), 0);
 }
 
-TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
+TEST_F(Route, StoredScaleWrittenByAnotherProgramIsRead) {
     // Route once to get a drawing, then change the record's text to 50.
     auto r = run(kStart + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0);
@@ -255,7 +262,8 @@ TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
     ASSERT_NE(pos, std::string::npos);
     text.replace(pos, 10, "50");
     writeFile(dir_ / "fifty.dxf", text);
-    auto again = run("KELDA\nselect 17003 100\nclick 17000\n0,0\n1000,0\n1000,500\nESC\n",
+    auto again = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_START) +
+                         "0,0\n1000,0\n1000,500\nESC\n",
                      {"--open", (dir_ / "fifty.dxf").string()});
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 60.0000 (848.0000,0.0000) \"\""), 0);
@@ -263,14 +271,14 @@ TEST_F(RouteTest, StoredScaleWrittenByAnotherProgramIsRead) {
 
 // Far out, the numbers of a route can overflow: what cannot be drawn is
 // refused as it is made, and the drawing is still saved.
-TEST_F(RouteTest, RouteFarOutNeverBlocksTheSave) {
+TEST_F(Route, RouteFarOutNeverBlocksTheSave) {
     auto r = run(kStart + "1e160,0\n1e160,2000\n1e160,5000\nESC\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(fs::exists(dir_ / "route.dxf")) << r.output;
     EXPECT_NO_THROW(saved());
 }
 
-TEST_F(RouteTest, StoredScaleThatIsNoPositiveNumberCountsAsAbsent) {
+TEST_F(Route, StoredScaleThatIsNoPositiveNumberCountsAsAbsent) {
     auto r = run(kStart + "0,0\nESC\n");
     ASSERT_EQ(r.exitCode, 0);
     const std::string text = readFile(dir_ / "route.dxf");
@@ -285,7 +293,7 @@ TEST_F(RouteTest, StoredScaleThatIsNoPositiveNumberCountsAsAbsent) {
         auto again =
             run(kStart + "0,0\n1000,0\n1000,500\nESC\n", {"--open", (dir_ / "bad.dxf").string()});
         ASSERT_EQ(again.exitCode, 0) << stored << again.output;
-        EXPECT_NE(again.output.find("[dialog 17078"), std::string::npos) << stored;
+        EXPECT_NE(again.output.find(ui::dialog(IDD_INPUTSCALE)), std::string::npos) << stored;
         EXPECT_GE(findLine(again.journal, "\"DONUT\" \"0\" 120.0000 (848.0000,0.0000) \"\""), 0)
             << stored;
         EXPECT_NE(readFile(dir_ / "route.dxf").find("100.000000"), std::string::npos) << stored;
@@ -304,11 +312,13 @@ int countLines(const std::vector<std::string>& j, const std::string& what) {
     return n;
 }
 
-TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
-    const std::string gate = "\nselect 17003 闸阀\nclick 17004\n2000,500\n";
+TEST_F(Route, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
+    const std::string gate =
+        "\n" + ui::select(IDC_GUANJIAN_FITTING, "闸阀") + ui::click(IDC_GUANJIAN_OK) + "2000,500\n";
     const std::string flangeDot = "\"DONUT\" \"0\" 100.0000 ";
     // Ball valve with Enter at the insertion prompt: no mating flange, no inlet flange.
-    auto atCurrent = run(kNorth + gate + "\nselect 17003 球阀\nclick 17004\n\nESC\n");
+    auto atCurrent = run(kNorth + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "球阀") +
+                         ui::click(IDC_GUANJIAN_OK) + "\nESC\n");
     ASSERT_EQ(atCurrent.exitCode, 0) << atCurrent.output;
     EXPECT_EQ(countLines(atCurrent.journal, flangeDot + "(2000.0000,500.0000) \"\""), 1);
     int flanges = 0;
@@ -316,7 +326,8 @@ TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
     EXPECT_EQ(flanges, 1);
     // Picked further on: a mating flange col 7 beyond the gate valve's outlet
     // (500 + 75 + 229 = 804), then the ball valve's own inlet flange.
-    auto picked = run(kNorth + gate + "\nselect 17003 球阀\nclick 17004\n2000,1200\nESC\n");
+    auto picked = run(kNorth + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "球阀") +
+                      ui::click(IDC_GUANJIAN_OK) + "2000,1200\nESC\n");
     ASSERT_EQ(picked.exitCode, 0) << picked.output;
     EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,879.0000) \"\""), 1);
     EXPECT_GE(findLine(picked.journal, "\"LINE\" (2000.0000,1200.0000) (2000.0000,879.0000) \"\""),
@@ -324,7 +335,7 @@ TEST_F(RouteTest, FlangedValveAfterFlangedValveBoltsOnOnlyAtTheCurrentPoint) {
     EXPECT_EQ(countLines(picked.journal, flangeDot + "(2000.0000,1200.0000) \"\""), 1);
 }
 
-TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
+TEST_F(Route, ReducerLengthComesFromTheLargerBoresRow) {
     // Column 17 of the DN100 row is 102 whichever way the reducer goes; the
     // next leg then uses the new bore's elbow (114 for DN80, 152 for DN100).
     struct Case {
@@ -334,11 +345,13 @@ TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
     };
     for (const Case& c : {Case{"100", "80", "(2000.0000,602.0000) (2000.0000,1386.0000)"},
                           Case{"80", "100", "(2000.0000,602.0000) (2000.0000,1348.0000)"}}) {
-        auto r = run(std::string("KELDA\nselect 17003 ") + c.from +
-                     "\nclick 17000\ntype 17067 100\nclick 1\n0,0\n2000,0\n2000,1000\n"
-                     "\nselect 17003 大小头\nselect 17011 " +
-                     c.to +
-                     "\nclick 17004\n2000,500\n"
+        auto r = run("KELDA\n" + ui::select(IDC_KELDA_BORE, c.from) + ui::click(IDC_KELDA_START) +
+                     ui::type(IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) +
+                     "0,0\n2000,0\n2000,1000\n"
+                     "\n" +
+                     ui::select(IDC_GUANJIAN_FITTING, "大小头") +
+                     ui::select(IDC_GUANJIAN_SIZE, c.to) + ui::click(IDC_GUANJIAN_OK) +
+                     "2000,500\n"
                      "2000,1500\nESC\n");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const int in = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,500.0000) \"\"");
@@ -351,14 +364,18 @@ TEST_F(RouteTest, ReducerLengthComesFromTheLargerBoresRow) {
     }
 }
 
-TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
+TEST_F(Route, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
     // A socket-weld gate valve at (2000,500) leaves C at its outlet (2000,729);
     // a reducer picked off the leg goes there with no connecting run, and its
     // outlet lies along the leg, 102 further on.
-    auto r =
-        run("KELDA\nselect 17003 100\nclick 17030\nclick 17000\ntype 17067 100\nclick 1\n"
-            "0,0\n2000,0\n2000,1000\n\nselect 17003 闸阀\nclick 17004\n2000,500\n"
-            "\nselect 17003 大小头\nselect 17011 80\nclick 17004\n2500,1500\nESC\n");
+    auto r = run("KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_SOCKET_WELD) +
+                 ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") +
+                 ui::click(IDOK) + "0,0\n2000,0\n2000,1000\n\n" +
+                 ui::select(IDC_GUANJIAN_FITTING, "闸阀") + ui::click(IDC_GUANJIAN_OK) +
+                 "2000,500\n"
+                 "\n" +
+                 ui::select(IDC_GUANJIAN_FITTING, "大小头") + ui::select(IDC_GUANJIAN_SIZE, "80") +
+                 ui::click(IDC_GUANJIAN_OK) + "2500,1500\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const int in = findLine(r.journal, "\"DONUT\" \"0\" 120.0000 (2000.0000,729.0000) \"\"");
     ASSERT_GE(in, 0) << r.output;
@@ -367,16 +384,18 @@ TEST_F(RouteTest, ReducerPickedOffTheLegGoesAtTheCurrentPoint) {
         EXPECT_EQ(l.find("(2500.0000,1500.0000)"), std::string::npos) << l;
 }
 
-TEST_F(RouteTest, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
+TEST_F(Route, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
     // A gate valve at (2000,500) on the leg north from V = (2000,0) leaves C
     // at its outlet: (2000,729) socket-welded, (2000,804) flanged. The next
     // fitting, picked off the leg at (2500,1500), goes at C and points north
     // like the leg, not toward the pick: every dot it draws lies on x = 2000.
-    const std::string socketWeld =
-        "KELDA\nselect 17003 100\nclick 17030\nclick 17000\ntype 17067 100\nclick 1\n"
-        "0,0\n2000,0\n2000,1000\n";
-    const std::string gate = "\nselect 17003 闸阀\nclick 17004\n2000,500\n";
-    const std::string offLeg = "click 17004\n2500,1500\n";
+    const std::string socketWeld = "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
+                                   ui::click(IDC_KELDA_SOCKET_WELD) + ui::click(IDC_KELDA_START) +
+                                   ui::type(IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) +
+                                   "0,0\n2000,0\n2000,1000\n";
+    const std::string gate =
+        "\n" + ui::select(IDC_GUANJIAN_FITTING, "闸阀") + ui::click(IDC_GUANJIAN_OK) + "2000,500\n";
+    const std::string offLeg = ui::click(IDC_GUANJIAN_OK) + "2500,1500\n";
     struct Case {
         const char* what;
         std::string script;
@@ -384,24 +403,26 @@ TEST_F(RouteTest, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
     };
     const std::vector<Case> cases = {
         {"socket-weld globe valve",
-         socketWeld + gate + "\nselect 17003 截止阀\n" + offLeg + "ESC\n",
+         socketWeld + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "截止阀") + offLeg + "ESC\n",
          {"\"DONUT\" \"0\" 200.0000 (2000.0000,875.0000) \"\""}},
         // The mating flange lies along the leg too, and the valve's own inlet
         // flange follows it.
         {"flanged globe valve after a flanged one",
-         kNorth + gate + "\nselect 17003 截止阀\n" + offLeg + "ESC\n",
+         kNorth + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "截止阀") + offLeg + "ESC\n",
          {"\"DONUT\" \"0\" 100.0000 (2000.0000,879.0000) \"\"",
           "\"DONUT\" \"0\" 100.0000 (2000.0000,879.0000) \"\"",
           "\"DONUT\" \"0\" 200.0000 (2000.0000,1100.0000) \"\""}},
         {"Y strainer",
-         socketWeld + gate + "\nselect 17003 过滤器(Y型)\nclick 17033\n" + offLeg + "ESC\n",
+         socketWeld + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "过滤器(Y型)") +
+             ui::click(IDC_GUANJIAN_FLOW_SAME) + offLeg + "ESC\n",
          {}},
         // The crown's middle point lies the cap length (64) ahead of C.
         {"cap",
-         socketWeld + gate + "\nselect 17003 管帽\n" + offLeg,
+         socketWeld + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "管帽") + offLeg,
          {"\"arc\" (1942.8500,764.4248) (2000.0000,793.0000) (2057.1500,764.4256)"}},
         {"tee",
-         socketWeld + gate + "\nselect 17003 三通\nclick 17038\nselect 17011 80\n" + offLeg +
+         socketWeld + gate + "\n" + ui::select(IDC_GUANJIAN_FITTING, "三通") +
+             ui::click(IDC_GUANJIAN_TEE_TYPE3) + ui::select(IDC_GUANJIAN_SIZE, "80") + offLeg +
              "ESC\n",
          {}},
     };
@@ -427,23 +448,26 @@ TEST_F(RouteTest, InLineFittingsPickedOffTheLegLieAlongTheLeg) {
     }
 }
 
-TEST_F(RouteTest, EndAndCapAlwaysEndTheRoute) {
+TEST_F(Route, EndAndCapAlwaysEndTheRoute) {
     for (const char* fitting : {"终点", "管帽"}) {
-        auto r = run(kNorth + "\nselect 17003 " + fitting + "\nclick 17004\n2000,800\n");
+        auto r = run(kNorth + "\n" + ui::select(IDC_GUANJIAN_FITTING, fitting) +
+                     ui::click(IDC_GUANJIAN_OK) + "2000,800\n");
         ASSERT_EQ(r.exitCode, 0) << fitting << r.output;
-        EXPECT_NE(r.output.find("[dialog 17000 closes: cancelled]"), std::string::npos) << fitting;
+        EXPECT_NE(r.output.find(ui::dialog(IDD_KELDA) + "closes: cancelled]"), std::string::npos)
+            << fitting;
         EXPECT_EQ(r.journal[r.journal.size() - 2], "\"LAYER\" \"S\" \"kdpipe\" \"\"");
         EXPECT_EQ(r.journal.back(), "\"color\" \"7\"");
     }
 }
 
-TEST_F(RouteTest, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
+TEST_F(Route, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
     // The cap picked at (2000,800) on the leg north: its crown's middle point
     // lies the cap length beyond the pick.
     const std::string row100 =
         "100 114.3 150 64 152 230 75 22.3 135 157.2 229 292 229 54 146 292 102";
     const std::string row80 = "80 88.9 114 51 114 190 68 22.3 108 127 203 241 203 48 120.5 241 89";
-    const std::string cap = "\nselect 17003 管帽\nclick 17004\n";
+    const std::string cap =
+        "\n" + ui::select(IDC_GUANJIAN_FITTING, "管帽") + ui::click(IDC_GUANJIAN_OK);
     struct Case {
         const char* what;
         std::string rows;
@@ -457,7 +481,8 @@ TEST_F(RouteTest, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
         {"no column 18", row100 + "\n", kNorth + cap + "2000,800\n", "(2000.0000,857.1500)"},
         // After a reducer the new row decides, not the length the old row left.
         {"no column 18 in the reducer's new row", row100 + " 64\n" + row80 + "\n",
-         kNorth + "\nselect 17003 大小头\nselect 17011 80\nclick 17004\n2000,500\n" + cap +
+         kNorth + "\n" + ui::select(IDC_GUANJIAN_FITTING, "大小头") +
+             ui::select(IDC_GUANJIAN_SIZE, "80") + ui::click(IDC_GUANJIAN_OK) + "2000,500\n" + cap +
              "2000,1000\n",
          "(2000.0000,1044.4500)"},
     };
@@ -473,13 +498,15 @@ TEST_F(RouteTest, CapLengthIsColumn18EvenWhenZeroAndHalfTheDiameterWithoutIt) {
     }
 }
 
-TEST_F(RouteTest, StraightThroughATeesRunGoesBackToTheRunBore) {
+TEST_F(Route, StraightThroughATeesRunGoesBackToTheRunBore) {
     // Double line, so the walls show the bore: 57.15 either side for DN100,
     // 44.45 for DN80. Tee type 2 with a DN80 branch at (2000,500).
     const std::string tee =
-        "KELDA\nselect 17003 100\nclick 17032\nclick 17000\ntype 17067 100\n"
-        "click 1\n0,0\n2000,0\n2000,1000\n\nselect 17003 三通\nclick 17037\n"
-        "select 17011 80\nclick 17004\n2000,500\n3000,500\n";
+        "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") + ui::click(IDC_KELDA_DOUBLE) +
+        ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) +
+        "0,0\n2000,0\n2000,1000\n\n" + ui::select(IDC_GUANJIAN_FITTING, "三通") +
+        ui::click(IDC_GUANJIAN_TEE_TYPE2) + ui::select(IDC_GUANJIAN_SIZE, "80") +
+        ui::click(IDC_GUANJIAN_OK) + "2000,500\n3000,500\n";
     auto straight = run(tee + "2000,2000\n2000,2500\n2000,3000\nESC\n");
     ASSERT_EQ(straight.exitCode, 0) << straight.output;
     EXPECT_GE(
@@ -493,14 +520,14 @@ TEST_F(RouteTest, StraightThroughATeesRunGoesBackToTheRunBore) {
         << branch.output;
 }
 
-TEST_F(RouteTest, TeeWithoutUsableDataDoesNotEndTheRoute) {
+TEST_F(Route, TeeWithoutUsableDataDoesNotEndTheRoute) {
     // The branch entry exists (the dialog accepts it) but the run entry is
     // missing: the tee reports the data problem, draws nothing, and the
     // route goes on from the tee's point.
     writeFile(hostDir_ / "velmo" / "tee.txt", "header\n100 100X80:98\n");
-    auto r = run(kNorth +
-                 "\nselect 17003 三通\nclick 17037\nselect 17011 80\nclick 17004\n"
-                 "2000,500\nok\n2000,1500\n2500,1500\nESC\n");
+    auto r = run(kNorth + "\n" + ui::select(IDC_GUANJIAN_FITTING, "三通") +
+                 ui::click(IDC_GUANJIAN_TEE_TYPE2) + ui::select(IDC_GUANJIAN_SIZE, "80") +
+                 ui::click(IDC_GUANJIAN_OK) + "2000,500\nok\n2000,1500\n2500,1500\nESC\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("口径100里的三通数据有问题!"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("请选择方向: 2500,1500"), std::string::npos) << r.output;

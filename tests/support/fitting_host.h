@@ -1,15 +1,18 @@
-// A routing dialog on an in-process host whose prompts read a script, with
-// the data folder beside the host program holding dimension and tee rows
-// written by the test.
+// A routing dialog on an in-process host whose prompts read a script: the
+// drawing members of CKeldaDlg are called as the routing loop calls them.
+// The host has the program's two layers with kdpipe current, as the route
+// start leaves it, and the data folder beside the host program holds the
+// dimension and tee rows below.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "routing/KeldaDlg.h"
 #include "test_support.h"
 
-namespace fittings_test {
+namespace testing_support {
 
 // Rows of the 150LB file: DN100 has a half OD of 50 and an elbow leg of 150,
 // DN50 a half OD of 30 and an elbow leg of 80, DN200 a half OD of 100.
@@ -26,20 +29,31 @@ inline const char* const kTeeRows =
     "50 50X50:64\n"
     "200 200X200:100000.1 200X100:90\n";
 
+/// The main dialog's settings a fitting reads.
+struct RouteSettings {
+    int lineType = 1;   // 1 single line, 2 double line
+    int jointType = 1;  // 1 butt weld, 2 socket
+    double scale = 100.0;
+};
+
 class FittingHost {
 public:
-    explicit FittingHost(const std::string& script, int lineType = 1, int jointType = 1)
+    explicit FittingHost(const std::string& script = "", const RouteSettings& settings = {})
         : h(script, (dir.path() / "acad.exe").string()) {
-        testing_support::writeFile(dir / "velmo" / "150lb.txt", kDimRows);
-        testing_support::writeFile(dir / "velmo" / "tee.txt", kTeeRows);
+        writeFile(dir / "velmo" / "150lb.txt", kDimRows);
+        writeFile(dir / "velmo" / "tee.txt", kTeeRows);
         h.host().issueCommand({"LAYER", "M", "kdpipe", ""});
         h.host().issueCommand({"LAYER", "M", "kdcenter", ""});
-        h.host().issueCommand({"LAYER", "S", "kdpipe", ""});  // as the route start leaves it
-        dlg.m_lineType = lineType;
-        dlg.m_jointType = jointType;
-        dlg.m_scale = 100.0;
+        h.host().issueCommand({"LAYER", "S", "kdpipe", ""});
+        dlg.m_lineType = settings.lineType;
+        dlg.m_jointType = settings.jointType;
+        dlg.m_scale = settings.scale;
         dlg.m_color = "6";
         dlg.m_pressure = "150LB";
+        dlg.m_valveJoint = 1;
+        dlg.m_prevFlanged = 0;
+        dlg.m_flowDir = 1;
+        dlg.m_handwheel = 1;
         dlg.m_curPt = ads_point{0, 0, 0};
         dlg.m_runAngle = 0;
         dlg.m_atCurrent = 0;
@@ -52,10 +66,14 @@ public:
         const auto& j = h.journal();
         return {j.begin() + kSetUpCalls, j.end()};
     }
-    /// Index of the first call equal to what at or after from; -1 if none.
-    int find(const std::string& what, int from = 0) const {
-        return testing_support::findLine(calls(), what, from);
+    /// The calls from index `from` on.
+    std::vector<std::string> callsFrom(std::size_t from) const {
+        const auto c = calls();
+        if (from >= c.size()) return {};
+        return {c.begin() + static_cast<std::ptrdiff_t>(from), c.end()};
     }
+    /// Index of the first call equal to what at or after from; -1 if none.
+    int find(const std::string& what, int from = 0) const { return findLine(calls(), what, from); }
     /// The first of lines not found, in this order, among the calls; "" when
     /// all are there.
     std::string missingInOrder(const std::vector<std::string>& lines) const {
@@ -76,11 +94,12 @@ public:
     }
 
     static constexpr int kSetUpCalls = 3;
-    testing_support::TempDir dir;
-    testing_support::ScriptedHost h;
+    TempDir dir;
+    ScriptedHost h;
     CKeldaDlg dlg;
 };
 
+// Journal lines as the host writes them.
 inline std::string Line(const std::string& a, const std::string& b) {
     return "\"LINE\" " + a + " " + b + " \"\"";
 }
@@ -89,4 +108,14 @@ inline std::string Arc(const std::string& a, const std::string& b, const std::st
 }
 inline std::string Dot(const std::string& at) { return "\"DONUT\" \"0\" 120.0000 " + at + " \"\""; }
 
-}  // namespace fittings_test
+/// A point as the journal writes it, without a sign on zero.
+inline std::string Pt(const ads_point& p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.4f,%.4f)", p.x, p.y);
+    std::string s = buf;
+    for (auto pos = s.find("-0.0000"); pos != std::string::npos; pos = s.find("-0.0000"))
+        s.erase(pos, 1);
+    return s;
+}
+
+}  // namespace testing_support

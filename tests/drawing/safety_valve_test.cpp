@@ -10,7 +10,7 @@
 
 #include "fitting_host.h"
 
-using namespace fittings_test;
+using namespace testing_support;
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fitting_fixture.h"
+#include "in_line_fittings.h"
 
-using namespace fittings_test;
+using namespace testing_support;
+using namespace in_line_fittings;
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Valve, PlacementOnAndOffTheRun) {
         {"running up", M_PI / 2, {0, 500, 0}, 0, true, "(0.0000,800.0000)"},
     };
     for (const auto& c : cases) {
-        FittingHost f;
+        FittingHost f("", kSettings);
         f.dlg.m_valveJoint = 2;
         f.dlg.m_atCurrent = c.atCurrent;
         EXPECT_EQ(Valve(f, c.pick, c.a, 1), 0) << c.what;
@@ -59,7 +60,7 @@ TEST(Valve, PlacementOnAndOffTheRun) {
 }
 
 TEST(Valve, FlangedGateWithHandwheelOnTheLeft) {
-    FittingHost f;
+    FittingHost f("", kSettings);
     f.dlg.m_handwheel = 2;
     EXPECT_EQ(Valve(f, {500, 0, 0}, 0, 1), 0);
     const auto calls = f.calls();
@@ -96,7 +97,7 @@ TEST(Valve, FlangedGateWithHandwheelOnTheLeft) {
 }
 
 TEST(Valve, FlangedValveBoltsToThePreviousFlange) {
-    FittingHost f;
+    FittingHost f("", kSettings);
     f.dlg.m_prevFlanged = 1;
     f.dlg.m_atCurrent = 1;
     f.dlg.m_curPt = {880, 0, 0};
@@ -109,7 +110,7 @@ TEST(Valve, FlangedValveBoltsToThePreviousFlange) {
 }
 
 TEST(Valve, DoubleLineBodyTakesTheFlangesLayerAndColour) {
-    FittingHost f;
+    FittingHost f("", kSettings);
     f.dlg.m_lineType = 2;
     f.dlg.m_handwheel = 3;
     Valve(f, {500, 0, 0}, 0, 2);
@@ -143,7 +144,7 @@ TEST(Valve, SocketWeldBodyOfEachKind) {
         {5, {inlet, "\"DONUT\" \"0\" 10.0000 (150.0000,0.0000) \"\"", outlet, diagonal}},
     };
     for (const auto& c : cases) {
-        FittingHost f;
+        FittingHost f("", kSettings);
         f.dlg.m_valveJoint = 2;
         f.dlg.m_atCurrent = 1;
         f.dlg.m_prevFlanged = 1;  // a socket-weld valve neither uses nor clears it
@@ -176,7 +177,7 @@ TEST(Valve, CheckValveArrowFollowsTheFlow) {
         {2, 3, {}},
     };
     for (const auto& c : cases) {
-        FittingHost f;
+        FittingHost f("", kSettings);
         f.dlg.m_valveJoint = c.joint;
         f.dlg.m_flowDir = c.flow;
         f.dlg.m_atCurrent = 1;
@@ -250,7 +251,7 @@ TEST(Valve, HandwheelsAndLevers) {
     };
     for (const auto& c : cases) {
         auto draw = [&c](int handwheel) {
-            FittingHost f;
+            FittingHost f("", kSettings);
             f.dlg.m_valveJoint = 2;
             f.dlg.m_atCurrent = 1;
             f.dlg.m_handwheel = handwheel;

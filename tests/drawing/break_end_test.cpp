@@ -3,7 +3,7 @@
 
 #include "fitting_host.h"
 
-using namespace fittings_test;
+using namespace testing_support;
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(BreakLine, EscapeKeepsTheFirstMark) {
 
 TEST(RouteEnd, LastRunUpToTheEndPoint) {
     for (int lineType : {1, 2}) {
-        FittingHost f("", lineType);
+        FittingHost f("", {.lineType = lineType});
         f.dlg.m_curPt = ads_point{100, 0, 0};
         EXPECT_EQ(f.dlg.DrawRouteEnd({800, 0, 0}, f.dlg.m_curPt, 50), 1);
         // Drawn from the end point back to the current point.

@@ -9,6 +9,7 @@
 
 using namespace testing_support;
 using namespace equipment_test;
+using namespace kelda;
 
 namespace {
 
@@ -16,9 +17,10 @@ constexpr Sizes kStandard{"600", "1800", "3000", "3600", "1000"};
 
 /// Types the sizes and presses 确定.
 std::string dialogScript(const Sizes& s) {
-    static constexpr int kIds[5] = {17070, 17071, 17072, 17073, 17074};
+    static constexpr int kIds[5] = {IDC_WOVESSEL_SIZE_A, IDC_WOVESSEL_SIZE_B, IDC_WOVESSEL_SIZE_C,
+                                    IDC_WOVESSEL_SIZE_D, IDC_WOVESSEL_SIZE_E};
     const std::string out = sizesScript(s, kIds);
-    return out + "click 17004\n";
+    return out + ui::click(IDC_WOVESSEL_OK);
 }
 
 class Vessel : public EquipmentDialog {
@@ -27,21 +29,25 @@ protected:
 };
 
 TEST_F(Vessel, OpensWithZeroSizesAndIgnoresEnterAndEsc) {
-    ScriptedHost h("show\nkey enter\nkey esc\nclick 17004\n");
+    ScriptedHost h("show\nkey enter\nkey esc\n" + ui::click(IDC_WOVESSEL_OK));
     run();
     const std::string& t = h.transcript();
-    EXPECT_NE(t.find("[dialog 17065 \"Ductora V1.0 作者：Veltran"), std::string::npos) << t;
-    for (const char* control :
-         {"17070 edit \"0\"\n", "17071 edit \"0\"\n", "17072 edit \"0\"\n", "17073 edit \"0\"\n",
-          "17074 edit \"0\"\n", "17004 button \"确定\"\n"})
+    EXPECT_NE(t.find(ui::dialog(IDD_WOVESSEL) + "\"Ductora V1.0 作者：Veltran"), std::string::npos)
+        << t;
+    for (const std::string& control : {ui::listed(IDC_WOVESSEL_SIZE_A, "edit \"0\"\n"),
+                                       ui::listed(IDC_WOVESSEL_SIZE_B, "edit \"0\"\n"),
+                                       ui::listed(IDC_WOVESSEL_SIZE_C, "edit \"0\"\n"),
+                                       ui::listed(IDC_WOVESSEL_SIZE_D, "edit \"0\"\n"),
+                                       ui::listed(IDC_WOVESSEL_SIZE_E, "edit \"0\"\n"),
+                                       ui::listed(IDC_WOVESSEL_OK, "button \"确定\"\n")})
         EXPECT_NE(t.find(control), std::string::npos) << control;
     EXPECT_NE(t.find("\n尺寸A不应<=0!"), std::string::npos) << t;
-    EXPECT_NE(t.find("[dialog 17065 closes: cancelled]"), std::string::npos);
+    EXPECT_NE(t.find(ui::dialog(IDD_WOVESSEL) + "closes: cancelled]"), std::string::npos);
     EXPECT_TRUE(h.journal().empty());
 
     const auto& res = kelda::Resources();
-    ASSERT_NE(res.bitmaps.find(17069), res.bitmaps.end());
-    EXPECT_NE(res.bitmaps.at(17069).find("插入点"), std::string::npos);
+    ASSERT_NE(res.bitmaps.find(IDB_WOVESSEL), res.bitmaps.end());
+    EXPECT_NE(res.bitmaps.at(IDB_WOVESSEL).find("插入点"), std::string::npos);
 }
 
 TEST_F(Vessel, ChecksComeInOrderEndTheDialogAndDrawNothing) {
@@ -69,7 +75,7 @@ TEST_F(Vessel, ChecksComeInOrderEndTheDialogAndDrawNothing) {
         EXPECT_EQ(countOf(t, c.message), 1u) << c.message << "\n" << t;
         EXPECT_EQ(countOf(t, "不应<=0!") + countOf(t, "应小于"), 1u) << t;
         EXPECT_EQ(t.find("请输入一个数。") != std::string::npos, c.numberBox) << t;
-        EXPECT_NE(t.find("[dialog 17065 closes: cancelled]"), std::string::npos) << t;
+        EXPECT_NE(t.find(ui::dialog(IDD_WOVESSEL) + "closes: cancelled]"), std::string::npos) << t;
         EXPECT_TRUE(h.journal().empty()) << c.message;
     }
 }
@@ -183,7 +189,8 @@ TEST_F(Vessel, PromptsAskAgainUntilAPointAndEscEndsWithoutDrawing) {
         run();
         EXPECT_EQ(h.journal(), c.journal) << c.answers;
         EXPECT_TRUE(h.drawing().entities().empty());
-        EXPECT_NE(h.transcript().find("[dialog 17065 closes: cancelled]"), std::string::npos);
+        EXPECT_NE(h.transcript().find(ui::dialog(IDD_WOVESSEL) + "closes: cancelled]"),
+                  std::string::npos);
     }
 }
 

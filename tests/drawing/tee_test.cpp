@@ -11,7 +11,7 @@
 
 #include "fitting_host.h"
 
-using namespace fittings_test;
+using namespace testing_support;
 
 namespace {
 
@@ -32,7 +32,7 @@ struct TypeCase {
 void RunTypeCases(int lineType, const std::vector<TypeCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + ", line type " + std::to_string(lineType));
-        FittingHost f(c.script, lineType);
+        FittingHost f(c.script, {.lineType = lineType});
         ads_point p{1000, 0, 0};
         EXPECT_EQ(f.dlg.DrawTee(30, 100, 50, p, c.type, 80), 1);
         EXPECT_EQ(f.missingInOrder(c.lines), "");
@@ -313,7 +313,7 @@ TEST(Tee, SizesFromTheTeeFileAndBothRows) {
     // The other bore larger: the DN100 row of the tee file, the current
     // DN50 pipe 30 wide either side, the DN100 branch 50.
     {
-        FittingHost f("1000,500\n1000,500\n", 2);
+        FittingHost f("1000,500\n1000,500\n", {.lineType = 2});
         ads_point p{1000, 0, 0};
         EXPECT_EQ(f.dlg.DrawTee(50, 50, 100, p, 1, 80), 1);
         EXPECT_EQ(f.missingInOrder({Line("(-0.0001,30.0000)", "(999.9999,30.0000)"),
