@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
 
     // Before the command line: the drawing to open and the modules to load.
     auto start = [&](host::Host& h) {
+        h.keepAutosavesOfEndedSessions();
         if (!openFile.empty()) {
             try {
                 h.openDrawing(openFile);

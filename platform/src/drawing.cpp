@@ -312,6 +312,13 @@ std::vector<std::uint64_t> Drawing::entitiesNear(double minX, double minY, doubl
     return out;
 }
 
+std::vector<std::uint64_t> Drawing::entitiesDrawnBeyondBoxes() const {
+    if (!index_) index_ = std::make_unique<SpatialIndex>(entities_);
+    std::vector<std::uint64_t> out;
+    index_->loose(out);
+    return out;
+}
+
 bool Drawing::extents(double& minX, double& minY, double& maxX, double& maxY) const {
     if (!index_) index_ = std::make_unique<SpatialIndex>(entities_);
     const Box b = index_->bounds();

@@ -1,13 +1,17 @@
 // The drawing's file: opening, saving, starting anew and closing, and what
 // keeps unsaved work from being lost (recovery files, automatic saves).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "acad/win32.h"
 #include "host/dxf.h"
@@ -177,6 +181,7 @@ void Host::adoptDrawing(std::unique_ptr<Drawing> d) {
     previousSelection_.clear();
     viewHistory_.clear();
     lastSave_ = now();
+    dropAutosave();
 }
 
 void Host::newDrawing() { adoptDrawing(Drawing::createDefault()); }
@@ -222,6 +227,7 @@ std::string Host::saveDrawing(const std::string& path) {
     drawing_->setPath(fs::absolute(p).string());
     drawing_->markSaved();
     lastSave_ = now();
+    dropAutosave();
     return p.string();
 }
 
@@ -240,6 +246,7 @@ bool Host::keepUnsavedChanges() {
         return false;
     }
     message("Unsaved changes to " + name + " were saved to " + file + ".");
+    dropAutosave();
     return true;
 }
 
@@ -254,9 +261,67 @@ void Host::autosaveIfDue() {
             .string();
     try {
         reportLeftOut(*this, writeDxf(*drawing_, file), file);
+        if (!autosaveFile_.empty() && autosaveFile_ != file) ::unlink(autosaveFile_.c_str());
+        autosaveFile_ = file;
         message("Automatic save to " + file + ".");
     } catch (const DxfError& e) {
         message(std::string("Automatic save failed: ") + e.what());
+    }
+}
+
+void Host::dropAutosave() {
+    if (autosaveFile_.empty()) return;
+    ::unlink(autosaveFile_.c_str());
+    autosaveFile_.clear();
+}
+
+void Host::keepAutosavesOfEndedSessions() {
+    constexpr std::string_view kSuffix = ".autosave.dxf";
+    const fs::path folder = recoveryFolder();
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= kSuffix.size() ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        // STEM_PID.autosave.dxf: the session that wrote it must have ended.
+        const std::string base = name.substr(0, name.size() - kSuffix.size());
+        const std::size_t underscore = base.rfind('_');
+        if (underscore == std::string::npos || underscore + 1 == base.size()) continue;
+        const std::string digits = base.substr(underscore + 1);
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours
+        std::error_code regular;
+        if (!it->is_regular_file(regular)) continue;
+        left.push_back(it->path());
+    }
+    std::sort(left.begin(), left.end());
+    for (const auto& autosave : left) {
+        const std::string stem =
+            autosave.filename().string().substr(0, autosave.filename().string().rfind('_'));
+        std::string file;
+        try {
+            file = reserveRecoveryFile(folder, stem);
+        } catch (const DxfError& e) {
+            message(std::string("A drawing was not closed properly; its automatic save ") +
+                    autosave.string() + " could not be kept: " + e.what() + ".");
+            continue;
+        }
+        std::error_code renamed;
+        fs::rename(autosave, file, renamed);
+        if (renamed) {
+            ::unlink(file.c_str());
+            message("A drawing was not closed properly; its automatic save is " +
+                    autosave.string() + ".");
+            continue;
+        }
+        message("The drawing " + stem +
+                " was not closed properly: its last automatic save is kept as " + file +
+                ". Open it to recover the work.");
     }
 }
 

@@ -49,6 +49,10 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
 
 Host::~Host() {
     unloadModules();
+    // A session that ends with its drawing saved leaves no automatic save;
+    // one that ends with unsaved work not kept elsewhere leaves it, to be
+    // found at the next start.
+    if (!drawing_->isModified()) dropAutosave();
     if (!atLineStart_) writeTranscript("\n");
     g_current = previous_;
 }

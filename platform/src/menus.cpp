@@ -121,6 +121,86 @@ const MenuItem* MenuModel::findItem(const std::string& qualifier, const std::str
     return const_cast<MenuModel*>(this)->findItemMutable(qualifier, id);
 }
 
+namespace {
+/// A label as a person reads it: without '&' marks ("管道(&P)" reads
+/// "管道(P)") and a trailing "...".
+std::string shownLabel(const std::string& label) {
+    std::string out;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '&' && i + 1 < label.size()) {
+            if (label[i + 1] == '&')
+                ++i;  // "&&" is an ampersand
+            else
+                continue;
+        }
+        out += label[i];
+    }
+    if (out.size() >= 3 && out.compare(out.size() - 3, 3, "...") == 0) out.resize(out.size() - 3);
+    return trim(out);
+}
+}  // namespace
+
+const MenuItem* MenuModel::pickable(const std::string& name, std::string* error) const {
+    const std::string wanted = trim(name);
+    std::vector<const MenuItem*> found;
+    // Pull-down menus on the bar only: they are what a person can choose from.
+    for (const auto& entry : bar_) {
+        const PopMenu* pop = findPop(entry.group, entry.section);
+        if (!pop) continue;
+        const MenuGroup* group = nullptr;
+        for (const auto& g : groups_)
+            if (equalsNoCase(g.name, entry.group)) group = &g;
+        for (const auto& item : pop->items) {
+            if (item.separator) continue;
+            bool fits = equalsNoCase(shownLabel(item.label), shownLabel(wanted));
+            if (!fits && group && !item.id.empty()) {
+                const auto dot1 = wanted.find('.');
+                const auto dot2 = wanted.rfind('.');
+                if (dot1 != std::string::npos && dot2 != dot1) {
+                    const std::string g = wanted.substr(0, dot1);
+                    const std::string m = wanted.substr(dot1 + 1, dot2 - dot1 - 1);
+                    const std::string i = wanted.substr(dot2 + 1);
+                    bool groupFits = equalsNoCase(group->name, g);
+                    for (const auto& p : group->pops)
+                        groupFits = groupFits || equalsNoCase(p.nameTag, g);
+                    const bool menuFits = equalsNoCase(pop->section, m) ||
+                                          equalsNoCase(pop->nameTag, m) ||
+                                          equalsNoCase(shownLabel(pop->title), shownLabel(m));
+                    fits = groupFits && menuFits && equalsNoCase(item.id, i);
+                }
+            }
+            if (fits && std::find(found.begin(), found.end(), &item) == found.end())
+                found.push_back(&item);
+        }
+    }
+    if (found.size() == 1) return found.front();
+    if (error)
+        *error = found.empty()
+                     ? "no menu item \"" + wanted + "\" is on the menu bar"
+                     : "more than one menu item is \"" + wanted + "\": name it as group.menu.item";
+    return nullptr;
+}
+
+std::string MenuModel::pickName(const MenuGroup& group, const PopMenu& pop, const MenuItem& item) {
+    if (item.id.empty()) return shownLabel(item.label);
+    return group.name + "." + pop.section + "." + item.id;
+}
+
+std::vector<std::string> MenuModel::macroLines(const std::string& macro) {
+    std::vector<std::string> lines(1);
+    for (std::size_t k = 0; k < macro.size(); ++k) {
+        if (macro.compare(k, 2, "^C") == 0) {
+            ++k;
+            continue;
+        }
+        if (macro[k] == ';')
+            lines.emplace_back();
+        else
+            lines.back() += macro[k];
+    }
+    return lines;
+}
+
 bool MenuModel::apply(const std::string& command, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;

@@ -462,6 +462,7 @@ INT_PTR CDialog::DoModal() {
         s.sorted = c.sorted;
         s.group = c.group;
         s.bitmap = c.bitmap;
+        s.row = c.row;
         if (c.kind == ControlKind::DropDownList || c.kind == ControlKind::DropDownCombo)
             s.text.clear();
         controls_.push_back(std::move(s));

@@ -231,11 +231,199 @@ public:
         p.setRenderHint(QPainter::TextAntialiasing, true);
         painter_ = &p;
         blockBudget_ = kMaxBlockEntitiesDrawn;
-        walk(d_.entities(), Context{});
+        if (batched_)
+            paintBatched();
+        else
+            walk(d_.entities(), Context{});
         painter_ = nullptr;
     }
 
+    /// Draw lines in runs of one pen (one draw call per run), lines and
+    /// circles smaller than a pixel as a dot each, and, when the view shows
+    /// a small part of the drawing, only what the spatial index finds there.
+    bool batched_ = false;
+
 private:
+    /// Paints what the view shows, in the drawing's order.
+    void paintBatched() {
+        const double margin = 2.0 + maxPenWidth();
+        cull_ = QRectF(-margin, -margin, w_ + 2 * margin, h_ + 2 * margin);
+        if (!(std::fabs(view_.m13()) + std::fabs(view_.m23()) == 0 && view_.m33() == 1)) {
+            batched_ = false;  // a perspective: drawn as the reference draws
+            walk(d_.entities(), Context{});
+            return;
+        }
+        const double pixels = std::ceil(w_) * std::ceil(h_);
+        if (pixels <= kMaxStampedPixels) {
+            stampCols_ = static_cast<int>(std::ceil(w_));
+            stampRows_ = static_cast<int>(std::ceil(h_));
+            stamps_.assign(static_cast<std::size_t>(pixels), 0);
+        }
+        const std::vector<Entity>& all = d_.entities();
+        bool invertible = false;
+        const QTransform toWorld = view_.inverted(&invertible);
+        double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        const bool bounded = d_.extents(bx0, by0, bx1, by1);
+        const QRectF seen = toWorld.mapRect(cull_);
+        // A view of most of the drawing goes through every entity; a view
+        // of a small part asks the index what is there.
+        const double boundsArea = (bx1 - bx0) * (by1 - by0);
+        const double overlap =
+            std::max(0.0, std::min(bx1, seen.right()) - std::max(bx0, seen.left())) *
+            std::max(0.0, std::min(by1, seen.bottom()) - std::max(by0, seen.top()));
+        if (!invertible || !bounded || !(boundsArea > 0) || !std::isfinite(boundsArea) ||
+            !(overlap < boundsArea / 4)) {
+            walk(all, Context{});
+        } else {
+            std::vector<std::uint64_t> handles =
+                d_.entitiesNear(seen.left(), seen.top(), seen.right(), seen.bottom());
+            const std::vector<std::uint64_t> loose = d_.entitiesDrawnBeyondBoxes();
+            handles.insert(handles.end(), loose.begin(), loose.end());
+            std::vector<std::size_t> order;
+            order.reserve(handles.size());
+            for (const std::uint64_t h : handles)
+                if (const std::size_t i = d_.entityIndex(h); i != Drawing::npos) order.push_back(i);
+            std::sort(order.begin(), order.end());
+            order.erase(std::unique(order.begin(), order.end()), order.end());
+            const Context top;
+            for (const std::size_t i : order) entity(all[i], top);
+        }
+        flushBatch();
+    }
+
+    double maxPenWidth() const {
+        if (!paper_) return lineWidth_;
+        double widest = 0;
+        for (const double mm : paper_->penMm) widest = std::max(widest, mm);
+        return widest * paper_->devicePerMm;
+    }
+
+    /// Whether lines of this style draw solid (no dashes that show).
+    bool solidLinetype(const Style& s, const Context& ctx, double penWidth) {
+        const double det = ctx.inBlock ? ctx.toWorld.determinant() : 1.0;
+        if (solidKnown_ && s.linetype == solidName_ && s.linetypeScale == solidScale_ &&
+            det == solidDet_ && penWidth == solidPen_)
+            return solid_;
+        QPen pen;
+        pen.setWidthF(penWidth);
+        applyLinetype(pen, s.linetype, s.linetypeScale, ctx);
+        solidKnown_ = true;
+        solidName_ = s.linetype;
+        solidScale_ = s.linetypeScale;
+        solidDet_ = det;
+        solidPen_ = penWidth;
+        solid_ = pen.style() == Qt::SolidLine;
+        return solid_;
+    }
+
+    /// Puts a solid hairline from a to b (block space) into the run of its
+    /// pen; false when it must be stroked on its own.
+    bool batchLine(const QPointF& a, const QPointF& b, const Style& s, const Context& ctx) {
+        const double penWidth = paper_ ? penOnPaper(s.color) : lineWidth_;
+        if (!solidLinetype(s, ctx, penWidth)) return false;
+        const QTransform toDevice = ctx.inBlock ? ctx.toWorld * view_ : view_;
+        const QPointF p = mapAffine(toDevice, a), q = mapAffine(toDevice, b);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(q.x()) ||
+            !std::isfinite(q.y()))
+            return true;
+        if (std::max(p.x(), q.x()) < cull_.left() || std::min(p.x(), q.x()) > cull_.right() ||
+            std::max(p.y(), q.y()) < cull_.top() || std::min(p.y(), q.y()) > cull_.bottom())
+            return true;  // off the screen
+        usePen(rgbOf(s.color), penWidth);
+        if (std::fabs(q.x() - p.x()) + std::fabs(q.y() - p.y()) < 1.0) {
+            dot((p + q) / 2);
+        } else {
+            batch_.lines.emplace_back(p, q);
+            if (batch_.lines.size() >= kDrawCall) drawRun();
+        }
+        return true;
+    }
+
+    /// Something smaller than a pixel, centred at c (block space): a dot.
+    void batchDot(const QPointF& c, const Style& s, const Context& ctx) {
+        const double penWidth = paper_ ? penOnPaper(s.color) : lineWidth_;
+        const QPointF p = ctx.inBlock ? (ctx.toWorld * view_).map(c) : view_.map(c);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !cull_.contains(p)) return;
+        usePen(rgbOf(s.color), penWidth);
+        dot(p);
+    }
+
+    QRgb rgbOf(int aci) {
+        if (aci != lastAci_) {
+            lastAci_ = aci;
+            lastRgb_ = color(aci).rgb();
+        }
+        return lastRgb_;
+    }
+
+    /// A view or block transform (never a perspective) applied to a point.
+    static QPointF mapAffine(const QTransform& t, const QPointF& p) {
+        return {t.m11() * p.x() + t.m21() * p.y() + t.dx(),
+                t.m12() * p.x() + t.m22() * p.y() + t.dy()};
+    }
+
+    void usePen(QRgb rgb, double width) {
+        if (batch_.open && batch_.rgb == rgb && batch_.width == width) return;
+        flushBatch();
+        batch_.open = true;
+        batch_.rgb = rgb;
+        batch_.width = width;
+        batch_.side = std::max(1, static_cast<int>(std::lround(width)));
+    }
+
+    /// A square of the pen's width on whole pixels, once per pixel and run.
+    void dot(const QPointF& p) {
+        const int side = batch_.side;
+        // Points are near the screen here: an offset makes truncation floor.
+        constexpr double kOffset = 1 << 24;
+        const int x = static_cast<int>(p.x() - side / 2.0 + 0.5 + kOffset) - (1 << 24);
+        const int y = static_cast<int>(p.y() - side / 2.0 + 0.5 + kOffset) - (1 << 24);
+        if (x >= 0 && y >= 0 && x < stampCols_ && y < stampRows_) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(stampCols_) +
+                static_cast<std::size_t>(x);
+            if (stamps_[at] == stamp_) return;
+            stamps_[at] = stamp_;
+        }
+        batch_.dots.emplace_back(x, y, side, side);
+        if (batch_.dots.size() >= kDrawCall) drawRun();
+    }
+
+    /// Draws what the run of one pen holds: its lines in one call, its dots
+    /// in another (without antialiasing, which does not show on a pixel).
+    void drawRun() {
+        if (!batch_.lines.empty()) {
+            QPen pen{QColor::fromRgb(batch_.rgb)};
+            pen.setWidthF(batch_.width);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter_->setPen(pen);
+            painter_->setBrush(Qt::NoBrush);
+            painter_->drawLines(batch_.lines.data(), static_cast<int>(batch_.lines.size()));
+            batch_.lines.clear();
+        }
+        if (!batch_.dots.empty()) {
+            const bool smooth = painter_->testRenderHint(QPainter::Antialiasing);
+            painter_->setRenderHint(QPainter::Antialiasing, false);
+            painter_->setPen(Qt::NoPen);
+            painter_->setBrush(QColor::fromRgb(batch_.rgb));
+            painter_->drawRects(batch_.dots.data(), static_cast<int>(batch_.dots.size()));
+            painter_->setRenderHint(QPainter::Antialiasing, smooth);
+            batch_.dots.clear();
+        }
+    }
+
+    /// Ends the run of one pen.
+    void flushBatch() {
+        if (!batch_.open) return;
+        batch_.open = false;
+        drawRun();
+        if (++stamp_ == 0) {  // wrapped: forget every pixel
+            std::fill(stamps_.begin(), stamps_.end(), std::uint16_t{0});
+            stamp_ = 1;
+        }
+    }
+
     void walk(const std::vector<Entity>& entities, const Context& ctx) {
         for (const auto& e : entities) {
             // Blocks inserting blocks many times over multiply without bound:
@@ -249,8 +437,12 @@ private:
     }
 
     const Layer* findLayer(const std::string& name) const {
+        if (lastLayerKnown_ && name == lastLayerName_) return lastLayer_;
         auto it = layers_.find(name);
         if (it == layers_.end()) it = layers_.emplace(name, d_.findLayer(name)).first;
+        lastLayerKnown_ = true;
+        lastLayerName_ = name;
+        lastLayer_ = it->second;
         return it->second;
     }
 
@@ -279,10 +471,44 @@ private:
     }
 
     void entity(const Entity& e, const Context& ctx) {
+        if (measuring_) {
+            if (const auto* l = std::get_if<LineGeom>(&e.geom)) {  // as stroke() measures
+                addPoint(ctx.toWorld.map(QPointF(l->a.x, l->a.y)));
+                addPoint(ctx.toWorld.map(QPointF(l->b.x, l->b.y)));
+                return;
+            }
+        }
         bool visible = true;
-        const Style style = resolve(e, ctx, visible);
+        if (ctx.inBlock) {
+            const Style style = resolve(e, ctx, visible);
+            drawVisible(e, style, ctx, visible);
+        } else {
+            const Style& style = topStyle(e, visible);
+            drawVisible(e, style, ctx, visible);
+        }
+    }
+
+    void drawVisible(const Entity& e, const Style& style, const Context& ctx, bool visible) {
         if (!visible && !measuring_) return;
+        if (batched_ && !std::holds_alternative<LineGeom>(e.geom) &&
+            !std::holds_alternative<ArcGeom>(e.geom) && !std::holds_alternative<CircleGeom>(e.geom))
+            flushBatch();  // what is drawn on its own keeps its place in the order
         std::visit([&](const auto& g) { draw(g, style, ctx); }, e.geom);
+    }
+
+    /// The style of an entity outside blocks. Entities in a row mostly look
+    /// alike: the last one's is kept and used again.
+    const Style& topStyle(const Entity& e, bool& visible) {
+        if (!top_.known || e.color != top_.color || e.linetypeScale != top_.linetypeScale ||
+            e.layer != top_.style.layer || e.linetype != top_.linetype) {
+            top_.style = resolve(e, Context{}, top_.visible);
+            top_.known = true;
+            top_.color = e.color;
+            top_.linetypeScale = e.linetypeScale;
+            top_.linetype = e.linetype;
+        }
+        visible = top_.visible;
+        return top_.style;
     }
 
     // Scale of world lengths to pixels, for choosing arc resolution.
@@ -420,15 +646,27 @@ private:
     }
 
     void draw(const LineGeom& g, const Style& s, const Context& ctx) {
+        if (batched_ && !measuring_ &&
+            batchLine(QPointF(g.a.x, g.a.y), QPointF(g.b.x, g.b.y), s, ctx))
+            return;
+        flushBatch();
         stroke({QPointF(g.a.x, g.a.y), QPointF(g.b.x, g.b.y)}, false, s, ctx);
     }
+    /// Whether a circle of radius r draws smaller than a pixel.
+    bool belowPixel(double r, const Context& ctx) const {
+        return batched_ && !measuring_ && std::fabs(r) * pxPerUnit(ctx) < 0.5;
+    }
     void draw(const ArcGeom& g, const Style& s, const Context& ctx) {
+        if (belowPixel(g.radius, ctx)) return batchDot(QPointF(g.centre.x, g.centre.y), s, ctx);
+        flushBatch();
         std::vector<QPointF> pts;
         arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), g.startAngle,
                   ccwSweep(g.startAngle, g.endAngle), pxPerUnit(ctx), pts);
         stroke(pts, false, s, ctx);
     }
     void draw(const CircleGeom& g, const Style& s, const Context& ctx) {
+        if (belowPixel(g.radius, ctx)) return batchDot(QPointF(g.centre.x, g.centre.y), s, ctx);
+        flushBatch();
         std::vector<QPointF> pts;
         arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), 0, 2 * kPi, pxPerUnit(ctx), pts);
         stroke(pts, true, s, ctx);
@@ -543,6 +781,7 @@ private:
         inner.inBlock = true;
         inner.depth = ctx.depth + 1;
         walk(b->entities, inner);
+        flushBatch();
         // Attributes stand where the file puts them, outside the block.
         for (const auto& a : g.attribs) {
             if (a.flags & 1) continue;  // invisible
@@ -663,7 +902,40 @@ private:
     QTransform view_;
     QPainter* painter_ = nullptr;
     mutable std::unordered_map<std::string, const Layer*> layers_;
+    mutable bool lastLayerKnown_ = false;
+    mutable std::string lastLayerName_;
+    mutable const Layer* lastLayer_ = nullptr;
     long blockBudget_ = 0;
+
+    // Batched drawing: the open run of one pen, the device area kept, and
+    // the pixels that have a dot in this run.
+    static constexpr std::size_t kDrawCall = 1 << 16;  // lines or dots a call
+    static constexpr double kMaxStampedPixels = 64.0 * 1024 * 1024;
+    struct Batch {
+        bool open = false;
+        QRgb rgb = 0;
+        double width = 1.0;
+        std::vector<QLineF> lines;
+        std::vector<QRect> dots;
+        int side = 1;  // of a dot, in pixels
+    } batch_;
+    int stampCols_ = 0, stampRows_ = 0;  // 0: no pixel is remembered
+    QRectF cull_;
+    std::vector<std::uint16_t> stamps_;
+    std::uint16_t stamp_ = 1;
+    bool solidKnown_ = false, solid_ = true;
+    int lastAci_ = -1;
+    QRgb lastRgb_ = 0;
+    struct TopStyle {
+        bool known = false;
+        bool visible = true;
+        int color = 0;
+        double linetypeScale = 1.0;
+        std::string linetype;  // as the entity gives it
+        Style style;
+    } top_;
+    std::string solidName_;
+    double solidScale_ = 1.0, solidDet_ = 1.0, solidPen_ = 1.0;
 
 public:
     bool fontsAvailable_ = true;
@@ -683,6 +955,7 @@ void paintOnScreen(QPainter& painter, const Drawing& drawing, double width, doub
                    const ScreenView& view) {
     Painter p(drawing, width, height, view);
     p.fontsAvailable_ = ensureGui();
+    p.batched_ = view.batched;
     p.paint(painter);
 }
 
@@ -755,6 +1028,7 @@ bool renderPng(const Drawing& drawing, const std::string& path, const RenderOpti
         Painter painter(drawing, options.width, options.height, options.marginFraction,
                         options.extents);
         painter.fontsAvailable_ = fonts;
+        painter.batched_ = options.batched;
         QPainter p(&image);
         painter.paint(p);
     }

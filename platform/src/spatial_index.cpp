@@ -6,6 +6,8 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
+#include <type_traits>
+#include <variant>
 
 namespace host {
 
@@ -18,6 +20,20 @@ using BBox = bg::model::box<BPoint>;
 using Value = std::pair<BBox, std::uint64_t>;
 
 BBox toBox(const Box& b) { return BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY)); }
+
+/// Whether what the entity draws stays inside its box (less the pen).
+bool drawnInsideBox(const Entity& e) {
+    return std::visit(
+        [](const auto& g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LwPolylineGeom>)
+                return g.constantWidth == 0.0;
+            else
+                return std::is_same_v<G, LineGeom> || std::is_same_v<G, ArcGeom> ||
+                       std::is_same_v<G, CircleGeom> || std::is_same_v<G, HatchGeom>;
+        },
+        e.geom);
+}
 }  // namespace
 
 struct SpatialIndex::Impl {
@@ -30,6 +46,7 @@ SpatialIndex::SpatialIndex(const std::vector<Entity>& entities) : impl_(std::mak
     for (const auto& e : entities) {
         const Box b = entityBox(e);
         if (b.valid()) values.emplace_back(toBox(b), e.handle);
+        if (!b.valid() || !drawnInsideBox(e)) loose_.insert(e.handle);
     }
     // The range constructor packs the tree (far faster than one by one).
     impl_->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
@@ -40,11 +57,13 @@ SpatialIndex::~SpatialIndex() = default;
 void SpatialIndex::insert(const Entity& e) {
     const Box b = entityBox(e);
     if (b.valid()) impl_->tree.insert(Value(toBox(b), e.handle));
+    if (!b.valid() || !drawnInsideBox(e)) loose_.insert(e.handle);
 }
 
 void SpatialIndex::remove(const Entity& e) {
     const Box b = entityBox(e);
     if (b.valid()) impl_->tree.remove(Value(toBox(b), e.handle));
+    loose_.erase(e.handle);
 }
 
 void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const {
@@ -52,6 +71,10 @@ void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const 
     impl_->tree.query(
         bgi::intersects(toBox(box)),
         boost::make_function_output_iterator([&](const Value& v) { out.push_back(v.second); }));
+}
+
+void SpatialIndex::loose(std::vector<std::uint64_t>& out) const {
+    out.insert(out.end(), loose_.begin(), loose_.end());
 }
 
 Box SpatialIndex::bounds() const {

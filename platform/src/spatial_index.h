@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "entity_geom.h"
@@ -22,6 +23,10 @@ public:
     void remove(const Entity& e);
     /// Handles of the entities whose boxes meet the box.
     void query(const Box& box, std::vector<std::uint64_t>& out) const;
+    /// Handles of the entities whose pictures may reach beyond their boxes
+    /// (texts, inserts, kinds kept as group codes, wide polylines) or that
+    /// have no box: a view draws these whatever query() finds.
+    void loose(std::vector<std::uint64_t>& out) const;
     /// The box around everything; invalid when empty.
     Box bounds() const;
     std::size_t size() const;
@@ -29,6 +34,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::unordered_set<std::uint64_t> loose_;
 };
 
 }  // namespace host

@@ -73,12 +73,73 @@ void Host::expect(Awaiting::Kind kind, const ads_point* base) {
 }
 
 std::string Host::readLine(const std::string& what) {
-    input_->awaiting(awaiting_);
+    const Awaiting awaited = awaiting_;
     awaiting_ = Awaiting{};
-    auto line = input_->nextLine();
+    auto line = nextInput(awaited);
     if (!line)
         throw ScriptError(input_->where() + ": input ran out while the host waited for " + what);
     return *line;
+}
+
+std::optional<std::string> Host::nextInput(const Awaiting& what) {
+    for (;;) {
+        if (!typedByMenu_.empty()) {
+            std::string line = std::move(typedByMenu_.front());
+            typedByMenu_.pop_front();
+            return line;
+        }
+        input_->awaiting(what);
+        auto line = input_->nextLine();
+        if (!line) return line;
+        const std::string t = trim(*line);
+        if (equalsNoCase(t, "<F8>")) {
+            toggleOrtho();
+            continue;
+        }
+        if (equalsNoCase(t, "<F3>")) {
+            toggleSnap();
+            continue;
+        }
+        // A dialog has menus of its own (its "menu" word); the menu bar is
+        // out of reach while it is up.
+        if (what.kind != Awaiting::Dialog && t.size() > 9 &&
+            equalsNoCase(t.substr(0, 9), "menupick ")) {
+            std::string error;
+            const MenuItem* item = menus_.pickable(t.substr(9), &error);
+            if (!item) {
+                if (!input_->interactive()) throw ScriptError(input_->where() + ": " + error);
+                message("The " + error + ".");
+                continue;
+            }
+            writeTranscript(t + "\n");
+            if (item->greyed) {  // a greyed item does nothing
+                message("The menu item " + trim(t.substr(9)) + " is not available now.");
+                continue;
+            }
+            for (auto& l : MenuModel::macroLines(item->command)) typedByMenu_.push_back(l);
+            // A menu pick cancels what is going on, as its ^C^C says.
+            if (what.kind != Awaiting::Command) return std::string("ESC");
+            continue;
+        }
+        return line;
+    }
+}
+
+void Host::toggleOrtho() {
+    resbuf rb;
+    rb.restype = RTSHORT;
+    rb.resval.rint = static_cast<short>(orthoOn() ? 0 : 1);
+    setVar("ORTHOMODE", rb);
+    message(rb.resval.rint ? "<Ortho on>" : "<Ortho off>");
+}
+
+void Host::toggleSnap() {
+    // Bit 16384 of OSMODE suspends the running snaps without losing them.
+    resbuf rb;
+    if (!getVar("OSMODE", rb) || rb.restype != RTSHORT) return;
+    rb.resval.rint = static_cast<short>(rb.resval.rint ^ 16384);
+    setVar("OSMODE", rb);
+    message((rb.resval.rint & 16384) ? "<Osnap off>" : "<Osnap on>");
 }
 
 Host::Answer Host::readAnswer(const std::string& what) {

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -260,7 +261,8 @@ bool CommandLine::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Space:
             // Space ends an input except where a text is asked for.
-            if (!input_.waiting() || kind == Awaiting::Other) return false;
+            if (!input_.waiting() || kind == Awaiting::Other || kind == Awaiting::Dialog)
+                return false;
             if (atCommand && text.empty() && !lastCommand_.empty()) {
                 submit(lastCommand_);
                 return true;
@@ -356,6 +358,13 @@ MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(inp
     qApp->installEventFilter(this);
     buildMenus();
     resize(1200, 820);
+    // SAVETIME counts while a person thinks at a prompt, not only between
+    // commands.
+    auto* autosave = new QTimer(this);
+    connect(autosave, &QTimer::timeout, this, [this] {
+        if (input_.waiting()) host_.autosaveIfDue();
+    });
+    autosave->start(30'000);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -373,23 +382,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The toggles act at once, whatever the host is doing; the record gets
+// the words a script toggles them with.
 void MainWindow::toggleOrtho() {
-    resbuf rb;
-    rb.restype = RTSHORT;
-    rb.resval.rint = static_cast<short>(intVar(host_, "ORTHOMODE") ? 0 : 1);
-    host_.setVar("ORTHOMODE", rb);
-    host_.message(rb.resval.rint ? "<Ortho on>" : "<Ortho off>");
+    host_.toggleOrtho();
+    input_.recordLine("<F8>");
     refresh();
 }
 
 void MainWindow::toggleSnap() {
-    // Bit 16384 of OSMODE suspends the running snaps without losing them.
-    resbuf rb;
-    rb.restype = RTSHORT;
-    const int mode = intVar(host_, "OSMODE");
-    rb.resval.rint = static_cast<short>(mode ^ 16384);
-    host_.setVar("OSMODE", rb);
-    host_.message((rb.resval.rint & 16384) ? "<Osnap off>" : "<Osnap on>");
+    host_.toggleSnap();
+    input_.recordLine("<F3>");
     refresh();
 }
 
@@ -490,31 +493,13 @@ void MainWindow::rebuildModuleMenus() {
             }
             QAction* a = menu->addAction(qs(item.label));
             a->setEnabled(!item.greyed);
-            // A menu macro: ^C cancels, the rest is typed, ';' is Enter.
-            std::string macro = item.command;
-            std::string command;
-            for (std::size_t k = 0; k < macro.size(); ++k) {
-                if (macro.compare(k, 2, "^C") == 0) {
-                    ++k;
-                    continue;
-                }
-                command += macro[k] == ';' ? '\n' : macro[k];
-            }
-            connect(a, &QAction::triggered, this, [this, command] {
-                std::size_t start = 0;
-                bool first = true;
-                while (start <= command.size()) {
-                    std::size_t end = command.find('\n', start);
-                    if (end == std::string::npos) end = command.size();
-                    const std::string part = command.substr(start, end - start);
-                    if (first)
-                        runCommand(part);
-                    else
-                        input_.submit(part);
-                    first = false;
-                    start = end + 1;
-                }
-            });
+            // The host runs the item's macro, as a script's menu pick.
+            const MenuGroup* group = nullptr;
+            for (const auto& g : host_.menus().groups())
+                if (equalsNoCase(g.name, entry.group)) group = &g;
+            if (!group) continue;
+            const std::string pick = "menupick " + MenuModel::pickName(*group, *pop, item);
+            connect(a, &QAction::triggered, this, [this, pick] { input_.submit(pick); });
         }
         moduleMenus_.push_back(menuBar()->addMenu(menu));
     }

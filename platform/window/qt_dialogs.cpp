@@ -173,10 +173,47 @@ void TemplateDialog::build() {
         return box;
     };
 
+    auto makeButton = [&](std::size_t k) {
+        const ControlState& c = cs[k];
+        const std::string id = std::to_string(c.id);
+        auto* b = new QPushButton(this);
+        b->setAutoDefault(false);  // Enter goes to the dialog's own handling
+        b->setDefault(c.kind == ControlKind::DefPushButton);
+        connect(b, &QPushButton::clicked, this, [this, id] { send("click " + id); });
+        return b;
+    };
+
     std::size_t i = 0;
     while (i < cs.size()) {
         const ControlState& c = cs[i];
         const std::string id = std::to_string(c.id);
+        if (c.row != 0 && (c.kind == ControlKind::Static || isInput(c.kind) || isButton(c.kind))) {
+            // The template's row: its first control as the label, the
+            // others beside each other after it.
+            QHBoxLayout* rest = nullptr;
+            const int row = c.row;
+            for (bool first = true;
+                 i < cs.size() && cs[i].row == row &&
+                 (cs[i].kind == ControlKind::Static || isInput(cs[i].kind) || isButton(cs[i].kind));
+                 ++i, first = false) {
+                QWidget* w = cs[i].kind == ControlKind::Static ? new QLabel(this)
+                             : isInput(cs[i].kind)             ? makeInput(i)
+                                                               : makeButton(i);
+                widgets_[i] = w;
+                if (first) {
+                    form->addWidget(w, formRow, 0);
+                    continue;
+                }
+                if (!rest) {
+                    rest = new QHBoxLayout;
+                    form->addLayout(rest, formRow, 1);
+                }
+                // Fields take the room; labels and buttons what they need.
+                rest->addWidget(w, isInput(cs[i].kind) ? 1 : 0);
+            }
+            ++formRow;
+            continue;
+        }
         if (c.kind == ControlKind::Static) {
             auto* label = new QLabel(this);
             widgets_[i] = label;
@@ -244,10 +281,7 @@ void TemplateDialog::build() {
             continue;
         }
         if (isButton(c.kind)) {
-            auto* b = new QPushButton(this);
-            b->setAutoDefault(false);  // Enter goes to the dialog's own handling
-            b->setDefault(c.kind == ControlKind::DefPushButton);
-            connect(b, &QPushButton::clicked, this, [this, id] { send("click " + id); });
+            auto* b = makeButton(i);
             widgets_[i] = b;
             buttons->addWidget(b);
             ++i;

@@ -6,10 +6,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
+
+#include "host/paint.h"
 
 namespace fs = std::filesystem;
 using namespace host;
@@ -234,6 +237,117 @@ TEST_F(Picture, UnwritablePathIsReportedNotThrown) {
         std::string error;
         EXPECT_FALSE(render(*d_, (dir_ / "no/such/dir/p").string(), RenderOptions{}, &error));
         EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
+    }
+}
+
+// Batched drawing (runs of one pen, dots for what is below a pixel, the
+// spatial index for a small view) against drawing every entity on its own.
+class Batched : public Picture {
+protected:
+    /// Pixels whose colours differ by more than a little.
+    static int differing(const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                              std::abs(p.blue() - q.blue())}) > 96)
+                    ++n;
+            }
+        return n;
+    }
+    QImage png(bool batched, int size = 400) {
+        const std::string p = (dir_ / "p.png").string();
+        RenderOptions o;
+        o.width = o.height = size;
+        o.batched = batched;
+        std::string error;
+        EXPECT_TRUE(renderPng(*d_, p, o, &error)) << error;
+        return QImage(QString::fromStdString(p)).convertToFormat(QImage::Format_RGB32);
+    }
+    /// The screen through a view of pxPerUnit pixels a unit centred on (cx, cy).
+    QImage screen(bool batched, double cx, double cy, double pxPerUnit) {
+        paint::ensureGui();
+        QImage img(300, 200, QImage::Format_RGB32);
+        paint::ScreenView v;
+        v.worldToDevice =
+            QTransform(pxPerUnit, 0, 0, -pxPerUnit, 150 - cx * pxPerUnit, 100 + cy * pxPerUnit);
+        v.batched = batched;
+        QPainter p(&img);
+        paint::paintOnScreen(p, *d_, 300, 200, v);
+        p.end();
+        return img;
+    }
+    /// Lines of every colour between hatches, texts, arcs and an insert,
+    /// and a grid of 10,000 short lines.
+    void mixed() {
+        frame();
+        Block& b = d_->addBlock("B");
+        b.entities.push_back(
+            Entity{0, "0", kColorByBlock, "BYLAYER", LineGeom{{0, 0, 0}, {30, 5, 0}}});
+        b.entities.push_back(Entity{0, "0", 2, "BYLAYER", CircleGeom{{0, 0, 0}, 4}});
+        for (int i = 0; i < 20; ++i)
+            add(LineGeom{{5.0 + i * 4, 5, 0}, {7.0 + i * 4, 60, 0}}, 1 + i % 8);
+        HatchGeom h;
+        h.loops.push_back(
+            {HatchLineEdge{{20, 20, 0}, {60, 20, 0}}, HatchLineEdge{{60, 20, 0}, {60, 40, 0}},
+             HatchLineEdge{{60, 40, 0}, {20, 40, 0}}, HatchLineEdge{{20, 40, 0}, {20, 20, 0}}});
+        add(h, 4);                                   // over the lines before it
+        add(LineGeom{{10, 30, 0}, {90, 30, 0}}, 3);  // over the hatch
+        Entity& dashed = add(LineGeom{{5, 70, 0}, {95, 70, 0}}, 6);
+        dashed.linetype = "DASHED";
+        add(ArcGeom{{50, 80, 0}, 8, 0, 3}, 1);
+        add(CircleGeom{{80, 80, 0}, 0.01}, 5);  // below a pixel: a dot
+        add(InsertGeom{"B", {60, 50, 0}, 1, 1, 0.3}, 1);
+        add(TextGeom{{10, 90, 0}, 5, 0, "DN100"}, 7);
+        for (int i = 0; i < 10'000; ++i) {
+            const double x = 62 + (i % 100) * 0.35, y = 62 + (i / 100) * 0.1;
+            add(LineGeom{{x, y, 0}, {x + 0.2, y + 0.05, 0}}, 250 + i % 6);
+        }
+    }
+};
+
+TEST_F(Batched, PicturesLookAsDrawnEntityByEntity) {
+    mixed();
+    for (const int size : {400, 1200}) {
+        const QImage fast = png(true, size), reference = png(false, size);
+        EXPECT_LT(differing(fast, reference), size * size / 100) << size;
+        // The drawing's order holds across runs: the hatch covers the lines
+        // before it, and the green line runs over the hatch.
+        const QImage small = size == 400 ? fast : QImage();
+        if (size == 400) {
+            const auto on = [&](double x, double y) {
+                // The picture's margin is 5% of 400 pixels; the frame is 100 units.
+                return Spot{&small, static_cast<int>(20 + x * 3.6),
+                            static_cast<int>(20 + (100 - y) * 3.6)};
+            };
+            EXPECT_COLOR(on(40, 25), 0, 255, 255);
+            EXPECT_COLOR(on(40, 30), 0, 255, 64);  // not the hatch's cyan
+            EXPECT_COLOR(on(80, 80), 0, 0, 255);   // the dot
+        }
+    }
+}
+
+TEST_F(Batched, AZoomedViewShowsWhatReachesIntoItFromOutside) {
+    mixed();
+    // An insert whose point is far off the view but whose block reaches
+    // into it; a text standing left of the view; a wide polyline whose
+    // vertices are all outside it.
+    Block& far = d_->addBlock("FAR");
+    far.entities.push_back(Entity{0, "0", 1, "BYLAYER", LineGeom{{500, 0, 0}, {500, 50, 0}}});
+    add(InsertGeom{"FAR", {-460, 50, 0}, 1, 1, 0}, 1);
+    LwPolylineGeom wide{{{20, 44, 0}, {60, 44, 0}}, false, 3};
+    add(wide, 6);
+    for (const auto& [cx, cy, ppu] : {std::tuple{40.0, 50.0, 20.0}, std::tuple{67.0, 64.0, 60.0},
+                                      std::tuple{50.0, 50.0, 2.0}}) {
+        const QImage fast = screen(true, cx, cy, ppu), reference = screen(false, cx, cy, ppu);
+        EXPECT_LT(differing(fast, reference), 300 * 200 / 100) << cx << "," << cy << " " << ppu;
+        if (ppu == 20.0) {
+            // The block's line at x = 40 falls between two pixel columns.
+            const QColor c = fast.pixelColor(150, 90);
+            EXPECT_TRUE(c.red() > 120 && c.green() < 60) << describe(Spot{&fast, 150, 90});
+            EXPECT_COLOR((Spot{&fast, 150, 196}), 255, 0, 255);  // the wide polyline at y = 45.2
+        }
     }
 }
 

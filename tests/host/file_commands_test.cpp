@@ -2,6 +2,8 @@
 // SAVETIME, and the recovery files that keep unsaved work when a drawing is
 // dropped.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -35,6 +37,8 @@ public:
             false);
     }
     host::Host& host() { return *host_; }
+    /// The session ends (the host goes, as at the end of the program).
+    void endHost() { host_.reset(); }
     fs::path recovery() const { return dir_ / "recovery"; }
     std::vector<fs::path> recoveryFiles() const {
         std::vector<fs::path> out;
@@ -167,6 +171,75 @@ TEST(FileCommands, SavetimeSavesAChangedDrawingWhenItIsDue) {
     EXPECT_EQ(f.dbmod(), 1);
     EXPECT_TRUE(f.host().drawing().path().empty());
     EXPECT_EQ(f.host().saveTime(), 0);
+}
+
+/// A process id no process has now: a child that has ended.
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(FileCommands, AnAutosaveOfASessionThatEndedUncleanIsKeptAndToldOfOnce) {
+    FileHost f("");
+    // What a session that crashed left, one of a session still running,
+    // and a file that only looks like an autosave.
+    const fs::path left = f.recovery() / ("plan_" + std::to_string(endedPid()) + ".autosave.dxf");
+    const fs::path running =
+        f.recovery() / ("plan_" + std::to_string(::getppid()) + ".autosave.dxf");
+    const fs::path other = f.recovery() / "plan_x1.autosave.dxf";
+    {
+        auto d = host::Drawing::createDefault();
+        d->addEntity(host::LineGeom{{0, 0, 0}, {5, 5, 0}});
+        for (const auto& p : {left, running, other}) host::writeDxf(*d, p.string());
+    }
+    f.host().keepAutosavesOfEndedSessions();
+    const std::string& t = f.host().transcript();
+    fs::path kept;
+    for (const auto& p : f.recoveryFiles())
+        if (p.filename().string().rfind("plan-recovery-", 0) == 0) kept = p;
+    ASSERT_FALSE(kept.empty()) << t;
+    EXPECT_NE(
+        t.find("The drawing plan was not closed properly: its last automatic save is kept as " +
+               kept.string()),
+        std::string::npos)
+        << t;
+    EXPECT_EQ(host::readDxf(kept.string())->entities().size(), 1u);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+    // Told once: the next start finds nothing new.
+    const std::size_t before = t.size();
+    f.host().keepAutosavesOfEndedSessions();
+    EXPECT_EQ(f.host().transcript().size(), before);
+}
+
+TEST(FileCommands, ASessionsAutosaveGoesOnceItsWorkIsKeptElsewhere) {
+    const std::string change = "SAVETIME\n1\nLINE\n0,0\n1,1\n\nTICK\nDIST\n0,0\n1,1\n";
+    const auto autosaves = [](const FileHost& f) {
+        std::size_t n = 0;
+        for (const auto& p : f.recoveryFiles())
+            n += p.filename().string().find(".autosave.dxf") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    TempDir out;
+    const struct {
+        std::string keptBy;
+        std::size_t left;  // autosaves once the session has ended
+    } cases[] = {
+        {"", 1},  // unsaved work at the end, as after a crash: the autosave stays
+        {"SAVEAS\n" + (out / "saved.dxf").string() + "\n", 0},
+        {"NEW\n", 0},  // kept in a recovery file first
+    };
+    for (const auto& c : cases) {
+        FileHost f(change + c.keptBy);
+        f.host().run();
+        EXPECT_EQ(autosaves(f), c.keptBy.empty() ? 1u : 0u) << c.keptBy << f.host().transcript();
+        f.endHost();
+        EXPECT_EQ(autosaves(f), c.left) << c.keptBy;
+    }
 }
 
 // --------------------------------------------------------------- the program

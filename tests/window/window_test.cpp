@@ -343,14 +343,33 @@ TEST(Window, RecordedSessionReplaysToTheSameDrawing) {
         w.type("LINE");
     });
     w.step([&] { w.clickAt(10, 10); });
-    w.step([&] { w.clickAt(210, 50); });
+    w.step([&] {
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_F8);  // ortho on
+        w.clickAt(210, 50);
+    });
     w.step([&] { w.clickAt(210, 50, Qt::RightButton); });
+    w.step([&] {
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_F8);  // ortho off
+        w.type("velmo");
+    });
+    w.step([&] {
+        // A pull-down item chosen: 测量距离 (DD), which asks for two points.
+        QAction* item = nullptr;
+        for (QAction* a : w.window().findChildren<QAction*>())
+            if (a->text() == QString::fromUtf8("测量距离(&D)")) item = a;
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    });
+    w.step([&] { w.clickAt(0, 200); });  // away from anything to snap to
+    w.step([&] { w.clickAt(30, 240); });
     w.step([&] { w.type("circle"); });
     w.step([&] { w.clickAt(100, 100); });
     w.step([&] { w.type("40"); });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
     const auto lines = readLines(record);
     EXPECT_GE(findLine(lines, "LINE"), 0);
+    EXPECT_GE(findLine(lines, "<F8>"), 0);
+    EXPECT_GE(findLine(lines, "menupick velmo.POP1.ID_Distance"), 0);
     ScriptedHost replay(readFile(record), (makeHostFolder(tmp / "r") / "acad.exe").string());
     try {
         replay.host().loadStartupModules();
@@ -359,7 +378,15 @@ TEST(Window, RecordedSessionReplaysToTheSameDrawing) {
         FAIL() << e.what() << replay.transcript();
     }
     ASSERT_EQ(w.session().host().drawing().entities().size(), 2u);
+    const auto& line = std::get<host::LineGeom>(w.session().host().drawing().entities()[0].geom);
+    EXPECT_NEAR(line.b.y, 10, 1e-9);  // ortho held the second point level
     expectSameEntities(w.session().host().drawing(), replay.drawing());
+    // The menu's command ran in the replay too, on the same points.
+    const auto distance = [](const std::string& t) {
+        const auto at = t.find("50.0000");
+        return at == std::string::npos ? std::string() : t.substr(at, 7);
+    };
+    EXPECT_EQ(distance(replay.transcript()), "50.0000") << replay.transcript();
 }
 
 // The add-on's pull-down menus appear on the menu bar when it loads them,

@@ -98,6 +98,11 @@ struct ControlTemplate {
     bool sorted = false;  // combo box keeps its list sorted
     bool group = false;   // starts a new group of radio buttons
     int bitmap = 0;       // picture: bitmap resource number
+    /// Layout hint for dialogs on screen: controls with the same row number
+    /// (not 0) share one row of the dialog's form, the first of them as the
+    /// row's label and the others beside it; 0 leaves the control to the
+    /// automatic layout.
+    int row = 0;
 };
 
 struct DialogTemplate {
@@ -166,6 +171,7 @@ struct ControlState {
     bool sorted = false;
     bool group = false;
     int bitmap = 0;
+    int row = 0;  // layout hint, as in the template
 };
 
 /// A window: the host's main window, a dialog, or a control of a dialog.

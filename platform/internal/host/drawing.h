@@ -277,6 +277,11 @@ public:
     /// Handles of the entities whose bounding boxes meet the box.
     std::vector<std::uint64_t> entitiesNear(double minX, double minY, double maxX,
                                             double maxY) const;
+    /// Handles of the entities whose pictures may reach beyond their boxes
+    /// (texts, inserts, kinds kept as group codes, wide polylines) or that
+    /// have no box: a view of part of the drawing draws these as well as
+    /// what entitiesNear finds there.
+    std::vector<std::uint64_t> entitiesDrawnBeyondBoxes() const;
     /// Bounding box of all entities; false when there are none.
     bool extents(double& minX, double& minY, double& maxX, double& maxY) const;
 

@@ -93,6 +93,14 @@ public:
     void setSaveTime(int minutes) { saveTime_ = minutes; }
     /// Where recovery and autosave files go.
     std::string recoveryFolder() const;
+    /// At the start of a session: the automatic saves that sessions which
+    /// ended without closing their drawing (a crash, a kill) left in the
+    /// recovery folder are kept as recovery files, and the user is told
+    /// where. Each is told once.
+    void keepAutosavesOfEndedSessions();
+    /// An automatic save when SAVETIME says so (after each command line, and
+    /// from a window's timer while it waits).
+    void autosaveIfDue();
     /// Folders searched for files named without a folder.
     std::vector<std::string> searchFolders() const;
     std::string findOnSearchPath(const std::string& name) const;
@@ -121,6 +129,16 @@ public:
     int entSel(const std::string& prompt, ads_name& entity, ads_point& picked);
     /// A line awaited for "what"; throws ScriptError when input ran out.
     std::string readLine(const std::string& what);
+    /// The next line of input for what the host awaits, nullopt when input
+    /// ran out. Words that act at any prompt are done here and not handed
+    /// on: "<F8>" toggles ortho, "<F3>" running object snap, and "menupick
+    /// NAME" chooses a pull-down menu item (MenuModel::pickable) and types
+    /// its macro, after an Esc when a command is going on (not in a
+    /// dialog).
+    std::optional<std::string> nextInput(const Awaiting& what);
+    /// F8 and F3: ortho, and running object snap (suspended, not lost).
+    void toggleOrtho();
+    void toggleSnap();
     /// An answer at a prompt: the line, its trimmed text (echoed on the
     /// command line), and whether it was Esc (echoed as *Cancel*).
     struct Answer {
@@ -201,8 +219,9 @@ private:
     int runHostCommand(const std::string& name, CommandInput& in);
     void registerHostCommands();
     void registerFileCommands();
-    /// After each command line: an automatic save when SAVETIME says so.
-    void autosaveIfDue();
+    /// The drawing's unsaved work is kept elsewhere now: its automatic save
+    /// goes.
+    void dropAutosave();
     std::chrono::steady_clock::time_point now() const;
     void registerEditCommands();
     void registerViewCommands();
@@ -227,6 +246,7 @@ private:
     MenuModel menus_;
     int commandDepth_ = 0;
     Awaiting awaiting_;
+    std::deque<std::string> typedByMenu_;  // lines of a chosen menu item's macro
     int initGetFlags_ = 0;
     std::vector<std::string> keywords_;
     int cmdecho_ = 1;
@@ -240,6 +260,7 @@ private:
     bool quitRequested_ = false;
     int saveTime_ = 10;
     std::chrono::steady_clock::time_point lastSave_;  // or last autosave
+    std::string autosaveFile_;                         // written by this session
 };
 
 /// Values a host command consumes: first from the acedCommand argument

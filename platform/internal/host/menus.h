@@ -54,6 +54,17 @@ public:
     };
     const std::vector<BarEntry>& bar() const { return bar_; }
     const MenuItem* findItem(const std::string& qualifier, const std::string& id) const;
+    /// The item of a pull-down menu on the menu bar that a menu pick names:
+    /// "GROUP.MENU.ITEM" (the group's name or a menu's name tag; the menu's
+    /// section, name tag or title; the item's id), or the item's label as
+    /// shown without its '&' marks and a trailing "...". nullptr with an
+    /// error text when no item or more than one fits.
+    const MenuItem* pickable(const std::string& name, std::string* error) const;
+    /// How a menu pick names this item: "GROUP.SECTION.ID", or its label
+    /// when it has no id.
+    static std::string pickName(const MenuGroup& group, const PopMenu& pop, const MenuItem& item);
+    /// The lines a menu macro types: ^C (a cancel) is dropped, ';' is Enter.
+    static std::vector<std::string> macroLines(const std::string& macro);
     const PopMenu* findPop(const std::string& group, const std::string& section) const;
 
 private:

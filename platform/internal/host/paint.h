@@ -34,6 +34,10 @@ struct ScreenView {
     QTransform worldToDevice;
     bool dark = true;
     double extent = 0.0;  // the drawing's size, for linetype scaling (0: the view's)
+    /// Lines in runs of one pen, what is below a pixel as a dot, a small
+    /// part of the drawing through the spatial index; false draws every
+    /// entity on its own (the reference the batched picture is held to).
+    bool batched = true;
 };
 
 /// Paints the drawing onto a screen of width x height pixels through the view

@@ -13,6 +13,9 @@ struct RenderOptions {
     double marginFraction = 0.05;
     /// Fit the picture to everything drawn rather than the active view.
     bool extents = false;
+    /// A PNG's lines in runs of one pen and what is below a pixel as a dot;
+    /// false draws every entity on its own (the reference).
+    bool batched = true;
 };
 
 /// Renders the drawing's active view, or fitted to its extents when it

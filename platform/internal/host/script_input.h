@@ -15,7 +15,8 @@ namespace host {
 /// front end can answer it with the mouse (a pick for a point, Enter for the
 /// right button) and draw a rubber band from the base point.
 struct Awaiting {
-    enum Kind { Command, Point, Entity, Other } kind = Other;
+    /// Dialog: a dialog, message box or file dialog of the script back end.
+    enum Kind { Command, Point, Entity, Other, Dialog } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
 };
