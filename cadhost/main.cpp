@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
     options.logPath = logFile;
     options.journalPath = journalFile;
     options.searchPath = search;
+    // Nobody reads the transcript or the journal back from memory here: the
+    // transcript goes to the terminal and the log, the journal to its file.
+    options.keepTranscript = false;
+    options.keepJournal = false;
 
     // Before the command line: the drawing to open and the modules to load.
     auto start = [&](host::Host& h) {
@@ -316,6 +320,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The transcript goes out in large blocks: input was read in full above,
+    // so nobody waits at the terminal for a prompt before the run ends.
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
     options.out = &std::cout;
     int status = 0;
     {

@@ -128,8 +128,7 @@ void Host::runCommandLine(const std::string& rawLine) {
 void Host::run() {
     for (;;) {
         print("\nCommand: ");
-        input_->awaiting(Awaiting{Awaiting::Command, false, 0.0, 0.0});
-        auto line = input_->nextLine();
+        auto line = nextInputLine(Awaiting{Awaiting::Command, false, 0.0, 0.0});
         if (!line) {
             writeTranscript("\n");
             return;
