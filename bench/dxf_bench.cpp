@@ -1,15 +1,24 @@
-// Drawing-file throughput: issue N LINE commands through the host, save the
-// drawing as DXF, read it back, and compare with ezdxf doing the same through
-// bench/ezdxf_bench.py, and with a bare loop that splits the file's lines and
-// parses its numbers once (medians of three reads, wall and CPU time).
+// Drawing-file throughput, each figure as a ratio measured in one run:
 //
-//   dxf_bench [--count N] [--dir DIR] [--no-ezdxf]
+//   - build: N LINE commands issued through the host's command interface;
+//   - write: the drawing saved as DXF, against a bare loop that formats the
+//     same records with std::to_chars and writes and syncs them, and
+//     against ezdxf saving the same lines (bench/ezdxf_bench.py);
+//   - read: the file read back, against a bare loop that splits its lines
+//     and parses each number once with std::from_chars, and against ezdxf
+//     reading the file it wrote;
+//   - peak memory (getrusage maxrss) per entity while building, writing and
+//     reading.
 //
-// Reports lines per second for each step, MB/s written and read, and the
-// growth of peak memory (getrusage maxrss) per entity while the drawing is
-// built, and while it is read back in a fresh process of its own (peak
-// memory only grows, so reading in the same process would hide under the
-// peak of building).
+// Every step runs three times, each in a fresh process of its own (peak
+// memory only grows, so a step in the same process would hide under the
+// peak of the one before); the figures are medians of wall and CPU time.
+//
+//   dxf_bench [--count N]... [--dir DIR] [--no-ezdxf]
+//
+// Several --count options measure several sizes in one run (for memory just
+// below and just above a power of two: --count 262143 --count 262145).
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +44,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/// Draws the i-th line of the benchmark drawing through the host's command
-/// interface, as the add-on draws.
-void drawLine(long i) {
-    const double x = static_cast<double>(i % 1000) * 1.5;
-    const double y = static_cast<double>(i / 1000) * 2.25;
-    const ads_point a{x, y, 0.0}, b{x + 1.25, y + 0.75, 0.0};
-    acedCommand({"LINE", a, b, ""});
+/// The i-th line of the benchmark drawing (ezdxf_bench.py draws the same).
+void lineEnds(long i, double& x, double& y) {
+    x = static_cast<double>(i % 1000) * 1.5;
+    y = static_cast<double>(i / 1000) * 2.25;
 }
 
 long maxRssKb() {
@@ -49,40 +56,114 @@ long maxRssKb() {
     return u.ru_maxrss;
 }
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-struct Theirs {
-    double write = 0, read = 0;
-    bool ok = false;
-};
-
-/// Runs the ezdxf script; it prints "write_s X" and "read_s Y".
-Theirs runEzdxf(long count, const std::string& path) {
-    Theirs t;
-    const std::string cmd = std::string(KELDA_PYTHON) + " " + KELDA_EZDXF_BENCH + " " +
-                            std::to_string(count) + " '" + path + "'";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return t;
-    char word[32];
-    double value = 0;
-    int found = 0;
-    while (std::fscanf(p, "%31s %lf", word, &value) == 2) {
-        if (std::string(word) == "write_s") t.write = value, ++found;
-        if (std::string(word) == "read_s") t.read = value, ++found;
-    }
-    t.ok = ::pclose(p) == 0 && found == 2;
-    return t;
-}
-
-}  // namespace
-
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// Wall and CPU time of a step.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double cpu = cpuSeconds();
+    void print(const char* name) const {
+        std::printf("%s_s %.6f\n%s_cpu %.6f\n", name,
+                    std::chrono::duration<double>(Clock::now() - wall).count(), name,
+                    cpuSeconds() - cpu);
+    }
+};
+
+// ------------------------------------------------------------- child steps
+
+/// Draws the lines through the host as the add-on draws, and saves them.
+/// Prints build and write times and the peak memory after each.
+int buildAndWrite(const std::string& path, long count) {
+    const long rss0 = maxRssKb();
+    const Stopwatch build;
+    host::Host::Options options;
+    options.programPath = (fs::path(path).parent_path() / "acad.exe").string();
+    options.keepJournal = false;
+    options.keepTranscript = false;
+    auto h =
+        std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
+    resbuf echo;
+    echo.restype = RTSHORT;
+    echo.resval.rint = 0;
+    acedSetVar("CMDECHO", &echo);
+    for (long i = 0; i < count; ++i) {
+        double x = 0, y = 0;
+        lineEnds(i, x, y);
+        const ads_point a{x, y, 0.0}, b{x + 1.25, y + 0.75, 0.0};
+        acedCommand({"LINE", a, b, ""});
+    }
+    build.print("build");
+    std::printf("build_rss_kb %ld\n", maxRssKb() - rss0);
+    const Stopwatch write;
+    try {
+        host::writeDxf(h->drawing(), path);
+    } catch (const host::DxfError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    write.print("write");
+    std::printf("write_rss_kb %ld\n", maxRssKb() - rss0);
+    return 0;
+}
+
+/// The least any writer must do: format the same LINE records (group codes
+/// as constant text, handles and coordinates with std::to_chars) into a
+/// buffer, write it out and sync the file.
+int bareWrite(const std::string& path, long count) {
+    const Stopwatch watch;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 1;
+    std::vector<char> buf(std::size_t{1} << 20);
+    char* p = buf.data();
+    const auto flush = [&] {
+        const char* q = buf.data();
+        while (q < p) {
+            const ssize_t n = ::write(fd, q, static_cast<std::size_t>(p - q));
+            if (n <= 0) return false;
+            q += n;
+        }
+        p = buf.data();
+        return true;
+    };
+    const auto text = [&](const char* s, std::size_t n) {
+        std::memcpy(p, s, n);
+        p += n;
+    };
+    const auto real = [&](const char* code, double v) {
+        text(code, 4);
+        p = std::to_chars(p, p + 32, v).ptr;
+        *p++ = '\n';
+    };
+    static const char kHead[] = "  0\nLINE\n  5\n";
+    static const char kOwner[] =
+        "330\n1F\n100\nAcDbEntity\n  8\n0\n 62\n256\n370\n-1\n 48\n1.0\n  6\nBYLAYER\n"
+        "100\nAcDbLine\n";
+    for (long i = 0; i < count; ++i) {
+        if (buf.data() + buf.size() - p < 512 && !flush()) return 1;
+        double x = 0, y = 0;
+        lineEnds(i, x, y);
+        text(kHead, sizeof kHead - 1);
+        p = std::to_chars(p, p + 17, static_cast<unsigned long>(i + 0x20), 16).ptr;
+        *p++ = '\n';
+        text(kOwner, sizeof kOwner - 1);
+        real(" 10\n", x);
+        real(" 20\n", y);
+        real(" 30\n", 0.0);
+        real(" 11\n", x + 1.25);
+        real(" 21\n", y + 0.75);
+        real(" 31\n", 0.0);
+    }
+    const bool ok = flush() && ::fsync(fd) == 0;
+    ::close(fd);
+    fs::remove(path);
+    if (!ok) return 1;
+    watch.print("bare_write");
+    return 0;
 }
 
 /// The least any reader must do: read the file, split its lines and parse
@@ -119,152 +200,159 @@ double bareRead(const std::string& path) {
     return sum;
 }
 
-/// The reading step in a process of its own: prints "read_s", "read_cpu",
-/// "rss_kb", then "bare_s" and "bare_cpu" of the bare loop over the file.
+/// Reads the file with the host's reader; prints read times and the peak
+/// memory, then the times of the bare loop over the same file.
 int readOnly(const std::string& path, long count) {
     const long rss0 = maxRssKb();
-    const auto t0 = Clock::now();
-    const double c0 = cpuSeconds();
+    const Stopwatch read;
     try {
         const auto d = host::readDxf(path);
         if (static_cast<long>(d->entities().size()) != count) {
             std::fprintf(stderr, "read %zu entities, wrote %ld\n", d->entities().size(), count);
             return 1;
         }
-        const auto t1 = Clock::now();
-        const double c1 = cpuSeconds();
-        std::printf("read_s %.6f\nread_cpu %.6f\nrss_kb %ld\n", seconds(t0, t1), c1 - c0,
-                    maxRssKb() - rss0);
+        read.print("read");
+        std::printf("read_rss_kb %ld\n", maxRssKb() - rss0);
     } catch (const host::DxfError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const auto t2 = Clock::now();
-    const double c2 = cpuSeconds();
+    const Stopwatch bare;
     const double sum = bareRead(path);
-    const auto t3 = Clock::now();
-    const double c3 = cpuSeconds();
-    std::printf("bare_s %.6f\nbare_cpu %.6f\nchecksum %.1f\n", seconds(t2, t3), c3 - c2, sum);
+    bare.print("bare_read");
+    std::printf("checksum %.1f\n", sum);
     return 0;
 }
 
-double median3(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+// ------------------------------------------------------------- the driver
+
+using Figures = std::map<std::string, std::vector<double>>;
+
+/// Runs cmd and adds each "name value" line it prints to figures.
+bool collect(const std::string& cmd, Figures& figures) {
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return false;
+    char word[64];
+    double value = 0;
+    while (std::fscanf(p, "%63s %lf", word, &value) == 2) figures[word].push_back(value);
+    return ::pclose(p) == 0;
 }
 
+double median(const Figures& f, const std::string& name) {
+    const auto it = f.find(name);
+    if (it == f.end() || it->second.empty()) return 0;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+int measure(long count, const fs::path& dir, bool ezdxf) {
+    const std::string tag = "kelda-bench-" + std::to_string(::getpid());
+    const std::string ours = (dir / (tag + ".dxf")).string();
+    const std::string bare = (dir / (tag + "-bare.dxf")).string();
+    const std::string theirs = (dir / (tag + "-ezdxf.dxf")).string();
+    const std::string self = "'" + fs::canonical("/proc/self/exe").string() + "' ";
+    const std::string n = std::to_string(count);
+    const double lines = static_cast<double>(count);
+
+    Figures f;
+    double mb = 0;
+    for (int run = 0; run < 3; ++run) {
+        if (!collect(self + "--build-write '" + ours + "' " + n, f)) {
+            std::fprintf(stderr, "building and saving the drawing failed\n");
+            return 1;
+        }
+        mb = static_cast<double>(fs::file_size(ours)) / 1e6;
+        if (!collect(self + "--read-only '" + ours + "' " + n, f)) {
+            std::fprintf(stderr, "reading the file back failed\n");
+            return 1;
+        }
+        if (!collect(self + "--bare-write '" + bare + "' " + n, f)) {
+            std::fprintf(stderr, "the bare writing loop failed\n");
+            return 1;
+        }
+        fs::remove(ours);
+    }
+
+    const auto m = [&](const char* name) { return median(f, name); };
+    const auto perEntity = [&](const char* name) { return m(name) * 1024.0 / lines; };
+    std::printf("lines %ld, file %.1f MB; medians of three, wall and CPU seconds\n", count, mb);
+    std::printf("  %-34s %8s %8s\n", "", "wall", "CPU");
+    const auto row = [](const char* what, double wall, double cpu) {
+        std::printf("  %-34s %8.3f %8.3f\n", what, wall, cpu);
+    };
+    row("LINE commands through acedCommand", m("build_s"), m("build_cpu"));
+    row("write DXF", m("write_s"), m("write_cpu"));
+    row("bare to_chars-and-write loop", m("bare_write_s"), m("bare_write_cpu"));
+    row("read DXF", m("read_s"), m("read_cpu"));
+    row("bare split-and-from_chars loop", m("bare_read_s"), m("bare_read_cpu"));
+    std::fflush(stdout);
+    Figures theirFigures;
+    bool theirsOk = ezdxf;
+    for (int run = 0; theirsOk && run < 3; ++run) {
+        theirsOk = collect(std::string(KELDA_PYTHON) + " " + KELDA_EZDXF_BENCH + " " + n + " '" +
+                               theirs + "' 2>/dev/null",
+                           theirFigures);
+        fs::remove(theirs);
+    }
+    const auto t = [&](const char* name) { return median(theirFigures, name); };
+    if (theirsOk) {
+        row("ezdxf adds the lines", t("build_s"), t("build_cpu"));
+        row("ezdxf saves them", t("write_s"), t("write_cpu"));
+        row("ezdxf reads the file", t("read_s"), t("read_cpu"));
+    } else if (ezdxf) {
+        std::printf("  ezdxf not available\n");
+    }
+    std::printf("ratios (wall / CPU)\n");
+    const auto ratios = [](const char* what, double wall, double cpu) {
+        std::printf("  %-34s %8.2f %8.2f\n", what, wall, cpu);
+    };
+    ratios("write over the bare loop", ratio(m("write_s"), m("bare_write_s")),
+           ratio(m("write_cpu"), m("bare_write_cpu")));
+    ratios("read over the bare loop", ratio(m("read_s"), m("bare_read_s")),
+           ratio(m("read_cpu"), m("bare_read_cpu")));
+    if (theirsOk) {
+        ratios("ezdxf's save over ours (times)", ratio(t("write_s"), m("write_s")),
+               ratio(t("write_cpu"), m("write_cpu")));
+        ratios("ezdxf's read over ours (times)", ratio(t("read_s"), m("read_s")),
+               ratio(t("read_cpu"), m("read_cpu")));
+    }
+    std::printf("peak memory, bytes per entity: building %.0f, writing %.0f, reading %.0f\n",
+                perEntity("build_rss_kb"), perEntity("write_rss_kb"), perEntity("read_rss_kb"));
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--read-only")
-        return readOnly(argv[2], std::atol(argv[3]));
-    long count = 1'000'000;
+    if (argc == 4) {
+        const std::string mode = argv[1];
+        const long count = std::atol(argv[3]);
+        if (mode == "--read-only") return readOnly(argv[2], count);
+        if (mode == "--build-write") return buildAndWrite(argv[2], count);
+        if (mode == "--bare-write") return bareWrite(argv[2], count);
+    }
+    std::vector<long> counts;
     fs::path dir = fs::temp_directory_path();
     bool ezdxf = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--count" && i + 1 < argc)
-            count = std::atol(argv[++i]);
+            counts.push_back(std::max(1L, std::atol(argv[++i])));
         else if (a == "--dir" && i + 1 < argc)
             dir = argv[++i];
         else if (a == "--no-ezdxf")
             ezdxf = false;
         else {
-            std::fprintf(stderr, "usage: %s [--count N] [--dir DIR] [--no-ezdxf]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--count N]... [--dir DIR] [--no-ezdxf]\n", argv[0]);
             return 2;
         }
     }
-    if (count < 1) count = 1;
-    const std::string ours =
-        (dir / ("kelda-bench-" + std::to_string(::getpid()) + ".dxf")).string();
-    const std::string theirs =
-        (dir / ("kelda-bench-" + std::to_string(::getpid()) + "-ezdxf.dxf")).string();
-    const double n = static_cast<double>(count);
-
-    const long rss0 = maxRssKb();
-    auto t0 = Clock::now();
-    // A host with no input, command echo off and no journal kept.
-    host::Host::Options options;
-    options.programPath = (dir / "acad.exe").string();
-    options.keepJournal = false;
-    auto h =
-        std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
-    resbuf echo;
-    echo.restype = RTSHORT;
-    echo.resval.rint = 0;
-    acedSetVar("CMDECHO", &echo);
-    for (long i = 0; i < count; ++i) drawLine(i);
-    auto t1 = Clock::now();
-    const long rss1 = maxRssKb();
-
-    try {
-        host::writeDxf(h->drawing(), ours);
-    } catch (const host::DxfError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    auto t2 = Clock::now();
-    const double mb = static_cast<double>(fs::file_size(ours)) / 1e6;
-    h.reset();
-
-    // Reading, in a fresh process.
-    const std::string cmd = "'" + fs::canonical("/proc/self/exe").string() + "' --read-only '" +
-                            ours + "' " + std::to_string(count);
-    // Three runs; medians.
-    std::vector<double> reads, readCpus, bares, bareCpus;
-    long readRssKb = 0;
-    for (int run = 0; run < 3; ++run) {
-        std::FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) {
-            std::perror("popen");
-            return 1;
-        }
-        char word[32];
-        double value = 0;
-        double tr = 0;
-        while (std::fscanf(p, "%31s %lf", word, &value) == 2) {
-            const std::string w = word;
-            if (w == "read_s") tr = value;
-            if (w == "read_cpu") readCpus.push_back(value);
-            if (w == "bare_s") bares.push_back(value);
-            if (w == "bare_cpu") bareCpus.push_back(value);
-            if (w == "rss_kb") readRssKb = std::max(readRssKb, static_cast<long>(value));
-        }
-        if (::pclose(p) != 0 || tr <= 0) {
-            std::fprintf(stderr, "reading the file back failed\n");
-            return 1;
-        }
-        reads.push_back(tr);
-    }
-    const double tRead = median3(reads), tReadCpu = median3(readCpus);
-    const double tBare = median3(bares), tBareCpu = median3(bareCpus);
-    fs::remove(ours);
-
-    const double tAdd = seconds(t0, t1), tWrite = seconds(t1, t2);
-    std::printf("lines                 %ld\n", count);
-    std::printf("file size             %.1f MB\n", mb);
-    std::printf("LINE through acedCommand %.3f s  %.0f commands/s\n", tAdd, n / tAdd);
-    std::printf("write DXF             %.3f s  %.0f lines/s  %.1f MB/s\n", tWrite, n / tWrite,
-                mb / tWrite);
-    std::printf("read DXF              %.3f s  %.0f lines/s  %.1f MB/s\n", tRead, n / tRead,
-                mb / tRead);
-    std::printf("read DXF (CPU)        %.3f s\n", tReadCpu);
-    std::printf("bare split+from_chars %.3f s  CPU %.3f s\n", tBare, tBareCpu);
-    std::printf("ours / bare loop      wall %.2f  CPU %.2f\n", tRead / tBare, tReadCpu / tBareCpu);
-    std::printf("peak memory building  %.0f bytes/entity\n",
-                static_cast<double>(rss1 - rss0) * 1024.0 / n);
-    std::printf("peak memory reading   %.0f bytes/entity\n",
-                static_cast<double>(readRssKb) * 1024.0 / n);
-
-    if (ezdxf) {
-        const Theirs t = runEzdxf(count, theirs);
-        fs::remove(theirs);
-        if (!t.ok) {
-            std::printf("ezdxf                 not available\n");
-        } else {
-            std::printf("ezdxf write           %.3f s  %.0f lines/s\n", t.write, n / t.write);
-            std::printf("ezdxf read            %.3f s  %.0f lines/s\n", t.read, n / t.read);
-            std::printf("ours / ezdxf time     write %.3f  read %.3f\n", tWrite / t.write,
-                        tRead / t.read);
-        }
-    }
+    if (counts.empty()) counts.push_back(300'000);
+    for (long count : counts)
+        if (const int status = measure(count, dir, ezdxf); status != 0) return status;
     return 0;
 }

@@ -216,6 +216,10 @@ int main(int argc, char** argv) {
     options.journalPath = journalFile;
     options.searchPath = search;
     options.bomPath = bomFile.empty() ? std::string() : fs::absolute(bomFile).string();
+    // Nobody reads the transcript or the journal back from memory here: the
+    // transcript goes to the terminal and the log, the journal to its file.
+    options.keepTranscript = false;
+    options.keepJournal = false;
 
     // Before the command line: the drawing to open and the modules to load.
     auto start = [&](host::Host& h) {
@@ -332,6 +336,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The transcript goes out in large blocks: input was read in full above,
+    // so nobody waits at the terminal for a prompt before the run ends.
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
     options.out = &std::cout;
     int status = 0;
     {

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdxflib-dev qt6-base-dev qt6-svg-dev libgl-dev libboost-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libboost-dev
   python3 python3-ezdxf librecad
   xvfb xauth qt6-qpa-plugins poppler-utils fonts-wqy-zenhei
 )

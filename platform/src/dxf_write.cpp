@@ -1,17 +1,12 @@
 // Writing drawings as DXF release 2000 (AC1015) text files, code page
 // ANSI_936 (texts as GBK).
 //
-// Entities, linetypes and user blocks go through libdxflib's DL_Dxf::write*
-// calls. Its DL_WriterA numbers every record from its own counter and writes
-// no owner, so our writer subclass (DxfOut) takes over the output: when a
-// record is armed with our handle and owner, the handle the library asks for
-// is replaced by ours followed by the owner (330). Records the library has no
-// call for, or writes with fixed handles or dangling pointers (the symbol
-// tables, layers, the model and paper space blocks, dictionaries and
-// xrecords, polyline widths), are written as group codes through the same
-// writer.
-#include <dxflib/dl_dxf.h>
-#include <dxflib/dl_writer_ascii.h>
+// Every group code and value is formatted straight into a large buffer
+// (numbers with std::to_chars) that goes to the file a megabyte at a time;
+// layer and linetype names are encoded once per name, not once per entity.
+// Handles are planned before the first byte is written: entities keep
+// theirs unless missing or taken, everything else is numbered from a
+// counter.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +21,8 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "acad/dbobj.h"
@@ -47,121 +44,137 @@ double tame(double radians) {
     return std::fmod(radians, 2 * std::numbers::pi);
 }
 
-std::string hexHandle(std::uint64_t h) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
-    for (char* p = buf; p != r.ptr; ++p)
-        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-    return std::string(buf, r.ptr);
+/// Upper-case hexadecimal digits of h into out (at least 17 bytes); returns
+/// the end.
+char* putHex(char* out, std::uint64_t h) {
+    char* end = std::to_chars(out, out + 17, h, 16).ptr;
+    for (char* p = out; p != end; ++p)
+        if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    return end;
 }
 
-/// The output of one file: a DL_WriterA whose group-code calls go to a
-/// buffered FILE* with checked writes, and that replaces the handles the
-/// library numbers itself by ours.
-class DxfOut final : public DL_WriterA {
+std::string hexHandle(std::uint64_t h) {
+    char buf[24];
+    return std::string(buf, putHex(buf, h));
+}
+
+/// The output of one file: group codes and values formatted into a buffer
+/// that is written to a FILE* with checked writes whenever it fills.
+class DxfOut {
 public:
     DxfOut(std::FILE* file, std::string path)
-        // DL_WriterA opens its own stream by name; an empty name leaves it
-        // closed and unused since every write call is overridden here.
-        : DL_WriterA("", DL_VERSION_2000), file_(file), path_(std::move(path)) {
-        buf_.reserve(kFlushAt + 4096);
-    }
+        : file_(file), path_(std::move(path)), buf_(new char[kSize]), p_(buf_.get()) {}
 
-    /// The next record the library writes gets this handle and owner.
-    void arm(std::uint64_t handle, std::uint64_t owner) const {
-        armedHandle_ = handle;
-        armedOwner_ = owner;
-        armed_ = true;
-    }
     /// Names the record being written, for errors.
-    void setContext(std::uint64_t handle) const { context_ = handle; }
+    void setContext(std::uint64_t handle) { context_ = handle; }
 
-    void record(const char* type, std::uint64_t handle, std::uint64_t owner) const {
+    void section(std::string_view name) {
+        dxfString(0, "SECTION");
+        dxfString(2, name);
+    }
+    /// A record's type, handle (5) and owner (330).
+    void record(std::string_view type, std::uint64_t handle, std::uint64_t owner) {
         dxfString(0, type);
         handleCode(5, handle);
         handleCode(330, owner);
     }
-    void handleCode(int gc, std::uint64_t h) const {
+    void handleCode(int gc, std::uint64_t h) {
+        room(48);
         code(gc);
-        buf_ += hexHandle(h);
-        buf_ += '\n';
-        maybeFlush();
+        p_ = putHex(p_, h);
+        *p_++ = '\n';
     }
-    void dxfReal(int gc, double value) const override {
+    void dxfReal(int gc, double value) {
         if (!std::isfinite(value))
             throw DxfError(path_ + ": cannot save: the object with handle " + hexHandle(context_) +
                            " has a number that is not finite");
+        room(48);
         code(gc);
-        char b[64];
-        auto r = std::to_chars(b, b + sizeof b, value);
-        std::string_view s(b, static_cast<std::size_t>(r.ptr - b));
-        if (s == "-0") s = "0";
-        buf_ += s;
-        if (s.find_first_of(".e") == std::string_view::npos) buf_ += ".0";
-        buf_ += '\n';
-        maybeFlush();
-    }
-    void dxfInt(int gc, int value) const override {
-        code(gc);
-        char b[16];
-        auto r = std::to_chars(b, b + sizeof b, value);
-        buf_.append(b, r.ptr);
-        buf_ += '\n';
-        maybeFlush();
-    }
-    void dxfHex(int gc, int value) const override {
-        if (gc == 5 && armed_) {
-            armed_ = false;
-            handleCode(5, armedHandle_);
-            handleCode(330, armedOwner_);
-            return;
+        // The shortest text that reads back as the same number, always with
+        // a point or an exponent, and never "-0".
+        char* start = p_;
+        char* end = std::to_chars(p_, p_ + 32, value).ptr;
+        if (end - start == 2 && start[0] == '-' && start[1] == '0') {
+            start[0] = '0';
+            end = start + 1;
         }
-        handleCode(gc, static_cast<std::uint64_t>(static_cast<unsigned>(value)));
+        bool plain = true;
+        for (const char* q = start; q != end; ++q)
+            if (*q == '.' || *q == 'e') {
+                plain = false;
+                break;
+            }
+        if (plain) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        p_ = end;
+        *p_++ = '\n';
     }
-    void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value)); }
-    void dxfString(int gc, const std::string& value) const override {
+    void coord(int gc, double x, double y, double z = 0) {
+        dxfReal(gc, x);
+        dxfReal(gc + 10, y);
+        dxfReal(gc + 20, z);
+    }
+    void dxfInt(int gc, long long value) {
+        room(48);
         code(gc);
-        buf_ += value;
-        buf_ += '\n';
-        maybeFlush();
+        p_ = std::to_chars(p_, p_ + 24, value).ptr;
+        *p_++ = '\n';
+    }
+    void dxfString(int gc, std::string_view value) {
+        room(16 + value.size());
+        code(gc);
+        if (value.size() > kSize / 2) {
+            // Only a value longer than the buffer goes out on its own.
+            flush();
+            put(value.data(), value.size());
+        } else {
+            std::memcpy(p_, value.data(), value.size());
+            p_ += value.size();
+        }
+        *p_++ = '\n';
     }
 
-    void finish() const {
+    void finish() {
         flush();
         if (std::fflush(file_) != 0 || std::ferror(file_))
             throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
     }
 
 private:
-    static constexpr std::size_t kFlushAt = 1 << 20;
+    static constexpr std::size_t kSize = std::size_t{1} << 20;
 
-    void code(int gc) const {
-        if (gc < 10)
-            buf_ += "  ";
-        else if (gc < 100)
-            buf_ += ' ';
-        char b[16];
-        auto r = std::to_chars(b, b + sizeof b, gc);
-        buf_.append(b, r.ptr);
-        buf_ += '\n';
+    /// Group codes are right-aligned in three columns, as other writers do.
+    void code(int gc) {
+        if (gc < 10) {
+            *p_++ = ' ';
+            *p_++ = ' ';
+        } else if (gc < 100) {
+            *p_++ = ' ';
+        }
+        p_ = std::to_chars(p_, p_ + 12, gc).ptr;
+        *p_++ = '\n';
     }
-    void maybeFlush() const {
-        if (buf_.size() >= kFlushAt) flush();
+    /// Makes sure n more bytes fit (a long string is handled by its caller).
+    void room(std::size_t n) {
+        if (static_cast<std::size_t>(buf_.get() + kSize - p_) < std::min(n, kSize / 2 + 16))
+            flush();
     }
-    void flush() const {
-        if (buf_.empty()) return;
-        if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size())
+    void flush() {
+        put(buf_.get(), static_cast<std::size_t>(p_ - buf_.get()));
+        p_ = buf_.get();
+    }
+    void put(const char* data, std::size_t size) {
+        if (size > 0 && std::fwrite(data, 1, size, file_) != size)
             throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
-        buf_.clear();
     }
 
     std::FILE* file_;
     std::string path_;
-    mutable std::string buf_;
-    mutable bool armed_ = false;
-    mutable std::uint64_t armedHandle_ = 0;
-    mutable std::uint64_t armedOwner_ = 0;
-    mutable std::uint64_t context_ = 0;
+    std::unique_ptr<char[]> buf_;
+    char* p_;
+    std::uint64_t context_ = 0;
 };
 
 /// UTF-8 to the file's code page (GBK). Characters GBK lacks become \U+XXXX
@@ -237,6 +250,8 @@ private:
     }
     dxf::Iconv gbk_;
 };
+
+const std::string kByLayerName = "BYLAYER";
 
 struct LinetypeOut {
     std::string name;
@@ -349,11 +364,10 @@ Plan makePlan(const Drawing& d) {
     // Handles of the named objects stay as they are; entities keep theirs
     // unless missing or taken.
     std::unordered_set<std::uint64_t> used;
-    used.reserve(d.entities().size() + d.objects().size() + 16);
+    used.reserve(d.objects().size() + 16);
     for (const auto& [h, o] : d.objects()) used.insert(h);
     used.insert(d.namedObjectsHandle());
     used.erase(0);
-    std::vector<std::uint64_t> wantFresh;
     const auto take = [&](std::uint64_t h) -> std::uint64_t {
         if (h != 0 && used.insert(h).second) return h;
         return 0;  // numbered below
@@ -431,9 +445,39 @@ Plan makePlan(const Drawing& d) {
             for (const auto& e : p.blocks[i].block->entities) visitEntity(e);
     for (const auto& l : p.layers) needLinetype(l.linetype);
 
-    // Entity handles first, so that the ones the drawing gave are kept.
+    // Entity handles first, so that the ones the drawing gave are kept. In
+    // model space they mostly rise (drawn in turn, or read so), and then no
+    // two are the same: only the few handles of objects and of block
+    // entities need a set. Otherwise every handle goes into it.
+    bool rising = true;
+    std::uint64_t last = 0;
+    for (const auto& e : d.entities()) {
+        if (e.handle == 0) continue;
+        if (e.handle <= last) {
+            rising = false;
+            break;
+        }
+        last = e.handle;
+    }
     p.modelHandles.reserve(d.entities().size());
-    for (const auto& e : d.entities()) p.modelHandles.push_back(take(e.handle));
+    if (rising) {
+        std::unordered_set<std::uint64_t> inBlocks;
+        for (const auto& b : p.blocks)
+            if (b.block)
+                for (const auto& e : b.block->entities) inBlocks.insert(e.handle);
+        for (const auto& e : d.entities()) {
+            const std::uint64_t h = e.handle;
+            if (h == 0 || used.count(h)) {
+                p.modelHandles.push_back(0);
+                continue;
+            }
+            // A block entity with the same handle gets a new one below.
+            if (inBlocks.count(h)) used.insert(h);
+            p.modelHandles.push_back(h);
+        }
+    } else {
+        for (const auto& e : d.entities()) p.modelHandles.push_back(take(e.handle));
+    }
     for (auto& b : p.blocks)
         if (b.block)
             for (const auto& e : b.block->entities) b.entityHandles.push_back(take(e.handle));
@@ -601,9 +645,12 @@ Extents roughExtents(const Drawing& d) {
     return ex;
 }
 
-/// Whether every number of an entity can be written: a file holds finite
-/// numbers only.
-bool storable(const Entity& e) { return isFinite(e.geom); }
+/// Whether every number of an entity can be written (a file holds finite
+/// numbers only), and an insert names its block.
+bool storable(const Entity& e) {
+    if (const auto* ins = std::get_if<InsertGeom>(&e.geom); ins && ins->block.empty()) return false;
+    return isFinite(e.geom);
+}
 
 class Writer {
 public:
@@ -750,14 +797,7 @@ private:
 
         tableHead("LTYPE", plan_.tLtype, static_cast<int>(plan_.linetypes.size()));
         for (const auto& lt : plan_.linetypes) {
-            out_.arm(lt.handle, plan_.tLtype);
-            std::vector<double> pattern = lt.pattern;
-            double length = 0;
-            for (double x : pattern) length += std::fabs(x);
-            DL_LinetypeData data(enc_(lt.name), enc_(lt.description), 0,
-                                 static_cast<int>(pattern.size()), length,
-                                 pattern.empty() ? nullptr : pattern.data());
-            dxf_.writeLinetype(out_, data);
+            linetype(lt);
         }
         out_.dxfString(0, "ENDTAB");
 
@@ -835,6 +875,34 @@ private:
         out_.dxfString(0, "ENDSEC");
     }
 
+    void linetype(const LinetypeOut& lt) {
+        const std::string name = enc_(lt.name);
+        if (name.empty()) return;
+        out_.record("LTYPE", lt.handle, plan_.tLtype);
+        out_.dxfString(100, "AcDbSymbolTableRecord");
+        out_.dxfString(100, "AcDbLinetypeTableRecord");
+        out_.dxfString(2, name);
+        out_.dxfInt(70, 0);
+        if (isStandardLinetype(lt.name)) {
+            // ByBlock, ByLayer and Continuous are always drawn solid.
+            out_.dxfString(3, equalsNoCase(lt.name, "CONTINUOUS") ? "Solid line" : "");
+            out_.dxfInt(72, 65);
+            out_.dxfInt(73, 0);
+            out_.dxfReal(40, 0.0);
+            return;
+        }
+        double length = 0;
+        for (double x : lt.pattern) length += std::fabs(x);
+        out_.dxfString(3, enc_(lt.description));
+        out_.dxfInt(72, 65);
+        out_.dxfInt(73, static_cast<long long>(lt.pattern.size()));
+        out_.dxfReal(40, length);
+        for (double x : lt.pattern) {
+            out_.dxfReal(49, x);
+            out_.dxfInt(74, 0);
+        }
+    }
+
     void layoutBlock(const char* name, std::uint64_t record, std::uint64_t begin, std::uint64_t end,
                      bool paper) {
         out_.record("BLOCK", begin, record);
@@ -862,14 +930,28 @@ private:
             const std::string name = enc_(b.name);
             const Vec3 base = b.block ? b.block->base : Vec3{};
             out_.setContext(b.begin);
-            out_.arm(b.begin, b.record);
-            const int flags = b.block ? (b.block->flags & ~(4 | 8 | 16 | 32)) : 0;
-            dxf_.writeBlock(out_, DL_BlockData(name, flags, base.x, base.y, base.z));
+            if (name.empty()) continue;
+            // A block named like a layout is written as the layout's own
+            // would be: *Paper_Space on paper.
+            const bool paper = equalsNoCase(name, "*PAPER_SPACE");
+            out_.record("BLOCK", b.begin, b.record);
+            out_.dxfString(100, "AcDbEntity");
+            if (paper) out_.dxfInt(67, 1);
+            out_.dxfString(8, "0");
+            out_.dxfString(100, "AcDbBlockBegin");
+            out_.dxfString(2, name);
+            out_.dxfInt(70, 0);
+            out_.coord(10, base.x, base.y, base.z);
+            out_.dxfString(3, name);
+            out_.dxfString(1, "");
             if (b.block)
                 for (std::size_t i = 0; i < b.block->entities.size(); ++i)
                     storedEntity(b.block->entities[i], b.entityHandles[i], b.record);
-            out_.arm(b.end, b.record);
-            dxf_.writeEndBlock(out_, name);
+            out_.record("ENDBLK", b.end, b.record);
+            out_.dxfString(100, "AcDbEntity");
+            if (paper) out_.dxfInt(67, 1);
+            out_.dxfString(8, "0");
+            out_.dxfString(100, "AcDbBlockEnd");
         }
         out_.dxfString(0, "ENDSEC");
     }
@@ -886,6 +968,37 @@ private:
         return s.empty() ? std::string(fallback) : enc_(s);
     }
 
+    /// Layer and linetype names as written, encoded once per name.
+    class NameCache {
+    public:
+        const std::string& operator()(const std::string& raw, const char* fallback, Encoder& enc) {
+            if (valid_ && raw == lastRaw_) return *last_;
+            auto it = names_.find(raw);
+            if (it == names_.end())
+                it = names_.emplace(raw, raw.empty() ? std::string(fallback) : enc(raw)).first;
+            lastRaw_ = raw;
+            last_ = &it->second;
+            valid_ = true;
+            return *last_;
+        }
+
+    private:
+        std::unordered_map<std::string, std::string> names_;
+        std::string lastRaw_;
+        const std::string* last_ = nullptr;
+        bool valid_ = false;
+    };
+
+    /// What every entity record has before its own data.
+    struct Attr {
+        const std::string& layer;
+        int color = kColorByLayer;
+        int lineweight = -1;
+        const std::string& linetype;
+        double linetypeScale = 1.0;
+        int color24 = -1;
+    };
+
     /// An entity that no file can hold is left out and named in leftOut.
     void storedEntity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
         if (!storable(e)) {
@@ -898,13 +1011,15 @@ private:
     void entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) {
         out_.setContext(handle);
         const int color = (e.color >= 0 && e.color <= 256) ? e.color : kColorByLayer;
-        DL_Attributes attr(
-            encodedName(e.layer, "0"), color, e.lineweight, encodedName(e.linetype, "BYLAYER"),
-            e.linetypeScale > 0 && std::isfinite(e.linetypeScale) ? e.linetypeScale : 1.0);
-        if (e.trueColor >= 0) attr.setColor24(e.trueColor & 0xFFFFFF);
+        const Attr attr{
+            layers_(e.layer, "0", enc_),
+            color,
+            e.lineweight,
+            linetypes_(e.linetype, "BYLAYER", enc_),
+            e.linetypeScale > 0 && std::isfinite(e.linetypeScale) ? e.linetypeScale : 1.0,
+            e.trueColor >= 0 ? (e.trueColor & 0xFFFFFF) : -1};
         handle_ = handle;
         owner_ = owner;
-        out_.arm(handle, owner);
         const auto* ins = std::get_if<InsertGeom>(&e.geom);
         if (ins && !ins->attribs.empty()) {
             insertWithAttribs(*ins, attr, e.xdata);
@@ -915,18 +1030,19 @@ private:
         if (const auto* kept = std::get_if<KeptGeom>(&e.geom)) following(*kept, attr);
     }
 
-    /// The common part of an entity as libdxflib writes it.
-    void entityHead(const char* type, std::uint64_t handle, std::uint64_t owner,
-                    const DL_Attributes& a) {
+    /// The common part of every entity.
+    void entityHead(std::string_view type, std::uint64_t handle, std::uint64_t owner,
+                    const Attr& a) {
         out_.record(type, handle, owner);
         out_.dxfString(100, "AcDbEntity");
-        out_.dxfString(8, a.getLayer());
-        out_.dxfInt(62, a.getColor());
-        if (a.getColor24() >= 0) out_.dxfInt(420, a.getColor24());
-        out_.dxfInt(370, a.getWidth());
-        out_.dxfReal(48, a.getLinetypeScale());
-        out_.dxfString(6, a.getLinetype());
+        out_.dxfString(8, a.layer);
+        out_.dxfInt(62, a.color);
+        if (a.color24 >= 0) out_.dxfInt(420, a.color24);
+        out_.dxfInt(370, a.lineweight);
+        out_.dxfReal(48, a.linetypeScale);
+        out_.dxfString(6, a.linetype);
     }
+    void entityHead(std::string_view type, const Attr& a) { entityHead(type, handle_, owner_, a); }
 
     void extendedData(const std::vector<DxfPair>& xdata) {
         for (const auto& x : xdata) keptPair(x);
@@ -940,8 +1056,8 @@ private:
             out_.dxfString(p.code, p.value);
     }
 
-    void geometry(const KeptGeom& g, const DL_Attributes& a) {
-        entityHead(g.kind.c_str(), handle_, owner_, a);
+    void geometry(const KeptGeom& g, const Attr& a) {
+        entityHead(g.kind, a);
         for (const auto& p : g.pairs) {
             if (p.code == 0) break;
             keptPair(p);
@@ -950,20 +1066,19 @@ private:
 
     /// The later objects of a kept kind (VERTEX, SEQEND), each under a
     /// handle of its own and owned by the entity.
-    void following(const KeptGeom& g, const DL_Attributes&) {
+    void following(const KeptGeom& g, const Attr&) {
         bool inSub = false;
         for (const auto& p : g.pairs) {
             if (p.code == 0) {
                 inSub = true;
-                out_.record(p.value.c_str(), nextSub_++, handle_);
+                out_.record(p.value, nextSub_++, handle_);
                 continue;
             }
             if (inSub) keptPair(p);
         }
     }
 
-    void insertWithAttribs(const InsertGeom& g, const DL_Attributes& a,
-                           const std::vector<DxfPair>& xdata) {
+    void insertWithAttribs(const InsertGeom& g, const Attr& a, const std::vector<DxfPair>& xdata) {
         const std::uint64_t insertHandle = handle_;
         entityHead("INSERT", insertHandle, owner_, a);
         out_.dxfString(100, "AcDbBlockReference");
@@ -983,7 +1098,8 @@ private:
         extendedData(xdata);
         for (const auto& at : g.attribs) {
             const int color = (at.color >= 0 && at.color <= 256) ? at.color : kColorByLayer;
-            DL_Attributes aa(encodedName(at.layer, "0"), color, -1, "BYLAYER", 1.0);
+            const std::string layer = encodedName(at.layer, "0");
+            const Attr aa{layer, color, -1, kByLayerName, 1.0, -1};
             entityHead("ATTRIB", nextSub_++, insertHandle, aa);
             const TextGeom& t = at.text;
             const bool aligned = t.hAlign != 0 || t.vAlign != 0;
@@ -1004,26 +1120,35 @@ private:
         }
         out_.record("SEQEND", nextSub_++, insertHandle);
         out_.dxfString(100, "AcDbEntity");
-        out_.dxfString(8, a.getLayer());
+        out_.dxfString(8, a.layer);
     }
 
-    void geometry(const LineGeom& g, const DL_Attributes& a) {
-        dxf_.writeLine(out_, DL_LineData(g.a.x, g.a.y, g.a.z, g.b.x, g.b.y, g.b.z), a);
+    void geometry(const LineGeom& g, const Attr& a) {
+        entityHead("LINE", a);
+        out_.dxfString(100, "AcDbLine");
+        out_.coord(10, g.a.x, g.a.y, g.a.z);
+        out_.coord(11, g.b.x, g.b.y, g.b.z);
     }
-    void geometry(const ArcGeom& g, const DL_Attributes& a) {
-        dxf_.writeArc(out_,
-                      DL_ArcData(g.centre.x, g.centre.y, g.centre.z, g.radius,
-                                 tame(g.startAngle) * kRadToDeg, tame(g.endAngle) * kRadToDeg),
-                      a);
+    void geometry(const ArcGeom& g, const Attr& a) {
+        entityHead("ARC", a);
+        out_.dxfString(100, "AcDbCircle");
+        out_.coord(10, g.centre.x, g.centre.y, g.centre.z);
+        out_.dxfReal(40, g.radius);
+        out_.dxfString(100, "AcDbArc");
+        out_.dxfReal(50, tame(g.startAngle) * kRadToDeg);
+        out_.dxfReal(51, tame(g.endAngle) * kRadToDeg);
     }
-    void geometry(const CircleGeom& g, const DL_Attributes& a) {
-        dxf_.writeCircle(out_, DL_CircleData(g.centre.x, g.centre.y, g.centre.z, g.radius), a);
+    void geometry(const CircleGeom& g, const Attr& a) {
+        entityHead("CIRCLE", a);
+        out_.dxfString(100, "AcDbCircle");
+        out_.coord(10, g.centre.x, g.centre.y, g.centre.z);
+        out_.dxfReal(40, g.radius);
     }
-    void geometry(const LwPolylineGeom& g, const DL_Attributes& a) {
-        dxf_.writePolyline(
-            out_, DL_PolylineData(static_cast<int>(g.vertices.size()), 0, 0, g.closed ? 1 : 0), a);
-        // Constant width has no call in the library; it belongs right after
-        // the flags.
+    void geometry(const LwPolylineGeom& g, const Attr& a) {
+        entityHead("LWPOLYLINE", a);
+        out_.dxfString(100, "AcDbPolyline");
+        out_.dxfInt(90, static_cast<int>(g.vertices.size()));
+        out_.dxfInt(70, g.closed ? 1 : 0);
         if (g.constantWidth != 0.0) out_.dxfReal(43, g.constantWidth);
         for (const auto& v : g.vertices) {
             out_.dxfReal(10, v.x);
@@ -1032,53 +1157,85 @@ private:
                 out_.dxfReal(40, v.startWidth);
                 out_.dxfReal(41, v.endWidth);
             }
-            // The library leaves out bulges below 1e-10; ours go out as they are.
             if (v.bulge != 0.0) out_.dxfReal(42, v.bulge);
         }
     }
-    void geometry(const HatchGeom& g, const DL_Attributes& a) {
-        std::vector<std::vector<const HatchEdge*>> loops;
+    /// Radians to degrees for hatch edges and texts, to the bit as files
+    /// written before had them.
+    static double degrees(double radians) { return radians / (2 * std::numbers::pi) * 360.0; }
+    void geometry(const HatchGeom& g, const Attr& a) {
+        long long loops = 0;
+        for (const auto& loop : g.loops) loops += loop.empty() ? 0 : 1;
+        entityHead("HATCH", a);
+        out_.dxfString(100, "AcDbHatch");
+        out_.coord(10, 0.0, 0.0, 0.0);   // elevation
+        out_.coord(210, 0.0, 0.0, 1.0);  // extrusion
+        if (g.solid)
+            out_.dxfString(2, "SOLID");
+        else
+            out_.dxfString(2, enc_(g.pattern.empty() ? "ANSI31" : g.pattern));
+        out_.dxfInt(70, g.solid ? 1 : 0);
+        out_.dxfInt(71, 0);  // not associative
+        out_.dxfInt(91, loops);
         for (const auto& loop : g.loops) {
             if (loop.empty()) continue;
-            loops.emplace_back();
-            for (const auto& edge : loop) loops.back().push_back(&edge);
-        }
-        DL_HatchData data(
-            static_cast<int>(loops.size()), g.solid, g.patternScale, g.patternAngle,
-            g.solid ? std::string("SOLID") : enc_(g.pattern.empty() ? "ANSI31" : g.pattern));
-        dxf_.writeHatch1(out_, data, a);
-        for (const auto& loop : loops) {
-            DL_HatchLoopData ld(static_cast<int>(loop.size()));
-            dxf_.writeHatchLoop1(out_, ld);
-            for (const HatchEdge* edge : loop) {
-                if (const auto* l = std::get_if<HatchLineEdge>(edge)) {
-                    dxf_.writeHatchEdge(out_, DL_HatchEdgeData(l->a.x, l->a.y, l->b.x, l->b.y));
+            out_.dxfInt(92, 1);
+            out_.dxfInt(93, static_cast<long long>(loop.size()));
+            for (const HatchEdge& edge : loop) {
+                if (const auto* l = std::get_if<HatchLineEdge>(&edge)) {
+                    out_.dxfInt(72, 1);
+                    out_.dxfReal(10, l->a.x);
+                    out_.dxfReal(20, l->a.y);
+                    out_.dxfReal(11, l->b.x);
+                    out_.dxfReal(21, l->b.y);
                 } else {
-                    const auto& c = std::get<HatchArcEdge>(*edge);
+                    const auto& c = std::get<HatchArcEdge>(edge);
                     // Clockwise arcs go in with their angles negated, as
                     // the format has it.
                     const double sign = c.counterClockwise ? 1.0 : -1.0;
-                    dxf_.writeHatchEdge(
-                        out_, DL_HatchEdgeData(c.centre.x, c.centre.y, c.radius,
-                                               sign * tame(c.startAngle), sign * tame(c.endAngle),
-                                               c.counterClockwise));
+                    out_.dxfInt(72, 2);
+                    out_.dxfReal(10, c.centre.x);
+                    out_.dxfReal(20, c.centre.y);
+                    out_.dxfReal(40, c.radius);
+                    out_.dxfReal(50, degrees(sign * tame(c.startAngle)));
+                    out_.dxfReal(51, degrees(sign * tame(c.endAngle)));
+                    out_.dxfInt(73, c.counterClockwise ? 1 : 0);
                 }
             }
-            dxf_.writeHatchLoop2(out_, ld);
+            out_.dxfInt(97, 0);  // no source objects
         }
-        dxf_.writeHatch2(out_, data, a);
+        out_.dxfInt(75, 0);  // odd parity
+        out_.dxfInt(76, 1);  // predefined pattern
+        if (!g.solid) {
+            // One pattern line at 45 degrees, as ANSI31 has.
+            out_.dxfReal(52, g.patternAngle);
+            out_.dxfReal(41, g.patternScale);
+            out_.dxfInt(77, 0);
+            out_.dxfInt(78, 1);
+            out_.dxfReal(53, 45.0);
+            out_.dxfReal(43, 0.0);
+            out_.dxfReal(44, 0.0);
+            out_.dxfReal(45, -0.0883883476483184);
+            out_.dxfReal(46, 0.0883883476483185);
+            out_.dxfInt(79, 0);
+        }
+        out_.dxfInt(98, 0);  // no seed points
+        out_.dxfString(1001, "ACAD");
+        out_.dxfReal(1010, 0.0);
+        out_.dxfReal(1020, 0.0);
+        out_.dxfInt(1030, 0);
     }
-    void geometry(const TextGeom& g, const DL_Attributes& a) {
+    void geometry(const TextGeom& g, const Attr& a) {
         // Left/baseline text stands at its position; any other alignment
         // at its alignment point.
         const bool aligned = g.hAlign != 0 || g.vAlign != 0;
         const Vec3& ap = aligned ? g.alignPoint : g.position;
-        entityHead("TEXT", handle_, owner_, a);
+        entityHead("TEXT", a);
         out_.dxfString(100, "AcDbText");
         out_.coord(10, g.position.x, g.position.y, g.position.z);
         out_.dxfReal(40, g.height);
         out_.dxfString(1, enc_(g.text));
-        out_.dxfReal(50, tame(g.rotation) / (2 * M_PI) * 360.0);
+        out_.dxfReal(50, degrees(tame(g.rotation)));
         out_.dxfReal(41, g.widthFactor);
         if (g.oblique != 0.0) out_.dxfReal(51, g.oblique);
         out_.dxfString(7, textStyle(g.style));
@@ -1098,12 +1255,29 @@ private:
         }
         return "Standard";
     }
-    void geometry(const InsertGeom& g, const DL_Attributes& a) {
-        dxf_.writeInsert(out_,
-                         DL_InsertData(enc_(g.block), g.position.x, g.position.y, g.position.z,
-                                       g.xScale, g.yScale, g.zScale, tame(g.rotation) * kRadToDeg,
-                                       g.columns, g.rows, g.columnSpacing, g.rowSpacing),
-                         a);
+    void geometry(const InsertGeom& g, const Attr& a) {
+        const bool array = g.columns != 1 || g.rows != 1;
+        entityHead("INSERT", a);
+        out_.dxfString(100, array ? "AcDbMInsertBlock" : "AcDbBlockReference");
+        out_.dxfString(2, enc_(g.block));
+        out_.coord(10, g.position.x, g.position.y, g.position.z);
+        // Scales are written only when not 1, the rotation
+        // only when not 0, as files written before had them.
+        if (g.xScale != 1.0 || g.yScale != 1.0 || g.zScale != 1.0) {
+            out_.dxfReal(41, g.xScale);
+            out_.dxfReal(42, g.yScale);
+            out_.dxfReal(43, g.zScale);
+        }
+        const double rotation = tame(g.rotation) * kRadToDeg;
+        if (rotation != 0.0) out_.dxfReal(50, rotation);
+        if (array) {
+            out_.dxfInt(70, g.columns);
+            out_.dxfInt(71, g.rows);
+        }
+        if (g.columnSpacing != 0.0 || g.rowSpacing != 0.0) {
+            out_.dxfReal(44, g.columnSpacing);
+            out_.dxfReal(45, g.rowSpacing);
+        }
     }
 
     void dictionary(std::uint64_t h, std::uint64_t owner,
@@ -1233,8 +1407,8 @@ private:
     DxfOut& out_;
     Plan plan_;
     std::vector<std::uint64_t> leftOut_;
-    DL_Dxf dxf_;
     Encoder enc_;
+    NameCache layers_, linetypes_;
     std::uint64_t handle_ = 0, owner_ = 0;  // of the entity being written
     std::uint64_t nextSub_ = 0;
 };

@@ -54,6 +54,7 @@ Host::~Host() {
     // found at the next start.
     if (!drawing_->isModified()) dropAutosave();
     if (!atLineStart_) writeTranscript("\n");
+    flushOutput();
     g_current = previous_;
 }
 
@@ -92,31 +93,39 @@ std::string Host::findOnSearchPath(const std::string& name) const {
 
 // ------------------------------------------------------------------ output
 
-void Host::writeTranscript(const std::string& text) {
+void Host::writeTranscript(std::string_view text) {
     if (text.empty()) return;
-    transcript_ += text;
-    if (options_.out) {
-        *options_.out << text;
-        options_.out->flush();
-    }
-    if (log_.is_open()) {
-        log_ << text;
-        log_.flush();
-    }
+    if (options_.keepTranscript) transcript_ += text;
+    const auto size = static_cast<std::streamsize>(text.size());
+    if (options_.out) options_.out->write(text.data(), size);
+    if (log_.is_open()) log_.write(text.data(), size);
     atLineStart_ = text.back() == '\n';
+}
+
+void Host::flushOutput() {
+    if (options_.out) options_.out->flush();
+    if (log_.is_open()) log_.flush();
+    if (journalFile_.is_open()) journalFile_.flush();
+}
+
+std::optional<std::string> Host::nextInputLine(const Awaiting& what) {
+    if (input_->interactive()) flushOutput();
+    input_->awaiting(what);
+    return input_->nextLine();
 }
 
 void Host::print(const std::string& text) {
     if (text.empty()) return;
     if (text[0] == '\n' && atLineStart_)
-        writeTranscript(text.substr(1));
+        writeTranscript(std::string_view(text).substr(1));
     else
         writeTranscript(text);
 }
 
 void Host::message(const std::string& text) {
     if (!atLineStart_) writeTranscript("\n");
-    writeTranscript(text + "\n");
+    writeTranscript(text);
+    writeTranscript("\n");
 }
 
 void Host::journalCall(const std::vector<CommandArg>& args) {
@@ -137,10 +146,7 @@ void Host::journalCall(const std::vector<CommandArg>& args) {
         }
     }
     if (options_.keepJournal) journal_.push_back(line);
-    if (journalFile_.is_open()) {
-        journalFile_ << line << '\n';
-        journalFile_.flush();
-    }
+    if (journalFile_.is_open()) journalFile_ << line << '\n';
 }
 
 }  // namespace host

@@ -3,10 +3,12 @@
 // Boost 1.74's geometry still includes a header Boost itself marks as
 // deprecated; the message it prints says nothing about this code.
 #define BOOST_ALLOW_DEPRECATED_HEADERS
+#include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace host {
@@ -38,6 +40,23 @@ bool drawnInsideBox(const Entity& e) {
 
 struct SpatialIndex::Impl {
     bgi::rtree<Value, bgi::rstar<16>> tree;
+    /// Changes not yet in the tree, oldest first: true inserts, false removes.
+    std::vector<std::pair<bool, Value>> pending;
+    bool pendingRemoves = false;
+    Box pendingBounds;  // of the pending inserts
+
+    void apply() {
+        for (const auto& [insert, v] : pending) {
+            if (insert)
+                tree.insert(v);
+            else
+                tree.remove(v);
+        }
+        pending.clear();
+        pending.shrink_to_fit();
+        pendingRemoves = false;
+        pendingBounds = Box{};
+    }
 };
 
 SpatialIndex::SpatialIndex(const std::vector<Entity>& entities) : impl_(std::make_unique<Impl>()) {
@@ -56,18 +75,31 @@ SpatialIndex::~SpatialIndex() = default;
 
 void SpatialIndex::insert(const Entity& e) {
     const Box b = entityBox(e);
-    if (b.valid()) impl_->tree.insert(Value(toBox(b), e.handle));
     if (!b.valid() || !drawnInsideBox(e)) loose_.insert(e.handle);
+    if (!b.valid()) return;
+    impl_->pending.emplace_back(true, Value(toBox(b), e.handle));
+    Box& u = impl_->pendingBounds;
+    if (!u.valid()) {
+        u = b;
+    } else {
+        u.minX = std::min(u.minX, b.minX);
+        u.minY = std::min(u.minY, b.minY);
+        u.maxX = std::max(u.maxX, b.maxX);
+        u.maxY = std::max(u.maxY, b.maxY);
+    }
 }
 
 void SpatialIndex::remove(const Entity& e) {
     const Box b = entityBox(e);
-    if (b.valid()) impl_->tree.remove(Value(toBox(b), e.handle));
     loose_.erase(e.handle);
+    if (!b.valid()) return;
+    impl_->pending.emplace_back(false, Value(toBox(b), e.handle));
+    impl_->pendingRemoves = true;
 }
 
 void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const {
     if (!box.valid()) return;
+    impl_->apply();
     impl_->tree.query(
         bgi::intersects(toBox(box)),
         boost::make_function_output_iterator([&](const Value& v) { out.push_back(v.second); }));
@@ -78,12 +110,21 @@ void SpatialIndex::loose(std::vector<std::uint64_t>& out) const {
 }
 
 Box SpatialIndex::bounds() const {
-    if (impl_->tree.empty()) return Box{};
+    // Inserts only widen the box; a remove may shrink it, so it is applied.
+    if (impl_->pendingRemoves) impl_->apply();
+    Box r = impl_->pendingBounds;
+    if (impl_->tree.empty()) return r;
     const BBox b = impl_->tree.bounds();
-    return Box{b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(),
-               b.max_corner().get<1>()};
+    const Box t{b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(),
+                b.max_corner().get<1>()};
+    if (!r.valid()) return t;
+    return Box{std::min(r.minX, t.minX), std::min(r.minY, t.minY), std::max(r.maxX, t.maxX),
+               std::max(r.maxY, t.maxY)};
 }
 
-std::size_t SpatialIndex::size() const { return impl_->tree.size(); }
+std::size_t SpatialIndex::size() const {
+    impl_->apply();
+    return impl_->tree.size();
+}
 
 }  // namespace host

@@ -1,5 +1,9 @@
 // An R-tree over the boxes of a drawing's entities, shared by picking,
-// selection windows and object snap.
+// selection windows and object snap. Changes are queued and applied, in
+// order, when the tree is next searched: a drawing that grows while only its
+// extents are asked for (a long route drawn by a program) never pays for
+// inserting into the tree one entity at a time, and the tree ends as it
+// would have with every change applied at once.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 // User input: values typed at prompts, points with object
 // snap and ortho, keywords and entity picks.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -47,9 +49,10 @@ std::optional<ads_point> parsePoint(const std::string& text) {
 }
 
 std::string formatReal(double v) {
-    // Up to 309 digits before the point: sized by a first call.
-    std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.4f", v)), '\0');
-    std::snprintf(s.data(), s.size() + 1, "%.4f", v);
+    // As "%.4f" writes it: a double has at most 309 digits before the point.
+    char buf[16 + std::numeric_limits<double>::max_exponent10 + 4];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::string s(buf, r.ptr);
     if (s == "-0.0000") s = "0.0000";
     return s;
 }
@@ -88,8 +91,7 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
             typedByMenu_.pop_front();
             return line;
         }
-        input_->awaiting(what);
-        auto line = input_->nextLine();
+        auto line = nextInputLine(what);
         if (!line) return line;
         const std::string t = trim(*line);
         if (equalsNoCase(t, "<F8>")) {

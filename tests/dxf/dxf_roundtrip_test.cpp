@@ -100,6 +100,60 @@ TEST_F(DxfFiles, EveryObjectHasItsOwnHandleAndAnOwnerThatExists) {
     EXPECT_NE(read->findBlock("阀")->entities[0].handle, 0u);
 }
 
+/// Handles given to records in a file, with the $HANDSEED left out.
+std::vector<std::string> handlesOf(const std::vector<std::pair<int, std::string>>& pairs) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if ((pairs[i].first == 5 || pairs[i].first == 105) &&
+            !(i > 0 && pairs[i - 1].second == "$HANDSEED"))
+            out.push_back(pairs[i].second);
+    return out;
+}
+
+TEST_F(DxfFiles, HandlesStayOneEachWhenModelSpaceHandlesRise) {
+    // Model space handles rising as drawn, but one of them also on a block
+    // entity, or on an object (the last entity takes the last object's).
+    for (const bool onBlock : {true, false}) {
+        auto d = kelda::test::sampleDrawing();
+        auto& es = d->entities();
+        std::size_t keeps = es.size();  // entities before this keep their handles
+        if (onBlock) {
+            d->findBlock("阀")->entities[0].handle = es[2].handle;
+        } else {
+            ASSERT_FALSE(d->objects().empty());
+            const std::uint64_t object = d->objects().rbegin()->first;
+            ASSERT_GT(object, es[es.size() - 2].handle);
+            es.back().handle = object;
+            keeps = es.size() - 1;
+        }
+        writeDxf(*d, path("a.dxf"));
+        const auto handles = handlesOf(pairsOf(slurp(path("a.dxf"))));
+        const std::set<std::string> distinct(handles.begin(), handles.end());
+        EXPECT_EQ(distinct.size(), handles.size()) << onBlock;
+        const auto read = readDxf(path("a.dxf"));
+        ASSERT_EQ(read->entities().size(), es.size());
+        for (std::size_t i = 0; i < keeps; ++i)
+            EXPECT_EQ(read->entities()[i].handle, es[i].handle) << onBlock << " " << i;
+        if (!onBlock) {
+            EXPECT_NE(read->entities().back().handle, es.back().handle);
+        }
+    }
+}
+
+TEST_F(DxfFiles, AnInsertWithoutABlockNameIsLeftOutAndNamed) {
+    auto d = Drawing::createDefault();
+    const std::uint64_t line = d->addEntity(LineGeom{{0, 0, 0}, {1, 1, 0}}).handle;
+    InsertGeom nameless;
+    nameless.attribs.push_back(AttribGeom{"TAG", TextGeom{{0, 0, 0}, 2.5, 0, "v"}});
+    const std::uint64_t withAttribs = d->addEntity(nameless).handle;
+    const std::uint64_t bare = d->addEntity(InsertGeom{}).handle;
+    const DxfSaveResult r = writeDxf(*d, path("a.dxf"));
+    EXPECT_EQ(r.leftOut, (std::vector<std::uint64_t>{withAttribs, bare}));
+    const auto read = readDxf(path("a.dxf"));
+    ASSERT_EQ(read->entities().size(), 1u);
+    EXPECT_EQ(read->entities()[0].handle, line);
+}
+
 TEST_F(DxfFiles, TextsAreWrittenAsGbkUnderCodePage936) {
     auto d = Drawing::createDefault();
     d->addLayer("管道");

@@ -46,8 +46,8 @@ std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string
 /// What a save could not store.
 struct DxfSaveResult {
     /// Handles of entities left out because a number in them is not
-    /// finite: no file can hold them, and one of them must not cost the
-    /// whole drawing.
+    /// finite, or an insert names no block: no file can hold them, and one
+    /// of them must not cost the whole drawing.
     std::vector<std::uint64_t> leftOut;
 };
 

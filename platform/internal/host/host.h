@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "acad/ads.h"
@@ -56,6 +57,7 @@ public:
         std::vector<std::string> searchPath;  // extra folders for insert and menus
         std::string bomPath;                  // BOMFILE: where lists go in batch runs
         bool keepJournal = true;              // keep the journal in memory too
+        bool keepTranscript = true;           // keep the transcript in memory
         std::string recoveryFolder;           // recovery and autosave files; empty: the
                                               // system's temporary folder
         std::function<std::chrono::steady_clock::time_point()> clock;  // autosave; null: real
@@ -162,8 +164,13 @@ public:
     void print(const std::string& text);
     /// A message of the host itself, on its own line.
     void message(const std::string& text);
+    /// What the command line showed; empty unless Options::keepTranscript.
     const std::string& transcript() const { return transcript_; }
     const std::vector<std::string>& journal() const { return journal_; }
+    /// Hands what was written so far to the transcript stream, the log and
+    /// the journal file. Output is buffered in between: it is flushed when
+    /// the host waits for a person and when it ends.
+    void flushOutput();
 
     // ------------------------------------------------------- variables
     bool getVar(const std::string& name, resbuf& value);
@@ -214,7 +221,9 @@ public:
     void defineCommand(const std::string& name, HostCommand command, bool changesDrawing = true);
 
 private:
-    void writeTranscript(const std::string& text);
+    void writeTranscript(std::string_view text);
+    /// The next line of input; output is flushed first when a person answers.
+    std::optional<std::string> nextInputLine(const Awaiting& what);
     void journalCall(const std::vector<CommandArg>& args);
     int runHostCommand(const std::string& name, CommandInput& in);
     void registerHostCommands();

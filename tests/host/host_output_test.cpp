@@ -1,0 +1,130 @@
+// What the command line shows: buffered in between, handed on whenever a
+// person is asked for a line and when the host ends; kept in memory only
+// when asked for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A stream buffer that holds what is written until it is flushed, like a
+/// terminal's; `shown` is what a person could see.
+class HeldBuf : public std::stringbuf {
+public:
+    std::string shown;
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        shown += str();
+        str("");
+        return 0;
+    }
+};
+
+/// Lines answered by a person (or by a script), recording what was shown
+/// each time a line was asked for.
+class WatchingInput : public host::UserInput {
+public:
+    WatchingInput(std::vector<std::string> lines, bool person, const HeldBuf& buf)
+        : lines_(std::move(lines)), person_(person), buf_(buf) {}
+    std::optional<std::string> nextLine() override {
+        shownWhenAsked.push_back(buf_.shown);
+        if (next_ == lines_.size()) return std::nullopt;
+        return lines_[next_++];
+    }
+    std::string where() const override { return "watching input"; }
+    bool interactive() const override { return person_; }
+    std::vector<std::string> shownWhenAsked;
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    bool person_;
+    const HeldBuf& buf_;
+};
+
+struct Shown {
+    std::vector<std::string> shownWhenAsked;
+    std::string shownAtEnd;
+    int flushes = 0;
+    std::string transcript;
+    std::vector<std::string> journal;
+};
+
+Shown runHost(bool person, bool keep, const std::string& journalPath = {}) {
+    HeldBuf buf;
+    std::ostream out(&buf);
+    host::Host::Options options;
+    options.programPath = (fs::temp_directory_path() / "acad.exe").string();
+    options.out = &out;
+    options.keepTranscript = keep;
+    options.keepJournal = keep;
+    options.journalPath = journalPath;
+    auto input = std::make_unique<WatchingInput>(
+        std::vector<std::string>{"LINE", "0,0", "10,0", ""}, person, buf);
+    WatchingInput* watch = input.get();
+    Shown r;
+    {
+        host::Host h(std::move(input), options);
+        h.run();
+        h.issueCommand({"LINE", ads_point{0, 0, 0}, ads_point{5, 5, 0}, ""});
+        r.shownWhenAsked = watch->shownWhenAsked;
+        r.transcript = h.transcript();
+        r.journal = h.journal();
+    }
+    r.shownAtEnd = buf.shown;
+    r.flushes = buf.flushes;
+    return r;
+}
+
+TEST(HostOutput, PromptsReachAPersonBeforeEachLineIsAsked) {
+    const Shown r = runHost(true, true);
+    ASSERT_EQ(r.shownWhenAsked.size(), 5u);
+    EXPECT_EQ(r.shownWhenAsked[0], "Command: ");
+    EXPECT_NE(r.shownWhenAsked[1].find("Specify first point:"), std::string::npos)
+        << r.shownWhenAsked[1];
+    EXPECT_NE(r.shownWhenAsked[2].find("Specify next point"), std::string::npos)
+        << r.shownWhenAsked[2];
+    // Everything shown before is still there, in order.
+    for (std::size_t i = 1; i < r.shownWhenAsked.size(); ++i)
+        EXPECT_EQ(r.shownWhenAsked[i].rfind(r.shownWhenAsked[i - 1], 0), 0u) << i;
+    EXPECT_EQ(r.shownAtEnd, r.transcript);
+}
+
+TEST(HostOutput, AScriptRunIsWrittenOutInBlocksAndFlushedAtTheEnd) {
+    const Shown r = runHost(false, true);
+    for (const auto& shown : r.shownWhenAsked) EXPECT_EQ(shown, "");
+    EXPECT_EQ(r.flushes, 1);
+    EXPECT_EQ(r.shownAtEnd, r.transcript);
+    EXPECT_NE(r.shownAtEnd.find("Specify next point"), std::string::npos) << r.shownAtEnd;
+}
+
+TEST(HostOutput, TranscriptAndJournalAreKeptInMemoryOnlyWhenAsked) {
+    testing_support::TempDir dir;
+    const std::string journal = (dir.path() / "run.jnl").string();
+    const Shown kept = runHost(false, true);
+    EXPECT_FALSE(kept.transcript.empty());
+    EXPECT_EQ(kept.journal.size(), 1u);
+
+    const Shown quiet = runHost(false, false, journal);
+    EXPECT_EQ(quiet.transcript, "");
+    EXPECT_TRUE(quiet.journal.empty());
+    // The stream and the journal file still get everything.
+    EXPECT_EQ(quiet.shownAtEnd, kept.shownAtEnd);
+    EXPECT_EQ(testing_support::readLines(journal), kept.journal);
+}
+
+}  // namespace
