@@ -106,11 +106,14 @@ std::vector<std::pair<std::string, AcDbObjectId>> AcDbDictionary::entries() cons
     return out;
 }
 
-Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** list) const {
-    if (!list) return Acad::eInvalidInput;
+namespace {
+
+/// A new result-buffer list of items [begin, end).
+resbuf* listOf(const std::vector<XrecordItem>& items, std::size_t begin, std::size_t end) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
-    for (const auto& item : items_) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const XrecordItem& item = items[i];
         auto* rb = new resbuf;
         rb->restype = static_cast<short>(item.code);
         switch (item.kind) {
@@ -131,7 +134,14 @@ Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** list) const {
         *tail = rb;
         tail = &rb->rbnext;
     }
-    *list = head;
+    return head;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** list) const {
+    if (!list) return Acad::eInvalidInput;
+    *list = listOf(items_, 0, items_.size());
     return Acad::eOk;
 }
 
@@ -216,33 +226,6 @@ XrecordItem itemOf(const resbuf& rb) {
     return item;
 }
 
-resbuf* listOf(const std::vector<XrecordItem>& items, std::size_t begin, std::size_t end) {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
-    for (std::size_t i = begin; i < end; ++i) {
-        const XrecordItem& item = items[i];
-        auto* rb = new resbuf;
-        rb->restype = static_cast<short>(item.code);
-        switch (item.kind) {
-            case XrecordItem::kText:
-                rb->resval.rstring = item.text;
-                break;
-            case XrecordItem::kReal:
-                rb->resval.rreal = item.real;
-                break;
-            case XrecordItem::kInt:
-                rb->resval.rlong = static_cast<std::int32_t>(item.integer);
-                rb->resval.rint = static_cast<short>(item.integer);
-                break;
-            case XrecordItem::kPoint:
-                rb->resval.rpoint = item.point;
-                break;
-        }
-        *tail = rb;
-        tail = &rb->rbnext;
-    }
-    return head;
-}
 }  // namespace
 
 Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
