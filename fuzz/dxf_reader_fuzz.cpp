@@ -12,7 +12,11 @@
 #include "host/dxf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string scratch = "/tmp/kelda-dxf-fuzz-" + std::to_string(::getpid()) + ".dxf";
+    // In memory where the system has such a folder: a save syncs its file,
+    // which on a disk would cost more than everything else together.
+    static const std::string scratch =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kelda-dxf-fuzz-" +
+        std::to_string(::getpid()) + ".dxf";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<host::Drawing> drawing;
     try {

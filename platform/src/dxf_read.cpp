@@ -462,24 +462,22 @@ std::string fileBytes(const std::string& path) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw DxfError(path + ": cannot open: " + std::strerror(EISDIR));
-    std::string bytes;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::size_t chunk = 1 << 20;
+    // Room for the whole file and one byte more, so that the end shows
+    // without growing; a file that grows while it is read (or reports no
+    // size) gets twice the room each time.
+    std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const std::size_t old = bytes.size();
-        if (bytes.capacity() - old < chunk) bytes.reserve(old + chunk);
-        bytes.resize(bytes.capacity());
-        const ssize_t got = ::read(f.fd, bytes.data() + old, bytes.size() - old);
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(f.fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
-            if (errno == EINTR) {
-                bytes.resize(old);
-                continue;
-            }
+            if (errno == EINTR) continue;
             throw DxfError(path + ": cannot read: " + std::strerror(errno));
         }
-        bytes.resize(old + static_cast<std::size_t>(got));
         if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
     }
+    bytes.resize(filled);
     return bytes;
 }
 
