@@ -293,6 +293,8 @@ struct Plan {
     std::uint64_t paperRecord = 0, paperBegin = 0, paperEnd = 0;
     std::vector<BlockOut> blocks;
     std::vector<std::uint64_t> modelHandles;
+    /// Named objects that cannot be written (see storable).
+    std::vector<std::uint64_t> leftOutObjects;
     std::uint64_t root = 0, group = 0;
     const AcDbDictionary* groupDict = nullptr;  // the drawing's own, if any
     std::vector<std::pair<std::string, std::uint64_t>> rootEntries;
@@ -327,6 +329,48 @@ bool isStandardLinetype(const std::string& name) {
 const AcDbObject* findObject(const Drawing& d, std::uint64_t h) {
     auto it = d.objects().find(h);
     return it == d.objects().end() ? nullptr : it->second.get();
+}
+
+bool finiteItems(const std::vector<XrecordItem>& items) {
+    return std::all_of(items.begin(), items.end(), [](const XrecordItem& x) {
+        switch (x.kind) {
+            case XrecordItem::kReal:
+                return std::isfinite(x.real);
+            case XrecordItem::kPoint:
+                return std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
+                       std::isfinite(x.point.z);
+            default:
+                return true;
+        }
+    });
+}
+
+/// Whether a group code can stand in an xrecord: 0 would end the object,
+/// 5 and 105 would give it another handle.
+bool xrecordCode(int c) {
+    const dxf::ValueKind kind = dxf::valueKind(c);
+    return c > 0 && c != 5 && c != 105 && kind != dxf::ValueKind::kInvalid &&
+           kind != dxf::ValueKind::kComment;
+}
+
+/// Whether an object can be written: its numbers (and its extended data's)
+/// finite, an xrecord's group codes ones it can hold.
+bool storable(const AcDbObject& o) {
+    if (!finiteItems(o.xDataItems())) return false;
+    if (const auto* x = dynamic_cast<const AcDbXrecord*>(&o))
+        return finiteItems(x->items()) &&
+               std::all_of(x->items().begin(), x->items().end(),
+                           [](const XrecordItem& i) { return xrecordCode(i.code); });
+    return true;
+}
+
+/// A dictionary or xrecord of the named objects that can be written, or
+/// nullptr.
+const AcDbObject* writableObject(const Drawing& d, std::uint64_t handle) {
+    const AcDbObject* o = findObject(d, handle);
+    if (!o || !(dynamic_cast<const AcDbDictionary*>(o) || dynamic_cast<const AcDbXrecord*>(o)))
+        return nullptr;
+    return storable(*o) ? o : nullptr;
 }
 
 /// The drawing's group dictionary, or null.
@@ -575,15 +619,16 @@ Plan makePlan(const Drawing& d) {
                 if (!o || !seen.insert(h).second) continue;
                 if (!dynamic_cast<const AcDbDictionary*>(o) && !dynamic_cast<const AcDbXrecord*>(o))
                     continue;
+                if (!storable(*o)) {
+                    p.leftOutObjects.push_back(h);
+                    continue;
+                }
                 stack.push_back({o, h, owner});
             }
         };
         for (const auto& [name, id] : root->entries()) {
             if (equalsNoCase(name, "ACAD_GROUP")) continue;
-            const AcDbObject* o = findObject(d, id.handle());
-            if (o &&
-                (dynamic_cast<const AcDbDictionary*>(o) || dynamic_cast<const AcDbXrecord*>(o)))
-                p.rootEntries.emplace_back(name, id.handle());
+            if (writableObject(d, id.handle())) p.rootEntries.emplace_back(name, id.handle());
         }
         children(*root, p.root, true);
         while (!stack.empty()) {
@@ -656,6 +701,7 @@ class Writer {
 public:
     Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {
         nextSub_ = plan_.subFirst;
+        leftOutObjects_ = plan_.leftOutObjects;
     }
 
     void write() {
@@ -692,6 +738,15 @@ private:
             for (char c : name)
                 if (static_cast<unsigned char>(c) <= ' ') ok = false;
             if (!ok) continue;
+            if (const double* real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
+                leftOutVariables_.push_back("$" + name);
+                continue;
+            }
+            if (const Vec3* v = std::get_if<Vec3>(&value);
+                v && !(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z))) {
+                leftOutVariables_.push_back("$" + name);
+                continue;
+            }
             const int known = dxf::headerVarCode(name);
             const dxf::ValueKind knownKind =
                 known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
@@ -1299,9 +1354,7 @@ private:
         for (const auto& item : x.items()) {
             const int c = item.code;
             const dxf::ValueKind kind = dxf::valueKind(c);
-            // 0 would end the object; 5 and 105 would give it another handle.
-            if (c <= 0 || c == 5 || c == 105 || kind == dxf::ValueKind::kInvalid ||
-                kind == dxf::ValueKind::kComment)
+            if (!xrecordCode(c))
                 throw DxfError("cannot save xrecord " + hexHandle(h) + ": group code " +
                                std::to_string(c) + " cannot be stored in it");
             switch (item.kind) {
@@ -1339,6 +1392,10 @@ private:
         if (plan_.groupDict)
             for (const auto& [name, id] : plan_.groupDict->entries())
                 if (const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, id.handle()))) {
+                    if (!storable(*g)) {
+                        leftOutObjects_.push_back(id.handle());
+                        continue;
+                    }
                     entries.emplace_back(name, id.handle());
                     list.emplace_back(g, id.handle());
                 }
@@ -1385,12 +1442,8 @@ private:
         for (const auto& o : plan_.objects) {
             if (const auto* dict = dynamic_cast<const AcDbDictionary*>(o.object)) {
                 std::vector<std::pair<std::string, std::uint64_t>> entries;
-                for (const auto& [name, id] : dict->entries()) {
-                    const AcDbObject* target = findObject(d_, id.handle());
-                    if (target && (dynamic_cast<const AcDbDictionary*>(target) ||
-                                   dynamic_cast<const AcDbXrecord*>(target)))
-                        entries.emplace_back(name, id.handle());
-                }
+                for (const auto& [name, id] : dict->entries())
+                    if (writableObject(d_, id.handle())) entries.emplace_back(name, id.handle());
                 dictionary(o.handle, o.owner, entries);
             } else if (const auto* x = dynamic_cast<const AcDbXrecord*>(o.object)) {
                 xrecord(*x, o.handle, o.owner);
@@ -1401,12 +1454,16 @@ private:
 
 public:
     const std::vector<std::uint64_t>& leftOut() const { return leftOut_; }
+    const std::vector<std::uint64_t>& leftOutObjects() const { return leftOutObjects_; }
+    const std::vector<std::string>& leftOutVariables() const { return leftOutVariables_; }
 
 private:
     const Drawing& d_;
     DxfOut& out_;
     Plan plan_;
     std::vector<std::uint64_t> leftOut_;
+    std::vector<std::uint64_t> leftOutObjects_;
+    std::vector<std::string> leftOutVariables_;
     Encoder enc_;
     NameCache layers_, linetypes_;
     std::uint64_t handle_ = 0, owner_ = 0;  // of the entity being written
@@ -1426,6 +1483,8 @@ DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path) {
             writer.write();
             out.finish();
             result.leftOut = writer.leftOut();
+            result.leftOutObjects = writer.leftOutObjects();
+            result.leftOutVariables = writer.leftOutVariables();
         }
         file.commit();
         return result;

@@ -46,6 +46,17 @@ void reportLeftOut(Host& h, const DxfSaveResult& result, const std::string& file
                   (insert && insert->block.empty() ? " names no block."
                                                    : " has a number that is not finite."));
     }
+    for (const std::string& name : result.leftOutVariables)
+        h.message("Left out of " + file + ": the header variable " + name +
+                  " has a number that is not finite.");
+    for (std::uint64_t handle : result.leftOutObjects) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+        const AcDbObject* o = h.drawing().objectAt(handle);
+        const std::string kind = dynamic_cast<const AcDbGroup*>(o) ? "group" : "xrecord";
+        h.message("Left out of " + file + ": the " + kind + " with handle " + hex +
+                  " holds a value no file can store.");
+    }
 }
 
 std::string drawingStem(const Drawing& d) {

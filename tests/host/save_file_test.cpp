@@ -143,6 +143,69 @@ TEST(SaveFile, AnEntityNoFileCanHoldIsLeftOutAndNamed) {
     EXPECT_FALSE(h.drawing().isModified());
 }
 
+TEST(SaveFile, AHeaderVariableOrObjectNoFileCanHoldIsLeftOutAndNamed) {
+    TempDir dir;
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    d.addEntity(host::LineGeom{{0, 0, 0}, {10, 0, 0}});
+    d.setHeaderVar("DIMSCALE", kInf);
+    d.setHeaderVar("INSBASE", host::Vec3{0, kNaN, 0});
+    d.setHeaderVar("LTSCALE", 2.0);
+
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(d.getNamedObjectsDictionary(root, AcDb::kForWrite), Acad::eOk);
+    const auto addXrecord = [&](const char* name, std::vector<XrecordItem> items) {
+        auto* x = new AcDbXrecord;
+        AcDbObjectId id;
+        root->setAt(name, x, id);
+        x->setItems(std::move(items));
+        x->close();
+        return id.handle();
+    };
+    XrecordItem good;
+    good.code = 40;
+    good.kind = XrecordItem::kReal;
+    good.real = 1.5;
+    XrecordItem bad = good;
+    bad.real = kInf;
+    XrecordItem badCode = good;
+    badCode.code = 5;
+    addXrecord("KEPT", {good});
+    const auto badX = addXrecord("INFINITE", {good, bad});
+    const auto badC = addXrecord("BADCODE", {badCode});
+    root->close();
+
+    const std::string file = (dir / "plan.dxf").string();
+    ASSERT_NO_THROW(h.host().saveDrawing(file));
+    auto back = host::readDxf(file);
+    EXPECT_EQ(back->entities().size(), 1u);
+    EXPECT_FALSE(back->headerVar("DIMSCALE"));
+    EXPECT_FALSE(back->headerVar("INSBASE"));
+    ASSERT_TRUE(back->headerVar("LTSCALE"));
+    EXPECT_EQ(std::get<double>(*back->headerVar("LTSCALE")), 2.0);
+    AcDbDictionary* backRoot = nullptr;
+    ASSERT_EQ(back->getNamedObjectsDictionary(backRoot, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(backRoot->getAt("KEPT", id), Acad::eOk);
+    EXPECT_NE(backRoot->getAt("INFINITE", id), Acad::eOk);
+    EXPECT_NE(backRoot->getAt("BADCODE", id), Acad::eOk);
+
+    const std::string& t = h.transcript();
+    for (const char* name : {"$DIMSCALE", "$INSBASE"})
+        EXPECT_NE(t.find("Left out of " + file + ": the header variable " + name +
+                         " has a number that is not finite."),
+                  std::string::npos)
+            << t;
+    char hex[24];
+    for (auto handle : {badX, badC}) {
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+        EXPECT_NE(t.find("Left out of " + file + ": the xrecord with handle " + hex +
+                         " holds a value no file can store."),
+                  std::string::npos)
+            << t;
+    }
+}
+
 TEST(SaveFile, GeometryNearTheLargestDoubleIsSavedAndPictured) {
     TempDir dir;
     auto d = host::Drawing::createDefault();

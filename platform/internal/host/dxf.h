@@ -49,6 +49,10 @@ struct DxfSaveResult {
     /// finite, or an insert names no block: no file can hold them, and one
     /// of them must not cost the whole drawing.
     std::vector<std::uint64_t> leftOut;
+    /// Handles of named objects (xrecords, groups) left out for the same
+    /// reason, and header variables whose value is not finite.
+    std::vector<std::uint64_t> leftOutObjects;
+    std::vector<std::string> leftOutVariables;
 };
 
 /// Writes a DXF file of release 2000 with $DWGCODEPAGE ANSI_936 (texts as
