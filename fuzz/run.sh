@@ -11,6 +11,10 @@
 # The corpus starts from the small DXF files in fuzz/seeds and the drawings
 # of the tests' fixtures; findings land in build-fuzz/findings.
 set -euo pipefail
+# Scratch files in memory where the system has such a folder: the readers
+# save as they would a user's file (written, synced, renamed), and on a disk
+# the syncs would cost more than the fuzzing.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 long=0
 if [ "${1:-}" = "--long" ]; then
   long=1

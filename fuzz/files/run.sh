@@ -4,6 +4,10 @@
 # 30). Logs land in build-fuzz/fuzz_*.log, findings in
 # build-fuzz/findings.
 set -euo pipefail
+# Scratch files in memory where the system has such a folder: the readers
+# save as they would a user's file (written, synced, renamed), and on a disk
+# the syncs would cost more than the fuzzing.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

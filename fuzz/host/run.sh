@@ -2,6 +2,10 @@
 # Builds the script fuzzer with clang in build-fuzz and runs it.
 #   fuzz/host/run.sh [SECONDS]     (default 60)
 set -euo pipefail
+# Scratch files in memory where the system has such a folder: the readers
+# save as they would a user's file (written, synced, renamed), and on a disk
+# the syncs would cost more than the fuzzing.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build-fuzz

@@ -2,6 +2,10 @@
 # Builds the reader fuzzers with clang in build-fuzz and runs each one
 # for SECONDS seconds (default 30), seeded with the shipped data files.
 set -euo pipefail
+# Scratch files in memory where the system has such a folder: the readers
+# save as they would a user's file (written, synced, renamed), and on a disk
+# the syncs would cost more than the fuzzing.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
