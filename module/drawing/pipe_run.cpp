@@ -1,4 +1,6 @@
 // Straight pipe: one line, or two walls with a centre line between them.
+#include <cmath>
+
 #include "drawing/geometry.h"
 #include "layers.h"
 #include "routing/KeldaDlg.h"
@@ -25,9 +27,22 @@ int CKeldaDlg::BoreOfHalf(double halfWidth) const {
     return m_itemBore;
 }
 
+bool CKeldaDlg::CountPipeRun(const ads_point& from, const ads_point& to) {
+    constexpr double kSame = 1e-6;
+    const auto near = [](double a, double b) { return std::abs(a - b) <= kSame; };
+    for (const auto& [x1, y1, x2, y2] : m_pipeCounted)
+        if ((near(x1, from.x) && near(y1, from.y) && near(x2, to.x) && near(y2, to.y)) ||
+            (near(x1, to.x) && near(y1, to.y) && near(x2, from.x) && near(y2, from.y)))
+            return false;
+    m_pipeCounted.push_back({from.x, from.y, to.x, to.y});
+    return true;
+}
+
 int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double halfWidth) {
     ItemData item = MakeItem(ItemKind::Pipe, "管子", BoreOfHalf(halfWidth));
-    item.length = acutDistance(from, to);
+    // A run drawn over one already drawn (the leg of an elbow turning up at
+    // the start is drawn twice) is the same pipe: its length counts once.
+    item.length = CountPipeRun(from, to) ? acutDistance(from, to) : 0.0;
     const ItemScope scope(m_items, std::move(item));
     if (m_lineType == 1) {
         SetCurrentLayer("kdpipe");

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "acad/acui.h"
 #include "acad/ads.h"
@@ -53,6 +54,10 @@ public:
     /// valves, strainers and safety valves, the fittings' otherwise.
     kelda::ItemData MakeItem(kelda::ItemKind kind, std::string name, int bore, int bore2 = 0) const;
     int BoreOfHalf(double halfWidth) const;
+    /// Pipe runs of this route counted so far (from and to): a run drawn
+    /// again over one of them is not counted twice.
+    std::vector<std::array<double, 4>> m_pipeCounted;
+    bool CountPipeRun(const ads_point& from, const ads_point& to);
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;

@@ -92,10 +92,10 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
     const double route2 =
         114 + (3000 - 2 * 114) + (2000 - 2 * 114) + (2000 - 2 * 114) + (2000 - 114 - 44.45);
     // Route 3, 300LB DN100 socket, from an elbow turning up (whose leg,
-    // 152 - 57.15, is drawn twice): bends at 15000,15000 and 15000,18500, a
-    // horizontal elbow at 11000,18500.
+    // 152 - 57.15, is drawn twice but is one piece of pipe): bends at
+    // 15000,15000 and 15000,18500, a horizontal elbow at 11000,18500.
     const double route3 =
-        2 * (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
+        (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
     // Route 4 after the reducer, DN80: bends at 9000,3000 and 9000,6500; the
     // tee at 10000,6500 (run 86, branch stub 114); the strainer at 11000,6500
     // with its flanges; the end at 12500,6500.
