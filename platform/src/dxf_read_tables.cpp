@@ -293,7 +293,9 @@ void TableReader::keepObjects() {
     for (auto& r : rawObjects) {
         // Groups the drawing could not take go with their dictionary, which
         // is written anew.
-        if (taken.count(r.handle) || r.kind == "GROUP" || !kept.insert(r.handle).second) continue;
+        if (taken.count(r.handle) || r.kind == "GROUP" || d_.objects().count(r.handle) ||
+            !kept.insert(r.handle).second)
+            continue;
         KeptObject k;
         k.kind = std::move(r.kind);
         k.handle = r.handle;

@@ -678,6 +678,7 @@ public:
     Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {
         nextSub_ = plan_.subFirst;
         if (!d.fileRecords().empty()) mapFileRecords();
+        if (!d.keptObjects().empty()) settleKeptObjects();
     }
 
     void write() {
@@ -727,6 +728,53 @@ private:
                     layoutOf_.emplace(it->second, k.handle);
                 break;
             }
+        }
+    }
+
+    /// Which kept objects go into the file: those whose owner is gone (an
+    /// image's reactor, an erased entity's extension dictionary, and what
+    /// they own in turn) go with it, as other programs would drop them.
+    void settleKeptObjects() {
+        const auto& kept = d_.keptObjects();
+        std::unordered_set<std::uint64_t> entities;
+        const auto addEntities = [&](const std::vector<Entity>& list) {
+            for (const auto& e : list) entities.insert(e.handle);
+        };
+        addEntities(d_.entities());
+        for (const auto& b : d_.blocks()) addEntities(b.entities);
+        std::unordered_set<std::uint64_t> alive = entities;
+        for (const auto& [h, o] : d_.objects()) alive.insert(h);
+        for (const auto& [old, now] : remap_) alive.insert(old);
+        alive.insert(plan_.root);
+        alive.insert(plan_.group);
+        std::vector<std::uint64_t> owners(kept.size(), 0);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            alive.insert(kept[i].handle);
+            bool inGroup = false;
+            for (const auto& p : kept[i].pairs) {
+                if (p.code == 102) inGroup = !inGroup && !p.value.empty() && p.value[0] == '{';
+                if (!inGroup && p.code == 330) {
+                    dxf::parseHandle(p.value, owners[i]);
+                    break;
+                }
+                if (p.code == 100) break;
+            }
+        }
+        keptAlive_.assign(kept.size(), true);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (keptAlive_[i] && owners[i] != 0 && !alive.count(owners[i])) {
+                    keptAlive_[i] = false;
+                    alive.erase(kept[i].handle);
+                    changed = true;
+                }
+        }
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (!keptAlive_[i])
+                dropped_.insert(kept[i].handle);
+            else if (kept[i].kind == "DICTIONARY" && entities.count(owners[i]))
+                xdictOf_.emplace(owners[i], kept[i].handle);  // an extension dictionary
         }
     }
 
@@ -1126,7 +1174,18 @@ private:
     /// The common part of every entity.
     void entityHead(std::string_view type, std::uint64_t handle, std::uint64_t owner,
                     const Attr& a) {
-        out_.record(type, handle, owner);
+        const auto xdict = xdictOf_.empty() ? xdictOf_.end() : xdictOf_.find(handle);
+        if (xdict != xdictOf_.end()) {
+            // The entity's extension dictionary, kept from its file.
+            out_.dxfString(0, type);
+            out_.handleCode(5, handle);
+            out_.dxfString(102, "{ACAD_XDICTIONARY");
+            out_.handleCode(360, xdict->second);
+            out_.dxfString(102, "}");
+            out_.handleCode(330, owner);
+        } else {
+            out_.record(type, handle, owner);
+        }
         out_.dxfString(100, "AcDbEntity");
         if (paper_) out_.dxfInt(67, 1);
         out_.dxfString(8, a.layer);
@@ -1395,7 +1454,7 @@ private:
         }
         // Kept objects this dictionary listed in the file.
         for (const auto& k : d_.keptObjects())
-            if (k.listedIn == h && !k.listedAs.empty()) {
+            if (k.listedIn == h && !k.listedAs.empty() && !dropped_.count(k.handle)) {
                 out_.dxfString(3, enc_(k.listedAs));
                 out_.handleCode(350, k.handle);
             }
@@ -1405,7 +1464,19 @@ private:
     void keptObject(const KeptObject& k) {
         out_.setContext(k.handle);
         out_.dxfString(0, k.kind);
-        for (const auto& p : k.pairs) keptPair(p);
+        const bool dictionary = k.kind == "DICTIONARY" || k.kind == "ACDBDICTIONARYWDFLT";
+        const auto& ps = k.pairs;
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            // A dictionary's entry for an object that was dropped goes too.
+            std::uint64_t target = 0;
+            if (dictionary && !dropped_.empty() && ps[i].code == 3 && i + 1 < ps.size() &&
+                (ps[i + 1].code == 350 || ps[i + 1].code == 360) &&
+                dxf::parseHandle(ps[i + 1].value, target) && dropped_.count(target)) {
+                ++i;
+                continue;
+            }
+            keptPair(ps[i]);
+        }
     }
 
     void xrecord(const AcDbXrecord& x, std::uint64_t h, std::uint64_t owner) {
@@ -1513,7 +1584,9 @@ private:
                 xrecord(*x, o.handle, o.owner);
             }
         }
-        for (const auto& k : d_.keptObjects()) keptObject(k);
+        const auto& kept = d_.keptObjects();
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (keptAlive_[i]) keptObject(kept[i]);
         out_.dxfString(0, "ENDSEC");
     }
 
@@ -1534,6 +1607,11 @@ private:
     std::unordered_map<std::uint64_t, std::uint64_t> remap_;
     /// Block records and the kept layouts that name them.
     std::unordered_map<std::uint64_t, std::uint64_t> layoutOf_;
+    /// Which kept objects are written, and the handles of those that are not.
+    std::vector<bool> keptAlive_;
+    std::unordered_set<std::uint64_t> dropped_;
+    /// Entities and their extension dictionaries (kept objects).
+    std::unordered_map<std::uint64_t, std::uint64_t> xdictOf_;
 };
 
 }  // namespace

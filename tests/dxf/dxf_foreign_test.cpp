@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,61 @@ TEST(ForeignDxf, PaperSpaceAndLayoutsSurviveOpenAndSave) {
     const FileObject* root = findObject(objects, "DICTIONARY", 5, "C");
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->lists("ACAD_LAYOUT", "D"));
+}
+
+// Kept objects owned by an entity (an image's reactor, its extension
+// dictionary and what that holds) stay while the entity does, linked to it
+// again, and go with it.
+TEST(ForeignDxf, ObjectsOwnedByAnErasedEntityGoWithIt) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 ENTITIES "
+        "0 IMAGE 5 50 100 AcDbEntity 8 0 100 AcDbRasterImage 10 0 20 0 30 0 11 1 21 0 31 0 "
+        "12 0 22 1 32 0 13 64 23 48 340 60 360 61 "
+        "0 LINE 5 51 8 0 10 0 20 0 11 1 21 1 "
+        "0 ENDSEC "
+        "0 SECTION 2 OBJECTS "
+        "0 DICTIONARY 5 C 330 0 100 AcDbDictionary 3 ACAD_IMAGE_DICT 350 E "
+        "0 DICTIONARY 5 E 330 C 100 AcDbDictionary 3 photo 350 60 "
+        "0 IMAGEDEF 5 60 102 {ACAD_REACTORS 330 61 102 } 330 E 100 AcDbRasterImageDef "
+        "1 photo.png "
+        "0 IMAGEDEF_REACTOR 5 61 330 50 100 AcDbRasterImageDefReactor 90 2 "
+        "0 DICTIONARY 5 62 330 50 100 AcDbDictionary 3 DATA 350 63 "
+        "0 XRECORD 5 63 330 62 100 AcDbXrecord 1 x "
+        "0 ENDSEC 0 EOF");
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelda-owned-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "owned.dxf").string();
+    const auto savedAfter = [&](bool erase) {
+        const auto d = readDxfText(text, "owned.dxf");
+        if (erase) {
+            EXPECT_EQ(d->eraseEntities({0x50}), 1u);
+        }
+        writeDxf(*d, path);
+        std::ifstream f(path, std::ios::binary);
+        return objectsOf(
+            std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+    };
+    const auto kept = savedAfter(false);
+    const auto gone = savedAfter(true);
+    std::filesystem::remove_all(dir);
+    for (const std::string h : {"60", "61", "62", "63", "E"})
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const FileObject& o) {
+            return o.at(5) == h;
+        })) << h;
+    // The image points at its extension dictionary again.
+    const FileObject* image = findObject(kept, "IMAGE", 5, "50");
+    ASSERT_TRUE(image && image->pairs.size() > 3);
+    EXPECT_EQ(image->pairs[1], (std::pair<int, std::string>{102, "{ACAD_XDICTIONARY"}));
+    EXPECT_EQ(image->pairs[2], (std::pair<int, std::string>{360, "62"}));
+    EXPECT_FALSE(findObject(gone, "IMAGE", 5, "50"));
+    EXPECT_TRUE(findObject(gone, "IMAGEDEF", 5, "60"));
+    EXPECT_FALSE(findObject(gone, "IMAGEDEF_REACTOR", 5, "61"));
+    EXPECT_FALSE(findObject(gone, "DICTIONARY", 5, "62"));
+    EXPECT_FALSE(findObject(gone, "XRECORD", 5, "63"));
+    const FileObject* images = findObject(gone, "DICTIONARY", 5, "E");
+    ASSERT_TRUE(images);
+    EXPECT_TRUE(images->lists("photo", "60"));
 }
 
 TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {

@@ -104,6 +104,9 @@ def make(version, path):
         msp.add_mline([(0, 70), (10, 80)], dxfattribs={"style_name": "DOUBLE"})
         image = doc.add_image_def(filename="photo.png", size_in_pixel=(64, 48))
         msp.add_image(image, insert=(20, 70), size_in_units=(8, 6))
+        # An entity's extension dictionary with data of an application.
+        ray = msp.add_ray((0, 0), (0, 1))
+        ray.new_extension_dict().add_xrecord("KELDATEST").reset([(1, "kept"), (40, 2.5)])
     doc.saveas(path)
 
 
@@ -189,6 +192,14 @@ def same_entity(a, b, where):
         if vb is None:
             vb = b.dxf.get_default(name)  # left out as it has the default value
         check(vb is not None and near(va, vb), f"{where} {ka}: {name} {va!r} -> {vb!r}")
+    check(a.has_extension_dict == b.has_extension_dict, f"{where} {ka}: extension dictionary")
+    if a.has_extension_dict and b.has_extension_dict:
+        xa, xb = a.get_extension_dict(), b.get_extension_dict()
+        check(sorted(xa.keys()) == sorted(xb.keys()), f"{where} {ka}: extension dictionary entries")
+        for key in xa.keys():
+            va, vb = xa[key], xb.get(key)
+            if va.dxftype() == "XRECORD" and vb is not None and vb.dxftype() == "XRECORD":
+                check(list(va.tags) == list(vb.tags), f"{where} {ka}: extension data {key}")
     if a.has_xdata_list or a.xdata:
         for app in (a.xdata.data.keys() if a.xdata else []):
             check(b.has_xdata(app) and list(a.get_xdata(app)) == list(b.get_xdata(app)),
