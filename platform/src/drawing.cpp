@@ -22,6 +22,12 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
     return toUpperAscii(a) == toUpperAscii(b);
 }
 
+bool isPaperSpaceBlock(const std::string& name) {
+    return toUpperAscii(name).rfind("*PAPER_SPACE", 0) == 0;
+}
+
+bool isActivePaperSpaceBlock(const std::string& name) { return equalsNoCase(name, "*Paper_Space"); }
+
 bool isFinite(const Geometry& geom) {
     const auto fin = [](std::initializer_list<double> v) {
         for (double x : v)

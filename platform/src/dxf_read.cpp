@@ -217,8 +217,8 @@ private:
     /// Whether the object being read is the header section (one object of
     /// variables, each starting with code 9).
     bool inHeader() const {
-        return cur_.pairs.size() > 1 && cur_.type() == "SECTION" &&
-               cur_.pairs[1].code == 2 && dxf::trimmed(cur_.pairs[1].value) == "HEADER";
+        return cur_.pairs.size() > 1 && cur_.type() == "SECTION" && cur_.pairs[1].code == 2 &&
+               dxf::trimmed(cur_.pairs[1].value) == "HEADER";
     }
 
     /// A value of the header failed the checks: only the variable it
@@ -271,7 +271,7 @@ private:
                 section_ = sectionOf(sectionName_);
             }
             if (section_ == Section::kHeader) readHeader(o);
-            if (section_ == Section::kEntities) entities_.setTarget(&model_, false);
+            if (section_ == Section::kEntities) entities_.setTarget(&model_, false, &paper_);
         } else if (type == "ENDSEC") {
             if (section_ == Section::kNone)
                 log_.problem(o.line(), "ENDSEC outside any section");
@@ -280,7 +280,10 @@ private:
         } else if (section_ == Section::kNone) {
             log_.problem(o.line(),
                          "object " + dxf::quoted(type) + " outside any section; it was skipped");
+        } else if (section_ == Section::kClasses) {
+            if (type == "CLASS") keepClass(o);
         } else if (section_ == Section::kTables) {
+            if (type != "TABLE") tables_.noteRecordHandle(o);
             if (type == "LAYER")
                 tables_.layer(o);
             else if (type == "LTYPE")
@@ -292,7 +295,10 @@ private:
             if (type == "BLOCK") {
                 endBlock();
                 block_ = tables_.block(o);
-                entities_.setTarget(block_ ? &blockEntities_ : nullptr, true);
+                const Pair* name = o.find(2);
+                const bool paper = !block_ && name && dxf::trimmed(name->value).size() == 12 &&
+                                   isActivePaperSpaceBlock(std::string(dxf::trimmed(name->value)));
+                entities_.setTarget(block_ ? &blockEntities_ : paper ? &paper_ : nullptr, true);
             } else if (type == "ENDBLK") {
                 endBlock();
             } else {
@@ -301,6 +307,7 @@ private:
         } else if (section_ == Section::kEntities) {
             entities_.take(o);
         } else if (section_ == Section::kObjects) {
+            tables_.noteObject(o);
             if (type == "DICTIONARY")
                 tables_.dictionary(o);
             else if (type == "XRECORD")
@@ -309,6 +316,17 @@ private:
                 tables_.group(o);
         }
         cur_.pairs.clear();
+    }
+
+    /// A CLASS of the CLASSES section, kept for the objects that need it.
+    void keepClass(const Object& o) {
+        std::vector<DxfPair> pairs;
+        for (std::size_t i = 1; i < o.pairs.size(); ++i) {
+            const Pair& p = o.pairs[i];
+            const bool text = dxf::valueKind(p.code) == dxf::ValueKind::kString;
+            pairs.push_back(DxfPair{p.code, text ? decoder_(p.value) : std::string(p.value)});
+        }
+        drawing_->addKeptClass(std::move(pairs));
     }
 
     void readHeader(const Object& o) {
@@ -388,10 +406,13 @@ private:
 
         // Handles: keep the file's, give new ones where missing or taken.
         std::unordered_set<std::uint64_t> seen;
-        seen.reserve(model_.size() + tables_.dicts.size() + tables_.xrecords.size());
+        seen.reserve(model_.size() + tables_.rawObjects.size());
         for (const auto& [h, x] : tables_.dicts) seen.insert(h);
         for (const auto& [h, x] : tables_.xrecords) seen.insert(h);
+        for (const auto& o : tables_.rawObjects) seen.insert(o.handle);
         std::uint64_t maxHandle = handseed > 0 ? handseed - 1 : 0;
+        // Handles of the file's records stay unused: kept data may name them.
+        for (const auto& [h, r] : d.fileRecords()) maxHandle = std::max(maxHandle, h);
         const auto claim = [&](Entity& e) {
             if (e.handle != 0 && !seen.insert(e.handle).second) e.handle = 0;
             maxHandle = std::max(maxHandle, e.handle);
@@ -401,6 +422,7 @@ private:
             return const_cast<Block&>(d.blocks()[i]).entities;
         };
         model_.forEach(claim);
+        paper_.forEach(claim);
         for (std::size_t i = 0; i < d.blocks().size(); ++i)
             for (auto& e : blockEntities(i)) claim(e);
         for (const auto& s : seen) maxHandle = std::max(maxHandle, s);
@@ -414,8 +436,15 @@ private:
             if (e.handle == 0) e.handle = d.newHandle();
         });
         model_.moveInto(d.entities());
+        if (paper_.size() > 0) {
+            paper_.forEach([&d](Entity& e) {
+                if (e.handle == 0) e.handle = d.newHandle();
+            });
+            paper_.moveInto(d.addBlock("*Paper_Space").entities);
+        }
 
         tables_.buildNamedObjects();
+        tables_.keepObjects();
     }
 
     dxf::PairReader pairs_;
@@ -430,6 +459,7 @@ private:
     std::string sectionName_;
     std::vector<HeaderValue> header_;
     dxf::EntityChunks model_;
+    dxf::EntityChunks paper_;          // the active layout's, in ENTITIES
     dxf::EntityChunks blockEntities_;  // of the block being read
     Block* block_ = nullptr;
 };

@@ -349,7 +349,10 @@ void EntityReader::common(const Object& o, Entity& e, std::size_t& firstData) {
 void EntityReader::place(Entity&& e) {
     ++read_;
     if (!target_) return;
-    if (paper_ && !inBlock_) return;  // the drawing has model space only
+    if (paper_ && !inBlock_) {
+        if (paperTarget_) paperTarget_->push_back(std::move(e));
+        return;
+    }
     target_->push_back(std::move(e));
 }
 

@@ -94,10 +94,14 @@ Block* TableReader::block(const Object& o) {
     const std::string name = decode_(namePair ? namePair->value : std::string_view());
     const std::string up = toUpperAscii(name);
     ++read_;
-    if (up.rfind("*MODEL_SPACE", 0) == 0 || up.rfind("*PAPER_SPACE", 0) == 0) return nullptr;
+    // The model's own block holds nothing in files that matter here; the
+    // active layout's entities go with those of ENTITIES in paper space.
+    if (up.rfind("*MODEL_SPACE", 0) == 0 || isActivePaperSpaceBlock(name)) return nullptr;
     Block& b = d_.addBlock(name);
     b.base = Vec3{o.real(10, 0.0), o.real(20, 0.0), o.real(30, 0.0)};
     b.flags = static_cast<int>(o.integer(70, 0));
+    if (b.flags & 4)
+        if (const Pair* path = o.find(1)) b.xrefPath = decode_(path->value);
     return &b;
 }
 
@@ -260,6 +264,52 @@ bool TableReader::xrecord(const Object& o) {
     return true;
 }
 
+void TableReader::noteRecordHandle(const Object& o) {
+    const std::string_view type = o.type();
+    const Pair* hp = o.find(type == "DIMSTYLE" ? 105 : 5);
+    const Pair* name = o.find(2);
+    std::uint64_t h = 0;
+    if (!hp || !name || !parseHandle(hp->value, h) || h == 0) return;
+    d_.addFileRecord(h, FileRecord{std::string(type), decode_(name->value)});
+}
+
+void TableReader::noteObject(const Object& o) {
+    RawObject r;
+    r.kind.assign(o.type());
+    const Pair* hp = o.find(5);
+    if (r.kind.empty() || !hp || !parseHandle(hp->value, r.handle) || r.handle == 0) return;
+    r.pairs.reserve(o.pairs.size() - 1);
+    for (std::size_t i = 1; i < o.pairs.size(); ++i) {
+        const Pair& p = o.pairs[i];
+        const ValueKind kind = valueKind(p.code);
+        const bool text = kind == ValueKind::kString && p.code != 100 && p.code != 102;
+        r.pairs.push_back(DxfPair{p.code, text ? decode_(p.value) : std::string(p.value)});
+    }
+    rawObjects.push_back(std::move(r));
+}
+
+void TableReader::keepObjects() {
+    std::unordered_set<std::uint64_t> kept;
+    for (auto& r : rawObjects) {
+        // Groups the drawing could not take go with their dictionary, which
+        // is written anew.
+        if (taken.count(r.handle) || r.kind == "GROUP" || d_.objects().count(r.handle) ||
+            !kept.insert(r.handle).second)
+            continue;
+        KeptObject k;
+        k.kind = std::move(r.kind);
+        k.handle = r.handle;
+        if (auto it = listed.find(r.handle); it != listed.end()) {
+            k.listedIn = it->second.first;
+            k.listedAs = it->second.second;
+        }
+        k.pairs = std::move(r.pairs);
+        if (k.kind != "DICTIONARY" && k.kind != "XRECORD") ++log_.kept[k.kind];
+        d_.addKeptObject(std::move(k));
+    }
+    rawObjects.clear();
+}
+
 void TableReader::buildGroups(AcDbDictionary& root, std::uint64_t handle, std::uint64_t owner) {
     auto di = dicts.find(handle);
     if (di == dicts.end()) return;
@@ -324,8 +374,16 @@ void TableReader::buildNamedObjects() {
                 if (done.insert(target).second) buildGroups(*t.dict, target, t.handle);
                 continue;
             }
-            if (t.root && toUpperAscii(name).rfind("ACAD_", 0) == 0) continue;
-            if (name.empty() || !done.insert(target).second) continue;
+            if (t.root && toUpperAscii(name).rfind("ACAD_", 0) == 0) {
+                listed.emplace(target, std::make_pair(t.handle, name));
+                continue;
+            }
+            if (name.empty() || done.count(target)) continue;
+            if (!dicts.count(target) && !xrecords.count(target)) {
+                listed.emplace(target, std::make_pair(t.handle, name));
+                continue;
+            }
+            done.insert(target);
             if (auto di = dicts.find(target); di != dicts.end()) {
                 auto dict = std::make_unique<AcDbDictionary>();
                 AcDbDictionary* ptr = dict.get();
@@ -345,6 +403,7 @@ void TableReader::buildNamedObjects() {
             }
         }
     }
+    taken.insert(done.begin(), done.end());
 }
 
 }  // namespace host::dxf

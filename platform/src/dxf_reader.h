@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "acad/dbobj.h"
@@ -118,10 +119,12 @@ class EntityReader {
 public:
     EntityReader(Decoder& decoder, ReadLog& log) : decode_(decoder), log_(log) {}
 
-    /// Where the entities go; nullptr drops them (a layout block's own).
-    void setTarget(EntityChunks* target, bool inBlock) {
+    /// Where the entities go; nullptr drops them (the model-space block's
+    /// own). In the ENTITIES section, those in paper space go to paper.
+    void setTarget(EntityChunks* target, bool inBlock, EntityChunks* paper = nullptr) {
         finishPending();
         target_ = target;
+        paperTarget_ = paper;
         inBlock_ = inBlock;
     }
     /// One object; false when it is no entity (BLOCK, ENDBLK, ...).
@@ -150,6 +153,7 @@ private:
     Decoder& decode_;
     ReadLog& log_;
     EntityChunks* target_ = nullptr;
+    EntityChunks* paperTarget_ = nullptr;
     enum class Pending {
         kNone,
         kPolyline,
@@ -195,13 +199,22 @@ public:
     /// A record of a table the host does not model, kept as its pairs.
     void keptRecord(const Object& o);
     /// A BLOCK record: the block the entities after it belong to, or nullptr
-    /// for the layout blocks.
+    /// for the blocks of model space and of the active paper-space layout.
     Block* block(const Object& o);
     /// False when the object is damaged (and was skipped with a problem).
     bool dictionary(const Object& o);
     bool xrecord(const Object& o);
     bool group(const Object& o);
     void buildNamedObjects();
+    /// A record's handle as the file gave it (5, or 105 in a DIMSTYLE), noted
+    /// with its table and name.
+    void noteRecordHandle(const Object& o);
+    /// Any object of the OBJECTS section, noted as its pairs; those the host
+    /// does not model are kept by keepObjects().
+    void noteObject(const Object& o);
+    /// After buildNamedObjects: the noted objects the drawing did not take
+    /// are kept as their pairs.
+    void keepObjects();
     /// The group dictionary and its groups, under the root.
     void buildGroups(AcDbDictionary& root, std::uint64_t handle, std::uint64_t owner);
     std::size_t read() const { return read_; }
@@ -210,6 +223,19 @@ public:
     std::unordered_map<std::uint64_t, DictRead> dicts;
     std::unordered_map<std::uint64_t, XrecordRead> xrecords;
     std::unordered_map<std::uint64_t, GroupRead> groups;
+    /// Every object of the OBJECTS section, in file order.
+    struct RawObject {
+        std::string kind;
+        std::uint64_t handle = 0;
+        std::vector<DxfPair> pairs;
+    };
+    std::vector<RawObject> rawObjects;
+    /// The objects the drawing's own structure took (dictionaries, xrecords
+    /// and groups under the root).
+    std::unordered_set<std::uint64_t> taken;
+    /// Objects the drawing's own dictionaries list but do not take: where
+    /// and under which name.
+    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::string>> listed;
 
 private:
     Drawing& d_;

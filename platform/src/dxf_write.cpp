@@ -28,6 +28,7 @@
 #include "acad/dbobj.h"
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
+#include "dxf_pairs.h"
 #include "host/dxf.h"
 #include "host/file_replace.h"
 
@@ -295,6 +296,10 @@ struct Plan {
     std::vector<std::uint64_t> modelHandles;
     /// Named objects that cannot be written (see storable).
     std::vector<std::uint64_t> leftOutObjects;
+    /// The active paper-space layout's entities (written in ENTITIES), and
+    /// their handles.
+    const Block* paperBlock = nullptr;
+    std::vector<std::uint64_t> paperHandles;
     std::uint64_t root = 0, group = 0;
     const AcDbDictionary* groupDict = nullptr;  // the drawing's own, if any
     std::vector<std::pair<std::string, std::uint64_t>> rootEntries;
@@ -402,6 +407,7 @@ Plan makePlan(const Drawing& d) {
     for (const auto& b : d.blocks())
         for (const auto& e : b.entities) note(e.handle);
     for (const auto& [h, o] : d.objects()) note(h);
+    for (const auto& k : d.keptObjects()) note(k.handle);
     note(d.namedObjectsHandle());
     p.next = std::max<std::uint64_t>({d.nextHandle(), maxUsed + 1, 0x20});
 
@@ -410,6 +416,7 @@ Plan makePlan(const Drawing& d) {
     std::unordered_set<std::uint64_t> used;
     used.reserve(d.objects().size() + 16);
     for (const auto& [h, o] : d.objects()) used.insert(h);
+    for (const auto& k : d.keptObjects()) used.insert(k.handle);
     used.insert(d.namedObjectsHandle());
     used.erase(0);
     const auto take = [&](std::uint64_t h) -> std::uint64_t {
@@ -461,8 +468,12 @@ Plan makePlan(const Drawing& d) {
     };
     for (const auto& l : p.layers) needLinetype(l.linetype);
 
-    for (const auto& b : d.blocks())
-        if (!b.name.empty()) p.blocks.push_back({&b, b.name, 0, 0, 0, {}});
+    for (const auto& b : d.blocks()) {
+        if (isActivePaperSpaceBlock(b.name))
+            p.paperBlock = &b;
+        else if (!b.name.empty())
+            p.blocks.push_back({&b, b.name, 0, 0, 0, {}});
+    }
     const auto hasBlock = [&](const std::string& name) {
         for (const auto& b : p.blocks)
             if (equalsNoCase(b.name, name)) return true;
@@ -484,6 +495,8 @@ Plan makePlan(const Drawing& d) {
                 p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});
     };
     for (const auto& e : d.entities()) visitEntity(e);
+    if (p.paperBlock)
+        for (const auto& e : p.paperBlock->entities) visitEntity(e);
     for (std::size_t i = 0; i < p.blocks.size(); ++i)
         if (p.blocks[i].block)
             for (const auto& e : p.blocks[i].block->entities) visitEntity(e);
@@ -509,6 +522,8 @@ Plan makePlan(const Drawing& d) {
         for (const auto& b : p.blocks)
             if (b.block)
                 for (const auto& e : b.block->entities) inBlocks.insert(e.handle);
+        if (p.paperBlock)
+            for (const auto& e : p.paperBlock->entities) inBlocks.insert(e.handle);
         for (const auto& e : d.entities()) {
             const std::uint64_t h = e.handle;
             if (h == 0 || used.count(h)) {
@@ -522,10 +537,14 @@ Plan makePlan(const Drawing& d) {
     } else {
         for (const auto& e : d.entities()) p.modelHandles.push_back(take(e.handle));
     }
+    if (p.paperBlock)
+        for (const auto& e : p.paperBlock->entities) p.paperHandles.push_back(take(e.handle));
     for (auto& b : p.blocks)
         if (b.block)
             for (const auto& e : b.block->entities) b.entityHandles.push_back(take(e.handle));
     for (auto& h : p.modelHandles)
+        if (h == 0) h = p.fresh();
+    for (auto& h : p.paperHandles)
         if (h == 0) h = p.fresh();
     for (auto& b : p.blocks)
         for (auto& h : b.entityHandles)
@@ -571,6 +590,8 @@ Plan makePlan(const Drawing& d) {
         }
     };
     for (const auto& e : d.entities()) visitFollowing(e);
+    if (p.paperBlock)
+        for (const auto& e : p.paperBlock->entities) visitFollowing(e);
     for (const auto& b : p.blocks)
         if (b.block)
             for (const auto& e : b.block->entities) visitFollowing(e);
@@ -702,10 +723,13 @@ public:
     Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {
         nextSub_ = plan_.subFirst;
         leftOutObjects_ = plan_.leftOutObjects;
+        if (!d.fileRecords().empty()) mapFileRecords();
+        if (!d.keptObjects().empty()) settleKeptObjects();
     }
 
     void write() {
         header();
+        classes();
         tables();
         blocks();
         entities();
@@ -714,6 +738,103 @@ public:
     }
 
 private:
+    /// Where the handles the file gave its table records go now: kept data
+    /// naming a record by handle is written naming the same record. The
+    /// block records of kept layouts point back at them.
+    void mapFileRecords() {
+        std::unordered_map<std::string, std::uint64_t> now;  // "TABLE\nNAME"
+        const auto add = [&](const char* table, const std::string& name, std::uint64_t h) {
+            now.emplace(std::string(table) + '\n' + toUpperAscii(name), h);
+        };
+        for (const auto& l : plan_.layers) add("LAYER", l.name, l.handle);
+        for (const auto& lt : plan_.linetypes) add("LTYPE", lt.name, lt.handle);
+        add("BLOCK_RECORD", "*Model_Space", plan_.modelRecord);
+        add("BLOCK_RECORD", "*Paper_Space", plan_.paperRecord);
+        for (const auto& b : plan_.blocks) add("BLOCK_RECORD", b.name, b.record);
+        add("STYLE", "Standard", plan_.style);
+        add("DIMSTYLE", "Standard", plan_.dimstyle);
+        add("APPID", "ACAD", plan_.appid);
+        for (std::size_t i = 0; i < plan_.appids.size(); ++i)
+            add("APPID", plan_.appids[i], plan_.appidHandles[i]);
+        add("VPORT", "*Active", plan_.vport);
+        for (const auto& [table, list] : plan_.kept)
+            for (const auto& [r, h] : list) add(table.c_str(), r->name, h);
+        for (const auto& [old, r] : d_.fileRecords()) {
+            auto it = now.find(r.table + '\n' + toUpperAscii(r.name));
+            if (it != now.end()) remap_.emplace(old, it->second);
+        }
+        for (const auto& k : d_.keptObjects()) {
+            if (k.kind != "LAYOUT") continue;
+            bool inLayout = false;
+            for (const auto& p : k.pairs) {
+                if (p.code == 100) inLayout = dxf::trimmed(p.value) == "AcDbLayout";
+                std::uint64_t h = 0;
+                if (!inLayout || p.code != 340 || !dxf::parseHandle(p.value, h)) continue;
+                if (auto it = remap_.find(h); it != remap_.end())
+                    layoutOf_.emplace(it->second, k.handle);
+                break;
+            }
+        }
+    }
+
+    /// Which kept objects go into the file: those whose owner is gone (an
+    /// image's reactor, an erased entity's extension dictionary, and what
+    /// they own in turn) go with it, as other programs would drop them.
+    void settleKeptObjects() {
+        const auto& kept = d_.keptObjects();
+        std::unordered_set<std::uint64_t> entities;
+        const auto addEntities = [&](const std::vector<Entity>& list) {
+            for (const auto& e : list) entities.insert(e.handle);
+        };
+        addEntities(d_.entities());
+        for (const auto& b : d_.blocks()) addEntities(b.entities);
+        std::unordered_set<std::uint64_t> alive = entities;
+        for (const auto& [h, o] : d_.objects()) alive.insert(h);
+        for (const auto& [old, now] : remap_) alive.insert(old);
+        alive.insert(plan_.root);
+        alive.insert(plan_.group);
+        std::vector<std::uint64_t> owners(kept.size(), 0);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            alive.insert(kept[i].handle);
+            bool inGroup = false;
+            for (const auto& p : kept[i].pairs) {
+                if (p.code == 102) inGroup = !inGroup && !p.value.empty() && p.value[0] == '{';
+                if (!inGroup && p.code == 330) {
+                    dxf::parseHandle(p.value, owners[i]);
+                    break;
+                }
+                if (p.code == 100) break;
+            }
+        }
+        keptAlive_.assign(kept.size(), true);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (keptAlive_[i] && owners[i] != 0 && !alive.count(owners[i])) {
+                    keptAlive_[i] = false;
+                    alive.erase(kept[i].handle);
+                    changed = true;
+                }
+        }
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (!keptAlive_[i])
+                dropped_.insert(kept[i].handle);
+            else if (kept[i].kind == "DICTIONARY" && entities.count(owners[i]))
+                xdictOf_.emplace(owners[i], kept[i].handle);  // an extension dictionary
+        }
+    }
+
+    /// The classes kept from a file (the kept objects may need them).
+    void classes() {
+        if (d_.keptClasses().empty()) return;
+        out_.section("CLASSES");
+        for (const auto& c : d_.keptClasses()) {
+            out_.dxfString(0, "CLASS");
+            for (const auto& p : c) keptPair(p);
+        }
+        out_.dxfString(0, "ENDSEC");
+    }
+
     void header() {
         out_.dxfString(999, "Kelda drawing");
         out_.section("HEADER");
@@ -919,15 +1040,24 @@ private:
         tableHead("BLOCK_RECORD", plan_.tBlockRecord, static_cast<int>(plan_.blocks.size() + 2));
         symbolRecord("BLOCK_RECORD", plan_.modelRecord, plan_.tBlockRecord, "AcDbBlockTableRecord");
         out_.dxfString(2, "*Model_Space");
+        layoutPointer(plan_.modelRecord);
         symbolRecord("BLOCK_RECORD", plan_.paperRecord, plan_.tBlockRecord, "AcDbBlockTableRecord");
         out_.dxfString(2, "*Paper_Space");
+        layoutPointer(plan_.paperRecord);
         for (const auto& b : plan_.blocks) {
             symbolRecord("BLOCK_RECORD", b.record, plan_.tBlockRecord, "AcDbBlockTableRecord");
             out_.dxfString(2, enc_(b.name));
+            layoutPointer(b.record);
         }
         out_.dxfString(0, "ENDTAB");
 
         out_.dxfString(0, "ENDSEC");
+    }
+
+    /// A block record's layout (340), where a kept layout names it.
+    void layoutPointer(std::uint64_t record) {
+        if (auto it = layoutOf_.find(record); it != layoutOf_.end())
+            out_.handleCode(340, it->second);
     }
 
     void linetype(const LinetypeOut& lt) {
@@ -986,22 +1116,26 @@ private:
             const Vec3 base = b.block ? b.block->base : Vec3{};
             out_.setContext(b.begin);
             if (name.empty()) continue;
-            // A block named like a layout is written as the layout's own
-            // would be: *Paper_Space on paper.
-            const bool paper = equalsNoCase(name, "*PAPER_SPACE");
+            // The blocks of further paper-space layouts, and what they
+            // hold, are on paper.
+            const bool paper = isPaperSpaceBlock(b.name);
+            const int flags = b.block ? b.block->flags : 0;
+            const bool xref = (flags & 4) != 0;
             out_.record("BLOCK", b.begin, b.record);
             out_.dxfString(100, "AcDbEntity");
             if (paper) out_.dxfInt(67, 1);
             out_.dxfString(8, "0");
             out_.dxfString(100, "AcDbBlockBegin");
             out_.dxfString(2, name);
-            out_.dxfInt(70, 0);
+            out_.dxfInt(70, flags);
             out_.coord(10, base.x, base.y, base.z);
             out_.dxfString(3, name);
-            out_.dxfString(1, "");
+            out_.dxfString(1, xref ? enc_(b.block->xrefPath) : std::string());
+            paper_ = paper;
             if (b.block)
                 for (std::size_t i = 0; i < b.block->entities.size(); ++i)
                     storedEntity(b.block->entities[i], b.entityHandles[i], b.record);
+            paper_ = false;
             out_.record("ENDBLK", b.end, b.record);
             out_.dxfString(100, "AcDbEntity");
             if (paper) out_.dxfInt(67, 1);
@@ -1016,6 +1150,13 @@ private:
         const auto& all = d_.entities();
         for (std::size_t i = 0; i < all.size(); ++i)
             storedEntity(all[i], plan_.modelHandles[i], plan_.modelRecord);
+        if (plan_.paperBlock) {
+            paper_ = true;
+            const auto& paper = plan_.paperBlock->entities;
+            for (std::size_t i = 0; i < paper.size(); ++i)
+                storedEntity(paper[i], plan_.paperHandles[i], plan_.paperRecord);
+            paper_ = false;
+        }
         out_.dxfString(0, "ENDSEC");
     }
 
@@ -1088,8 +1229,20 @@ private:
     /// The common part of every entity.
     void entityHead(std::string_view type, std::uint64_t handle, std::uint64_t owner,
                     const Attr& a) {
-        out_.record(type, handle, owner);
+        const auto xdict = xdictOf_.empty() ? xdictOf_.end() : xdictOf_.find(handle);
+        if (xdict != xdictOf_.end()) {
+            // The entity's extension dictionary, kept from its file.
+            out_.dxfString(0, type);
+            out_.handleCode(5, handle);
+            out_.dxfString(102, "{ACAD_XDICTIONARY");
+            out_.handleCode(360, xdict->second);
+            out_.dxfString(102, "}");
+            out_.handleCode(330, owner);
+        } else {
+            out_.record(type, handle, owner);
+        }
         out_.dxfString(100, "AcDbEntity");
+        if (paper_) out_.dxfInt(67, 1);
         out_.dxfString(8, a.layer);
         out_.dxfInt(62, a.color);
         if (a.color24 >= 0) out_.dxfInt(420, a.color24);
@@ -1105,10 +1258,19 @@ private:
 
     void keptPair(const DxfPair& p) {
         const dxf::ValueKind kind = dxf::valueKind(p.code);
-        if (kind == dxf::ValueKind::kString && p.code != 100 && p.code != 102)
+        if (kind == dxf::ValueKind::kString && p.code != 100 && p.code != 102) {
             out_.dxfString(p.code, enc_(p.value));
-        else
+        } else if (kind == dxf::ValueKind::kHandle && !remap_.empty()) {
+            // A reference to a table record of the file: to its new handle.
+            std::uint64_t h = 0;
+            auto it = dxf::parseHandle(p.value, h) ? remap_.find(h) : remap_.end();
+            if (it != remap_.end())
+                out_.handleCode(p.code, it->second);
+            else
+                out_.dxfString(p.code, p.value);
+        } else {
             out_.dxfString(p.code, p.value);
+        }
     }
 
     void geometry(const KeptGeom& g, const Attr& a) {
@@ -1175,6 +1337,7 @@ private:
         }
         out_.record("SEQEND", nextSub_++, insertHandle);
         out_.dxfString(100, "AcDbEntity");
+        if (paper_) out_.dxfInt(67, 1);
         out_.dxfString(8, a.layer);
     }
 
@@ -1344,6 +1507,31 @@ private:
             out_.dxfString(3, enc_(name));
             out_.handleCode(350, target);
         }
+        // Kept objects this dictionary listed in the file.
+        for (const auto& k : d_.keptObjects())
+            if (k.listedIn == h && !k.listedAs.empty() && !dropped_.count(k.handle)) {
+                out_.dxfString(3, enc_(k.listedAs));
+                out_.handleCode(350, k.handle);
+            }
+    }
+
+    /// An object kept from a file, under its own handle.
+    void keptObject(const KeptObject& k) {
+        out_.setContext(k.handle);
+        out_.dxfString(0, k.kind);
+        const bool dictionary = k.kind == "DICTIONARY" || k.kind == "ACDBDICTIONARYWDFLT";
+        const auto& ps = k.pairs;
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            // A dictionary's entry for an object that was dropped goes too.
+            std::uint64_t target = 0;
+            if (dictionary && !dropped_.empty() && ps[i].code == 3 && i + 1 < ps.size() &&
+                (ps[i + 1].code == 350 || ps[i + 1].code == 360) &&
+                dxf::parseHandle(ps[i + 1].value, target) && dropped_.count(target)) {
+                ++i;
+                continue;
+            }
+            keptPair(ps[i]);
+        }
     }
 
     void xrecord(const AcDbXrecord& x, std::uint64_t h, std::uint64_t owner) {
@@ -1449,6 +1637,9 @@ private:
                 xrecord(*x, o.handle, o.owner);
             }
         }
+        const auto& kept = d_.keptObjects();
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (keptAlive_[i]) keptObject(kept[i]);
         out_.dxfString(0, "ENDSEC");
     }
 
@@ -1467,7 +1658,17 @@ private:
     Encoder enc_;
     NameCache layers_, linetypes_;
     std::uint64_t handle_ = 0, owner_ = 0;  // of the entity being written
+    bool paper_ = false;                    // it is in paper space
     std::uint64_t nextSub_ = 0;
+    /// Handles of the file's table records to those they are written with.
+    std::unordered_map<std::uint64_t, std::uint64_t> remap_;
+    /// Block records and the kept layouts that name them.
+    std::unordered_map<std::uint64_t, std::uint64_t> layoutOf_;
+    /// Which kept objects are written, and the handles of those that are not.
+    std::vector<bool> keptAlive_;
+    std::unordered_set<std::uint64_t> dropped_;
+    /// Entities and their extension dictionaries (kept objects).
+    std::unordered_map<std::uint64_t, std::uint64_t> xdictOf_;
 };
 
 }  // namespace

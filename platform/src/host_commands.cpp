@@ -376,8 +376,9 @@ int cmdInsert(Host& h, CommandInput& in) {
                 nl.linetype = d.findLinetype(l.linetype) ? l.linetype : "CONTINUOUS";
                 d.setLayer(nl);
             }
+        // The file's paper space is no part of what it draws.
         for (const auto& sb : src->blocks())
-            if (!d.findBlock(sb.name)) {
+            if (!isPaperSpaceBlock(sb.name) && !d.findBlock(sb.name)) {
                 Block nb{sb.name, sb.base, {}};
                 for (auto e : sb.entities) {
                     e.handle = d.newHandle();

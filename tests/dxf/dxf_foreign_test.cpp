@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <locale>
 #include <numbers>
 #include <sstream>
@@ -148,6 +151,213 @@ TEST(ForeignDxf, KindsKeptUnchangedAreNamedAndWrittenBackInPlace) {
     EXPECT_EQ(std::get<KeptGeom>(again->entities()[1].geom).pairs,
               std::get<KeptGeom>(xline.geom).pairs);
     EXPECT_EQ(again->entities()[1].layer, "AUX");
+}
+
+/// The objects of a DXF text: type and the pairs after it.
+struct FileObject {
+    std::string type;
+    std::vector<std::pair<int, std::string>> pairs;
+    /// The last value of a code (a layout's name follows its plot
+    /// settings' name).
+    std::string at(int code) const {
+        for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+            if (it->first == code) return it->second;
+        return {};
+    }
+    /// Whether a dictionary lists this handle under this name.
+    bool lists(const std::string& name, const std::string& handle) const {
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+            if (pairs[i] == std::pair<int, std::string>{3, name} &&
+                pairs[i + 1] == std::pair<int, std::string>{350, handle})
+                return true;
+        return false;
+    }
+};
+std::vector<FileObject> objectsOf(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<FileObject> out;
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const int c = std::stoi(code);
+        if (c == 0)
+            out.push_back({value, {}});
+        else if (!out.empty())
+            out.back().pairs.emplace_back(c, value);
+    }
+    return out;
+}
+const FileObject* findObject(const std::vector<FileObject>& all, const std::string& type, int code,
+                             const std::string& value) {
+    for (const auto& o : all)
+        if (o.type == type && o.at(code) == value) return &o;
+    return nullptr;
+}
+
+// Paper space as release 2000 files hold it: the active layout's entities in
+// ENTITIES (67 1), a further layout's in its own block, and the layouts in
+// OBJECTS naming their block records by handle.
+TEST(ForeignDxf, PaperSpaceAndLayoutsSurviveOpenAndSave) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 CLASSES "
+        "0 CLASS 1 LAYOUT 2 AcDbLayout 3 ObjectDBX_Classes 90 0 91 3 280 0 281 0 "
+        "0 ENDSEC "
+        "0 SECTION 2 TABLES "
+        "0 TABLE 2 LAYER 70 2 "
+        "0 LAYER 5 10 100 AcDbSymbolTableRecord 2 0 70 0 62 7 6 CONTINUOUS "
+        "0 LAYER 5 11 100 AcDbSymbolTableRecord 2 HIDDEN_IN_VIEWPORT 70 0 62 3 6 CONTINUOUS "
+        "0 ENDTAB "
+        "0 TABLE 2 BLOCK_RECORD 70 3 "
+        "0 BLOCK_RECORD 5 1F 2 *Model_Space 340 40 "
+        "0 BLOCK_RECORD 5 1E 2 *Paper_Space 340 41 "
+        "0 BLOCK_RECORD 5 1D 2 *Paper_Space0 340 42 "
+        "0 ENDTAB 0 ENDSEC "
+        "0 SECTION 2 BLOCKS "
+        "0 BLOCK 5 20 330 1F 8 0 2 *Model_Space 70 0 10 0 20 0 30 0 3 *Model_Space "
+        "0 ENDBLK 5 21 8 0 "
+        "0 BLOCK 5 22 330 1E 67 1 8 0 2 *Paper_Space 70 0 10 0 20 0 30 0 3 *Paper_Space "
+        "0 ENDBLK 5 23 67 1 8 0 "
+        "0 BLOCK 5 24 330 1D 67 1 8 0 2 *Paper_Space0 70 0 10 0 20 0 30 0 3 *Paper_Space0 "
+        "0 CIRCLE 5 30 330 1D 67 1 8 0 10 5 20 5 30 0 40 2 "
+        "0 ENDBLK 5 25 67 1 8 0 "
+        "0 BLOCK 5 26 8 0 2 VALVE 70 2 10 0 20 0 30 0 3 VALVE "
+        "0 LINE 5 34 8 0 10 0 20 0 11 1 21 1 "
+        "0 ENDBLK 5 27 8 0 "
+        "0 BLOCK 5 28 8 0 2 PARTS 70 4 10 0 20 0 30 0 3 PARTS 1 parts.dxf "
+        "0 ENDBLK 5 29 8 0 "
+        "0 ENDSEC "
+        "0 SECTION 2 ENTITIES "
+        "0 LINE 5 31 8 0 10 0 20 0 11 10 21 0 "
+        "0 LINE 5 32 330 1E 67 1 8 0 62 1 10 0 20 50 11 100 21 50 "
+        "0 VIEWPORT 5 33 330 1E 100 AcDbEntity 67 1 8 0 100 AcDbViewport "
+        "10 50 20 50 30 0 40 100 41 80 69 2 331 11 "
+        "0 ENDSEC "
+        "0 SECTION 2 OBJECTS "
+        "0 DICTIONARY 5 C 330 0 100 AcDbDictionary 3 ACAD_LAYOUT 350 D "
+        "0 DICTIONARY 5 D 330 C 100 AcDbDictionary 3 Model 350 40 3 Layout1 350 41 3 Sheet 350 42 "
+        "0 LAYOUT 5 40 330 D 100 AcDbPlotSettings 1 _ 100 AcDbLayout 1 Model 71 0 340 1F "
+        "0 LAYOUT 5 41 330 D 100 AcDbPlotSettings 1 _ 100 AcDbLayout 1 Layout1 71 1 340 1E "
+        "331 33 "
+        "0 LAYOUT 5 42 330 D 100 AcDbPlotSettings 1 _ 44 420 45 297 100 AcDbLayout 1 Sheet "
+        "71 2 340 1D "
+        "0 ENDSEC 0 EOF");
+    DxfReadNotes notes;
+    const auto d = readDxfText(text, "paper.dxf", &notes);
+    EXPECT_TRUE(notes.problems.empty());
+    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 3 LAYOUT, 1 VIEWPORT");
+    // Model space holds the model's entities only.
+    ASSERT_EQ(d->entities().size(), 1u);
+    EXPECT_EQ(d->entities()[0].handle, 0x31u);
+    const Block* active = d->findBlock("*Paper_Space");
+    const Block* sheet = d->findBlock("*Paper_Space0");
+    ASSERT_TRUE(active && sheet);
+    ASSERT_EQ(active->entities.size(), 2u);
+    ASSERT_EQ(sheet->entities.size(), 1u);
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelda-paper-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "paper.dxf").string();
+    writeDxf(*d, path);
+    std::ifstream f(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto again = readDxf(path);
+    std::filesystem::remove_all(dir);
+
+    // Every entity where it was, under its handle.
+    ASSERT_EQ(again->entities().size(), 1u);
+    const Block* active2 = again->findBlock("*Paper_Space");
+    const Block* sheet2 = again->findBlock("*Paper_Space0");
+    ASSERT_TRUE(active2 && sheet2);
+    ASSERT_EQ(active2->entities.size(), 2u);
+    EXPECT_EQ(active2->entities[0].handle, 0x32u);
+    EXPECT_EQ(active2->entities[0].color, 1);
+    EXPECT_STREQ(entityTypeName(active2->entities[1]), "VIEWPORT");
+    ASSERT_EQ(sheet2->entities.size(), 1u);
+    EXPECT_EQ(sheet2->entities[0].handle, 0x30u);
+    // Block flags and an external reference's path as they came.
+    ASSERT_TRUE(again->findBlock("VALVE") && again->findBlock("PARTS"));
+    EXPECT_EQ(again->findBlock("VALVE")->flags, 2);
+    EXPECT_EQ(again->findBlock("PARTS")->flags, 4);
+    EXPECT_EQ(again->findBlock("PARTS")->xrefPath, "parts.dxf");
+
+    // The layouts name the block records written for them, and back; the
+    // viewport's frozen layer is the layer's new record; the class is there.
+    const auto objects = objectsOf(saved);
+    for (const auto& [layout, block] :
+         {std::pair<std::string, std::string>{"Model", "*Model_Space"},
+          {"Layout1", "*Paper_Space"},
+          {"Sheet", "*Paper_Space0"}}) {
+        const FileObject* lo = findObject(objects, "LAYOUT", 1, layout);
+        const FileObject* br = findObject(objects, "BLOCK_RECORD", 2, block);
+        ASSERT_TRUE(lo && br) << layout;
+        EXPECT_EQ(lo->at(340), br->at(5)) << layout;
+        EXPECT_EQ(br->at(340), lo->at(5)) << layout;
+    }
+    EXPECT_EQ(findObject(objects, "LAYOUT", 1, "Sheet")->at(44), "420");
+    const FileObject* viewport = findObject(objects, "VIEWPORT", 5, "33");
+    const FileObject* layer = findObject(objects, "LAYER", 2, "HIDDEN_IN_VIEWPORT");
+    ASSERT_TRUE(viewport && layer);
+    EXPECT_EQ(viewport->at(331), layer->at(5));
+    EXPECT_EQ(viewport->at(67), "1");
+    EXPECT_TRUE(findObject(objects, "CLASS", 1, "LAYOUT"));
+    const FileObject* root = findObject(objects, "DICTIONARY", 5, "C");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->lists("ACAD_LAYOUT", "D"));
+}
+
+// Kept objects owned by an entity (an image's reactor, its extension
+// dictionary and what that holds) stay while the entity does, linked to it
+// again, and go with it.
+TEST(ForeignDxf, ObjectsOwnedByAnErasedEntityGoWithIt) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 ENTITIES "
+        "0 IMAGE 5 50 100 AcDbEntity 8 0 100 AcDbRasterImage 10 0 20 0 30 0 11 1 21 0 31 0 "
+        "12 0 22 1 32 0 13 64 23 48 340 60 360 61 "
+        "0 LINE 5 51 8 0 10 0 20 0 11 1 21 1 "
+        "0 ENDSEC "
+        "0 SECTION 2 OBJECTS "
+        "0 DICTIONARY 5 C 330 0 100 AcDbDictionary 3 ACAD_IMAGE_DICT 350 E "
+        "0 DICTIONARY 5 E 330 C 100 AcDbDictionary 3 photo 350 60 "
+        "0 IMAGEDEF 5 60 102 {ACAD_REACTORS 330 61 102 } 330 E 100 AcDbRasterImageDef "
+        "1 photo.png "
+        "0 IMAGEDEF_REACTOR 5 61 330 50 100 AcDbRasterImageDefReactor 90 2 "
+        "0 DICTIONARY 5 62 330 50 100 AcDbDictionary 3 DATA 350 63 "
+        "0 XRECORD 5 63 330 62 100 AcDbXrecord 1 x "
+        "0 ENDSEC 0 EOF");
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelda-owned-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "owned.dxf").string();
+    const auto savedAfter = [&](bool erase) {
+        const auto d = readDxfText(text, "owned.dxf");
+        if (erase) {
+            EXPECT_EQ(d->eraseEntities({0x50}), 1u);
+        }
+        writeDxf(*d, path);
+        std::ifstream f(path, std::ios::binary);
+        return objectsOf(
+            std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+    };
+    const auto kept = savedAfter(false);
+    const auto gone = savedAfter(true);
+    std::filesystem::remove_all(dir);
+    for (const std::string h : {"60", "61", "62", "63", "E"})
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const FileObject& o) {
+            return o.at(5) == h;
+        })) << h;
+    // The image points at its extension dictionary again.
+    const FileObject* image = findObject(kept, "IMAGE", 5, "50");
+    ASSERT_TRUE(image && image->pairs.size() > 3);
+    EXPECT_EQ(image->pairs[1], (std::pair<int, std::string>{102, "{ACAD_XDICTIONARY"}));
+    EXPECT_EQ(image->pairs[2], (std::pair<int, std::string>{360, "62"}));
+    EXPECT_FALSE(findObject(gone, "IMAGE", 5, "50"));
+    EXPECT_TRUE(findObject(gone, "IMAGEDEF", 5, "60"));
+    EXPECT_FALSE(findObject(gone, "IMAGEDEF_REACTOR", 5, "61"));
+    EXPECT_FALSE(findObject(gone, "DICTIONARY", 5, "62"));
+    EXPECT_FALSE(findObject(gone, "XRECORD", 5, "63"));
+    const FileObject* images = findObject(gone, "DICTIONARY", 5, "E");
+    ASSERT_TRUE(images);
+    EXPECT_TRUE(images->lists("photo", "60"));
 }
 
 TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {

@@ -85,6 +85,28 @@ def make(version, path):
         msp.add_leader([(0, 0), (2, 2), (4, 2)])
         msp.add_xline((0, 0), (1, 1))
         msp.add_ray((0, 0), (1, 0))
+    # Paper space: the active layout's entities, and in the releases that
+    # have them a second layout with its paper settings and a viewport.
+    psp = doc.layout()
+    psp.add_line((0, 0), (400, 0), dxfattribs={"layer": "PIPE", "color": 1})
+    psp.add_text("title", dxfattribs={"height": 5, "insert": (10, 10)})
+    psp.add_blockref("VALVE", (100, 100))
+    if modern:
+        sheet = doc.layouts.new("Sheet 2")
+        sheet.page_setup(size=(420, 297), margins=(10, 10, 10, 10), units="mm")
+        sheet.add_viewport(center=(200, 150), size=(300, 200), view_center_point=(0, 0),
+                           view_height=100)
+        sheet.add_circle((50, 50), 20, dxfattribs={"layer": "PIPE"})
+        # Objects the host keeps as they came, and entities naming them.
+        style = doc.mline_styles.new("DOUBLE")
+        style.elements.append(0.5, 1)
+        style.elements.append(-0.5, 1)
+        msp.add_mline([(0, 70), (10, 80)], dxfattribs={"style_name": "DOUBLE"})
+        image = doc.add_image_def(filename="photo.png", size_in_pixel=(64, 48))
+        msp.add_image(image, insert=(20, 70), size_in_units=(8, 6))
+        # An entity's extension dictionary with data of an application.
+        ray = msp.add_ray((0, 0), (0, 1))
+        ray.new_extension_dict().add_xrecord("KELDATEST").reset([(1, "kept"), (40, 2.5)])
     doc.saveas(path)
 
 
@@ -170,6 +192,14 @@ def same_entity(a, b, where):
         if vb is None:
             vb = b.dxf.get_default(name)  # left out as it has the default value
         check(vb is not None and near(va, vb), f"{where} {ka}: {name} {va!r} -> {vb!r}")
+    check(a.has_extension_dict == b.has_extension_dict, f"{where} {ka}: extension dictionary")
+    if a.has_extension_dict and b.has_extension_dict:
+        xa, xb = a.get_extension_dict(), b.get_extension_dict()
+        check(sorted(xa.keys()) == sorted(xb.keys()), f"{where} {ka}: extension dictionary entries")
+        for key in xa.keys():
+            va, vb = xa[key], xb.get(key)
+            if va.dxftype() == "XRECORD" and vb is not None and vb.dxftype() == "XRECORD":
+                check(list(va.tags) == list(vb.tags), f"{where} {ka}: extension data {key}")
     if a.has_xdata_list or a.xdata:
         for app in (a.xdata.data.keys() if a.xdata else []):
             check(b.has_xdata(app) and list(a.get_xdata(app)) == list(b.get_xdata(app)),
@@ -194,6 +224,53 @@ def same_layers(da, db):
             check(la.dxf.get(attr, default) == lb.dxf.get(attr, default), f"layer {name}: {attr}")
 
 
+# What a layout holds beside its entities that names records by handle.
+LAYOUT_SKIP = {"handle", "owner", "block_record_handle", "viewport_handle", "ucs_handle",
+               "base_ucs_handle", "shade_plot_handle", "plot_style_name"}
+
+
+def references(e):
+    """What an entity names by handle, as the kinds of the objects named."""
+    db = e.doc.entitydb
+    refs = []
+    for name in ("image_def_handle", "image_def_reactor_handle", "style_handle"):
+        h = e.dxf.get(name) if e.dxf.is_supported(name) else None
+        if h is not None:
+            o = db.get(h)
+            refs.append((name, o.dxftype() if o else None,
+                         o.dxf.get("name") if o and o.dxf.hasattr("name") else None))
+    return refs
+
+
+def same_layouts(da, db):
+    """Every layout, model space and paper space, entity by entity; the
+    paper settings of each paper layout."""
+    names_a = [n.upper() for n in da.layouts.names()]
+    names_b = [n.upper() for n in db.layouts.names()]
+    check(sorted(names_a) == sorted(names_b), f"layouts {names_a} -> {names_b}")
+    for layout in da.layouts:
+        if layout.name.upper() not in names_b:
+            continue
+        other = db.layouts.get(layout.name)
+        ea, eb = list(layout), list(other)
+        where = "model space" if layout.name.upper() == "MODEL" else f"layout {layout.name}"
+        check(len(ea) == len(eb), f"{where}: {len(ea)} entities -> {len(eb)}")
+        for i, (a, b) in enumerate(zip(ea, eb)):
+            same_entity(a, b, f"{where} #{i}")
+            check(references(a) == references(b),
+                  f"{where} #{i}: references {references(a)} -> {references(b)}")
+        if layout.name.upper() == "MODEL" or da.dxfversion <= "AC1009":
+            continue
+        la, lb = layout.dxf_layout, other.dxf_layout
+        for name, va in la.dxfattribs().items():
+            if name in LAYOUT_SKIP:
+                continue
+            vb = lb.dxf.get(name)
+            check(vb is not None and near(va, vb), f"{where}: {name} {va!r} -> {vb!r}")
+        check(db.entitydb.get(lb.dxf.block_record_handle) is other.block_record,
+              f"{where}: the layout names another block record")
+
+
 def compare(original, saved):
     try:
         da = ezdxf.readfile(original)
@@ -201,10 +278,7 @@ def compare(original, saved):
         da, _ = recover.readfile(original)  # damaged: as ezdxf's recover reads it
     db = ezdxf.readfile(saved)
     same_layers(da, db)
-    ea, eb = list(da.modelspace()), list(db.modelspace())
-    check(len(ea) == len(eb), f"model space: {len(ea)} entities -> {len(eb)}")
-    for i, (a, b) in enumerate(zip(ea, eb)):
-        same_entity(a, b, f"model space #{i}")
+    same_layouts(da, db)
     with open(original, "rb") as f:
         raw = f.read().upper()
     for block in da.blocks:

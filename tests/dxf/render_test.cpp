@@ -12,6 +12,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "host/dxf.h"
 #include "host/paint.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +208,25 @@ TEST_F(Picture, DashedLinesHaveGapsAndContinuousOnesNone) {
     }
     EXPECT_GT(gapsDashed, 20);
     EXPECT_EQ(gapsSolid, 0);
+}
+
+TEST_F(Picture, PaperSpaceIsNotDrawnInTheModelPicture) {
+    // A red line across the model in paper space; a frame and a black line
+    // in model space.
+    const std::string text =
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLWPOLYLINE\n8\n0\n62\n7\n90\n4\n70\n1\n10\n0\n20\n0\n10\n100\n20\n0\n"
+        "10\n100\n20\n100\n10\n0\n20\n100\n"
+        "0\nLINE\n8\n0\n62\n7\n10\n10\n20\n30\n11\n90\n21\n30\n"
+        "0\nLINE\n67\n1\n8\n0\n62\n1\n10\n10\n20\n50\n11\n90\n21\n50\n"
+        "0\nENDSEC\n0\nEOF\n";
+    d_ = readDxfText(text, "paper.dxf");
+    ASSERT_EQ(d_->entities().size(), 2u);
+    ASSERT_TRUE(d_->findBlock("*Paper_Space"));
+    const QImage img = render();
+    EXPECT_COLOR(at(img, 50, 30), 0, 0, 0);
+    EXPECT_WHITE(at(img, 50, 50));
+    EXPECT_WHITE(at(img, 20, 50));
 }
 
 TEST_F(Picture, AnEmptyDrawingIsWhitePaper) {

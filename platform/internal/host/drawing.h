@@ -189,8 +189,17 @@ struct Block {
     std::string name;
     Vec3 base;
     std::vector<Entity> entities;
-    int flags = 0;  // 1 anonymous, 2 has attribute definitions, ...
+    int flags = 0;           // 1 anonymous, 2 has attribute definitions, ...
+    std::string xrefPath{};  // of an external reference (flag 4)
 };
+
+/// Whether a block holds a paper-space layout (*Paper_Space, *Paper_Space0,
+/// ...). The drawing's paper space is kept in such blocks, apart from the
+/// model-space entities the host draws and edits: the one named
+/// *Paper_Space is the active layout, written in the ENTITIES section.
+bool isPaperSpaceBlock(const std::string& name);
+/// Whether it is the active layout's block (*Paper_Space).
+bool isActivePaperSpaceBlock(const std::string& name);
 
 /// A table record the host does not model (a text style, a dimension
 /// style, an application, a view, a UCS), kept as the group codes after its
@@ -199,6 +208,29 @@ struct KeptRecord {
     std::string table;  // "STYLE", "DIMSTYLE", ...
     std::string name;
     std::vector<DxfPair> pairs{};
+};
+
+/// An object of a file's OBJECTS section the host does not model (a
+/// layout, plot settings, a multi-line style, ...), kept as the pairs after
+/// its type, handle (5) included: written back under its own handle, with
+/// the references to table records pointed at their new handles.
+struct KeptObject {
+    std::string kind;
+    std::uint64_t handle = 0;
+    /// A dictionary of the drawing's own (the named-object dictionary or
+    /// one below it) that lists the object, and the name it is listed
+    /// under; 0 when none of them does.
+    std::uint64_t listedIn = 0;
+    std::string listedAs{};
+    std::vector<DxfPair> pairs{};
+};
+
+/// A table record of the file a handle named there: which table, which
+/// record. References in kept data are written to the record saved under
+/// that name.
+struct FileRecord {
+    std::string table;  // "LAYER", "BLOCK_RECORD", ...
+    std::string name;
 };
 
 /// A header variable value.
@@ -360,6 +392,20 @@ public:
     const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
     void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
 
+    // Objects kept as they came from a file, the classes the file declared
+    // (each CLASS as its pairs after the type), and the handles its table
+    // records had.
+    const std::vector<KeptObject>& keptObjects() const { return keptObjects_; }
+    void addKeptObject(KeptObject o) { keptObjects_.push_back(std::move(o)); }
+    const std::vector<std::vector<DxfPair>>& keptClasses() const { return keptClasses_; }
+    void addKeptClass(std::vector<DxfPair> c) { keptClasses_.push_back(std::move(c)); }
+    const std::unordered_map<std::uint64_t, FileRecord>& fileRecords() const {
+        return fileRecords_;
+    }
+    void addFileRecord(std::uint64_t handle, FileRecord r) {
+        fileRecords_.emplace(handle, std::move(r));
+    }
+
     // Where the drawing lives on disk (DWGNAME and DWGPREFIX derive from it).
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
@@ -399,6 +445,9 @@ private:
     std::uint64_t changes_ = 0;
     std::uint64_t savedChanges_ = 0;
     std::vector<KeptRecord> keptRecords_;
+    std::vector<KeptObject> keptObjects_;
+    std::vector<std::vector<DxfPair>> keptClasses_;
+    std::unordered_map<std::uint64_t, FileRecord> fileRecords_;
     std::optional<View> view_;
 
     // Undo log: finished steps, oldest first; the open step; and what the
