@@ -245,7 +245,10 @@ void TemplateDialog::build() {
             if (labelled) {
                 form->addLayout(rest, formRow, 1);
             } else {
-                if (!isInput(cs[end - 1].kind)) rest->addStretch(1);
+                // Without a field to take the room, the controls keep left.
+                bool field = false;
+                for (std::size_t k = i; k < end; ++k) field = field || isInput(cs[k].kind);
+                if (!field) rest->addStretch(1);
                 form->addLayout(rest, formRow, 0, 1, 2);
             }
             ++formRow;

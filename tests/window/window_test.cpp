@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "host/dxf.h"
+#include "layout_check.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
 #include "test_support.h"
@@ -289,36 +290,7 @@ TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
             seen = d->model().TemplateId();
             d->grab().save(QString::fromStdString(
                 (screenshotDir() / ("dialog-" + command + ".png")).string()));
-            std::vector<QWidget*> leaves;
-            for (QWidget* child : d->findChildren<QWidget*>()) {
-                if (!child->isVisible()) continue;
-                const bool leaf = qobject_cast<QAbstractButton*>(child) ||
-                                  qobject_cast<QComboBox*>(child) || qobject_cast<QLabel*>(child) ||
-                                  (qobject_cast<QLineEdit*>(child) &&
-                                   !qobject_cast<QComboBox*>(child->parentWidget()));
-                if (!leaf) continue;
-                leaves.push_back(child);
-                const QRect r(child->mapTo(d, QPoint(0, 0)), child->size());
-                EXPECT_TRUE(d->rect().contains(r))
-                    << "outside: " << child->metaObject()->className();
-                QString text;
-                if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
-                if (auto* l = qobject_cast<QLabel*>(child); l && l->pixmap().isNull())
-                    text = l->text();
-                const QFontMetrics fm(child->font());
-                const int room =
-                    qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child)
-                        ? child->width() - 20
-                        : child->width();
-                EXPECT_LE(fm.horizontalAdvance(text), room) << "clipped: " << text.toStdString();
-            }
-            for (std::size_t i = 0; i < leaves.size(); ++i)
-                for (std::size_t j = i + 1; j < leaves.size(); ++j) {
-                    const QRect a(leaves[i]->mapTo(d, QPoint(0, 0)), leaves[i]->size());
-                    const QRect b(leaves[j]->mapTo(d, QPoint(0, 0)), leaves[j]->size());
-                    EXPECT_FALSE(a.intersects(b)) << leaves[i]->metaObject()->className() << " and "
-                                                  << leaves[j]->metaObject()->className();
-                }
+            ExpectLaidOut(d);
             // Esc is swallowed: the dialog is still there.
             QTest::keyClick(d, Qt::Key_Escape);
         });
