@@ -20,10 +20,12 @@
 #include <deque>
 #include <functional>
 
+#include "dialog_script.h"
 #include "host/dxf.h"
 #include "layout_check.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
+#include "resources/resource.h"
 #include "test_support.h"
 #include "window_input.h"
 
@@ -178,23 +180,23 @@ TEST(Window, RouteByMouseMatchesScript) {
         w.view().setView(2000, 500, 0.1);
         w.type("KELDA");
     });
-    w.step([&] { w.choose(17003, "100"); });
-    w.step([&] { w.choose(17076, QString::fromUtf8("法兰")); });
+    w.step([&] { w.choose(kelda::IDC_KELDA_BORE, "100"); });
+    w.step([&] { w.choose(kelda::IDC_KELDA_START_FITTING, QString::fromUtf8("法兰")); });
     w.step([&] {
         w.window().grab().save(
             QString::fromStdString((screenshotDir() / "kelda-dialog.png").string()));
         if (w.dialog())
             w.dialog()->grab().save(
                 QString::fromStdString((screenshotDir() / "kelda-dialog-only.png").string()));
-        w.click(17000);
+        w.click(kelda::IDC_KELDA_START);
     });
     w.step([&] {
-        auto* edit = qobject_cast<QLineEdit*>(w.control(17067));
+        auto* edit = qobject_cast<QLineEdit*>(w.control(kelda::IDC_INPUTSCALE_SCALE));
         ASSERT_NE(edit, nullptr);
         QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, "100");
-        w.click(1);
+        w.click(IDOK);
     });
     w.step([&] { w.clickAt(0, 0); });
     w.step([&] { w.clickAt(2000, 0); });
@@ -205,10 +207,12 @@ TEST(Window, RouteByMouseMatchesScript) {
     });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
 
-    ScriptedHost script(
-        "KELDA\nselect 17003 100\nselect 17076 法兰\nclick 17000\ntype 17067 100\nclick 1\n"
-        "pick 0,0\npick 2000,0\npick 2000,1000\nESC\n",
-        (makeHostFolder(tmp / "s") / "acad.exe").string());
+    ScriptedHost script("KELDA\n" + ui::select(kelda::IDC_KELDA_BORE, "100") +
+                            ui::select(kelda::IDC_KELDA_START_FITTING, "法兰") +
+                            ui::click(kelda::IDC_KELDA_START) +
+                            ui::type(kelda::IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) +
+                            "pick 0,0\npick 2000,0\npick 2000,1000\nESC\n",
+                        (makeHostFolder(tmp / "s") / "acad.exe").string());
     try {
         script.host().loadStartupModules();
         script.host().run();
@@ -273,11 +277,11 @@ TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
         const char* command;
         int templateId;
     };
-    const Case cases[] = {{"KELDA", 17000},
-                          {"exchange", 17073},
-                          {"wvessel", 17065},
-                          {"nozzledlg", 17056},
-                          {"newdwg", 17076}};
+    const Case cases[] = {{"KELDA", kelda::IDD_KELDA},
+                          {"exchange", kelda::IDD_EXCHANGE},
+                          {"wvessel", kelda::IDD_WOVESSEL},
+                          {"nozzledlg", kelda::IDD_NOZZLE},
+                          {"newdwg", kelda::IDD_SETUP}};
     for (const auto& c : cases) {
         const std::string command = c.command;
         SCOPED_TRACE(command);
@@ -387,7 +391,7 @@ TEST(Window, ModuleMenusRunTheirCommands) {
         w.closeWindow();
     });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
-    EXPECT_EQ(shown, 17000) << w.session().host().transcript();
+    EXPECT_EQ(shown, kelda::IDD_KELDA) << w.session().host().transcript();
 }
 
 // The demo script played in the window: the drawing on screen is the one the
