@@ -20,6 +20,14 @@ ControlTemplate control(int id, ControlKind kind, const char* text) {
     return c;
 }
 
+ControlTemplate inRow(ControlTemplate c, int row) {
+    c.row = row;
+    return c;
+}
+
+// On screen the rows below stand as numbered: the icon beside the program's
+// name; the request above the path and the button that chooses it; the
+// buttons without a row go into the dialog's button row.
 ModuleResources makeResources() {
     ModuleResources r;
 
@@ -29,10 +37,10 @@ ModuleResources makeResources() {
     about.systemMenu = true;
     ControlTemplate icon = control(IDC_STATIC, ControlKind::Picture, "");
     icon.bitmap = IDR_MAINFRAME;
-    about.controls.push_back(icon);
-    about.controls.push_back(control(IDC_STATIC, ControlKind::Static, "Teshin 1.0 版"));
+    about.controls.push_back(inRow(icon, 1));
+    about.controls.push_back(inRow(control(IDC_STATIC, ControlKind::Static, "Teshin 1.0 版"), 1));
     about.controls.push_back(
-        control(IDC_STATIC, ControlKind::Static, "Kelda 管道绘图软件安装程序"));
+        inRow(control(IDC_STATIC, ControlKind::Static, "Kelda 管道绘图软件安装程序"), 2));
     about.controls.push_back(control(IDOK, ControlKind::DefPushButton, "确定"));
     r.dialogs.push_back(about);
 
@@ -41,10 +49,11 @@ ModuleResources makeResources() {
     setup.caption = "Ductora安装程序";
     setup.systemMenu = true;
     setup.controls.push_back(
-        control(IDC_STATIC, ControlKind::Static,
-                "请选择你现在使用的AUTOCAD安装路径下的ACAD.EXE文件(版本不低于AUTOCAD2000):"));
-    setup.controls.push_back(control(IDC_ACADPATH, ControlKind::Edit, ""));
-    setup.controls.push_back(control(IDC_BROWSE, ControlKind::PushButton, "文件选择"));
+        inRow(control(IDC_STATIC, ControlKind::Static,
+                      "请选择你现在使用的AUTOCAD安装路径下的ACAD.EXE文件(版本不低于AUTOCAD2000):"),
+              1));
+    setup.controls.push_back(inRow(control(IDC_ACADPATH, ControlKind::Edit, ""), 2));
+    setup.controls.push_back(inRow(control(IDC_BROWSE, ControlKind::PushButton, "文件选择"), 2));
     ControlTemplate install = control(IDC_INSTALL, ControlKind::PushButton, "开始安装");
     install.enabled = false;
     setup.controls.push_back(install);

@@ -1,17 +1,26 @@
 // main() of a dialog program. The program object (a CWinApp defined by the
-// program) runs with its dialogs answered from a script:
+// program) runs with its dialogs answered from a script, or on screen:
 //
 //   PROGRAM SCRIPT [--log FILE]      SCRIPT "-" reads standard input
+//   PROGRAM [--window [SCRIPT]] [--log FILE]
+//
+// With no script, a display, and standard input not a file or pipe, or with
+// --window, the dialogs appear on screen through the dialog module
+// (acdialog_qt.so beside the program or the dialog library); --window
+// SCRIPT plays the script there a line at a time. Without the module or a
+// display the program says so and answers from the script as before.
 //
 // The transcript of the dialogs goes to standard output and, with --log, to
 // FILE as well. A script that runs out or holds a line that does not fit
 // what a dialog awaits stops the program with a message naming the line.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -19,8 +28,9 @@
 
 #include "acad/appmain.h"
 #include "acad/mfc.h"
-#include "host/script_input.h"
+#include "host/screen_dialogs.h"
 #include "host/script_dialogs.h"
+#include "host/script_input.h"
 
 namespace fs = std::filesystem;
 
@@ -97,7 +107,25 @@ public:
 
 void usage(const std::string& name) {
     std::cerr << "usage: " << name << " SCRIPT [--log FILE]\n"
-              << "  SCRIPT  the lines that answer the dialogs (\"-\": standard input)\n";
+              << "       " << name << " [--window [SCRIPT]] [--log FILE]\n"
+              << "  SCRIPT    the lines that answer the dialogs (\"-\": standard input)\n"
+              << "  --window  the dialogs on screen (with SCRIPT: played there a line at a\n"
+              << "            time); with no script and a display they are on screen anyway\n";
+}
+
+/// Runs the program object with its dialogs on backend; a script error (or
+/// any other) ends it with a message. Returns the exit status.
+int runProgram(CWinApp& app, DialogBackend& backend, const std::string& name,
+               const std::function<void(const std::string&)>& show) {
+    BackendScope scope(backend);
+    try {
+        app.InitInstance();
+        return app.ExitInstance();
+    } catch (const std::exception& e) {
+        show(std::string("*** ") + e.what() + "\n");
+        std::cerr << name << ": " << e.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace
@@ -106,9 +134,12 @@ int main(int argc, char** argv) {
     const std::string name = programName(argc > 0 ? argv[0] : nullptr);
     std::string script, logFile;
     bool haveScript = false;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--log") {
+        if (arg == "--window") {
+            window = true;
+        } else if (arg == "--log") {
             if (i + 1 >= argc) {
                 std::cerr << name << ": --log needs a file\n";
                 usage(name);
@@ -131,23 +162,45 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!haveScript || script.empty()) {
+    if (haveScript && script.empty()) {
+        usage(name);
+        return 2;
+    }
+
+    // No script, and a person at a display: the dialogs on screen.
+    struct stat in {};
+    const bool inputIsData = ::fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
+    const bool display = host::ScreenDialogsHaveDisplay();
+    const bool onScreen = window || (!haveScript && !inputIsData && display);
+    const std::string fallback =
+        haveScript ? "the script answers them instead" : "give a script that answers them";
+    if (onScreen && !display) {
+        std::cerr << name
+                  << ": no display to show the dialogs on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                     "set); "
+                  << fallback << "\n";
+    }
+    if (!onScreen && !haveScript) {
+        if (!inputIsData && !display)
+            std::cerr << name << ": no display to show the dialogs on, and no script\n";
         usage(name);
         return 2;
     }
 
     std::unique_ptr<host::UserInput> input;
-    try {
-        if (script == "-") {
-            std::ostringstream text;
-            text << std::cin.rdbuf();
-            input = std::make_unique<host::ScriptInput>("standard input", text.str());
-        } else {
-            input = host::ScriptInput::fromFile(script);
+    if (haveScript) {
+        try {
+            if (script == "-") {
+                std::ostringstream text;
+                text << std::cin.rdbuf();
+                input = std::make_unique<host::ScriptInput>("standard input", text.str());
+            } else {
+                input = host::ScriptInput::fromFile(script);
+            }
+        } catch (const std::exception& e) {
+            std::cerr << name << ": " << e.what() << "\n";
+            return 2;
         }
-    } catch (const std::exception& e) {
-        std::cerr << name << ": " << e.what() << "\n";
-        return 2;
     }
 
     std::ofstream log;
@@ -158,8 +211,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const auto show = [&log](const std::string& text) {
+        std::cout << text << std::flush;
+        if (log.is_open()) log << text << std::flush;
+    };
 
-    SetProgramFileName(programFile(argc > 0 ? argv[0] : nullptr));
+    const std::string program = programFile(argc > 0 ? argv[0] : nullptr);
+    SetProgramFileName(program);
 
     CWinApp* app = AfxGetApp();
     if (!app) {
@@ -167,24 +225,25 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (onScreen && display) {
+        host::ScreenDialogsLoad screen = host::LoadScreenDialogs(program, argc, argv, show);
+        if (screen.dialogs) {
+            // Played first, a line every quarter second, so it can be watched.
+            if (input) screen.dialogs->playScript(std::move(input), 250);
+            return runProgram(*app, screen.dialogs->backend(), name, show);
+        }
+        std::cerr << name << ": the dialogs cannot be shown on screen: " << screen.error << "; "
+                  << fallback << "\n";
+    }
+    if (!input) {
+        usage(name);
+        return 2;
+    }
+
     ScriptConsole console(*input, std::cout, logFile.empty() ? nullptr : &log);
     host::ScriptDialogBackend dialogs(console);
-    int status = 0;
-    {
-        BackendScope scope(dialogs);
-        try {
-            app->InitInstance();
-            status = app->ExitInstance();
-        } catch (const host::ScriptError& e) {
-            console.show(std::string("*** ") + e.what() + "\n");
-            std::cerr << name << ": " << e.what() << "\n";
-            status = 1;
-        } catch (const std::exception& e) {
-            console.show(std::string("*** ") + e.what() + "\n");
-            std::cerr << name << ": " << e.what() << "\n";
-            status = 1;
-        }
-    }
+    const int status =
+        runProgram(*app, dialogs, name, [&console](const std::string& t) { console.show(t); });
     if (status == 0) {
         // Lines the program never asked for point at a script that does not
         // match what happened.

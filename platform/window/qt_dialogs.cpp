@@ -39,6 +39,30 @@ bool isButton(ControlKind k) {
     return k == ControlKind::PushButton || k == ControlKind::DefPushButton;
 }
 bool isChoice(ControlKind k) { return k == ControlKind::RadioButton || k == ControlKind::CheckBox; }
+/// Kinds that a template's row hint places.
+bool inRow(ControlKind k) {
+    return k == ControlKind::Static || k == ControlKind::Picture || isInput(k) || isButton(k);
+}
+
+/// The colours a dialog program chose for its dialogs (SetDialogBkColor), if
+/// it chose any: the window and its texts take them, fields and buttons keep
+/// their own.
+void applyProgramColours(QWidget* w) {
+    const CWinApp* app = AfxGetApp();
+    if (!app) return;
+    const COLORREF bk = app->dialogBackground();
+    const COLORREF text = app->dialogText();
+    if (bk == RGB(240, 240, 240) && text == RGB(0, 0, 0)) return;
+    const auto colour = [](COLORREF c) {
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
+    };
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, colour(bk));
+    palette.setColor(QPalette::WindowText, colour(text));
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+}
 
 /// A list box that asks its dialog before it opens: the dialog's drop-down
 /// handler may fill it first.
@@ -83,6 +107,7 @@ TemplateDialog::TemplateDialog(CDialog& dialog, WindowInput& input, QWidget* par
     if (dialog.HasCloseBox()) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     setWindowFlags(flags);
     setWindowModality(Qt::WindowModal);
+    applyProgramColours(this);
     build();
     sync();
 }
@@ -173,6 +198,13 @@ void TemplateDialog::build() {
         return box;
     };
 
+    auto makePicture = [&](std::size_t k) {
+        auto* label = new QLabel(this);
+        label->setPixmap(bitmapPixmap(cs[k].bitmap));
+        label->setFrameShape(QFrame::Box);
+        return label;
+    };
+
     auto makeButton = [&](std::size_t k) {
         const ControlState& c = cs[k];
         const std::string id = std::to_string(c.id);
@@ -187,31 +219,40 @@ void TemplateDialog::build() {
     while (i < cs.size()) {
         const ControlState& c = cs[i];
         const std::string id = std::to_string(c.id);
-        if (c.row != 0 && (c.kind == ControlKind::Static || isInput(c.kind) || isButton(c.kind))) {
-            // The template's row: its first control as the label, the
-            // others beside each other after it.
-            QHBoxLayout* rest = nullptr;
+        if (c.row != 0 && inRow(c.kind)) {
+            // The template's row. Led by a label, a button or a picture with
+            // more after it: the first stands as the row's label and the
+            // others beside each other after it. Otherwise (a row of one, or
+            // one led by a field) the controls share the whole row.
             const int row = c.row;
-            for (bool first = true;
-                 i < cs.size() && cs[i].row == row &&
-                 (cs[i].kind == ControlKind::Static || isInput(cs[i].kind) || isButton(cs[i].kind));
-                 ++i, first = false) {
-                QWidget* w = cs[i].kind == ControlKind::Static ? new QLabel(this)
-                             : isInput(cs[i].kind)             ? makeInput(i)
-                                                               : makeButton(i);
-                widgets_[i] = w;
-                if (first) {
+            std::size_t end = i;
+            while (end < cs.size() && cs[end].row == row && inRow(cs[end].kind)) ++end;
+            const bool labelled = end - i > 1 && !isInput(c.kind);
+            auto* rest = new QHBoxLayout;
+            for (std::size_t k = i; k < end; ++k) {
+                QWidget* w = cs[k].kind == ControlKind::Static    ? new QLabel(this)
+                             : cs[k].kind == ControlKind::Picture ? makePicture(k)
+                             : isInput(cs[k].kind)                ? makeInput(k)
+                                                                  : makeButton(k);
+                widgets_[k] = w;
+                if (labelled && k == i) {
                     form->addWidget(w, formRow, 0);
                     continue;
                 }
-                if (!rest) {
-                    rest = new QHBoxLayout;
-                    form->addLayout(rest, formRow, 1);
-                }
                 // Fields take the room; labels and buttons what they need.
-                rest->addWidget(w, isInput(cs[i].kind) ? 1 : 0);
+                rest->addWidget(w, isInput(cs[k].kind) ? 1 : 0);
+            }
+            if (labelled) {
+                form->addLayout(rest, formRow, 1);
+            } else {
+                // Without a field to take the room, the controls keep left.
+                bool field = false;
+                for (std::size_t k = i; k < end; ++k) field = field || isInput(cs[k].kind);
+                if (!field) rest->addStretch(1);
+                form->addLayout(rest, formRow, 0, 1, 2);
             }
             ++formRow;
+            i = end;
             continue;
         }
         if (c.kind == ControlKind::Static) {
@@ -272,9 +313,7 @@ void TemplateDialog::build() {
             continue;
         }
         if (c.kind == ControlKind::Picture) {
-            auto* label = new QLabel(this);
-            label->setPixmap(bitmapPixmap(c.bitmap));
-            label->setFrameShape(QFrame::Box);
+            QLabel* label = makePicture(i);
             widgets_[i] = label;
             pictures->addWidget(label);
             ++i;
@@ -290,6 +329,11 @@ void TemplateDialog::build() {
         ++i;
     }
     pictures->addStretch(1);
+    // Controls go by their resource numbers, for tools and tests that look
+    // a control up in the widget tree.
+    for (std::size_t k = 0; k < widgets_.size(); ++k)
+        if (widgets_[k] && cs[k].id > 0)
+            widgets_[k]->setObjectName(QString("control%1").arg(cs[k].id));
     if (!dialog_.SystemMenu().empty()) {
         // The window menu's items, which a title bar here cannot carry.
         auto* more = new QToolButton(this);
@@ -435,6 +479,7 @@ int QtDialogBackend::ShowMessageBox(const std::string& text, const std::string& 
     else
         box->setStandardButtons(QMessageBox::Ok);
     box->setWindowModality(Qt::WindowModal);
+    applyProgramColours(box.get());
     QObject::connect(box.get(), &QMessageBox::finished, box.get(), [this, b = box.get()](int) {
         const auto clicked = b->standardButton(b->clickedButton());
         input_.submit(clicked == QMessageBox::Yes      ? "yes"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
+#include "host/script_input.h"
 
 namespace host {
 

@@ -13,7 +13,8 @@ for f in host/cadhost host/acad.rx host/libachost.so host/libacdialog.so host/li
          host/libacdxf.so host/libacpictures.so host/velmo/kelda.arx host/velmo/150lb.txt \
          host/velmo/300lb.txt host/velmo/600lb.txt host/velmo/tee.txt host/support/velmo.mnu \
          host/support/a0.dxf host/support/a1.dxf host/support/a2.dxf host/support/a3.dxf \
-         host/support/a4.dxf dist/setup.exe dist/libacdialog.so dist/kelda.arx dist/150lb.txt \
+         host/support/a4.dxf dist/setup.exe dist/libacdialog.so dist/acdialog_qt.so \
+         dist/kelda.arx dist/150lb.txt \
          dist/300lb.txt dist/600lb.txt dist/tee.txt dist/velmo.mnu; do
   if [ ! -f "$prefix/$f" ]; then
     echo "FAIL: $f was not installed" >&2
@@ -21,6 +22,21 @@ for f in host/cadhost host/acad.rx host/libachost.so host/libacdialog.so host/li
   fi
 done
 [ "$fail" = 0 ] || exit 1
+# The dialog module setup.exe loads finds the dialog library beside it and
+# brings Qt, but none of the host's libraries.
+if ! qtlibs=$(ldd "$prefix/dist/acdialog_qt.so"); then
+  echo "FAIL: ldd dist/acdialog_qt.so failed" >&2
+  exit 1
+fi
+if ! echo "$qtlibs" | grep -q "libacdialog\.so => $prefix/dist/libacdialog\.so"; then
+  echo "$qtlibs"
+  echo "FAIL: dist/acdialog_qt.so does not load the distribution's libacdialog.so" >&2
+  exit 1
+fi
+if echo "$qtlibs" | grep -E 'libac(drawing|dxf|pictures|host|window)\.so|not found'; then
+  echo "FAIL: dist/acdialog_qt.so loads the libraries above" >&2
+  exit 1
+fi
 if [ "$(cat "$prefix/host/acad.rx")" != "$prefix/host/velmo/kelda.arx" ]; then
   echo "FAIL: acad.rx names $(cat "$prefix/host/acad.rx")" >&2
   exit 1

@@ -20,9 +20,12 @@
 #include <deque>
 #include <functional>
 
+#include "dialog_script.h"
 #include "host/dxf.h"
+#include "layout_check.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
+#include "resources/resource.h"
 #include "test_support.h"
 #include "window_input.h"
 
@@ -177,23 +180,23 @@ TEST(Window, RouteByMouseMatchesScript) {
         w.view().setView(2000, 500, 0.1);
         w.type("KELDA");
     });
-    w.step([&] { w.choose(17003, "100"); });
-    w.step([&] { w.choose(17076, QString::fromUtf8("法兰")); });
+    w.step([&] { w.choose(kelda::IDC_KELDA_BORE, "100"); });
+    w.step([&] { w.choose(kelda::IDC_KELDA_START_FITTING, QString::fromUtf8("法兰")); });
     w.step([&] {
         w.window().grab().save(
             QString::fromStdString((screenshotDir() / "kelda-dialog.png").string()));
         if (w.dialog())
             w.dialog()->grab().save(
                 QString::fromStdString((screenshotDir() / "kelda-dialog-only.png").string()));
-        w.click(17000);
+        w.click(kelda::IDC_KELDA_START);
     });
     w.step([&] {
-        auto* edit = qobject_cast<QLineEdit*>(w.control(17067));
+        auto* edit = qobject_cast<QLineEdit*>(w.control(kelda::IDC_INPUTSCALE_SCALE));
         ASSERT_NE(edit, nullptr);
         QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, "100");
-        w.click(1);
+        w.click(IDOK);
     });
     w.step([&] { w.clickAt(0, 0); });
     w.step([&] { w.clickAt(2000, 0); });
@@ -204,10 +207,12 @@ TEST(Window, RouteByMouseMatchesScript) {
     });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
 
-    ScriptedHost script(
-        "KELDA\nselect 17003 100\nselect 17076 法兰\nclick 17000\ntype 17067 100\nclick 1\n"
-        "pick 0,0\npick 2000,0\npick 2000,1000\nESC\n",
-        (makeHostFolder(tmp / "s") / "acad.exe").string());
+    ScriptedHost script("KELDA\n" + ui::select(kelda::IDC_KELDA_BORE, "100") +
+                            ui::select(kelda::IDC_KELDA_START_FITTING, "法兰") +
+                            ui::click(kelda::IDC_KELDA_START) +
+                            ui::type(kelda::IDC_INPUTSCALE_SCALE, "100") + ui::click(IDOK) +
+                            "pick 0,0\npick 2000,0\npick 2000,1000\nESC\n",
+                        (makeHostFolder(tmp / "s") / "acad.exe").string());
     try {
         script.host().loadStartupModules();
         script.host().run();
@@ -272,11 +277,11 @@ TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
         const char* command;
         int templateId;
     };
-    const Case cases[] = {{"KELDA", 17000},
-                          {"exchange", 17073},
-                          {"wvessel", 17065},
-                          {"nozzledlg", 17056},
-                          {"newdwg", 17076}};
+    const Case cases[] = {{"KELDA", kelda::IDD_KELDA},
+                          {"exchange", kelda::IDD_EXCHANGE},
+                          {"wvessel", kelda::IDD_WOVESSEL},
+                          {"nozzledlg", kelda::IDD_NOZZLE},
+                          {"newdwg", kelda::IDD_SETUP}};
     for (const auto& c : cases) {
         const std::string command = c.command;
         SCOPED_TRACE(command);
@@ -289,36 +294,7 @@ TEST(Window, DialogsAreLaidOutWithoutOverlapOrClipping) {
             seen = d->model().TemplateId();
             d->grab().save(QString::fromStdString(
                 (screenshotDir() / ("dialog-" + command + ".png")).string()));
-            std::vector<QWidget*> leaves;
-            for (QWidget* child : d->findChildren<QWidget*>()) {
-                if (!child->isVisible()) continue;
-                const bool leaf = qobject_cast<QAbstractButton*>(child) ||
-                                  qobject_cast<QComboBox*>(child) || qobject_cast<QLabel*>(child) ||
-                                  (qobject_cast<QLineEdit*>(child) &&
-                                   !qobject_cast<QComboBox*>(child->parentWidget()));
-                if (!leaf) continue;
-                leaves.push_back(child);
-                const QRect r(child->mapTo(d, QPoint(0, 0)), child->size());
-                EXPECT_TRUE(d->rect().contains(r))
-                    << "outside: " << child->metaObject()->className();
-                QString text;
-                if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
-                if (auto* l = qobject_cast<QLabel*>(child); l && l->pixmap().isNull())
-                    text = l->text();
-                const QFontMetrics fm(child->font());
-                const int room =
-                    qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child)
-                        ? child->width() - 20
-                        : child->width();
-                EXPECT_LE(fm.horizontalAdvance(text), room) << "clipped: " << text.toStdString();
-            }
-            for (std::size_t i = 0; i < leaves.size(); ++i)
-                for (std::size_t j = i + 1; j < leaves.size(); ++j) {
-                    const QRect a(leaves[i]->mapTo(d, QPoint(0, 0)), leaves[i]->size());
-                    const QRect b(leaves[j]->mapTo(d, QPoint(0, 0)), leaves[j]->size());
-                    EXPECT_FALSE(a.intersects(b)) << leaves[i]->metaObject()->className() << " and "
-                                                  << leaves[j]->metaObject()->className();
-                }
+            ExpectLaidOut(d);
             // Esc is swallowed: the dialog is still there.
             QTest::keyClick(d, Qt::Key_Escape);
         });
@@ -415,7 +391,7 @@ TEST(Window, ModuleMenusRunTheirCommands) {
         w.closeWindow();
     });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
-    EXPECT_EQ(shown, 17000) << w.session().host().transcript();
+    EXPECT_EQ(shown, kelda::IDD_KELDA) << w.session().host().transcript();
 }
 
 // The demo script played in the window: the drawing on screen is the one the
