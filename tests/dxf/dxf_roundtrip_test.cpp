@@ -1,7 +1,9 @@
 // Saving a drawing and reading it back keeps everything it holds.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -217,14 +219,30 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
     writeDxf(*d, path("a.dxf"));
     const std::string before = slurp(path("a.dxf"));
 
-    // A header value no file can hold stops the save half-way (an entity
-    // like that is only left out).
-    d->setHeaderVar("ANGBASE", std::numeric_limits<double>::quiet_NaN());
-    try {
-        writeDxf(*d, path("a.dxf"));
-        FAIL() << "a NaN header value was saved";
-    } catch (const DxfError& e) {
-        EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
+    // A file size limit stops the save half-way, as a full disk would.
+    d->addEntity(CircleGeom{{1, 2, 0}, 3});
+    {
+        struct FileSizeLimit {
+            rlimit old{};
+            void (*oldHandler)(int) = nullptr;
+            explicit FileSizeLimit(rlim_t bytes) {
+                getrlimit(RLIMIT_FSIZE, &old);
+                oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small = old;
+                small.rlim_cur = bytes;
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~FileSizeLimit() {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            }
+        } limit(before.size() / 2);
+        try {
+            writeDxf(*d, path("a.dxf"));
+            ADD_FAILURE() << "a save beyond the file size limit succeeded";
+        } catch (const DxfError& e) {
+            EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
+        }
     }
     EXPECT_EQ(slurp(path("a.dxf")), before);
     std::size_t files = 0;
