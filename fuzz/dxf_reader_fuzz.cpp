@@ -13,10 +13,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // In memory where the system has such a folder: a save syncs its file,
-    // which on a disk would cost more than everything else together.
-    static const std::string scratch =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kelda-dxf-fuzz-" +
-        std::to_string(::getpid()) + ".dxf";
+    // which on a disk would cost more than everything else together. In a
+    // folder of its own: a save looks through its folder for temporaries a
+    // killed save left, and a shared folder may hold many files.
+    static const std::string scratch = [] {
+        std::string folder = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                             "/kelda-dxf-fuzz-XXXXXX";
+        if (!::mkdtemp(folder.data())) std::abort();
+        return folder + "/fuzz.dxf";
+    }();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<host::Drawing> drawing;
     try {
