@@ -12,6 +12,27 @@ bool isByName(const std::string& name) {
     return equalsNoCase(name, "BYLAYER") || equalsNoCase(name, "BYBLOCK");
 }
 
+/// Whether the note on opening names a kept object of this kind. The
+/// set-up every drawing of the programs that write them carries (their
+/// dictionaries, variables, default materials and styles) is kept as
+/// silently as the dictionaries are: the note is about what a user made.
+bool namedOnOpening(const std::string& kind) {
+    static const std::set<std::string, std::less<>> setUp = {"ACDBDICTIONARYWDFLT",
+                                                             "ACDBPLACEHOLDER",
+                                                             "CELLSTYLEMAP",
+                                                             "DICTIONARY",
+                                                             "DICTIONARYVAR",
+                                                             "MATERIAL",
+                                                             "MLEADERSTYLE",
+                                                             "MLINESTYLE",
+                                                             "SCALE",
+                                                             "SUN",
+                                                             "TABLESTYLE",
+                                                             "VISUALSTYLE",
+                                                             "XRECORD"};
+    return !setUp.count(kind);
+}
+
 }  // namespace
 
 void TableReader::layer(const Object& o) {
@@ -304,7 +325,7 @@ void TableReader::keepObjects() {
             k.listedAs = it->second.second;
         }
         k.pairs = std::move(r.pairs);
-        if (k.kind != "DICTIONARY" && k.kind != "XRECORD") ++log_.kept[k.kind];
+        if (namedOnOpening(k.kind)) ++log_.kept[k.kind];
         d_.addKeptObject(std::move(k));
     }
     rawObjects.clear();

@@ -126,10 +126,19 @@ TEST(ForeignDxf, KindsKeptUnchangedAreNamedAndWrittenBackInPlace) {
         "0 XLINE 100 AcDbEntity 8 AUX 100 AcDbXline 10 5 20 5 30 0 11 0 21 1 31 0 "
         "0 RAY 100 AcDbEntity 8 0 100 AcDbRay 10 0 20 0 30 0 11 1 21 0 31 0 "
         "0 CIRCLE 8 0 10 0 20 0 40 2 "
+        "0 ENDSEC "
+        // Set-up objects every drawing of some programs carries are kept
+        // without a word; an image definition is named.
+        "0 SECTION 2 OBJECTS "
+        "0 DICTIONARY 5 C 330 0 100 AcDbDictionary 3 ACAD_MATERIAL 350 40 3 ACAD_IMAGE_DICT 350 43 "
+        "0 MATERIAL 5 40 330 C 100 AcDbMaterial 1 Global "
+        "0 DICTIONARYVAR 5 41 330 C 100 DictionaryVariables 280 0 1 2 "
+        "0 VISUALSTYLE 5 42 330 C 100 AcDbVisualStyle 2 2dWireframe 70 4 "
+        "0 IMAGEDEF 5 43 330 C 100 AcDbRasterImageDef 1 plan.png 10 640 20 480 "
         "0 ENDSEC 0 EOF");
     DxfReadNotes notes;
     const auto d = readDxfText(text, "kept.dxf", &notes);
-    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 1 RAY, 2 XLINE");
+    EXPECT_EQ(notes.keptUnchanged, "kept unchanged: 1 IMAGEDEF, 1 RAY, 2 XLINE");
     ASSERT_EQ(d->entities().size(), 5u);
     const Entity& xline = d->entities()[1];
     EXPECT_EQ(xline.handle, 0x2Au);
