@@ -67,9 +67,13 @@ void TableReader::layer(const Object& o) {
                 break;
         }
     }
-    if (color == 0 || std::abs(color) > 255) color = color < 0 ? -7 : 7;
+    // Colour 0 (by block) means nothing on a layer, but some writers give
+    // it: kept as written and drawn as 7.
+    if (std::abs(color) > 255) color = color < 0 ? -7 : 7;
     l.color = color;
-    if (ltName.empty() || isByName(ltName)) ltName = "CONTINUOUS";
+    // Some writers give a layer ByLayer or ByBlock, which mean nothing
+    // there: kept as written (and drawn solid).
+    if (ltName.empty()) ltName = "CONTINUOUS";
     l.linetype = ltName;
 }
 

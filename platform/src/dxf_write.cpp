@@ -450,7 +450,7 @@ Plan makePlan(const Drawing& d) {
     };
     const auto layerColor = [](int c) {
         const int a = std::abs(c);
-        return (a >= 1 && a <= 255) ? c : 7;
+        return a <= 255 ? c : 7;  // 0 as another program wrote it
     };
     if (!d.findLayer("0")) p.layers.push_back({"0", 7, "Continuous", 0, nullptr});
     for (const auto& l : d.layers())

@@ -453,13 +453,17 @@ private:
         const int layerColor = layer ? layer->color : 7;
         visible = layerColor >= 0;
         if (e.color == kColorByLayer)
-            s.color = std::abs(layerColor);
+            s.color = layerColor == 0 ? 7 : std::abs(layerColor);
         else if (e.color == kColorByBlock)
             s.color = ctx.inBlock ? ctx.parent.color : 7;
         else
             s.color = e.color;
         if (equalsNoCase(e.linetype, "BYLAYER") || e.linetype.empty())
-            s.linetype = layer ? layer->linetype : "CONTINUOUS";
+            // A layer given ByLayer or ByBlock by its writer is drawn solid.
+            s.linetype = layer && !equalsNoCase(layer->linetype, "BYLAYER") &&
+                                 !equalsNoCase(layer->linetype, "BYBLOCK")
+                             ? layer->linetype
+                             : "CONTINUOUS";
         else if (equalsNoCase(e.linetype, "BYBLOCK"))
             s.linetype = ctx.inBlock ? ctx.parent.linetype : "CONTINUOUS";
         else

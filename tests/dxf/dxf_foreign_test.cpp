@@ -463,6 +463,26 @@ TEST(ForeignDxf, TextStyleWidthAndObliqueSurviveSaving) {
     EXPECT_DOUBLE_EQ(b.oblique, 0.0);
 }
 
+// LibreCAD gives some layers the linetype ByLayer or the colour 0:
+// meaningless on a layer, but what the file says, so saved as they came.
+TEST(ForeignDxf, LayerLinetypeByLayerSurvivesSaving) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 TABLES 0 TABLE 2 LAYER 70 2 "
+        "0 LAYER 2 ESK 70 0 62 7 6 ByLayer 0 LAYER 2 AUX 70 0 62 0 6 ByBlock 0 ENDTAB 0 ENDSEC "
+        "0 SECTION 2 ENTITIES 0 LINE 8 ESK 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF");
+    const auto d = readDxfText(text, "bylayer.dxf");
+    const auto saved = std::filesystem::temp_directory_path() /
+                       ("kelda-bylayer-" + std::to_string(::getpid()) + ".dxf");
+    writeDxf(*d, saved.string());
+    const auto again = readDxf(saved.string());
+    std::filesystem::remove(saved);
+    ASSERT_NE(again->findLayer("ESK"), nullptr);
+    EXPECT_EQ(again->findLayer("ESK")->linetype, "ByLayer");
+    ASSERT_NE(again->findLayer("AUX"), nullptr);
+    EXPECT_EQ(again->findLayer("AUX")->linetype, "ByBlock");
+    EXPECT_EQ(again->findLayer("AUX")->color, 0);  // by block, as written
+}
+
 TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {
     // A program running with a decimal comma in its global locale.
     struct Comma : std::numpunct<char> {

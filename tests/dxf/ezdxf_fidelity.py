@@ -14,6 +14,7 @@
 Exits 77 (skipped) when ezdxf or the input file is missing.
 """
 import collections
+import io
 import math
 import os
 import re
@@ -218,8 +219,11 @@ def same_layers(da, db):
         check(la.is_frozen() == lb.is_frozen(), f"layer {name}: frozen")
         check(la.is_locked() == lb.is_locked(), f"layer {name}: locked")
         check(la.dxf.get("plot", 1) == lb.dxf.get("plot", 1), f"layer {name}: plot")
-        check(la.dxf.get("linetype", "").upper() == lb.dxf.get("linetype", "").upper(),
-              f"layer {name}: linetype")
+        # A layer the file lacks (ezdxf makes layer 0 when there is none)
+        # has no linetype of its own to lose.
+        if la.dxf.hasattr("linetype"):
+            check(la.dxf.get("linetype", "").upper() == lb.dxf.get("linetype", "").upper(),
+                  f"layer {name}: linetype")
         for attr, default in (("true_color", None), ("lineweight", -3)):
             check(la.dxf.get(attr, default) == lb.dxf.get(attr, default), f"layer {name}: {attr}")
 
@@ -300,7 +304,14 @@ def compare(original, saved):
     # mended on the quiet): handles differ between the two, so they are
     # left out of the comparison.
     def findings(path):
-        _, auditor = recover.readfile(path)
+        try:
+            _, auditor = recover.readfile(path)
+        except ValueError:
+            # ezdxf's recover stumbles on some runs of \U+ escapes that its
+            # normal reader takes: read with each escape as one character.
+            with open(path, "rb") as f:
+                data = re.sub(rb"\\U\+[0-9A-Fa-f]{4}", b"?", f.read())
+            _, auditor = recover.read(io.BytesIO(data))
         return ([("error", re.sub(r"#[0-9A-Fa-f]+", "#", e.message)) for e in auditor.errors] +
                 [("fixed", re.sub(r"#[0-9A-Fa-f]+", "#", e.message)) for e in auditor.fixes])
     known = collections.Counter(findings(original))
