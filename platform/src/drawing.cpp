@@ -203,7 +203,7 @@ Entity& Drawing::addEntityRaw(Entity e) {
     }
     return entities_.back();
 }
-std::vector<Entity>& Drawing::entities() {
+EntityList& Drawing::entities() {
     // Whoever takes the vector may change anything in it.
     index_.reset();
     positionsValid_ = false;
@@ -254,19 +254,16 @@ void Drawing::removeAt(const std::vector<std::size_t>& sorted, std::vector<Entit
 }
 
 void Drawing::insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from) {
-    std::vector<Entity> merged;
-    merged.reserve(entities_.size() + from.size());
-    std::size_t src = 0, k = 0;
-    const std::size_t total = entities_.size() + from.size();
-    for (std::size_t p = 0; p < total; ++p) {
-        if (k < sorted.size() && sorted[k] == p) {
-            if (index_) index_->insert(from[k]);
-            merged.push_back(std::move(from[k++]));
-        } else {
-            merged.push_back(std::move(entities_[src++]));
-        }
+    // In place, from the end: the list grows by the entities coming back,
+    // and those after each of them move up to make room.
+    std::size_t src = entities_.size();
+    entities_.resize(src + from.size());
+    for (std::size_t k = sorted.size(); k > 0; --k) {
+        const std::size_t at = sorted[k - 1];
+        for (std::size_t p = src + k - 1; p > at; --p) entities_[p] = std::move(entities_[--src]);
+        if (index_) index_->insert(from[k - 1]);
+        entities_[at] = std::move(from[k - 1]);
     }
-    entities_ = std::move(merged);
     from.clear();
     positionsValid_ = false;
 }

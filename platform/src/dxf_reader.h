@@ -87,7 +87,8 @@ public:
         for (auto& c : chunks_)
             for (auto& e : c) f(e);
     }
-    void moveInto(std::vector<Entity>& out) {
+    template <class List>
+    void moveInto(List& out) {
         out.reserve(out.size() + size_);
         for (auto& c : chunks_) {
             for (auto& e : c) out.push_back(std::move(e));

@@ -783,7 +783,7 @@ private:
     void settleKeptObjects() {
         const auto& kept = d_.keptObjects();
         std::unordered_set<std::uint64_t> entities;
-        const auto addEntities = [&](const std::vector<Entity>& list) {
+        const auto addEntities = [&](const auto& list) {
             for (const auto& e : list) entities.insert(e.handle);
         };
         addEntities(d_.entities());
