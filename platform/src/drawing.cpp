@@ -5,12 +5,60 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <mutex>
 #include <unordered_set>
 
 #include "spatial_index.h"
 #include "undo_records.h"
 
 namespace host {
+
+namespace {
+
+/// Every spelling a Name was given, once. Names are few (the layers and
+/// linetypes of the drawings a session sees), and kept for the session.
+class NamePool {
+public:
+    const std::string* intern(std::string_view spelling) {
+        const std::lock_guard lock(mutex_);
+        if (auto it = names_.find(spelling); it != names_.end()) return &*it;
+        return &*names_.emplace(spelling).first;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::mutex mutex_;
+    std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+};
+
+NamePool& namePool() {
+    static NamePool pool;
+    return pool;
+}
+
+}  // namespace
+
+Name::Name() {
+    static const std::string* const empty = namePool().intern({});
+    s_ = empty;
+}
+
+Name::Name(std::string_view spelling) : s_(namePool().intern(spelling)) {}
+
+const Name& layerZero() {
+    static const Name name("0");
+    return name;
+}
+
+const Name& byLayerName() {
+    static const Name name("BYLAYER");
+    return name;
+}
 
 std::string toUpperAscii(std::string s) {
     for (char& c : s)

@@ -147,7 +147,7 @@ private:
     void attrib(const Object& o);
     void hatch(const Object& o);
     void kept(const Object& o, std::string_view type);
-    const std::string& layerName(std::string_view raw);
+    const Name& layerName(std::string_view raw);
     void skip(const Object& o, const std::string& why);
     static bool mirrored(const Object& o);
 
@@ -169,7 +169,8 @@ private:
     bool inBlock_ = false;
     double defaultStart_ = 0, defaultEnd_ = 0;  // widths of a POLYLINE's vertices
     std::size_t read_ = 0;
-    std::string lastRawLayer_, lastLayer_;
+    std::string lastRawLayer_;
+    Name lastLayer_ = layerZero();
 };
 
 struct DictRead {

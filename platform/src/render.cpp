@@ -449,7 +449,7 @@ private:
 
     Style resolve(const Entity& e, const Context& ctx, bool& visible) const {
         Style s;
-        s.layer = (ctx.inBlock && e.layer == "0") ? ctx.parent.layer : e.layer;
+        s.layer = (ctx.inBlock && e.layer == "0") ? ctx.parent.layer : e.layer.str();
         const Layer* layer = findLayer(s.layer);
         const int layerColor = layer ? layer->color : 7;
         visible = layerColor >= 0;

@@ -14,6 +14,7 @@
 
 #include "acad/dbobj.h"
 #include "host/chunked_list.h"
+#include "host/name.h"
 
 namespace host {
 
@@ -149,11 +150,15 @@ using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, Hat
 constexpr std::int32_t kNoTrueColor = -1;
 constexpr int kLineweightByLayer = -1;
 
+/// The names an entity starts with: layer 0, linetype BYLAYER.
+const Name& layerZero();
+const Name& byLayerName();
+
 struct Entity {
     std::uint64_t handle = 0;
-    std::string layer = "0";
+    Name layer = layerZero();
     int color = kColorByLayer;  // ACI 1..255, 256 by layer, 0 by block
-    std::string linetype = "BYLAYER";
+    Name linetype = byLayerName();
     Geometry geom;
     std::int32_t trueColor = kNoTrueColor;  // 0xRRGGBB (group 420)
     int lineweight = kLineweightByLayer;    // 1/100 mm, -1 by layer, -2 by block, -3 default
