@@ -5,12 +5,60 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <mutex>
 #include <unordered_set>
 
 #include "spatial_index.h"
 #include "undo_records.h"
 
 namespace host {
+
+namespace {
+
+/// Every spelling a Name was given, once. Names are few (the layers and
+/// linetypes of the drawings a session sees), and kept for the session.
+class NamePool {
+public:
+    const std::string* intern(std::string_view spelling) {
+        const std::lock_guard lock(mutex_);
+        if (auto it = names_.find(spelling); it != names_.end()) return &*it;
+        return &*names_.emplace(spelling).first;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::mutex mutex_;
+    std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+};
+
+NamePool& namePool() {
+    static NamePool pool;
+    return pool;
+}
+
+}  // namespace
+
+Name::Name() {
+    static const std::string* const empty = namePool().intern({});
+    s_ = empty;
+}
+
+Name::Name(std::string_view spelling) : s_(namePool().intern(spelling)) {}
+
+const Name& layerZero() {
+    static const Name name("0");
+    return name;
+}
+
+const Name& byLayerName() {
+    static const Name name("BYLAYER");
+    return name;
+}
 
 std::string toUpperAscii(std::string s) {
     for (char& c : s)
@@ -203,7 +251,7 @@ Entity& Drawing::addEntityRaw(Entity e) {
     }
     return entities_.back();
 }
-std::vector<Entity>& Drawing::entities() {
+EntityList& Drawing::entities() {
     // Whoever takes the vector may change anything in it.
     index_.reset();
     positionsValid_ = false;
@@ -254,19 +302,16 @@ void Drawing::removeAt(const std::vector<std::size_t>& sorted, std::vector<Entit
 }
 
 void Drawing::insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from) {
-    std::vector<Entity> merged;
-    merged.reserve(entities_.size() + from.size());
-    std::size_t src = 0, k = 0;
-    const std::size_t total = entities_.size() + from.size();
-    for (std::size_t p = 0; p < total; ++p) {
-        if (k < sorted.size() && sorted[k] == p) {
-            if (index_) index_->insert(from[k]);
-            merged.push_back(std::move(from[k++]));
-        } else {
-            merged.push_back(std::move(entities_[src++]));
-        }
+    // In place, from the end: the list grows by the entities coming back,
+    // and those after each of them move up to make room.
+    std::size_t src = entities_.size();
+    entities_.resize(src + from.size());
+    for (std::size_t k = sorted.size(); k > 0; --k) {
+        const std::size_t at = sorted[k - 1];
+        for (std::size_t p = src + k - 1; p > at; --p) entities_[p] = std::move(entities_[--src]);
+        if (index_) index_->insert(from[k - 1]);
+        entities_[at] = std::move(from[k - 1]);
     }
-    entities_ = std::move(merged);
     from.clear();
     positionsValid_ = false;
 }

@@ -405,27 +405,49 @@ private:
         }
 
         // Handles: keep the file's, give new ones where missing or taken.
-        std::unordered_set<std::uint64_t> seen;
-        seen.reserve(model_.size() + tables_.rawObjects.size());
-        for (const auto& [h, x] : tables_.dicts) seen.insert(h);
-        for (const auto& [h, x] : tables_.xrecords) seen.insert(h);
-        for (const auto& o : tables_.rawObjects) seen.insert(o.handle);
-        std::uint64_t maxHandle = handseed > 0 ? handseed - 1 : 0;
-        // Handles of the file's records stay unused: kept data may name them.
-        for (const auto& [h, r] : d.fileRecords()) maxHandle = std::max(maxHandle, h);
-        const auto claim = [&](Entity& e) {
-            if (e.handle != 0 && !seen.insert(e.handle).second) e.handle = 0;
-            maxHandle = std::max(maxHandle, e.handle);
-        };
+        // Objects keep theirs; of entities sharing a handle the first one
+        // read keeps it. Taken handles are found by sorting them all, which
+        // needs a number per entity where a set of them needed several.
+        std::vector<std::uint64_t> objectHandles;
+        objectHandles.reserve(tables_.dicts.size() + tables_.xrecords.size() +
+                              tables_.rawObjects.size());
+        for (const auto& [h, x] : tables_.dicts) objectHandles.push_back(h);
+        for (const auto& [h, x] : tables_.xrecords) objectHandles.push_back(h);
+        for (const auto& o : tables_.rawObjects) objectHandles.push_back(o.handle);
         // The drawing hands out its blocks as const; ours to fill while reading.
         const auto blockEntities = [&d](std::size_t i) -> std::vector<Entity>& {
             return const_cast<Block&>(d.blocks()[i]).entities;
         };
-        model_.forEach(claim);
-        paper_.forEach(claim);
-        for (std::size_t i = 0; i < d.blocks().size(); ++i)
-            for (auto& e : blockEntities(i)) claim(e);
-        for (const auto& s : seen) maxHandle = std::max(maxHandle, s);
+        const auto forEachEntity = [&](auto f) {
+            model_.forEach(f);
+            paper_.forEach(f);
+            for (std::size_t i = 0; i < d.blocks().size(); ++i)
+                for (auto& e : blockEntities(i)) f(e);
+        };
+        std::vector<std::uint64_t> taken;
+        {
+            std::vector<std::uint64_t> all = objectHandles;
+            forEachEntity([&all](const Entity& e) {
+                if (e.handle != 0) all.push_back(e.handle);
+            });
+            std::sort(all.begin(), all.end());
+            for (std::size_t i = 1; i < all.size(); ++i)
+                if (all[i] == all[i - 1] && (taken.empty() || taken.back() != all[i]))
+                    taken.push_back(all[i]);
+        }
+        std::uint64_t maxHandle = handseed > 0 ? handseed - 1 : 0;
+        // Handles of the file's records stay unused: kept data may name them.
+        for (const auto& [h, r] : d.fileRecords()) maxHandle = std::max(maxHandle, h);
+        for (const auto h : objectHandles) maxHandle = std::max(maxHandle, h);
+        std::unordered_set<std::uint64_t> claimed;  // of the handles used twice
+        for (const auto h : objectHandles)
+            if (std::binary_search(taken.begin(), taken.end(), h)) claimed.insert(h);
+        forEachEntity([&](Entity& e) {
+            if (e.handle != 0 && std::binary_search(taken.begin(), taken.end(), e.handle) &&
+                !claimed.insert(e.handle).second)
+                e.handle = 0;
+            maxHandle = std::max(maxHandle, e.handle);
+        });
         if (maxHandle < std::numeric_limits<std::uint64_t>::max()) d.reserveHandle(maxHandle);
         for (std::size_t i = 0; i < d.blocks().size(); ++i)
             for (auto& e : blockEntities(i))

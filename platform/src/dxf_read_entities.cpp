@@ -272,11 +272,11 @@ bool EntityReader::mirrored(const Object& o) {
            std::fabs(o.real(220, 0.0)) < 1e-9;
 }
 
-const std::string& EntityReader::layerName(std::string_view raw) {
+const Name& EntityReader::layerName(std::string_view raw) {
     if (raw != lastRawLayer_) {
         lastRawLayer_.assign(raw);
-        lastLayer_ = decode_(raw);
-        if (lastLayer_.empty()) lastLayer_ = "0";
+        const std::string name = decode_(raw);
+        lastLayer_ = name.empty() ? layerZero() : Name(name);
     }
     return lastLayer_;
 }
@@ -318,12 +318,13 @@ void EntityReader::common(const Object& o, Entity& e, std::size_t& firstData) {
             case 6: {
                 const std::string_view raw = trimmed(p.value);
                 if (raw.empty() || sameAscii(raw, "BYLAYER")) {
-                    e.linetype = "BYLAYER";
+                    e.linetype = byLayerName();
                 } else if (sameAscii(raw, "BYBLOCK")) {
-                    e.linetype = "BYBLOCK";
+                    static const Name byBlock("BYBLOCK");
+                    e.linetype = byBlock;
                 } else {
-                    e.linetype = decode_(p.value);
-                    if (e.linetype.empty()) e.linetype = "BYLAYER";
+                    const std::string name = decode_(p.value);
+                    e.linetype = name.empty() ? byLayerName() : Name(name);
                 }
                 break;
             }

@@ -87,7 +87,8 @@ public:
         for (auto& c : chunks_)
             for (auto& e : c) f(e);
     }
-    void moveInto(std::vector<Entity>& out) {
+    template <class List>
+    void moveInto(List& out) {
         out.reserve(out.size() + size_);
         for (auto& c : chunks_) {
             for (auto& e : c) out.push_back(std::move(e));
@@ -146,7 +147,7 @@ private:
     void attrib(const Object& o);
     void hatch(const Object& o);
     void kept(const Object& o, std::string_view type);
-    const std::string& layerName(std::string_view raw);
+    const Name& layerName(std::string_view raw);
     void skip(const Object& o, const std::string& why);
     static bool mirrored(const Object& o);
 
@@ -168,7 +169,8 @@ private:
     bool inBlock_ = false;
     double defaultStart_ = 0, defaultEnd_ = 0;  // widths of a POLYLINE's vertices
     std::size_t read_ = 0;
-    std::string lastRawLayer_, lastLayer_;
+    std::string lastRawLayer_;
+    Name lastLayer_ = layerZero();
 };
 
 struct DictRead {

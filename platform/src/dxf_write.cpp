@@ -480,16 +480,17 @@ Plan makePlan(const Drawing& d) {
         return false;
     };
     // Entities mostly share a few layers and linetypes: skip the lookups
-    // for the names the entity before had.
+    // for the names the entity before had (a name is held once, so the
+    // same name is the same string).
     const std::string* lastLayer = nullptr;
     const std::string* lastLinetype = nullptr;
     const auto visitEntity = [&](const Entity& e) {
-        if (!lastLayer || *lastLayer != e.layer) needLayer(e.layer);
-        lastLayer = &e.layer;
-        if ((!lastLinetype || *lastLinetype != e.linetype) &&
-            !equalsNoCase(e.linetype, "BYLAYER") && !equalsNoCase(e.linetype, "BYBLOCK"))
+        if (lastLayer != &e.layer.str()) needLayer(e.layer);
+        lastLayer = &e.layer.str();
+        if (lastLinetype != &e.linetype.str() && !equalsNoCase(e.linetype, "BYLAYER") &&
+            !equalsNoCase(e.linetype, "BYBLOCK"))
             needLinetype(e.linetype);
-        lastLinetype = &e.linetype;
+        lastLinetype = &e.linetype.str();
         if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
             if (!ins->block.empty() && !hasBlock(ins->block))
                 p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});
@@ -783,7 +784,7 @@ private:
     void settleKeptObjects() {
         const auto& kept = d_.keptObjects();
         std::unordered_set<std::uint64_t> entities;
-        const auto addEntities = [&](const std::vector<Entity>& list) {
+        const auto addEntities = [&](const auto& list) {
             for (const auto& e : list) entities.insert(e.handle);
         };
         addEntities(d_.entities());

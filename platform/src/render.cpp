@@ -259,7 +259,7 @@ private:
             stampRows_ = static_cast<int>(std::ceil(h_));
             stamps_.assign(static_cast<std::size_t>(pixels), 0);
         }
-        const std::vector<Entity>& all = d_.entities();
+        const EntityList& all = d_.entities();
         bool invertible = false;
         const QTransform toWorld = view_.inverted(&invertible);
         double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
@@ -424,7 +424,8 @@ private:
         }
     }
 
-    void walk(const std::vector<Entity>& entities, const Context& ctx) {
+    template <class List>
+    void walk(const List& entities, const Context& ctx) {
         for (const auto& e : entities) {
             // Blocks inserting blocks many times over multiply without bound:
             // what they bring in is drawn up to a limit.
@@ -448,7 +449,7 @@ private:
 
     Style resolve(const Entity& e, const Context& ctx, bool& visible) const {
         Style s;
-        s.layer = (ctx.inBlock && e.layer == "0") ? ctx.parent.layer : e.layer;
+        s.layer = (ctx.inBlock && e.layer == "0") ? ctx.parent.layer : e.layer.str();
         const Layer* layer = findLayer(s.layer);
         const int layerColor = layer ? layer->color : 7;
         visible = layerColor >= 0;

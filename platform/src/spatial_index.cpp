@@ -59,7 +59,7 @@ struct SpatialIndex::Impl {
     }
 };
 
-SpatialIndex::SpatialIndex(const std::vector<Entity>& entities) : impl_(std::make_unique<Impl>()) {
+SpatialIndex::SpatialIndex(const EntityList& entities) : impl_(std::make_unique<Impl>()) {
     std::vector<Value> values;
     values.reserve(entities.size());
     for (const auto& e : entities) {

@@ -18,7 +18,7 @@ namespace host {
 class SpatialIndex {
 public:
     /// Bulk-loads the index from all entities.
-    explicit SpatialIndex(const std::vector<Entity>& entities);
+    explicit SpatialIndex(const EntityList& entities);
     ~SpatialIndex();
     SpatialIndex(const SpatialIndex&) = delete;
     SpatialIndex& operator=(const SpatialIndex&) = delete;

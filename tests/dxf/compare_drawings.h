@@ -90,8 +90,8 @@ inline void expectSameGeometry(const host::Geometry& ga, const host::Geometry& g
     }
 }
 
-inline void expectSameEntities(const std::vector<host::Entity>& a,
-                               const std::vector<host::Entity>& b, const std::string& where,
+template <class List>
+inline void expectSameEntities(const List& a, const List& b, const std::string& where,
                                bool sameHandles) {
     ASSERT_EQ(a.size(), b.size()) << where;
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <locale>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -481,6 +482,31 @@ TEST(ForeignDxf, LayerLinetypeByLayerSurvivesSaving) {
     ASSERT_NE(again->findLayer("AUX"), nullptr);
     EXPECT_EQ(again->findLayer("AUX")->linetype, "ByBlock");
     EXPECT_EQ(again->findLayer("AUX")->color, 0);  // by block, as written
+}
+
+// A handle given twice: the first entity read keeps it, an object's is
+// never taken, and every entity ends with a handle of its own.
+TEST(ForeignDxf, HandlesUsedTwiceAreGivenAgain) {
+    const std::string text = dxfOf(
+        "0 SECTION 2 BLOCKS 0 BLOCK 8 0 2 B 70 0 10 0 20 0 "
+        "0 LINE 5 2A 8 0 10 0 20 0 11 1 21 1 0 ENDBLK 0 ENDSEC "
+        "0 SECTION 2 ENTITIES "
+        "0 LINE 5 2A 8 0 10 0 20 0 11 1 21 1 "
+        "0 LINE 5 2B 8 0 10 0 20 0 11 2 21 2 "
+        "0 LINE 5 2C 8 0 10 0 20 0 11 3 21 3 0 ENDSEC "
+        "0 SECTION 2 OBJECTS 0 DICTIONARY 5 2B 330 0 100 AcDbDictionary 0 ENDSEC 0 EOF");
+    const auto d = readDxfText(text, "twice.dxf");
+    ASSERT_EQ(d->entities().size(), 3u);
+    const auto& model = d->entities();
+    EXPECT_EQ(model[0].handle, 0x2Au);  // model space is read first
+    EXPECT_NE(model[1].handle, 0x2Bu);  // the dictionary's
+    EXPECT_EQ(model[2].handle, 0x2Cu);
+    const Block* b = d->findBlock("B");
+    ASSERT_TRUE(b && b->entities.size() == 1);
+    std::set<std::uint64_t> handles{model[0].handle, model[1].handle, model[2].handle,
+                                    b->entities[0].handle, 0x2B};
+    EXPECT_EQ(handles.size(), 5u);
+    EXPECT_EQ(handles.count(0), 0u);
 }
 
 TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {

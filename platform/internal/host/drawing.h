@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "acad/dbobj.h"
+#include "host/chunked_list.h"
+#include "host/name.h"
 
 namespace host {
 
@@ -148,11 +150,15 @@ using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, Hat
 constexpr std::int32_t kNoTrueColor = -1;
 constexpr int kLineweightByLayer = -1;
 
+/// The names an entity starts with: layer 0, linetype BYLAYER.
+const Name& layerZero();
+const Name& byLayerName();
+
 struct Entity {
     std::uint64_t handle = 0;
-    std::string layer = "0";
+    Name layer = layerZero();
     int color = kColorByLayer;  // ACI 1..255, 256 by layer, 0 by block
-    std::string linetype = "BYLAYER";
+    Name linetype = byLayerName();
     Geometry geom;
     std::int32_t trueColor = kNoTrueColor;  // 0xRRGGBB (group 420)
     int lineweight = kLineweightByLayer;    // 1/100 mm, -1 by layer, -2 by block, -3 default
@@ -160,6 +166,9 @@ struct Entity {
     /// Extended data (1001 and after), kept as it came.
     std::vector<DxfPair> xdata{};
 };
+/// The drawing's entities, in chunks (see ChunkedList).
+using EntityList = ChunkedList<Entity>;
+
 /// DXF type name of an entity: "LINE", "ARC", ...
 const char* entityTypeName(const Entity& e);
 /// Whether every number of the geometry is finite (no file can hold the
@@ -288,8 +297,8 @@ public:
     // Entities, in the order they were made.
     Entity& addEntity(Geometry geom);  // on the current layer in the current colour
     Entity& addEntityRaw(Entity e);    // as given (a handle is assigned when 0)
-    const std::vector<Entity>& entities() const { return entities_; }
-    std::vector<Entity>& entities();
+    const EntityList& entities() const { return entities_; }
+    EntityList& entities();
     Entity* findEntity(std::uint64_t handle);
     const Entity* findEntity(std::uint64_t handle) const;
     /// Position of the entity in entities(), or npos.
@@ -434,7 +443,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<Linetype> linetypes_;
     std::vector<Block> blocks_;
-    std::vector<Entity> entities_;
+    EntityList entities_;
     std::map<std::string, VarValue> header_;
     std::map<std::uint64_t, std::unique_ptr<AcDbObject>> objects_;
     std::string currentLayer_ = "0";
