@@ -540,7 +540,7 @@ std::unique_ptr<Drawing> readDxf(const std::string& path, DxfReadNotes* notes) {
         const std::string bytes = fileBytes(path);
         auto d = readFrom(bytes, path, notes);
         d->setPath(path);
-        readActiveViewInto(*d, path, &bytes);
+        readActiveViewInto(*d, bytes);
         return d;
     } catch (const std::bad_alloc&) {
         throw DxfError(path + ": not enough memory to read it");
@@ -552,7 +552,7 @@ std::unique_ptr<Drawing> readDxf(const std::string& path) { return readDxf(path,
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages,
                                      DxfReadNotes* notes) {
     auto d = readFrom(bytes, nameForMessages, notes);
-    readActiveViewInto(*d, nameForMessages, &bytes);
+    readActiveViewInto(*d, bytes);
     return d;
 }
 

@@ -2,18 +2,28 @@
 #include "dxf_vport.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace host {
 
 namespace {
 
-std::string trimmed(std::string s) {
-    if (!s.empty() && s.back() == '\r') s.pop_back();
+std::string trimmed(std::string_view s) {
+    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
+}
+
+/// The next line of the text (without its end), or false at the end.
+bool nextLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) return false;
+    const void* nl = std::memchr(rest.data(), '\n', rest.size());
+    const std::size_t n =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - rest.data()) : rest.size();
+    line = rest.substr(0, n);
+    rest.remove_prefix(nl ? n + 1 : n);
+    return true;
 }
 
 bool number(const std::string& s, double& v) {
@@ -24,8 +34,9 @@ bool number(const std::string& s, double& v) {
 
 }  // namespace
 
-std::optional<View> readActiveView(std::istream& in) {
-    std::string codeLine, value;
+std::optional<View> readActiveView(std::string_view text) {
+    std::string_view codeLine, valueLine;
+    std::string value;
     bool inTables = false, inVport = false, active = false;
     View v;
     bool haveCentre = false, haveHeight = false;
@@ -38,9 +49,9 @@ std::optional<View> readActiveView(std::istream& in) {
         haveCentre = haveHeight = false;
         v = View{};
     };
-    while (std::getline(in, codeLine) && std::getline(in, value)) {
+    while (nextLine(text, codeLine) && nextLine(text, valueLine)) {
         const std::string code = trimmed(codeLine);
-        value = trimmed(value);
+        value = trimmed(valueLine);
         if (code == "0") {
             finish();
             if (value == "ENDSEC" && inTables) break;
@@ -74,16 +85,8 @@ std::optional<View> readActiveView(std::istream& in) {
     return found;
 }
 
-void readActiveViewInto(Drawing& d, const std::string& path, const std::string* bytes) {
-    std::optional<View> v;
-    if (bytes) {
-        std::istringstream in(*bytes);
-        v = readActiveView(in);
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (in) v = readActiveView(in);
-    }
-    if (v) d.setView(*v);
+void readActiveViewInto(Drawing& d, std::string_view bytes) {
+    if (const auto v = readActiveView(bytes)) d.setView(*v);
 }
 
 }  // namespace host

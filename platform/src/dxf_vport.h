@@ -1,9 +1,8 @@
 // The active view of a DXF file, read apart from the rest of the file.
 #pragma once
 
-#include <istream>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "host/drawing.h"
 
@@ -11,9 +10,9 @@ namespace host {
 
 /// The view of the *ACTIVE VPORT record in the TABLES section; none when
 /// the file has no usable one.
-std::optional<View> readActiveView(std::istream& in);
+std::optional<View> readActiveView(std::string_view text);
 
-/// Gives the drawing the view of the file at path (or of bytes, when given).
-void readActiveViewInto(Drawing& d, const std::string& path, const std::string* bytes);
+/// Gives the drawing the view of the file's text, when it has one.
+void readActiveViewInto(Drawing& d, std::string_view bytes);
 
 }  // namespace host
