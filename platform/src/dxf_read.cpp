@@ -508,7 +508,14 @@ struct Fd {
     }
 };
 
-std::string fileBytes(const std::string& path) {
+/// A file's bytes, in a buffer that was not filled with zeros first.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes fileBytes(const std::string& path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
     struct stat st {};
@@ -517,11 +524,17 @@ std::string fileBytes(const std::string& path) {
     // Room for the whole file and one byte more, so that the end shows
     // without growing; a file that grows while it is read (or reports no
     // size) gets twice the room each time.
-    std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16, '\0');
-    std::size_t filled = 0;
+    std::size_t room = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
+    FileBytes bytes{std::make_unique_for_overwrite<char[]>(room), 0};
+    std::size_t& filled = bytes.size;
     for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(f.fd, bytes.data() + filled, bytes.size() - filled);
+        if (filled == room) {
+            auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
+            std::memcpy(bigger.get(), bytes.data.get(), filled);
+            bytes.data = std::move(bigger);
+            room *= 2;
+        }
+        const ssize_t got = ::read(f.fd, bytes.data.get() + filled, room - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw DxfError(path + ": cannot read: " + std::strerror(errno));
@@ -529,7 +542,6 @@ std::string fileBytes(const std::string& path) {
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    bytes.resize(filled);
     return bytes;
 }
 
@@ -537,10 +549,10 @@ std::string fileBytes(const std::string& path) {
 
 std::unique_ptr<Drawing> readDxf(const std::string& path, DxfReadNotes* notes) {
     try {
-        const std::string bytes = fileBytes(path);
-        auto d = readFrom(bytes, path, notes);
+        const FileBytes bytes = fileBytes(path);
+        auto d = readFrom(bytes.view(), path, notes);
         d->setPath(path);
-        readActiveViewInto(*d, bytes);
+        readActiveViewInto(*d, bytes.view());
         return d;
     } catch (const std::bad_alloc&) {
         throw DxfError(path + ": not enough memory to read it");

@@ -68,43 +68,34 @@ struct ReadLog {
     }
 };
 
-/// Entities in chunks: grows without copying what it holds (no doubling of
-/// one large array), and hands them over chunk by chunk, each freed as soon
-/// as it is empty.
+/// Entities being read: a chunked list that grows without copying what it
+/// holds, handed over whole to an empty list of the drawing, or entity by
+/// entity to a block's.
 class EntityChunks {
 public:
-    void push_back(Entity&& e) {
-        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
-            chunks_.emplace_back();
-            chunks_.back().reserve(std::min<std::size_t>(kChunk, std::max<std::size_t>(16, size_)));
-        }
-        chunks_.back().push_back(std::move(e));
-        ++size_;
-    }
-    std::size_t size() const { return size_; }
+    void push_back(Entity&& e) { list_.push_back(std::move(e)); }
+    std::size_t size() const { return list_.size(); }
     template <class F>
     void forEach(F f) {
-        for (auto& c : chunks_)
-            for (auto& e : c) f(e);
+        for (auto& e : list_) f(e);
     }
-    template <class List>
-    void moveInto(List& out) {
-        out.reserve(out.size() + size_);
-        for (auto& c : chunks_) {
-            for (auto& e : c) out.push_back(std::move(e));
-            std::vector<Entity>().swap(c);
+    void moveInto(EntityList& out) {
+        if (out.empty()) {
+            out = std::move(list_);
+        } else {
+            for (auto& e : list_) out.push_back(std::move(e));
         }
         clear();
     }
-    void clear() {
-        chunks_.clear();
-        size_ = 0;
+    void moveInto(std::vector<Entity>& out) {
+        out.reserve(out.size() + list_.size());
+        for (auto& e : list_) out.push_back(std::move(e));
+        clear();
     }
+    void clear() { list_.clear(); }
 
 private:
-    static constexpr std::size_t kChunk = 4096;
-    std::vector<std::vector<Entity>> chunks_;
-    std::size_t size_ = 0;
+    EntityList list_;
 };
 
 /// Entity kinds read into the host's own geometry; all others are kept as
