@@ -121,9 +121,11 @@ resbuf* acutBuildList(std::initializer_list<BuildItem> items) {
     return head;
 }
 
+// Entity walking only looks: through the drawing's const side, which keeps
+// its spatial index and handle positions (the other side drops them).
 int acdbEntLast(ads_name& result) {
     result = ads_name{};
-    host::Drawing& d = h().drawing();
+    const host::Drawing& d = h().drawing();
     if (d.entities().empty()) return RTERROR;
     result.handle = d.entities().back().handle;
     result.drawing = reinterpret_cast<std::uintptr_t>(&d);
@@ -132,7 +134,7 @@ int acdbEntLast(ads_name& result) {
 
 int acdbEntNext(const ads_name* entity, ads_name& result) {
     result = ads_name{};
-    host::Drawing& d = h().drawing();
+    const host::Drawing& d = h().drawing();
     std::size_t next = 0;
     if (entity) {
         const std::size_t at = d.entityIndex(entity->handle);
