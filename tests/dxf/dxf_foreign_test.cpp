@@ -29,6 +29,16 @@ std::string dxfOf(const std::string& tokens) {
     return out;
 }
 
+/// The drawing saved to a scratch file and read back.
+std::unique_ptr<Drawing> savedAndReadAgain(const Drawing& d, const std::string& name) {
+    const auto saved = std::filesystem::temp_directory_path() /
+                       ("kelda-" + name + "-" + std::to_string(::getpid()) + ".dxf");
+    writeDxf(d, saved.string());
+    auto again = readDxf(saved.string());
+    std::filesystem::remove(saved);
+    return again;
+}
+
 TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeKeep) {
     const std::string text = dxfOf(
         "0 SECTION 2 HEADER 9 $ACADVER 1 AC1009 0 ENDSEC "
@@ -398,11 +408,7 @@ TEST(ForeignDxf, XrecordDataKeepsEverythingButHandlesAndSavesAgain) {
     EXPECT_EQ(items[4].point, (ads_point{1, 2, 3}));
     EXPECT_EQ(items[5].integer, 70000);
 
-    const auto saved = std::filesystem::temp_directory_path() /
-                       ("kelda-xr-" + std::to_string(::getpid()) + ".dxf");
-    writeDxf(*d, saved.string());
-    const auto again = readDxf(saved.string());
-    std::filesystem::remove(saved);
+    const auto again = savedAndReadAgain(*d, "xr");
     auto* x2 = dynamic_cast<AcDbXrecord*>(again->objectAt(0xD));
     ASSERT_NE(x2, nullptr);
     ASSERT_EQ(x2->items().size(), items.size());
@@ -447,11 +453,7 @@ TEST(ForeignDxf, TextStyleWidthAndObliqueSurviveSaving) {
         "0 ENDSEC 0 EOF");
     const auto d = readDxfText(text, "style.dxf");
     ASSERT_EQ(d->entities().size(), 2u);
-    const auto saved = std::filesystem::temp_directory_path() /
-                       ("kelda-style-" + std::to_string(::getpid()) + ".dxf");
-    writeDxf(*d, saved.string());
-    const auto again = readDxf(saved.string());
-    std::filesystem::remove(saved);
+    const auto again = savedAndReadAgain(*d, "style");
     ASSERT_EQ(again->entities().size(), 2u);
     const auto& a = std::get<TextGeom>(again->entities()[0].geom);
     EXPECT_EQ(a.style, "NARROW");  // the table's spelling
@@ -471,12 +473,7 @@ TEST(ForeignDxf, LayerLinetypeByLayerSurvivesSaving) {
         "0 SECTION 2 TABLES 0 TABLE 2 LAYER 70 2 "
         "0 LAYER 2 ESK 70 0 62 7 6 ByLayer 0 LAYER 2 AUX 70 0 62 0 6 ByBlock 0 ENDTAB 0 ENDSEC "
         "0 SECTION 2 ENTITIES 0 LINE 8 ESK 10 0 20 0 11 1 21 1 0 ENDSEC 0 EOF");
-    const auto d = readDxfText(text, "bylayer.dxf");
-    const auto saved = std::filesystem::temp_directory_path() /
-                       ("kelda-bylayer-" + std::to_string(::getpid()) + ".dxf");
-    writeDxf(*d, saved.string());
-    const auto again = readDxf(saved.string());
-    std::filesystem::remove(saved);
+    const auto again = savedAndReadAgain(*readDxfText(text, "bylayer.dxf"), "bylayer");
     ASSERT_NE(again->findLayer("ESK"), nullptr);
     EXPECT_EQ(again->findLayer("ESK")->linetype, "ByLayer");
     ASSERT_NE(again->findLayer("AUX"), nullptr);
