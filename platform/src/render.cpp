@@ -86,12 +86,18 @@ QColor aciColor(int aci, bool dark = false) {
 // ---------------------------------------------------------------------------
 // Geometry in world space
 
+/// Segments for a curve `lenPx` pixels long, one every 3 pixels, from lo to
+/// hi (a curve far larger than any view, or not finite, gets hi or lo).
+int curveSegments(double lenPx, int lo, int hi) {
+    const double n = std::ceil(lenPx / 3.0);
+    if (!(n > lo)) return lo;
+    return n < hi ? static_cast<int>(n) : hi;
+}
+
 /// Points along an arc from a0 sweeping by `sweep` (negative: clockwise).
 void arcPoints(double cx, double cy, double r, double a0, double sweep, double pxPerUnit,
                std::vector<QPointF>& out) {
-    const double lenPx = std::fabs(sweep) * r * pxPerUnit;
-    int n = static_cast<int>(std::ceil(lenPx / 3.0));
-    n = std::clamp(n, 4, 2000);
+    const int n = curveSegments(std::fabs(sweep) * r * pxPerUnit, 4, 2000);
     for (int i = 0; i <= n; ++i) {
         const double a = a0 + sweep * i / n;
         out.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
@@ -837,8 +843,7 @@ private:
             const double rot = std::atan2(my, mx);
             double sweep = std::fmod(t1 - t0, 2 * kPi);
             if (sweep <= 1e-12) sweep += 2 * kPi;
-            const int n = std::clamp(
-                static_cast<int>(std::ceil(sweep * major * pxPerUnit(ctx) / 3.0)), 8, 2000);
+            const int n = curveSegments(sweep * major * pxPerUnit(ctx), 8, 2000);
             std::vector<QPointF> pts;
             for (int i = 0; i <= n; ++i) {
                 const double t = t0 + sweep * i / n;

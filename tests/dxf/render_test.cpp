@@ -111,6 +111,29 @@ TEST_F(Picture, ARedLineIsRedOnWhitePaper) {
     EXPECT_WHITE(at(img, 95, 50));
 }
 
+// Curves far larger than the view (a radius given by a point far out) are
+// drawn in a bounded number of steps, in pictures of the view and of SVG.
+TEST_F(Picture, CurvesFarLargerThanTheViewStillGiveAPicture) {
+    frame();
+    d_->setView(View{{50, 50, 0}, 100, 1});
+    add(LineGeom{{10, 50, 0}, {90, 50, 0}}, 1);
+    add(CircleGeom{{50, 50, 0}, 1.4e45}, 3);
+    add(ArcGeom{{50, 50, 0}, 1e300, 0, 3}, 3);
+    add(KeptGeom{"ELLIPSE",
+                 {{10, "50"},
+                  {20, "50"},
+                  {11, "1e300"},
+                  {21, "0"},
+                  {40, "0.5"},
+                  {41, "0"},
+                  {42, "6.283185307179586"}}},
+        3);
+    const QImage img = render();
+    EXPECT_COLOR(at(img, 50, 50), 255, 0, 0);
+    std::string error;
+    EXPECT_TRUE(renderSvg(*d_, (dir_ / "p.svg").string(), RenderOptions{}, &error)) << error;
+}
+
 TEST_F(Picture, ColoursResolveThroughTheLayerAndSevenIsBlack) {
     Layer& blue = d_->addLayer("BLUE");
     blue.color = 5;
