@@ -1,6 +1,7 @@
 #include "host/menus.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 
 #include "host/drawing.h"
@@ -40,7 +41,8 @@ std::optional<MenuGroup> MenuModel::parse(const std::string& text, const std::st
                 pop = nullptr;
                 inOtherSection = true;
             } else if (head.rfind("POP", 0) == 0 && head.size() > 3 &&
-                       std::all_of(head.begin() + 3, head.end(), ::isdigit)) {
+                       std::all_of(head.begin() + 3, head.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; })) {
                 group.pops.push_back(PopMenu{head, "", "", {}});
                 pop = &group.pops.back();
                 inOtherSection = false;
@@ -212,8 +214,11 @@ bool MenuModel::apply(const std::string& command, std::string* error) {
     const std::string right = trim(command.substr(eq + 1));
     // Pn=+group.popm: place a pull-down menu on the menu bar; Pn=-: remove.
     if (left.size() > 1 && (left[0] == 'P' || left[0] == 'p') &&
-        std::all_of(left.begin() + 1, left.end(), ::isdigit)) {
-        const int pos = std::stoi(left.substr(1));
+        std::all_of(left.begin() + 1, left.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // Too many digits for a number reads as out of range, not as an error.
+        int pos = 0;
+        if (std::from_chars(left.data() + 1, left.data() + left.size(), pos).ec != std::errc())
+            pos = -1;
         if (pos < 1 || pos > 999)
             return fail("menu bar position out of range in \"" + command + "\"");
         if (right == "-" || right == "*") {

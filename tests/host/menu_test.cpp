@@ -43,7 +43,8 @@ TEST(Menus, ParsePlaceAndGrey) {
     EXPECT_TRUE(m.apply("velmo.ID_Pipe=", &error));
     EXPECT_FALSE(m.findItem("velmo", "ID_Pipe")->greyed);
 
-    for (const char* bad : {"P22=+other.pop1", "ID_Velmo.ID_None=~", "nonsense", "P22=+velmo"})
+    for (const char* bad : {"P22=+other.pop1", "ID_Velmo.ID_None=~", "nonsense", "P22=+velmo",
+                            "P0=+velmo.pop1", "P99999999999999999999=+velmo.pop1"})
         EXPECT_FALSE(m.apply(bad, &error)) << bad;
 }
 
