@@ -252,7 +252,9 @@ Entity& Drawing::addEntityRaw(Entity e) {
     return entities_.back();
 }
 EntityList& Drawing::entities() {
-    // Whoever takes the vector may change anything in it.
+    // Whoever takes the list may change anything in it: the index and the
+    // handle positions are dropped, so only readers building a drawing
+    // should come this way (lookups go through the const side).
     index_.reset();
     positionsValid_ = false;
     return entities_;
