@@ -34,12 +34,13 @@ corpus=$build/dxf-corpus
 findings=$build/findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/seeds/*.dxf "$corpus"/ 2>/dev/null || true
-# Real drawings: the fixtures of the file tests and the sheet frames of a
-# build, when there are any.
+# Real drawings: the fixtures of the file tests, the sheet frames of a
+# build and the drawings of LibreCAD's library, when there are any. (find's
+# -size rounds up to its unit: "-1M" would match only empty files.)
 while IFS= read -r -d '' file; do
   cp -n "$file" "$corpus/fixture-$(basename "$(dirname "$file")")-$(basename "$file")" || true
-done < <(find "$root/tests" "$root/build/data" "$root/build/module" -name '*.dxf' -size -1M \
-              -print0 2>/dev/null)
+done < <(find "$root/tests" "$root/build/out/support" /usr/share/librecad/library -iname '*.dxf' \
+              -size -1024k -print0 2>/dev/null)
 
 "$build/dxf_reader_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/dxf_reader_fuzz.log"

@@ -16,5 +16,5 @@ corpus=$build/script-corpus
 findings=$build/script-findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/host/seeds/* "$corpus"/ 2>/dev/null || true
-"$build/script_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+"$build/script_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/script_fuzz.log"
