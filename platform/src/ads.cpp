@@ -57,7 +57,7 @@ resbuf* acdbEntGet(const ads_name& entity) {
     add(0)->resval.rstring = host::entityTypeName(*e);
     add(8)->resval.rstring = e->layer;
     if (e->color != host::kColorByLayer) add(62)->resval.rint = static_cast<short>(e->color);
-    std::visit(
+    host::visitGeom(
         [&](const auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, host::LineGeom>) {

@@ -83,7 +83,7 @@ bool isFinite(const Geometry& geom) {
         return true;
     };
     const auto point = [&](const Vec3& p) { return fin({p.x, p.y, p.z}); };
-    return std::visit(
+    return visitGeom(
         [&](const auto& g) -> bool {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {
@@ -120,7 +120,7 @@ bool isFinite(const Geometry& geom) {
 }
 
 const char* entityTypeName(const Entity& e) {
-    if (const auto* kept = std::get_if<KeptGeom>(&e.geom)) return kept->kind.c_str();
+    if (const auto* kept = geomIf<KeptGeom>(e.geom)) return kept->kind.c_str();
     static constexpr const char* kNames[] = {"LINE",  "ARC",  "CIRCLE", "LWPOLYLINE",
                                              "HATCH", "TEXT", "INSERT"};
     return kNames[e.geom.index()];

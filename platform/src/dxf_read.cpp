@@ -16,13 +16,16 @@
 // string stream in the global locale, indexes arrays by counts taken from the
 // file, and crashes or loops on malformed input.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "dxf_reader.h"
@@ -115,7 +118,8 @@ Section sectionOf(std::string_view name) {
 class Reader {
 public:
     Reader(std::string_view data, const std::string& name)
-        : pairs_(data),
+        : data_(data),
+          pairs_(data),
           drawing_(std::make_unique<Drawing>()),
           entities_(decoder_, log_),
           tables_(*drawing_, decoder_, log_) {
@@ -149,6 +153,7 @@ public:
             }
             if (p.code == 0) {
                 if (!cur_.pairs.empty()) finishObject();
+                if (section_ == Section::kEntities) passedEntities(p);
                 if (dxf::trimmed(p.value) == "EOF") {
                     if (section_ != Section::kNone) {
                         log_.problem(p.line, "end of file inside section " + sectionName_);
@@ -188,7 +193,24 @@ public:
         return std::move(drawing_);
     }
 
+    /// Told, while the ENTITIES section is read, of the bytes [from, to)
+    /// that reading has passed and will not look at again.
+    void onPassed(std::function<void(std::size_t, std::size_t)> passed) {
+        passed_ = std::move(passed);
+    }
+
 private:
+    /// A new object starts in the ENTITIES section: what lies between the
+    /// section's first object and this one is done with (entities keep
+    /// copies of what they need; the pending ones too).
+    void passedEntities(const Pair& p) {
+        if (!passed_) return;
+        const auto at = static_cast<std::size_t>(p.value.data() - data_.data());
+        if (at > data_.size()) return;
+        if (!entitiesFrom_ || at < *entitiesFrom_) entitiesFrom_ = at;
+        passed_(*entitiesFrom_, at);
+    }
+
     bool entitySection() const {
         return section_ == Section::kEntities || section_ == Section::kBlocks;
     }
@@ -271,7 +293,10 @@ private:
                 section_ = sectionOf(sectionName_);
             }
             if (section_ == Section::kHeader) readHeader(o);
-            if (section_ == Section::kEntities) entities_.setTarget(&model_, false, &paper_);
+            if (section_ == Section::kEntities) {
+                entities_.setTarget(&model_, false, &paper_);
+                entitiesFrom_.reset();
+            }
         } else if (type == "ENDSEC") {
             if (section_ == Section::kNone)
                 log_.problem(o.line(), "ENDSEC outside any section");
@@ -469,6 +494,9 @@ private:
         tables_.keepObjects();
     }
 
+    std::string_view data_;
+    std::function<void(std::size_t, std::size_t)> passed_;
+    std::optional<std::size_t> entitiesFrom_;  // offset of the section's first object
     dxf::PairReader pairs_;
     std::unique_ptr<Drawing> drawing_;
     dxf::Decoder decoder_;
@@ -487,9 +515,11 @@ private:
 };
 
 std::unique_ptr<Drawing> readFrom(std::string_view data, const std::string& name,
-                                  DxfReadNotes* notes) {
+                                  DxfReadNotes* notes,
+                                  std::function<void(std::size_t, std::size_t)> passed = {}) {
     try {
         Reader reader(data, name);
+        reader.onPassed(std::move(passed));
         return reader.read(notes);
     } catch (const DxfError&) {
         throw;
@@ -508,14 +538,59 @@ struct Fd {
     }
 };
 
-/// A file's bytes, in a buffer that was not filled with zeros first.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
+/// A file's bytes, in pages of their own (not filled with zeros first):
+/// the pages of what reading has passed are given back to the system as it
+/// goes, so that a large drawing is not held twice, as bytes and as
+/// entities, at the end of reading.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (base_) ::munmap(base_, room_);
+    }
+
+    std::string_view view() const { return {base_, size_}; }
+
+    /// Room for at least n bytes, keeping those filled.
+    void reserve(std::size_t n) {
+        if (n <= room_) return;
+        const std::size_t room = (n + page() - 1) / page() * page();
+        void* p = base_ ? ::mremap(base_, room_, room, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                                 -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        base_ = static_cast<char*>(p);
+        room_ = room;
+    }
+    char* data() { return base_; }
+    std::size_t room() const { return room_; }
+    std::size_t& size() { return size_; }
+
+    /// The bytes [from, to) will not be read again: their whole pages go
+    /// back (they would read as zeros after), in steps of some megabytes.
+    void passed(std::size_t from, std::size_t to) {
+        const std::size_t first = std::max((from + page() - 1) / page() * page(), released_);
+        const std::size_t last = std::min(to, size_) / page() * page();
+        if (last <= first || last - first < kStep) return;
+        if (::madvise(base_ + first, last - first, MADV_DONTNEED) == 0) released_ = last;
+    }
+
+private:
+    static constexpr std::size_t kStep = std::size_t{8} << 20;
+    static std::size_t page() {
+        static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        return size;
+    }
+
+    char* base_ = nullptr;
+    std::size_t room_ = 0;
+    std::size_t size_ = 0;
+    std::size_t released_ = 0;
 };
 
-FileBytes fileBytes(const std::string& path) {
+void readFile(const std::string& path, FileBytes& bytes) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
     struct stat st {};
@@ -524,17 +599,11 @@ FileBytes fileBytes(const std::string& path) {
     // Room for the whole file and one byte more, so that the end shows
     // without growing; a file that grows while it is read (or reports no
     // size) gets twice the room each time.
-    std::size_t room = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
-    FileBytes bytes{std::make_unique_for_overwrite<char[]>(room), 0};
-    std::size_t& filled = bytes.size;
+    bytes.reserve(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
+    std::size_t& filled = bytes.size();
     for (;;) {
-        if (filled == room) {
-            auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
-            std::memcpy(bigger.get(), bytes.data.get(), filled);
-            bytes.data = std::move(bigger);
-            room *= 2;
-        }
-        const ssize_t got = ::read(f.fd, bytes.data.get() + filled, room - filled);
+        if (filled == bytes.room()) bytes.reserve(bytes.room() * 2);
+        const ssize_t got = ::read(f.fd, bytes.data() + filled, bytes.room() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw DxfError(path + ": cannot read: " + std::strerror(errno));
@@ -542,17 +611,21 @@ FileBytes fileBytes(const std::string& path) {
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    return bytes;
 }
 
 }  // namespace
 
 std::unique_ptr<Drawing> readDxf(const std::string& path, DxfReadNotes* notes) {
     try {
-        const FileBytes bytes = fileBytes(path);
-        auto d = readFrom(bytes.view(), path, notes);
+        FileBytes bytes;
+        readFile(path, bytes);
+        // The view first: it is read from the tables, which may follow the
+        // entities whose bytes reading gives back.
+        const std::optional<View> view = readActiveView(bytes.view());
+        auto d = readFrom(bytes.view(), path, notes,
+                          [&bytes](std::size_t from, std::size_t to) { bytes.passed(from, to); });
         d->setPath(path);
-        readActiveViewInto(*d, bytes.view());
+        if (view) d->setView(*view);
         return d;
     } catch (const std::bad_alloc&) {
         throw DxfError(path + ": not enough memory to read it");

@@ -374,7 +374,7 @@ bool EntityReader::take(const Object& o) {
     if (pending_ != Pending::kNone) {
         if (type == "SEQEND") {
             if (pending_ == Pending::kKept) {
-                auto& k = std::get<KeptGeom>(pendingEntity_.geom);
+                auto& k = host::geomGet<KeptGeom>(pendingEntity_.geom);
                 k.pairs.push_back(DxfPair{0, "SEQEND"});
             }
             finishPending();
@@ -390,7 +390,7 @@ bool EntityReader::take(const Object& o) {
             return true;
         }
         if (pending_ == Pending::kKept && (type == "VERTEX" || type == "ATTRIB")) {
-            auto& k = std::get<KeptGeom>(pendingEntity_.geom);
+            auto& k = host::geomGet<KeptGeom>(pendingEntity_.geom);
             k.pairs.push_back(DxfPair{0, std::string(type)});
             for (std::size_t i = 1; i < o.pairs.size(); ++i) {
                 const Pair& p = o.pairs[i];
@@ -778,7 +778,7 @@ void EntityReader::attrib(const Object& o) {
     readText(o, a.text, decode_, 74);
     if (const Pair* tag = o.find(2)) a.tag = decode_(tag->value);
     a.flags = static_cast<int>(o.integer(70, 0));
-    std::get<InsertGeom>(pendingEntity_.geom).attribs.push_back(std::move(a));
+    host::geomGet<InsertGeom>(pendingEntity_.geom).attribs.push_back(std::move(a));
 }
 
 void EntityReader::hatch(const Object& o) {

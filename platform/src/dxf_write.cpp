@@ -318,10 +318,10 @@ struct Plan {
 /// Objects written after an entity's own: a kept kind's later objects, an
 /// insert's attributes and their SEQEND.
 std::size_t followingObjects(const Entity& e) {
-    if (const auto* k = std::get_if<KeptGeom>(&e.geom))
+    if (const auto* k = geomIf<KeptGeom>(e.geom))
         return static_cast<std::size_t>(std::count_if(
             k->pairs.begin(), k->pairs.end(), [](const DxfPair& p) { return p.code == 0; }));
-    if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
+    if (const auto* ins = geomIf<InsertGeom>(e.geom))
         return ins->attribs.empty() ? 0 : ins->attribs.size() + 1;
     return 0;
 }
@@ -491,7 +491,7 @@ Plan makePlan(const Drawing& d) {
             !equalsNoCase(e.linetype, "BYBLOCK"))
             needLinetype(e.linetype);
         lastLinetype = &e.linetype.str();
-        if (const auto* ins = std::get_if<InsertGeom>(&e.geom))
+        if (const auto* ins = geomIf<InsertGeom>(e.geom))
             if (!ins->block.empty() && !hasBlock(ins->block))
                 p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});
     };
@@ -685,7 +685,7 @@ struct Extents {
 Extents roughExtents(const Drawing& d) {
     Extents ex;
     for (const auto& e : d.entities()) {
-        std::visit(
+        visitGeom(
             [&](const auto& g) {
                 using G = std::decay_t<decltype(g)>;
                 if constexpr (std::is_same_v<G, LineGeom>) {
@@ -715,7 +715,7 @@ Extents roughExtents(const Drawing& d) {
 /// Whether every number of an entity can be written (a file holds finite
 /// numbers only), and an insert names its block.
 bool storable(const Entity& e) {
-    if (const auto* ins = std::get_if<InsertGeom>(&e.geom); ins && ins->block.empty()) return false;
+    if (const auto* ins = geomIf<InsertGeom>(e.geom); ins && ins->block.empty()) return false;
     return isFinite(e.geom);
 }
 
@@ -1217,14 +1217,14 @@ private:
             e.trueColor >= 0 ? (e.trueColor & 0xFFFFFF) : -1};
         handle_ = handle;
         owner_ = owner;
-        const auto* ins = std::get_if<InsertGeom>(&e.geom);
+        const auto* ins = geomIf<InsertGeom>(e.geom);
         if (ins && !ins->attribs.empty()) {
-            insertWithAttribs(*ins, attr, e.xdata);
+            insertWithAttribs(*ins, attr, e.xdata.pairs());
             return;
         }
-        std::visit([&](const auto& g) { geometry(g, attr); }, e.geom);
-        extendedData(e.xdata);
-        if (const auto* kept = std::get_if<KeptGeom>(&e.geom)) following(*kept, attr);
+        visitGeom([&](const auto& g) { geometry(g, attr); }, e.geom);
+        extendedData(e.xdata.pairs());
+        if (const auto* kept = geomIf<KeptGeom>(e.geom)) following(*kept, attr);
     }
 
     /// The common part of every entity.

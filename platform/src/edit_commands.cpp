@@ -337,7 +337,7 @@ void listEntity(Host& h, const Entity& e) {
         h.message(std::string(19, ' ') + "Color: " +
                   (e.color == kColorByBlock ? std::string("BYBLOCK") : std::to_string(e.color)));
     if (e.linetype != "BYLAYER") h.message(std::string(19, ' ') + "Linetype: " + e.linetype);
-    std::visit(
+    visitGeom(
         [&](const auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

@@ -128,7 +128,7 @@ bool angleOnArc(double a, double start, double end) {
 }
 
 void entityPieces(const Entity& e, std::vector<Segment>& segments, std::vector<ArcPiece>& arcs) {
-    std::visit(
+    visitGeom(
         [&](const auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {
@@ -172,7 +172,7 @@ void entityPieces(const Entity& e, std::vector<Segment>& segments, std::vector<A
 
 Box entityBox(const Entity& e) {
     Box b;
-    std::visit(
+    visitGeom(
         [&](const auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, TextGeom>) {
@@ -209,11 +209,11 @@ Box entityBox(const Entity& e) {
 }
 
 double entityDistance(const Entity& e, const Vec3& p) {
-    if (const auto* t = std::get_if<TextGeom>(&e.geom))
+    if (const auto* t = geomIf<TextGeom>(e.geom))
         return std::hypot(p.x - t->position.x, p.y - t->position.y);
-    if (const auto* i = std::get_if<InsertGeom>(&e.geom))
+    if (const auto* i = geomIf<InsertGeom>(e.geom))
         return std::hypot(p.x - i->position.x, p.y - i->position.y);
-    if (std::holds_alternative<HatchGeom>(e.geom)) return 1e300;  // picked by its boundary
+    if (holds<HatchGeom>(e.geom)) return 1e300;  // picked by its boundary
     if (const auto* pl = std::get_if<LwPolylineGeom>(&e.geom); pl && pl->vertices.size() == 1)
         return std::hypot(p.x - pl->vertices[0].x, p.y - pl->vertices[0].y);
     std::vector<Segment> segs;
@@ -230,7 +230,7 @@ void translateEntity(Entity& e, double dx, double dy) {
         v.x += dx;
         v.y += dy;
     };
-    std::visit(
+    visitGeom(
         [&](auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {
@@ -283,7 +283,7 @@ bool entityTouchesBox(const Entity& e, const Box& box) {
     const Box eb = entityBox(e);
     if (!eb.valid() || !eb.meets(box)) return false;
     if (box.contains(eb)) return true;
-    if (std::holds_alternative<TextGeom>(e.geom) || std::holds_alternative<InsertGeom>(e.geom))
+    if (holds<TextGeom>(e.geom) || holds<InsertGeom>(e.geom))
         return true;  // boxes meet: near enough for a crossing window
     std::vector<Segment> segs;
     std::vector<ArcPiece> arcs;

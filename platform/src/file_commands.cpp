@@ -39,7 +39,7 @@ void reportLeftOut(Host& h, const DxfSaveResult& result, const std::string& file
         char hex[24];
         std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
         const Entity* e = h.drawing().findEntity(handle);
-        const auto* insert = e ? std::get_if<InsertGeom>(&e->geom) : nullptr;
+        const auto* insert = e ? geomIf<InsertGeom>(e->geom) : nullptr;
         h.message("Left out of " + file + ": the " +
                   (e ? std::string(entityTypeName(*e)) : std::string("entity")) + " with handle " +
                   hex +

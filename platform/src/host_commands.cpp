@@ -439,7 +439,7 @@ int cmdDdedit(Host& h, CommandInput& in) {
         if (rc == RTCAN) return RTCAN;
         if (rc != RTNORM) return RTNORM;
         Entity* e = h.drawing().findEntity(ent.handle);
-        auto* text = e ? std::get_if<TextGeom>(&e->geom) : nullptr;
+        auto* text = e ? geomIf<TextGeom>(e->geom) : nullptr;
         if (!text) {
             h.message("Object selected is not an annotation object.");
             continue;
@@ -448,7 +448,7 @@ int cmdDdedit(Host& h, CommandInput& in) {
         if (nt.kind == V::Cancel) return RTCAN;
         if (nt.kind == V::Text) {
             Entity changed = *e;
-            std::get<TextGeom>(changed.geom).text = nt.text;
+            geomGet<TextGeom>(changed.geom).text = nt.text;
             h.drawing().replaceEntity(std::move(changed));
         }
     }

@@ -51,7 +51,7 @@ struct Sheet {
 
 std::optional<Sheet> findSheet(const Drawing& d) {
     for (const auto& e : d.entities()) {
-        const auto* g = std::get_if<InsertGeom>(&e.geom);
+        const auto* g = geomIf<InsertGeom>(e.geom);
         if (!g) continue;
         const Paper* paper = findPaper(g->block);
         const Block* block = d.findBlock(g->block);

@@ -504,7 +504,7 @@ private:
         if (batched_ && !std::holds_alternative<LineGeom>(e.geom) &&
             !std::holds_alternative<ArcGeom>(e.geom) && !std::holds_alternative<CircleGeom>(e.geom))
             flushBatch();  // what is drawn on its own keeps its place in the order
-        std::visit([&](const auto& g) { draw(g, style, ctx); }, e.geom);
+        visitGeom([&](const auto& g) { draw(g, style, ctx); }, e.geom);
     }
 
     /// The style of an entity outside blocks. Entities in a row mostly look
@@ -1011,9 +1011,8 @@ bool shownExtents(const Drawing& drawing, double& minX, double& minY, double& ma
     // The drawing's own extents are exact but hold an insert as its point;
     // what inserted blocks bring in is measured as they are painted.
     bool any = drawing.extents(minX, minY, maxX, maxY);
-    const bool inserts =
-        std::any_of(drawing.entities().begin(), drawing.entities().end(),
-                    [](const Entity& e) { return std::holds_alternative<InsertGeom>(e.geom); });
+    const bool inserts = std::any_of(drawing.entities().begin(), drawing.entities().end(),
+                                     [](const Entity& e) { return holds<InsertGeom>(e.geom); });
     if (!inserts) return any;
     const auto e = paint::drawingExtents(drawing);
     if (!e) return any;

@@ -25,7 +25,7 @@ BBox toBox(const Box& b) { return BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.
 
 /// Whether what the entity draws stays inside its box (less the pen).
 bool drawnInsideBox(const Entity& e) {
-    return std::visit(
+    return visitGeom(
         [](const auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LwPolylineGeom>)

@@ -33,9 +33,9 @@ std::size_t entityBytes(const Entity& e) {
     n += str(e.layer) + str(e.linetype);
     if (const auto* p = std::get_if<LwPolylineGeom>(&e.geom))
         n += p->vertices.capacity() * sizeof(PolyVertex);
-    else if (const auto* h = std::get_if<HatchGeom>(&e.geom))
+    else if (const auto* h = geomIf<HatchGeom>(e.geom))
         for (const auto& l : h->loops) n += l.capacity() * sizeof(HatchEdge);
-    else if (const auto* t = std::get_if<TextGeom>(&e.geom))
+    else if (const auto* t = geomIf<TextGeom>(e.geom))
         n += str(t->text);
     return n;
 }

@@ -131,9 +131,9 @@ TEST(Primitives, UpTurnMarkFillsTheRightLobe) {
     EXPECT_EQ(calls[4], "\"HATCH\" \"solid\" \"w\" (95.0000,110.0000) (110.0001,90.0000) \"\"");
     int hatches = 0;
     for (const auto& e : f.h.drawing().entities())
-        if (std::holds_alternative<host::HatchGeom>(e.geom)) {
+        if (host::holds<host::HatchGeom>(e.geom)) {
             ++hatches;
-            EXPECT_EQ(std::get<host::HatchGeom>(e.geom).loops.at(0).size(), 3u);
+            EXPECT_EQ(host::geomGet<host::HatchGeom>(e.geom).loops.at(0).size(), 3u);
         }
     EXPECT_EQ(hatches, 1);
     // Radius 0: every command is still issued; the host refuses them.

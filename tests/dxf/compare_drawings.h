@@ -49,8 +49,8 @@ inline void expectSameGeometry(const host::Geometry& ga, const host::Geometry& g
             expectNear(pl->vertices[i].y, b.vertices[i].y, w + " vertex y");
             expectNear(pl->vertices[i].bulge, b.vertices[i].bulge, w + " bulge");
         }
-    } else if (const auto* ha = std::get_if<HatchGeom>(&ga)) {
-        const auto& b = std::get<HatchGeom>(gb);
+    } else if (const auto* ha = geomIf<HatchGeom>(ga)) {
+        const auto& b = geomGet<HatchGeom>(gb);
         EXPECT_EQ(ha->solid, b.solid) << w;
         EXPECT_EQ(ha->pattern, b.pattern) << w;
         ASSERT_EQ(ha->loops.size(), b.loops.size()) << w;
@@ -74,14 +74,14 @@ inline void expectSameGeometry(const host::Geometry& ga, const host::Geometry& g
                 }
             }
         }
-    } else if (const auto* tx = std::get_if<TextGeom>(&ga)) {
-        const auto& b = std::get<TextGeom>(gb);
+    } else if (const auto* tx = geomIf<TextGeom>(ga)) {
+        const auto& b = geomGet<TextGeom>(gb);
         expectSame(tx->position, b.position, w);
         expectNear(tx->height, b.height, w + " height");
         expectNear(tx->rotation, b.rotation, w + " rotation");
         EXPECT_EQ(tx->text, b.text) << w;
-    } else if (const auto* in = std::get_if<InsertGeom>(&ga)) {
-        const auto& b = std::get<InsertGeom>(gb);
+    } else if (const auto* in = geomIf<InsertGeom>(ga)) {
+        const auto& b = geomGet<InsertGeom>(gb);
         EXPECT_EQ(in->block, b.block) << w;
         expectSame(in->position, b.position, w);
         expectNear(in->xScale, b.xScale, w + " x scale");

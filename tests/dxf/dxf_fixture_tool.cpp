@@ -31,7 +31,7 @@ void readEzdxf(const std::string& path) {
     check(es.size() == 7,
           "seven entities (the ellipse kept as it came), got " + std::to_string(es.size()));
     if (es.size() != 7) return;
-    const auto* ellipse = std::get_if<KeptGeom>(&es[6].geom);
+    const auto* ellipse = geomIf<KeptGeom>(es[6].geom);
     check(ellipse && ellipse->kind == "ELLIPSE" && near(ellipse->real(11), 2) &&
               near(ellipse->real(40), 0.5),
           "ELLIPSE kept");
@@ -49,7 +49,7 @@ void readEzdxf(const std::string& path) {
           "ARC");
     const auto* circle = std::get_if<CircleGeom>(&es[2].geom);
     check(circle && near(circle->radius, 0.75) && circle->centre == Vec3{1, 2, 0}, "CIRCLE");
-    const auto* text = std::get_if<TextGeom>(&es[3].geom);
+    const auto* text = geomIf<TextGeom>(es[3].geom);
     check(text && text->text == "管道 pipe" && near(text->rotation, std::numbers::pi / 2) &&
               near(text->height, 2.5),
           "TEXT with Chinese from \\U+ escapes: " + (text ? text->text : std::string("?")));
@@ -57,7 +57,7 @@ void readEzdxf(const std::string& path) {
     check(poly && poly->closed && poly->vertices.size() == 3 && near(poly->constantWidth, 0.25) &&
               near(poly->vertices[0].bulge, 0.5),
           "LWPOLYLINE");
-    const auto* hatch = std::get_if<HatchGeom>(&es[5].geom);
+    const auto* hatch = geomIf<HatchGeom>(es[5].geom);
     check(hatch && hatch->solid && hatch->loops.size() == 1 && hatch->loops[0].size() == 4 &&
               es[5].color == 2,
           "HATCH with a polyline boundary");

@@ -71,13 +71,13 @@ TEST(ForeignDxf, Release12WithOldPolylinesAndKindsWeKeep) {
     EXPECT_DOUBLE_EQ(poly.vertices[1].bulge, 1);
 
     // The 3D polyline with its vertices; the spline and the text.
-    const auto& poly3d = std::get<KeptGeom>(d->entities()[1].geom);
+    const auto& poly3d = geomGet<KeptGeom>(d->entities()[1].geom);
     EXPECT_EQ(poly3d.kind, "POLYLINE");
     const std::vector<DxfPair> expected{{66, "1"}, {70, "8"}, {0, "VERTEX"}, {10, "0"},
                                         {20, "0"}, {30, "5"}, {0, "SEQEND"}};
     EXPECT_EQ(poly3d.pairs, expected);
-    EXPECT_EQ(std::get<KeptGeom>(d->entities()[2].geom).kind, "SPLINE");
-    EXPECT_EQ(*std::get<KeptGeom>(d->entities()[3].geom).find(1), "skipped");
+    EXPECT_EQ(geomGet<KeptGeom>(d->entities()[2].geom).kind, "SPLINE");
+    EXPECT_EQ(*geomGet<KeptGeom>(d->entities()[3].geom).find(1), "skipped");
 
     // Seen from below (extrusion -Z): the arc from 0 to 90 degrees is the
     // one from 90 to 180 around the mirrored centre.
@@ -168,8 +168,8 @@ TEST(ForeignDxf, KindsKeptUnchangedAreNamedAndWrittenBackInPlace) {
         EXPECT_STREQ(entityTypeName(again->entities()[i]), entityTypeName(d->entities()[i]));
         EXPECT_EQ(again->entities()[i].handle, d->entities()[i].handle);
     }
-    EXPECT_EQ(std::get<KeptGeom>(again->entities()[1].geom).pairs,
-              std::get<KeptGeom>(xline.geom).pairs);
+    EXPECT_EQ(geomGet<KeptGeom>(again->entities()[1].geom).pairs,
+              geomGet<KeptGeom>(xline.geom).pairs);
     EXPECT_EQ(again->entities()[1].layer, "AUX");
 }
 
@@ -455,12 +455,12 @@ TEST(ForeignDxf, TextStyleWidthAndObliqueSurviveSaving) {
     ASSERT_EQ(d->entities().size(), 2u);
     const auto again = savedAndReadAgain(*d, "style");
     ASSERT_EQ(again->entities().size(), 2u);
-    const auto& a = std::get<TextGeom>(again->entities()[0].geom);
+    const auto& a = geomGet<TextGeom>(again->entities()[0].geom);
     EXPECT_EQ(a.style, "NARROW");  // the table's spelling
     EXPECT_DOUBLE_EQ(a.widthFactor, 0.8);
     EXPECT_DOUBLE_EQ(a.oblique, 15);
     // A style the file does not define is written as the standard one.
-    const auto& b = std::get<TextGeom>(again->entities()[1].geom);
+    const auto& b = geomGet<TextGeom>(again->entities()[1].geom);
     EXPECT_EQ(b.style, "Standard");
     EXPECT_DOUBLE_EQ(b.widthFactor, 1.0);
     EXPECT_DOUBLE_EQ(b.oblique, 0.0);
@@ -539,7 +539,7 @@ TEST_P(CodePages, TextsReadAsUtf8) {
         "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + c.text + "\n0\nENDSEC\n0\nEOF\n";
     const auto d = readDxfText(file, "cp.dxf");
     ASSERT_EQ(d->entities().size(), 1u);
-    EXPECT_EQ(std::get<TextGeom>(d->entities()[0].geom).text, c.utf8);
+    EXPECT_EQ(geomGet<TextGeom>(d->entities()[0].geom).text, c.utf8);
 }
 
 void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
@@ -561,3 +561,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CodePageCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+// A file large enough that reading gives back the pages of the entities it
+// has passed: everything after them, and everything kept from before them,
+// still reads as written (the header's values, the tables that follow the
+// entities, an old-style polyline and a text in the file's code page).
+TEST(ForeignDxf, ALargeFileReadsWholeWhileItsPassedBytesAreGivenBack) {
+    constexpr int kLines = 330'001;
+    constexpr int kVertices = 5'000;
+    std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_936\n"
+        "9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    text.reserve(std::size_t{kLines} * 80 + std::size_t{kVertices} * 60 + 4096);
+    for (int i = 0; i < kLines; ++i) {
+        if (i == kLines / 2) {
+            text += "0\nPOLYLINE\n8\nPIPE\n66\n1\n70\n0\n";
+            for (int v = 0; v < kVertices; ++v)
+                text += "0\nVERTEX\n8\nPIPE\n10\n" + std::to_string(v) + "\n20\n" +
+                        std::to_string(-v) + "\n";
+            text += "0\nSEQEND\n";
+        }
+        const std::string n = std::to_string(i);
+        text += "0\nLINE\n8\nPIPE\n10\n" + n + "\n20\n0.5\n11\n" + n + "\n21\n" + n + ".25\n";
+    }
+    text += "0\nTEXT\n8\nPIPE\n10\n0\n20\n0\n40\n2.5\n1\n\xCB\xAE\xB9\xDC\n";  // 水管 in GBK
+    text +=
+        "0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nVPORT\n0\nVPORT\n2\n*ACTIVE\n70\n0\n"
+        "12\n500.5\n22\n-20\n40\n300\n41\n1.25\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nPIPE\n"
+        "70\n0\n62\n3\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+    ASSERT_GT(text.size(), std::size_t{16} << 20) << "more than one step of pages to give back";
+
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("kelda-large-" + std::to_string(::getpid()) + ".dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    const auto d = readDxf(path.string());
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(d->entities().size(), std::size_t{kLines} + 2);
+    std::size_t wrong = 0;
+    int line = 0;
+    for (const auto& e : d->entities()) {
+        const auto* l = std::get_if<LineGeom>(&e.geom);
+        if (!l) continue;
+        const double x = line++;
+        if (l->a != Vec3{x, 0.5, 0} || l->b != Vec3{x, x + 0.25, 0} || e.layer != "PIPE") ++wrong;
+    }
+    EXPECT_EQ(line, kLines);
+    EXPECT_EQ(wrong, 0u);
+    const auto* poly = std::get_if<LwPolylineGeom>(&d->entities()[kLines / 2].geom);
+    ASSERT_TRUE(poly);
+    ASSERT_EQ(poly->vertices.size(), std::size_t{kVertices});
+    EXPECT_EQ(poly->vertices.back().x, kVertices - 1);
+    EXPECT_EQ(poly->vertices.back().y, 1 - kVertices);
+    const auto* words = geomIf<TextGeom>(d->entities()[kLines + 1].geom);
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->text, "水管");
+    ASSERT_TRUE(d->headerVar("INSUNITS"));
+    EXPECT_EQ(std::get<int>(*d->headerVar("INSUNITS")), 4);
+    ASSERT_TRUE(d->view());
+    EXPECT_EQ(*d->view(), (View{{500.5, -20, 0}, 300, 1.25}));
+    const Layer* pipe = d->findLayer("PIPE");
+    ASSERT_TRUE(pipe);
+    EXPECT_EQ(pipe->color, 3);
+}

@@ -171,7 +171,7 @@ TEST_F(DxfFiles, TextsAreWrittenAsGbkUnderCodePage936) {
     EXPECT_NE(bytes.find("\x80 \\U+D55C"), std::string::npos) << "euro is 0x80 in code page 936";
     EXPECT_NE(bytes.find("\\U+D83D\\U+DE00"), std::string::npos);
     const auto read = readDxf(path("a.dxf"));
-    EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, "水管 € 한 😀");
+    EXPECT_EQ(geomGet<TextGeom>(read->entities()[0].geom).text, "水管 € 한 😀");
     EXPECT_EQ(read->entities()[0].layer, "管道");
 }
 
@@ -180,7 +180,7 @@ TEST_F(DxfFiles, LineBreaksInTextsCannotBreakTheFile) {
     d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, "one\ntwo\r\nthree"});
     writeDxf(*d, path("a.dxf"));
     const auto read = readDxf(path("a.dxf"));
-    EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, "one two  three");
+    EXPECT_EQ(geomGet<TextGeom>(read->entities()[0].geom).text, "one two  three");
 }
 
 TEST_F(DxfFiles, LongNamesAndTextsComeBackWhole) {
@@ -198,7 +198,7 @@ TEST_F(DxfFiles, LongNamesAndTextsComeBackWhole) {
     ASSERT_NE(read->findLayer(layer), nullptr);
     EXPECT_EQ(read->findLayer(layer)->color, 3);
     EXPECT_EQ(read->entities()[0].layer, layer);
-    EXPECT_EQ(std::get<TextGeom>(read->entities()[0].geom).text, hangul);
+    EXPECT_EQ(geomGet<TextGeom>(read->entities()[0].geom).text, hangul);
 }
 
 TEST_F(DxfFiles, TextsTooLongForAnyReaderAreCutAtACharacter) {
@@ -208,7 +208,7 @@ TEST_F(DxfFiles, TextsTooLongForAnyReaderAreCutAtACharacter) {
     d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, hangul});
     writeDxf(*d, path("a.dxf"));
     const auto read = readDxf(path("a.dxf"));
-    const std::string& text = std::get<TextGeom>(read->entities()[0].geom).text;
+    const std::string& text = geomGet<TextGeom>(read->entities()[0].geom).text;
     EXPECT_GT(text.size(), 1000u);
     EXPECT_LT(text.size(), hangul.size());
     EXPECT_EQ(hangul.compare(0, text.size(), text), 0) << "a prefix, cut between characters";

@@ -15,7 +15,7 @@ template <class G>
 std::vector<const host::Entity*> entitiesOf(const host::Drawing& d) {
     std::vector<const host::Entity*> out;
     for (const auto& e : d.entities())
-        if (std::holds_alternative<G>(e.geom)) out.push_back(&e);
+        if (host::holds<G>(e.geom)) out.push_back(&e);
     return out;
 }
 
@@ -137,7 +137,7 @@ TEST(HostCommands, SolidHatchFillsTheClosedBoundaryInsideTheWindow) {
               RTNORM);
     auto hatches = entitiesOf<host::HatchGeom>(h.drawing());
     ASSERT_EQ(hatches.size(), 1u);
-    const auto& hatch = std::get<host::HatchGeom>(hatches[0]->geom);
+    const auto& hatch = host::geomGet<host::HatchGeom>(hatches[0]->geom);
     ASSERT_EQ(hatch.loops.size(), 1u);
     EXPECT_EQ(hatch.loops[0].size(), 3u);
 }
@@ -216,7 +216,7 @@ TEST(HostCommands, InsertFindsADrawingOnTheSearchPathAndSaveWritesDxf) {
         << h.transcript();
     const auto& ents = h.drawing().entities();
     ASSERT_EQ(ents.size(), 1u);
-    const auto* ins = std::get_if<host::InsertGeom>(&ents[0].geom);
+    const auto* ins = host::geomIf<host::InsertGeom>(ents[0].geom);
     ASSERT_NE(ins, nullptr);
     EXPECT_DOUBLE_EQ(ins->xScale, 50.0);
     EXPECT_DOUBLE_EQ(ins->rotation, 0.0);

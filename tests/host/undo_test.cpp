@@ -82,7 +82,7 @@ TEST(Undo, TextEditAndMoveComeBackExactly) {
     h.host().run();
     const auto& d = h.drawing();
     ASSERT_EQ(d.entities().size(), 2u);
-    EXPECT_EQ(std::get<host::TextGeom>(d.entities()[0].geom).text, "old");
+    EXPECT_EQ(host::geomGet<host::TextGeom>(d.entities()[0].geom).text, "old");
     const auto& l = std::get<host::LineGeom>(d.entities()[1].geom);
     EXPECT_EQ(l.a, (host::Vec3{0.1, 0.2, 0}));
     EXPECT_EQ(l.b, (host::Vec3{100.3, 100.7, 0}));

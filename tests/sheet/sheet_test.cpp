@@ -66,7 +66,7 @@ TEST_F(NewDrawing, StartsADrawingOnTheSheetAtTheScale) {
     EXPECT_NE(d->findBlock("a3"), nullptr);
     bool insert = false;
     for (const auto& e : d->entities())
-        if (const auto* i = std::get_if<host::InsertGeom>(&e.geom))
+        if (const auto* i = host::geomIf<host::InsertGeom>(e.geom))
             insert = i->block == "a3" && i->xScale == 50.0 && i->yScale == 50.0;
     EXPECT_TRUE(insert);
     ASSERT_TRUE(d->headerVar("DIMSCALE"));

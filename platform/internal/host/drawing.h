@@ -14,6 +14,7 @@
 
 #include "acad/dbobj.h"
 #include "host/chunked_list.h"
+#include "host/indirect.h"
 #include "host/name.h"
 
 namespace host {
@@ -144,8 +145,97 @@ struct KeptGeom {
     double real(int code, double fallback = 0.0) const;
 };
 
-using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, HatchGeom, TextGeom,
-                              InsertGeom, KeptGeom>;
+/// What an entity is. Lines, arcs, circles and polylines are held in place;
+/// the large and rarer kinds behind one pointer each, so that an entity is
+/// sized for a line, not for a text. Reach the kinds through geomIf, geomGet,
+/// holds and visitGeom, which see through the indirection.
+using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, Indirect<HatchGeom>,
+                              Indirect<TextGeom>, Indirect<InsertGeom>, Indirect<KeptGeom>>;
+
+namespace detail {
+template <class T>
+struct Stored {
+    using type = T;
+};
+template <>
+struct Stored<HatchGeom> {
+    using type = Indirect<HatchGeom>;
+};
+template <>
+struct Stored<TextGeom> {
+    using type = Indirect<TextGeom>;
+};
+template <>
+struct Stored<InsertGeom> {
+    using type = Indirect<InsertGeom>;
+};
+template <>
+struct Stored<KeptGeom> {
+    using type = Indirect<KeptGeom>;
+};
+}  // namespace detail
+
+/// The geometry as a T, or nullptr when it is another kind.
+template <class T>
+T* geomIf(Geometry& g) {
+    auto* s = std::get_if<typename detail::Stored<T>::type>(&g);
+    return s ? &unboxed(*s) : nullptr;
+}
+template <class T>
+const T* geomIf(const Geometry& g) {
+    const auto* s = std::get_if<typename detail::Stored<T>::type>(&g);
+    return s ? &unboxed(*s) : nullptr;
+}
+/// The geometry as a T (throws std::bad_variant_access when it is not).
+template <class T>
+T& geomGet(Geometry& g) {
+    return unboxed(std::get<typename detail::Stored<T>::type>(g));
+}
+template <class T>
+const T& geomGet(const Geometry& g) {
+    return unboxed(std::get<typename detail::Stored<T>::type>(g));
+}
+template <class T>
+bool holds(const Geometry& g) {
+    return std::holds_alternative<typename detail::Stored<T>::type>(g);
+}
+/// std::visit over the geometry, the visitor seeing each kind as itself.
+template <class F, class G>
+decltype(auto) visitGeom(F&& f, G&& g) {
+    return std::visit([&](auto& v) -> decltype(auto) { return f(unboxed(v)); }, std::forward<G>(g));
+}
+
+/// An entity's extended data (1001 and after), kept as it came. Most
+/// entities have none, so the pairs are held behind one pointer, made on
+/// the first one added.
+class ExtendedData {
+public:
+    ExtendedData() = default;
+    ExtendedData(const ExtendedData& o)
+        : pairs_(o.pairs_ ? std::make_unique<std::vector<DxfPair>>(*o.pairs_) : nullptr) {}
+    ExtendedData(ExtendedData&&) noexcept = default;
+    ExtendedData& operator=(const ExtendedData& o) {
+        if (this != &o) *this = ExtendedData(o);
+        return *this;
+    }
+    ExtendedData& operator=(ExtendedData&&) noexcept = default;
+    ~ExtendedData() = default;
+
+    bool empty() const { return !pairs_ || pairs_->empty(); }
+    const std::vector<DxfPair>& pairs() const {
+        static const std::vector<DxfPair> none;
+        return pairs_ ? *pairs_ : none;
+    }
+    auto begin() const { return pairs().begin(); }
+    auto end() const { return pairs().end(); }
+    void push_back(DxfPair p) {
+        if (!pairs_) pairs_ = std::make_unique<std::vector<DxfPair>>();
+        pairs_->push_back(std::move(p));
+    }
+
+private:
+    std::unique_ptr<std::vector<DxfPair>> pairs_;
+};
 
 constexpr std::int32_t kNoTrueColor = -1;
 constexpr int kLineweightByLayer = -1;
@@ -164,7 +254,7 @@ struct Entity {
     int lineweight = kLineweightByLayer;    // 1/100 mm, -1 by layer, -2 by block, -3 default
     double linetypeScale = 1.0;
     /// Extended data (1001 and after), kept as it came.
-    std::vector<DxfPair> xdata{};
+    ExtendedData xdata{};
 };
 /// The drawing's entities, in chunks (see ChunkedList).
 using EntityList = ChunkedList<Entity>;
