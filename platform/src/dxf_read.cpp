@@ -451,7 +451,11 @@ private:
         };
         std::vector<std::uint64_t> taken;
         {
-            std::vector<std::uint64_t> all = objectHandles;
+            std::vector<std::uint64_t> all;
+            std::size_t count = objectHandles.size() + model_.size() + paper_.size();
+            for (const auto& b : d.blocks()) count += b.entities.size();
+            all.reserve(count);  // no doubling: one number per entity at most
+            all = objectHandles;
             forEachEntity([&all](const Entity& e) {
                 if (e.handle != 0) all.push_back(e.handle);
             });
@@ -569,7 +573,7 @@ public:
     std::size_t& size() { return size_; }
 
     /// The bytes [from, to) will not be read again: their whole pages go
-    /// back (they would read as zeros after), in steps of some megabytes.
+    /// back (they would read as zeros after), a megabyte or more at a time.
     void passed(std::size_t from, std::size_t to) {
         const std::size_t first = std::max((from + page() - 1) / page() * page(), released_);
         const std::size_t last = std::min(to, size_) / page() * page();
@@ -578,7 +582,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kStep = std::size_t{8} << 20;
+    static constexpr std::size_t kStep = std::size_t{1} << 20;
     static std::size_t page() {
         static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         return size;
