@@ -13,6 +13,10 @@
 
 namespace host {
 
+// Entities are held by the hundred thousand: a line's 48 bytes of points and
+// its few attributes, with the large kinds behind a pointer (see Geometry).
+static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 112, "an entity grew past a line's size");
+
 namespace {
 
 /// Every spelling a Name was given, once. Names are few (the layers and

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -154,50 +155,37 @@ using Geometry = std::variant<LineGeom, ArcGeom, CircleGeom, LwPolylineGeom, Ind
 
 namespace detail {
 template <class T>
-struct Stored {
-    using type = T;
-};
-template <>
-struct Stored<HatchGeom> {
-    using type = Indirect<HatchGeom>;
-};
-template <>
-struct Stored<TextGeom> {
-    using type = Indirect<TextGeom>;
-};
-template <>
-struct Stored<InsertGeom> {
-    using type = Indirect<InsertGeom>;
-};
-template <>
-struct Stored<KeptGeom> {
-    using type = Indirect<KeptGeom>;
-};
+inline constexpr bool kHeldIndirectly =
+    std::is_same_v<T, HatchGeom> || std::is_same_v<T, TextGeom> || std::is_same_v<T, InsertGeom> ||
+    std::is_same_v<T, KeptGeom>;
+/// How the geometry variant holds a T.
+template <class T>
+using Stored = std::conditional_t<kHeldIndirectly<T>, Indirect<T>, T>;
 }  // namespace detail
 
 /// The geometry as a T, or nullptr when it is another kind.
 template <class T>
 T* geomIf(Geometry& g) {
-    auto* s = std::get_if<typename detail::Stored<T>::type>(&g);
+    auto* s = std::get_if<detail::Stored<T>>(&g);
     return s ? &unboxed(*s) : nullptr;
 }
 template <class T>
 const T* geomIf(const Geometry& g) {
-    const auto* s = std::get_if<typename detail::Stored<T>::type>(&g);
+    const auto* s = std::get_if<detail::Stored<T>>(&g);
     return s ? &unboxed(*s) : nullptr;
 }
 /// The geometry as a T (throws std::bad_variant_access when it is not).
 template <class T>
 T& geomGet(Geometry& g) {
-    return unboxed(std::get<typename detail::Stored<T>::type>(g));
+    return unboxed(std::get<detail::Stored<T>>(g));
 }
 template <class T>
 const T& geomGet(const Geometry& g) {
-    return unboxed(std::get<typename detail::Stored<T>::type>(g));
+    return unboxed(std::get<detail::Stored<T>>(g));
 }
 template <class T>
 bool holds(const Geometry& g) {
-    return std::holds_alternative<typename detail::Stored<T>::type>(g);
+    return std::holds_alternative<detail::Stored<T>>(g);
 }
 /// std::visit over the geometry, the visitor seeing each kind as itself.
 template <class F, class G>
