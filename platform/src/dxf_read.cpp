@@ -207,7 +207,7 @@ private:
         if (!passed_) return;
         const auto at = static_cast<std::size_t>(p.value.data() - data_.data());
         if (at > data_.size()) return;
-        if (!entitiesFrom_ || at < *entitiesFrom_) entitiesFrom_ = at;
+        if (!entitiesFrom_) entitiesFrom_ = at;
         passed_(*entitiesFrom_, at);
     }
 

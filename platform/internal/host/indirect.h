@@ -12,7 +12,7 @@ template <class T>
 class Indirect {
 public:
     Indirect() : p_(std::make_unique<T>()) {}
-    Indirect(const T& v) : p_(std::make_unique<T>(v)) {}  // NOLINT: converts like the value
+    Indirect(const T& v) : p_(std::make_unique<T>(v)) {}        // NOLINT: converts like the value
     Indirect(T&& v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT
     Indirect(const Indirect& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
     Indirect(Indirect&&) noexcept = default;
@@ -27,8 +27,6 @@ public:
     const T& operator*() const { return *p_; }
     T* operator->() { return p_.get(); }
     const T* operator->() const { return p_.get(); }
-    operator T&() { return *p_; }              // NOLINT: stands for the value
-    operator const T&() const { return *p_; }  // NOLINT
 
 private:
     std::unique_ptr<T> p_;
