@@ -333,6 +333,15 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
     return true;
 }
 
+double fitPictureSide(int& width, int& height, int limit) {
+    const int side = std::max(width, height);
+    if (limit <= 0 || side <= limit) return 1;
+    const double factor = static_cast<double>(limit) / side;
+    width = std::clamp(static_cast<int>(std::lround(width * factor)), 1, limit);
+    height = std::clamp(static_cast<int>(std::lround(height * factor)), 1, limit);
+    return factor;
+}
+
 bool parsePictureSize(const std::string& text, PictureSize& size) {
     std::string t;
     for (const char c : text)
@@ -391,6 +400,7 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
         height > kMaxSide)
         return fail("picture size out of range: " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels (1 to " + std::to_string(kMaxSide) + ")");
+    perMm *= fitPictureSide(width, height, size.sideLimit);
     if (!paint::ensureGui()) return fail("no font database for the picture's text");
     // The page centred in the picture when the size's sides are not the paper's.
     const double offsetX = (width - r.widthMm * perMm) / 2;

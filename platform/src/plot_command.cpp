@@ -139,12 +139,14 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
             "Enter a resolution from 10 to 2400 dpi, or a size such as 1600x1200 "
             "(1 to 20000 pixels a side).");
     }
+    size.sideLimit = h.pictureSideLimit();
     std::string error;
     bool ok = false;
     if (area == "Display" && size.dpi <= 0) {
         RenderOptions o;
         o.width = size.width;
         o.height = size.height;
+        fitPictureSide(o.width, o.height, size.sideLimit);
         ok = svg ? renderSvg(h.drawing(), file.text, o, &error)
                  : renderPng(h.drawing(), file.text, o, &error);
     } else {

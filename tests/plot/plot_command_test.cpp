@@ -31,9 +31,10 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     /// Runs the script on a host in dir_ with one line drawn; the transcript.
-    std::string run(const std::string& script) {
+    std::string run(const std::string& script, int pictureSideLimit = 0) {
         host::Host::Options options;
         options.programPath = (dir_ / "cadhost").string();
+        options.pictureSideLimit = pictureSideLimit;
         host::Host h(std::make_unique<host::ScriptInput>("test", script), options);
         h.runCommandLine("LINE");
         try {
@@ -82,6 +83,7 @@ TEST_F(PlotCommand, PicturesTakeAnAreaAndAResolutionOrASize) {
         const char* name;
         std::string answers;  // after the file name
         int width, height;
+        int sideLimit = 0;
     };
     const Case cases[] = {
         {"the view at the default size", "\n\n", 1600, 1200},
@@ -91,12 +93,19 @@ TEST_F(PlotCommand, PicturesTakeAnAreaAndAResolutionOrASize) {
         {"the extents on A4 upright at 100 dpi", "E\n100dpi\nA4\nP\n", 827, 1170},
         {"a window at a size", "W\n0,0\n50,50\n300 x 200\nA4\nL\n", 300, 200},
         {"a bad size asks again", "\n20001x5\nabc\n640x480\n", 640, 480},
+        // A host limiting pictures' sides draws them scaled to fit, the
+        // sizes still read and checked as typed.
+        {"the view within a side limit", "\n\n", 64, 48, 64},
+        {"a plot within a side limit", "E\n100dpi\nA4\nP\n", 45, 64, 64},
+        {"a size already within the limit", "D\n20x30\n", 20, 30, 64},
+        {"a bad size within a side limit", "\n20001x5\n640x480\n", 64, 48, 64},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path png = dir_ / ("p" + std::to_string(n++) + ".png");
-        const std::string t = run("0,0\n100,100\n\nPNGOUT\n" + png.string() + "\n" + c.answers);
+        const std::string t =
+            run("0,0\n100,100\n\nPNGOUT\n" + png.string() + "\n" + c.answers, c.sideLimit);
         ASSERT_TRUE(fs::exists(png)) << t;
         EXPECT_EQ(QImageReader(QString::fromStdString(png.string())).size(),
                   QSize(c.width, c.height))

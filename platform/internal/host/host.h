@@ -61,6 +61,8 @@ public:
         std::string recoveryFolder;           // recovery and autosave files; empty: the
                                               // system's temporary folder
         std::function<std::chrono::steady_clock::time_point()> clock;  // autosave; null: real
+        int pictureSideLimit = 0;  // PNGOUT draws larger pictures scaled to fit this many
+                                   // pixels a side (a fuzz run's budget); 0: as asked
     };
 
     Host(std::unique_ptr<UserInput> input, Options options);
@@ -212,6 +214,7 @@ public:
 
     MenuModel& menus() { return menus_; }
     const std::string& programPath() const { return options_.programPath; }
+    int pictureSideLimit() const { return options_.pictureSideLimit; }
     std::string programDir() const;
 
     // ------------------------------------------------------- host commands
@@ -269,7 +272,7 @@ private:
     bool quitRequested_ = false;
     int saveTime_ = 10;
     std::chrono::steady_clock::time_point lastSave_;  // or last autosave
-    std::string autosaveFile_;                         // written by this session
+    std::string autosaveFile_;                        // written by this session
 };
 
 /// Values a host command consumes: first from the acedCommand argument

@@ -54,7 +54,12 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
 struct PictureSize {
     double dpi = 0;
     int width = 0, height = 0;
+    int sideLimit = 0;  // a picture larger than this a side is drawn scaled to fit; 0: none
 };
+
+/// Scales width and height down, keeping their ratio, so that neither
+/// exceeds limit (when limit > 0); returns the factor applied.
+double fitPictureSide(int& width, int& height, int limit);
 
 /// Reads a picture's size as typed: "300" or "300dpi" a resolution (10 to
 /// 2400 dpi), "1600x1200" a size in pixels (1 to 20000 a side).

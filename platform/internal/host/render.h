@@ -25,8 +25,7 @@ bool renderPng(const Drawing& drawing, const std::string& path, const RenderOpti
                std::string* error);
 /// The extents of what the drawing shows, the contents of inserted blocks
 /// and the widths of wide polylines included; false when it shows nothing.
-bool shownExtents(const Drawing& drawing, double& minX, double& minY, double& maxX,
-                  double& maxY);
+bool shownExtents(const Drawing& drawing, double& minX, double& minY, double& maxX, double& maxY);
 
 bool renderSvg(const Drawing& drawing, const std::string& path, const RenderOptions& options,
                std::string* error);
