@@ -30,10 +30,21 @@ int CKeldaDlg::BoreOfHalf(double halfWidth) const {
 bool CKeldaDlg::CountPipeRun(const ads_point& from, const ads_point& to) {
     constexpr double kSame = 1e-6;
     const auto near = [](double a, double b) { return std::abs(a - b) <= kSame; };
-    for (const auto& [x1, y1, x2, y2] : m_pipeCounted)
-        if ((near(x1, from.x) && near(y1, from.y) && near(x2, to.x) && near(y2, to.y)) ||
-            (near(x1, to.x) && near(y1, to.y) && near(x2, from.x) && near(y2, from.y)))
-            return false;
+    const auto same = [&](const std::array<double, 4>& run) {
+        const auto& [x1, y1, x2, y2] = run;
+        return (near(x1, from.x) && near(y1, from.y) && near(x2, to.x) && near(y2, to.y)) ||
+               (near(x1, to.x) && near(y1, to.y) && near(x2, from.x) && near(y2, from.y));
+    };
+    // A run the same either way starts within kSame of from.x or to.x (no
+    // run is the same as one with an x that is not finite); the window is
+    // wider than kSame so that rounding cannot leave one out.
+    if (std::isfinite(from.x) && std::isfinite(to.x))
+        for (const double x : {from.x, to.x}) {
+            const auto last = m_pipeCountedByX.upper_bound(x + 4 * kSame);
+            for (auto it = m_pipeCountedByX.lower_bound(x - 4 * kSame); it != last; ++it)
+                if (same(m_pipeCounted[it->second])) return false;
+        }
+    if (std::isfinite(from.x)) m_pipeCountedByX.emplace(from.x, m_pipeCounted.size());
     m_pipeCounted.push_back({from.x, from.y, to.x, to.y});
     return true;
 }

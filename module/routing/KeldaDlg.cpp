@@ -218,6 +218,7 @@ void CKeldaDlg::CloseRoute() {
 void CKeldaDlg::RunRoutingLoop() {
     Route r;
     m_pipeCounted.clear();
+    m_pipeCountedByX.clear();
     m_runAngle = 0;
     m_lastElbow = 0;
     m_turnDone = 0;

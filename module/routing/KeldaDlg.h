@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,8 +57,10 @@ public:
     kelda::ItemData MakeItem(kelda::ItemKind kind, std::string name, int bore, int bore2 = 0) const;
     int BoreOfHalf(double halfWidth) const;
     /// Pipe runs of this route counted so far (from and to): a run drawn
-    /// again over one of them is not counted twice.
+    /// again over one of them is not counted twice. Found by the x of
+    /// their start, as a route has thousands.
     std::vector<std::array<double, 4>> m_pipeCounted;
+    std::multimap<double, std::size_t> m_pipeCountedByX;
     bool CountPipeRun(const ads_point& from, const ads_point& to);
 
     // --------------------------------------------------------- controls

@@ -233,6 +233,9 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     if (!xdata || xdata->restype != 1001 || xdata->resval.rstring.empty())
         return Acad::eInvalidInput;
     std::vector<XrecordItem> incoming;
+    std::size_t count = 0;
+    for (const resbuf* rb = xdata; rb; rb = rb->rbnext) ++count;
+    incoming.reserve(count);
     for (const resbuf* rb = xdata; rb; rb = rb->rbnext) {
         if (rb->restype < 1000 || rb->restype > 1071) return Acad::eInvalidInput;
         incoming.push_back(itemOf(*rb));
@@ -244,14 +247,16 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         if (item.code == 1001 && drawing && !host::hasRegisteredApp(*drawing, item.text))
             return Acad::eInvalidInput;
     std::vector<XrecordItem> kept;
+    kept.reserve(xdata_.size() + incoming.size());
     const auto named = [&](const std::string& app) {
         for (const auto& item : incoming)
             if (item.code == 1001 && host::equalsNoCase(item.text, app)) return true;
         return false;
     };
     for (const auto& [b, e] : appRuns(xdata_))
-        if (!named(xdata_[b].text)) kept.insert(kept.end(), xdata_.begin() + static_cast<long>(b),
-                                                xdata_.begin() + static_cast<long>(e));
+        if (!named(xdata_[b].text))
+            kept.insert(kept.end(), xdata_.begin() + static_cast<long>(b),
+                        xdata_.begin() + static_cast<long>(e));
     for (const auto& [b, e] : appRuns(incoming))
         if (e - b > 1)
             kept.insert(kept.end(), incoming.begin() + static_cast<long>(b),

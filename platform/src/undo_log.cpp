@@ -259,7 +259,7 @@ bool Drawing::redo() {
 std::size_t Drawing::undoMemory() const {
     std::size_t n = 0;
     auto group = [&](const UndoGroup& g) {
-        n += sizeof(UndoGroup) + g.records.capacity() * sizeof(UndoRecord);
+        n += sizeof(UndoGroup) + g.records.size() * sizeof(UndoRecord);
         for (const auto& rec : g.records)
             std::visit(
                 [&](const auto& r) {

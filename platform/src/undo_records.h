@@ -3,6 +3,7 @@
 // drawing's, so the same step undoes and redoes.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +79,9 @@ struct UndoGroup {
     bool mark = false;
     std::uint64_t handlesBefore = 0;
     std::uint64_t handlesAfter = 0;
-    std::vector<UndoRecord> records;
+    /// In blocks: a command that draws a long route makes its records by the
+    /// hundred thousand, which a doubling array would copy again and again.
+    std::deque<UndoRecord> records;
 };
 
 }  // namespace host
