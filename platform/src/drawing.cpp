@@ -453,12 +453,16 @@ AcDbObjectId Drawing::addObject(AcDbObject* object, const AcDbObjectId& owner) {
     AcDbObjectId id(this, h);
     setIds(*object, id, owner);
     objects_[h].reset(object);
-    if (recording()) record({ObjectSwap{h, nullptr}});
+    if (recording()) {
+        open_->objectsRecorded.insert(h);
+        record({ObjectSwap{h, nullptr}});
+    }
     return id;
 }
 
 void Drawing::objectOpenedForWrite(AcDbObject& object) {
     if (!recording()) return;
+    if (!open_->objectsRecorded.insert(object.objectId().handle()).second) return;
     auto before = object.copyData();
     if (!before) return;
     copyIds(*before, object);
@@ -472,6 +476,7 @@ AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, st
     setIds(*object, id, ownerHandle ? AcDbObjectId(this, ownerHandle) : AcDbObjectId());
     if (recording()) {
         auto old = objects_.find(handle);
+        open_->objectsRecorded.insert(handle);
         record({ObjectSwap{handle, old == objects_.end() ? nullptr : std::move(old->second)}});
     }
     objects_[handle] = std::move(object);
@@ -486,7 +491,10 @@ void Drawing::eraseObject(std::uint64_t handle) {
     }
     it = objects_.find(handle);
     if (it == objects_.end()) return;
-    if (recording()) record({ObjectSwap{handle, std::move(it->second)}});
+    if (recording()) {
+        open_->objectsRecorded.insert(handle);
+        record({ObjectSwap{handle, std::move(it->second)}});
+    }
     objects_.erase(handle);
 }
 

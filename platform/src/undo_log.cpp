@@ -74,6 +74,7 @@ void Drawing::endCommand() {
     if (--commandDepth_ > 0) return;
     std::unique_ptr<UndoGroup> g = std::move(open_);
     if (!g || g->records.empty()) return;  // nothing changed: no step
+    g->objectsRecorded = {};
     g->handlesAfter = nextHandle_;
     done_.push_back(std::move(g));
     ++steps_;

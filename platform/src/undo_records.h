@@ -3,10 +3,12 @@
 // drawing's, so the same step undoes and redoes.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -82,6 +84,12 @@ struct UndoGroup {
     /// In blocks: a command that draws a long route makes its records by the
     /// hundred thousand, which a doubling array would copy again and again.
     std::deque<UndoRecord> records;
+    /// While the command runs: the objects a record already holds the
+    /// state of (as it was before, or as absent). Undo swaps whole objects
+    /// back, so the first record of an object is all its undo needs; the
+    /// ones after would only copy it again (a dictionary opened for every
+    /// group a command adds to it).
+    std::unordered_set<std::uint64_t> objectsRecorded;
 };
 
 }  // namespace host

@@ -197,6 +197,23 @@ TEST(Undo, DictionariesAndXrecordsComeBack) {
     EXPECT_EQ(d.objects().size(), 1u);  // only the root is left
     ASSERT_TRUE(d.redo());              // the last undo undid one step
     EXPECT_EQ(value(), 100);
+
+    // One command opening the dictionary again and again, the record
+    // replaced each time: one step, back to the state before all of it.
+    const std::size_t objects = d.objects().size();
+    d.beginCommand("SCALE");
+    for (const double v : {30.0, 40.0, 60.0}) setRecord(v);
+    d.endCommand();
+    EXPECT_EQ(value(), 60);
+    ASSERT_TRUE(d.undoStep());
+    EXPECT_EQ(value(), 100);
+    EXPECT_EQ(d.objects().size(), objects);
+    ASSERT_TRUE(d.redo());
+    EXPECT_EQ(value(), 60);
+    EXPECT_EQ(d.objects().size(), objects);
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    EXPECT_EQ(value(), -1);
 }
 
 TEST(Undo, AChangeOutsideAnyCommandEndsTheLog) {
