@@ -1,5 +1,7 @@
 #include "acad/dbobj.h"
 
+#include <algorithm>
+
 #include "host/drawing.h"
 
 Acad::ErrorStatus AcDbObject::close() {
@@ -246,6 +248,12 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     for (const auto& item : incoming)
         if (item.code == 1001 && drawing && !host::hasRegisteredApp(*drawing, item.text))
             return Acad::eInvalidInput;
+    const auto incomingRuns = appRuns(incoming);
+    if (xdata_.empty() && std::all_of(incomingRuns.begin(), incomingRuns.end(),
+                                      [](const auto& run) { return run.second - run.first > 1; })) {
+        xdata_ = std::move(incoming);  // nothing kept, nothing dropped
+        return Acad::eOk;
+    }
     std::vector<XrecordItem> kept;
     kept.reserve(xdata_.size() + incoming.size());
     const auto named = [&](const std::string& app) {
@@ -257,7 +265,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         if (!named(xdata_[b].text))
             kept.insert(kept.end(), xdata_.begin() + static_cast<long>(b),
                         xdata_.begin() + static_cast<long>(e));
-    for (const auto& [b, e] : appRuns(incoming))
+    for (const auto& [b, e] : incomingRuns)
         if (e - b > 1)
             kept.insert(kept.end(), incoming.begin() + static_cast<long>(b),
                         incoming.begin() + static_cast<long>(e));

@@ -7,6 +7,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
+#include <deque>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -40,8 +41,9 @@ bool drawnInsideBox(const Entity& e) {
 
 struct SpatialIndex::Impl {
     bgi::rtree<Value, bgi::rstar<16>> tree;
-    /// Changes not yet in the tree, oldest first: true inserts, false removes.
-    std::vector<std::pair<bool, Value>> pending;
+    /// Changes not yet in the tree, oldest first: true inserts, false removes
+    /// (in blocks: a long command adds them by the hundred thousand).
+    std::deque<std::pair<bool, Value>> pending;
     bool pendingRemoves = false;
     Box pendingBounds;  // of the pending inserts
 
