@@ -1,5 +1,6 @@
 #include "dxf_pairs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,17 +58,45 @@ bool parseHandle(std::string_view s, std::uint64_t& h) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-PairReader::PairReader(std::string_view data) : data_(data) {
-    if (data_.substr(0, 3) == "\xEF\xBB\xBF") data_.remove_prefix(3);
+PairReader::PairReader(std::string_view data, More more) : data_(data), more_(std::move(more)) {
+    while (data_.size() < 3 && grow()) {
+    }
+    if (data_.substr(0, 3) == "\xEF\xBB\xBF") {
+        data_.remove_prefix(3);
+        skipped_ = 3;
+    }
+}
+
+bool PairReader::grow() {
+    if (!more_) return false;
+    const std::size_t had = skipped_ + data_.size();
+    const std::string_view all = more_(had + 1);
+    if (all.size() <= had) {
+        more_ = nullptr;  // the file has ended
+        return false;
+    }
+    data_ = std::string_view(all.data() + skipped_, all.size() - skipped_);
+    return true;
 }
 
 bool PairReader::nextLine(std::string_view& line) {
-    if (pos_ >= data_.size()) return false;
-    const char* start = data_.data() + pos_;
-    const void* nl = std::memchr(start, '\n', data_.size() - pos_);
-    const std::size_t end =
-        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data_.data()) : data_.size();
-    line = std::string_view(start, end - pos_);
+    std::size_t from = pos_;  // where the search for the line's end goes on
+    std::size_t end = 0;
+    for (;;) {
+        if (from < data_.size())
+            if (const void* nl = std::memchr(data_.data() + from, '\n', data_.size() - from)) {
+                end = static_cast<std::size_t>(static_cast<const char*>(nl) - data_.data());
+                break;
+            }
+        const std::size_t searched = std::max(from, data_.size());
+        if (!grow()) {
+            if (pos_ >= data_.size()) return false;
+            end = data_.size();
+            break;
+        }
+        from = searched;
+    }
+    line = std::string_view(data_.data() + pos_, end - pos_);
     pos_ = end + 1;
     ++line_;
     return true;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,13 @@ bool parseHandle(std::string_view s, std::uint64_t& h);
 /// Splits a file held in memory into checked pairs.
 class PairReader {
 public:
-    explicit PairReader(std::string_view data);
+    /// Asked for at least n bytes from the start, gives all the bytes read so
+    /// far (at the same address, grown); the same size when the file ends.
+    using More = std::function<std::string_view(std::size_t n)>;
+
+    /// Pairs of data; when more is given, data is what is read so far and
+    /// more brings the rest as the lines reach its end.
+    explicit PairReader(std::string_view data, More more = {});
 
     enum class Status { kPair, kEnd, kBad };
     /// The next pair. kBad: `problem` says what is wrong and problemLine()
@@ -60,11 +67,18 @@ public:
     /// on with the next pair without resync().
     bool pairWhole() const { return pairWhole_; }
 
+    /// The end of the bytes read so far.
+    const char* end() const { return data_.data() + data_.size(); }
+
 private:
     bool nextLine(std::string_view& line);
+    /// More bytes from more_; false when there are none.
+    bool grow();
     bool checkValue(Pair& p, std::string& problem) const;
 
     std::string_view data_;
+    More more_;
+    std::size_t skipped_ = 0;  // bytes before data_ (a byte order mark)
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
     std::size_t problemLine_ = 0;

@@ -29,7 +29,6 @@
 #include <unordered_set>
 
 #include "dxf_reader.h"
-#include "dxf_vport.h"
 #include "host/dxf.h"
 
 namespace host {
@@ -115,11 +114,34 @@ Section sectionOf(std::string_view name) {
     return Section::kOther;
 }
 
+/// The view of a VPORT table record when it is the *ACTIVE one and usable.
+std::optional<View> activeViewOf(const Object& o) {
+    View v;
+    bool active = false, haveCentre = false, haveHeight = false;
+    for (const Pair& p : o.pairs) {
+        if (p.code == 2) {
+            active = toUpperAscii(std::string(dxf::trimmed(p.value))) == "*ACTIVE";
+        } else if (p.code == 12) {
+            v.centre.x = p.real;
+            haveCentre = true;
+        } else if (p.code == 22) {
+            v.centre.y = p.real;
+        } else if (p.code == 40) {
+            v.height = p.real;
+            haveHeight = true;
+        } else if (p.code == 41) {
+            v.aspect = p.real;
+        }
+    }
+    if (active && haveCentre && haveHeight && v.height > 0 && v.aspect > 0) return v;
+    return std::nullopt;
+}
+
 class Reader {
 public:
-    Reader(std::string_view data, const std::string& name)
+    Reader(std::string_view data, const std::string& name, dxf::PairReader::More more = {})
         : data_(data),
-          pairs_(data),
+          pairs_(data, std::move(more)),
           drawing_(std::make_unique<Drawing>()),
           entities_(decoder_, log_),
           tables_(*drawing_, decoder_, log_) {
@@ -181,6 +203,7 @@ public:
         if (log_.problems.size() > log_.softProblems && readCount == 0)
             throw DxfError(log_.problems.front());
         finishDrawing();
+        if (activeView_) drawing_->setView(*activeView_);
         if (notes) {
             notes->problems = std::move(log_.problems);
             notes->skippedEntities = log_.skippedEntities;
@@ -205,8 +228,8 @@ private:
     /// copies of what they need; the pending ones too).
     void passedEntities(const Pair& p) {
         if (!passed_) return;
+        if (p.value.data() < data_.data() || p.value.data() > pairs_.end()) return;
         const auto at = static_cast<std::size_t>(p.value.data() - data_.data());
-        if (at > data_.size()) return;
         if (!entitiesFrom_) entitiesFrom_ = at;
         passed_(*entitiesFrom_, at);
     }
@@ -277,6 +300,8 @@ private:
     void finishObject() {
         const Object& o = cur_;
         const std::string_view type = o.type();
+        if (section_ == Section::kTables && type == "VPORT" && !activeView_)
+            activeView_ = activeViewOf(o);
         if (type == "SECTION") {
             if (section_ != Section::kNone) {
                 log_.problem(o.line(),
@@ -503,6 +528,7 @@ private:
     std::optional<std::size_t> entitiesFrom_;  // offset of the section's first object
     dxf::PairReader pairs_;
     std::unique_ptr<Drawing> drawing_;
+    std::optional<View> activeView_;  // of the first usable *ACTIVE VPORT record
     dxf::Decoder decoder_;
     dxf::ReadLog log_;
     dxf::EntityReader entities_;
@@ -520,9 +546,10 @@ private:
 
 std::unique_ptr<Drawing> readFrom(std::string_view data, const std::string& name,
                                   DxfReadNotes* notes,
-                                  std::function<void(std::size_t, std::size_t)> passed = {}) {
+                                  std::function<void(std::size_t, std::size_t)> passed = {},
+                                  dxf::PairReader::More more = {}) {
     try {
-        Reader reader(data, name);
+        Reader reader(data, name, std::move(more));
         reader.onPassed(std::move(passed));
         return reader.read(notes);
     } catch (const DxfError&) {
@@ -542,10 +569,11 @@ struct Fd {
     }
 };
 
-/// A file's bytes, in pages of their own (not filled with zeros first):
-/// the pages of what reading has passed are given back to the system as it
-/// goes, so that a large drawing is not held twice, as bytes and as
-/// entities, at the end of reading.
+/// A file's bytes, in pages of their own (not filled with zeros first),
+/// read as reading reaches them: a few megabytes ahead of it, with the pages
+/// of what it has passed given back to the system as it goes, so that a
+/// large drawing is never held whole as bytes, let alone beside its
+/// entities. Once reading has begun the bytes never move.
 class FileBytes {
 public:
     FileBytes() = default;
@@ -555,22 +583,45 @@ public:
         if (base_) ::munmap(base_, room_);
     }
 
-    std::string_view view() const { return {base_, size_}; }
-
-    /// Room for at least n bytes, keeping those filled.
-    void reserve(std::size_t n) {
-        if (n <= room_) return;
-        const std::size_t room = (n + page() - 1) / page() * page();
-        void* p = base_ ? ::mremap(base_, room_, room, MREMAP_MAYMOVE)
-                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                                 -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        base_ = static_cast<char*>(p);
-        room_ = room;
+    /// Opens the file. A regular file is read as fill() asks; anything else
+    /// (a size the system does not know) is read whole now.
+    void open(const std::string& path) {
+        path_ = path;
+        fd_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_.fd < 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd_.fd, &st) != 0)
+            throw DxfError(path + ": cannot open: " + std::strerror(errno));
+        if (S_ISDIR(st.st_mode)) throw DxfError(path + ": cannot open: " + std::strerror(EISDIR));
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            // Room for the file as it is now and some growth: pages not yet
+            // read cost nothing. A file that grows past it while it is read
+            // is read as far as the room goes.
+            const auto size = static_cast<std::size_t>(st.st_size);
+            reserve(size + size / 8 + kAhead);
+            return;
+        }
+        // No size known: read to the end, the room doubling as needed.
+        reserve(1 << 16);
+        for (;;) {
+            if (size_ == room_) reserve(room_ * 2);
+            if (!readSome(room_)) break;
+        }
+        ended_ = true;
     }
-    char* data() { return base_; }
-    std::size_t room() const { return room_; }
-    std::size_t& size() { return size_; }
+
+    /// What has been read so far.
+    std::string_view view() const { return {base_, size_}; }
+    /// Reads on until at least n bytes (and a few megabytes more) are in or
+    /// the file ends; what has been read so far.
+    std::string_view fill(std::size_t n) {
+        const std::size_t want = std::min(std::max(n, size_ + kAhead), room_);
+        while (!ended_ && size_ < want)
+            if (!readSome(want)) ended_ = true;
+        if (size_ == room_) ended_ = true;
+        return view();
+    }
+    bool ended() const { return ended_; }
 
     /// The bytes [from, to) will not be read again: their whole pages go
     /// back (they would read as zeros after), a megabyte or more at a time.
@@ -583,53 +634,56 @@ public:
 
 private:
     static constexpr std::size_t kStep = std::size_t{1} << 20;
+    static constexpr std::size_t kAhead = std::size_t{4} << 20;
     static std::size_t page() {
         static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         return size;
     }
 
+    /// Room for at least n bytes, keeping those read (only before reading
+    /// begins: the bytes may move).
+    void reserve(std::size_t n) {
+        if (n <= room_) return;
+        const std::size_t room = (n + page() - 1) / page() * page();
+        void* p = base_ ? ::mremap(base_, room_, room, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                                 -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        base_ = static_cast<char*>(p);
+        room_ = room;
+    }
+
+    /// One read towards `until` bytes; false at the end of the file.
+    bool readSome(std::size_t until) {
+        for (;;) {
+            const ssize_t got = ::read(fd_.fd, base_ + size_, until - size_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw DxfError(path_ + ": cannot read: " + std::strerror(errno));
+            size_ += static_cast<std::size_t>(got);
+            return got > 0;
+        }
+    }
+
+    std::string path_;
+    Fd fd_{-1};
     char* base_ = nullptr;
     std::size_t room_ = 0;
     std::size_t size_ = 0;
     std::size_t released_ = 0;
+    bool ended_ = false;
 };
-
-void readFile(const std::string& path, FileBytes& bytes) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw DxfError(path + ": cannot open: " + std::strerror(EISDIR));
-    // Room for the whole file and one byte more, so that the end shows
-    // without growing; a file that grows while it is read (or reports no
-    // size) gets twice the room each time.
-    bytes.reserve(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
-    std::size_t& filled = bytes.size();
-    for (;;) {
-        if (filled == bytes.room()) bytes.reserve(bytes.room() * 2);
-        const ssize_t got = ::read(f.fd, bytes.data() + filled, bytes.room() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw DxfError(path + ": cannot read: " + std::strerror(errno));
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-}
 
 }  // namespace
 
 std::unique_ptr<Drawing> readDxf(const std::string& path, DxfReadNotes* notes) {
     try {
         FileBytes bytes;
-        readFile(path, bytes);
-        // The view first: it is read from the tables, which may follow the
-        // entities whose bytes reading gives back.
-        const std::optional<View> view = readActiveView(bytes.view());
-        auto d = readFrom(bytes.view(), path, notes,
-                          [&bytes](std::size_t from, std::size_t to) { bytes.passed(from, to); });
+        bytes.open(path);
+        auto d = readFrom(
+            bytes.view(), path, notes,
+            [&bytes](std::size_t from, std::size_t to) { bytes.passed(from, to); },
+            [&bytes](std::size_t n) { return bytes.fill(n); });
         d->setPath(path);
-        if (view) d->setView(*view);
         return d;
     } catch (const std::bad_alloc&) {
         throw DxfError(path + ": not enough memory to read it");
@@ -640,9 +694,7 @@ std::unique_ptr<Drawing> readDxf(const std::string& path) { return readDxf(path,
 
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages,
                                      DxfReadNotes* notes) {
-    auto d = readFrom(bytes, nameForMessages, notes);
-    readActiveViewInto(*d, bytes);
-    return d;
+    return readFrom(bytes, nameForMessages, notes);
 }
 
 std::unique_ptr<Drawing> readDxfText(const std::string& bytes, const std::string& nameForMessages) {

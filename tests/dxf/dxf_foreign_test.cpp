@@ -1,6 +1,7 @@
 // Files as other programs write them: older releases, other code pages,
 // entity kinds we do not keep, paper space, old-style polylines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "acad/dbobj.h"
 #include "host/dxf.h"
@@ -566,6 +568,66 @@ INSTANTIATE_TEST_SUITE_P(
 // has passed: everything after them, and everything kept from before them,
 // still reads as written (the header's values, the tables that follow the
 // entities, an old-style polyline and a text in the file's code page).
+// A file is read a few megabytes ahead of its reader: lines that cross the
+// end of what has been read so far, a byte order mark, a last line without
+// its end, and a file with no size (a pipe), which is read whole first.
+TEST(ForeignDxf, FilesAreReadAsTheirReaderReachesThem) {
+    const std::string head = "0\nSECTION\n2\nENTITIES\n";
+    std::string text = "\xEF\xBB\xBF" + head;
+    const std::string value(60'000, 'x');  // a long value, under the longest line
+    int lines = 0;
+    const auto addLines = [&](std::size_t until) {
+        while (text.size() < until) {
+            const std::string n = std::to_string(lines++);
+            text += "0\nLINE\n8\n0\n10\n" + n + "\n20\n0\n11\n" + n + "\n21\n1\n";
+        }
+    };
+    // Values that start before and end after 4 and 8 MiB.
+    std::vector<int> textsAfter;
+    for (const std::size_t mib : {4, 8}) {
+        addLines((mib << 20) - value.size() / 2);
+        textsAfter.push_back(lines);
+        text += "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + value + "\n";
+    }
+    addLines(9u << 20);
+    text += "0\nENDSEC\n0\nEOF";  // no line end
+
+    const auto check = [&](const Drawing& d, const std::string& how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(d.entities().size(), static_cast<std::size_t>(lines) + 2);
+        int line = 0, texts = 0;
+        std::size_t wrong = 0;
+        for (const auto& e : d.entities()) {
+            if (const auto* t = geomIf<TextGeom>(e.geom)) {
+                EXPECT_EQ(t->text, value);
+                EXPECT_EQ(line, textsAfter.at(static_cast<std::size_t>(texts++)));
+                continue;
+            }
+            const auto* l = std::get_if<LineGeom>(&e.geom);
+            const double x = line++;
+            if (!l || l->a != Vec3{x, 0, 0} || l->b != Vec3{x, 1, 0}) ++wrong;
+        }
+        EXPECT_EQ(texts, 2);
+        EXPECT_EQ(wrong, 0u);
+    };
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelda-ahead-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "file.dxf", pipe = dir / "pipe.dxf";
+    std::ofstream(file, std::ios::binary) << text;
+    DxfReadNotes notes;
+    check(*readDxf(file.string(), &notes), "a file");
+    EXPECT_TRUE(notes.problems.empty()) << notes.problems.front();
+
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << text; });
+    const auto fromPipe = readDxf(pipe.string());
+    writer.join();
+    check(*fromPipe, "a pipe");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ForeignDxf, ALargeFileReadsWholeWhileItsPassedBytesAreGivenBack) {
     constexpr int kLines = 330'001;
     constexpr int kVertices = 5'000;
