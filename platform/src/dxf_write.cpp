@@ -1590,10 +1590,23 @@ private:
                 }
         dictionary(plan_.group, plan_.root, entries);
         if (list.empty()) return;
-        std::unordered_map<std::uint64_t, std::uint64_t> written;
+        // Handles in the drawing and in the file, sorted (a hash map of every
+        // entity cost a route's save more than its groups did).
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> written;
+        written.reserve(d_.entities().size());
         for (std::size_t i = 0; i < d_.entities().size(); ++i)
-            written.emplace(d_.entities()[i].handle, plan_.modelHandles[i]);
-        for (std::uint64_t h : leftOut_) written.erase(h);
+            written.emplace_back(d_.entities()[i].handle, plan_.modelHandles[i]);
+        std::sort(written.begin(), written.end());
+        std::vector<std::uint64_t> leftOut = leftOut_;
+        std::sort(leftOut.begin(), leftOut.end());
+        const auto writtenAs = [&](std::uint64_t h) -> std::uint64_t {  // 0: not written
+            const auto it = std::lower_bound(written.begin(), written.end(),
+                                             std::pair<std::uint64_t, std::uint64_t>{h, 0});
+            if (it == written.end() || it->first != h ||
+                std::binary_search(leftOut.begin(), leftOut.end(), h))
+                return 0;
+            return it->second;
+        };
         for (const auto& [g, h] : list) {
             out_.setContext(h);
             out_.record("GROUP", h, plan_.group);
@@ -1602,8 +1615,7 @@ private:
             out_.dxfInt(70, g->isAnonymous() ? 1 : 0);
             out_.dxfInt(71, g->isSelectable() ? 1 : 0);
             for (const auto& m : g->allEntityIds())
-                if (auto it = written.find(m.handle()); it != written.end())
-                    out_.handleCode(340, it->second);
+                if (const std::uint64_t w = writtenAs(m.handle())) out_.handleCode(340, w);
             for (const auto& x : g->xDataItems()) {
                 if (x.code < 1000 || x.code > 1071) continue;
                 switch (x.kind) {
