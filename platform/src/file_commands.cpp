@@ -202,7 +202,8 @@ void Host::newDrawing() { adoptDrawing(Drawing::createDefault()); }
 
 void Host::openDrawing(const std::string& path) {
     std::string actual = ResolvePathNoCase(path);
-    if (!fs::exists(actual)) {
+    std::error_code ec;  // a name the system refuses (too long, say) is read and reported
+    if (!fs::exists(actual, ec)) {
         fs::path p(path);
         if (toUpperAscii(p.extension().string()) == ".DWG") {
             p.replace_extension(".dxf");

@@ -81,7 +81,8 @@ std::string Host::findOnSearchPath(const std::string& name) const {
     fs::path n(name);
     if (n.has_parent_path()) {
         std::string r = ResolvePathNoCase(name);
-        return fs::exists(r) ? r : std::string();
+        std::error_code ec;
+        return fs::exists(r, ec) ? r : std::string();
     }
     for (const auto& folder : searchFolders()) {
         std::string r = ResolvePathNoCase((fs::path(folder) / name).string());

@@ -138,10 +138,17 @@ TEST(FileCommands, ReplacingADrawingWithUnsavedChangesKeepsThemInARecoveryFile) 
 TEST(FileCommands, OpenThatFailsKeepsTheDrawingInHand) {
     TempDir dir;
     testing_support::writeFile(dir / "broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n");
-    for (const std::string name : {"missing.dxf", "broken.dxf"}) {
+    // A name longer than the system takes (the .dxf of a .dwg is looked for
+    // too) is reported like any file that cannot be opened.
+    for (const std::string& name :
+         std::vector<std::string>{"missing.dxf", "broken.dxf", std::string(300, 'n') + ".dwg"}) {
         FileHost f("");
         f.host().issueCommand({"LINE", "0,0", "10,0", ""});
         EXPECT_EQ(f.host().issueCommand({"OPEN", (dir / name).string()}), RTERROR) << name;
+        if (name.size() > 255) {
+            EXPECT_NE(f.host().transcript().find("cannot open"), std::string::npos)
+                << f.host().transcript();
+        }
         EXPECT_EQ(f.host().drawing().entities().size(), 1u) << name;
         EXPECT_EQ(f.dbmod(), 1);
         EXPECT_TRUE(f.recoveryFiles().empty()) << name;
