@@ -2,8 +2,7 @@
 // crash, hang or leak. Runs in a scratch folder of its own, so drawings and
 // pictures a script saves under a plain name land there, as do the recovery
 // files of drawings a script replaces; the folder is emptied after each
-// input, so it stays small however long the run. Pictures are drawn at most
-// 64 pixels a side; sizes are still read and checked as asked.
+// input, so it stays small however long the run.
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::Host::Options options;
     options.programPath = "/nonexistent/kelda-fuzz/acad.exe";
     options.recoveryFolder = scratchFolder();
-    // Pictures are drawn small: at the size asked for, nearly every second
-    // of a run would go to the system's rasteriser and PNG compression.
+    // Pictures are drawn at most 64 pixels a side (sizes are still read and
+    // checked as typed): at the size asked for, nearly every second of a run
+    // would go to the system's rasteriser and PNG compression.
     options.pictureSideLimit = 64;
     host::Host h(std::make_unique<host::ScriptInput>("fuzz", text), options);
     host::HostConsole console(h);
