@@ -15,7 +15,7 @@ namespace host {
 
 // Entities are held by the hundred thousand: a line's 48 bytes of points and
 // its few attributes, with the large kinds behind a pointer (see Geometry).
-static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 112, "an entity grew past a line's size");
+static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 96, "an entity grew past a line's size");
 
 namespace {
 
@@ -229,7 +229,7 @@ void Drawing::addLinetype(Linetype lt) {
 Entity& Drawing::addEntity(Geometry geom) {
     Entity e;
     e.layer = findLayer(currentLayer_) ? findLayer(currentLayer_)->name : currentLayer_;
-    e.color = currentColor_;
+    e.color = static_cast<std::int16_t>(currentColor_);
     e.geom = std::move(geom);
     return addEntityRaw(std::move(e));
 }

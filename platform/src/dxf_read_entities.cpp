@@ -294,9 +294,9 @@ void EntityReader::common(const Object& o, Entity& e, std::size_t& firstData) {
     for (std::size_t i = 1; i < ps.size(); ++i) {
         const Pair& p = ps[i];
         if (p.code >= 1000) {
-            if (p.code == 1001 && e.xdata.empty()) firstData = std::min(firstData, i);
+            if (p.code == 1001 && e.xdata().empty()) firstData = std::min(firstData, i);
             if (firstData <= i) {
-                e.xdata.push_back(
+                e.extras.addXdata(
                     DxfPair{p.code, (p.code <= 1009) ? decode_(p.value) : std::string(p.value)});
                 continue;
             }
@@ -312,8 +312,8 @@ void EntityReader::common(const Object& o, Entity& e, std::size_t& firstData) {
                 e.layer = layerName(p.value);
                 break;
             case 62:
-                e.color = (p.integer >= 0 && p.integer <= 256) ? static_cast<int>(p.integer)
-                                                               : kColorByLayer;
+                e.color = static_cast<std::int16_t>(
+                    (p.integer >= 0 && p.integer <= 256) ? p.integer : kColorByLayer);
                 break;
             case 6: {
                 const std::string_view raw = trimmed(p.value);
@@ -332,10 +332,11 @@ void EntityReader::common(const Object& o, Entity& e, std::size_t& firstData) {
                 e.trueColor = static_cast<std::int32_t>(p.integer & 0xFFFFFF);
                 break;
             case 370:
-                e.lineweight = static_cast<int>(p.integer);
+                // A 16-bit value (read as signed or unsigned), kept as its bits.
+                e.lineweight = static_cast<std::int16_t>(p.integer);
                 break;
             case 48:
-                if (p.real > 0) e.linetypeScale = p.real;
+                if (p.real > 0) e.setLinetypeScale(p.real);
                 break;
             case 67:
                 paper = p.integer != 0;

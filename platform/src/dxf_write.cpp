@@ -583,7 +583,7 @@ Plan makePlan(const Drawing& d) {
     std::size_t following = 0;
     const auto visitFollowing = [&](const Entity& e) {
         following += followingObjects(e);
-        for (const auto& x : e.xdata) {
+        for (const auto& x : e.xdata()) {
             if (x.code != 1001 || x.value.empty() || equalsNoCase(x.value, "ACAD")) continue;
             if (std::none_of(p.appids.begin(), p.appids.end(),
                              [&](const std::string& a) { return equalsNoCase(a, x.value); }))
@@ -1213,17 +1213,17 @@ private:
             color,
             e.lineweight,
             linetypes_(e.linetype, "BYLAYER", enc_),
-            e.linetypeScale > 0 && std::isfinite(e.linetypeScale) ? e.linetypeScale : 1.0,
+            e.linetypeScale() > 0 && std::isfinite(e.linetypeScale()) ? e.linetypeScale() : 1.0,
             e.trueColor >= 0 ? (e.trueColor & 0xFFFFFF) : -1};
         handle_ = handle;
         owner_ = owner;
         const auto* ins = geomIf<InsertGeom>(e.geom);
         if (ins && !ins->attribs.empty()) {
-            insertWithAttribs(*ins, attr, e.xdata.pairs());
+            insertWithAttribs(*ins, attr, e.xdata());
             return;
         }
         visitGeom([&](const auto& g) { geometry(g, attr); }, e.geom);
-        extendedData(e.xdata.pairs());
+        extendedData(e.xdata());
         if (const auto* kept = geomIf<KeptGeom>(e.geom)) following(*kept, attr);
     }
 

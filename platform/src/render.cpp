@@ -475,8 +475,9 @@ private:
             s.linetype = ctx.inBlock ? ctx.parent.linetype : "CONTINUOUS";
         else
             s.linetype = e.linetype;
-        s.linetypeScale = e.linetypeScale > 0 && std::isfinite(e.linetypeScale)
-                              ? e.linetypeScale * (ctx.inBlock ? ctx.parent.linetypeScale : 1.0)
+        const double scale = e.linetypeScale();
+        s.linetypeScale = scale > 0 && std::isfinite(scale)
+                              ? scale * (ctx.inBlock ? ctx.parent.linetypeScale : 1.0)
                               : 1.0;
         return s;
     }
@@ -510,12 +511,12 @@ private:
     /// The style of an entity outside blocks. Entities in a row mostly look
     /// alike: the last one's is kept and used again.
     const Style& topStyle(const Entity& e, bool& visible) {
-        if (!top_.known || e.color != top_.color || e.linetypeScale != top_.linetypeScale ||
+        if (!top_.known || e.color != top_.color || e.linetypeScale() != top_.linetypeScale ||
             e.layer != top_.style.layer || e.linetype != top_.linetype) {
             top_.style = resolve(e, Context{}, top_.visible);
             top_.known = true;
             top_.color = e.color;
-            top_.linetypeScale = e.linetypeScale;
+            top_.linetypeScale = e.linetypeScale();
             top_.linetype = e.linetype;
         }
         visible = top_.visible;

@@ -28,7 +28,7 @@ void toggleAdd(std::vector<T>& table, TableAdd<T>& r) {
 }
 
 std::size_t entityBytes(const Entity& e) {
-    std::size_t n = sizeof(Entity);
+    std::size_t n = sizeof(Entity) + e.extras.heldBytes();
     auto str = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() : 0; };
     n += str(e.layer) + str(e.linetype);
     if (const auto* p = std::get_if<LwPolylineGeom>(&e.geom))

@@ -81,11 +81,21 @@ inline std::unique_ptr<host::Drawing> sampleDrawing() {
 
     Block& valve = d->addBlock("阀");
     valve.base = Vec3{1, 1, 0};
-    valve.entities.push_back(
-        Entity{0, "0", kColorByBlock, "BYBLOCK", LineGeom{{0, 0, 0}, {2, 2, 0}}});
-    valve.entities.push_back(
-        Entity{0, "0", kColorByLayer, "BYLAYER", LineGeom{{0, 2, 0}, {2, 0, 0}}});
-    valve.entities.push_back(Entity{0, "阀门", 2, "CONTINUOUS", CircleGeom{{1, 1, 0}, 1}});
+    valve.entities.push_back(Entity{.handle = 0,
+                                    .layer = "0",
+                                    .linetype = "BYBLOCK",
+                                    .color = kColorByBlock,
+                                    .geom = LineGeom{{0, 0, 0}, {2, 2, 0}}});
+    valve.entities.push_back(Entity{.handle = 0,
+                                    .layer = "0",
+                                    .linetype = "BYLAYER",
+                                    .color = kColorByLayer,
+                                    .geom = LineGeom{{0, 2, 0}, {2, 0, 0}}});
+    valve.entities.push_back(Entity{.handle = 0,
+                                    .layer = "阀门",
+                                    .linetype = "CONTINUOUS",
+                                    .color = 2,
+                                    .geom = CircleGeom{{1, 1, 0}, 1}});
     {
         d->setCurrentLayer("阀门");
         Entity& e = d->addEntity(InsertGeom{"阀", {90, 50, 0}, 2.0, 1.5, pi / 4});

@@ -122,7 +122,11 @@ TEST(SaveFile, AnEntityNoFileCanHoldIsLeftOutAndNamed) {
     inBlock.handle = d.newHandle();
     inBlock.geom = host::TextGeom{{0, 0, 0}, kInf, 0, "x"};
     b.entities.push_back(inBlock);
-    b.entities.push_back(host::Entity{d.newHandle(), "0", 7, "BYLAYER", host::LineGeom{}});
+    b.entities.push_back(host::Entity{.handle = d.newHandle(),
+                                      .layer = "0",
+                                      .linetype = "BYLAYER",
+                                      .color = 7,
+                                      .geom = host::LineGeom{}});
     d.addEntity(host::InsertGeom{"B", {0, 0, 0}, 1, 1, 0});
 
     const std::string file = (dir / "plan.dxf").string();

@@ -223,7 +223,7 @@ TEST_F(Plot, MonochromeHasNoColourAndColourKeepsIt) {
     insertSheet(*d, "A4", {0, 0, 0}, 10);
     for (int c : {1, 3, 5}) {
         Entity& e = d->addEntity(LineGeom{{200, 1000.0 + c * 300, 0}, {1900, 1000.0 + c * 300, 0}});
-        e.color = c;
+        e.color = static_cast<std::int16_t>(c);
     }
     const auto colourPixels = [&](const fs::path& pdf) {
         const fs::path out = dir_ / (pdf.stem().string() + "-rgb");

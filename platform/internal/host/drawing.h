@@ -193,36 +193,46 @@ decltype(auto) visitGeom(F&& f, G&& g) {
     return std::visit([&](auto& v) -> decltype(auto) { return f(unboxed(v)); }, std::forward<G>(g));
 }
 
-/// An entity's extended data (1001 and after), kept as it came. Most
-/// entities have none, so the pairs are held behind one pointer, made on
-/// the first one added.
-class ExtendedData {
+/// What few entities have, held behind one pointer made when the first of
+/// it is set: a linetype scale other than 1 and extended data (1001 and
+/// after), kept as it came.
+class EntityExtras {
 public:
-    ExtendedData() = default;
-    ExtendedData(const ExtendedData& o)
-        : pairs_(o.pairs_ ? std::make_unique<std::vector<DxfPair>>(*o.pairs_) : nullptr) {}
-    ExtendedData(ExtendedData&&) noexcept = default;
-    ExtendedData& operator=(const ExtendedData& o) {
-        if (this != &o) *this = ExtendedData(o);
+    EntityExtras() = default;
+    EntityExtras(const EntityExtras& o)
+        : held_(o.held_ ? std::make_unique<Held>(*o.held_) : nullptr) {}
+    EntityExtras(EntityExtras&&) noexcept = default;
+    EntityExtras& operator=(const EntityExtras& o) {
+        if (this != &o) *this = EntityExtras(o);
         return *this;
     }
-    ExtendedData& operator=(ExtendedData&&) noexcept = default;
-    ~ExtendedData() = default;
+    EntityExtras& operator=(EntityExtras&&) noexcept = default;
+    ~EntityExtras() = default;
 
-    bool empty() const { return !pairs_ || pairs_->empty(); }
-    const std::vector<DxfPair>& pairs() const {
-        static const std::vector<DxfPair> none;
-        return pairs_ ? *pairs_ : none;
+    double linetypeScale() const { return held_ ? held_->linetypeScale : 1.0; }
+    void setLinetypeScale(double scale) {
+        if (held_ || scale != 1.0) held().linetypeScale = scale;
     }
-    auto begin() const { return pairs().begin(); }
-    auto end() const { return pairs().end(); }
-    void push_back(DxfPair p) {
-        if (!pairs_) pairs_ = std::make_unique<std::vector<DxfPair>>();
-        pairs_->push_back(std::move(p));
+    const std::vector<DxfPair>& xdata() const {
+        static const std::vector<DxfPair> none;
+        return held_ ? held_->xdata : none;
+    }
+    void addXdata(DxfPair p) { held().xdata.push_back(std::move(p)); }
+    /// Bytes held apart from the entity.
+    std::size_t heldBytes() const {
+        return held_ ? sizeof(Held) + held_->xdata.capacity() * sizeof(DxfPair) : 0;
     }
 
 private:
-    std::unique_ptr<std::vector<DxfPair>> pairs_;
+    struct Held {
+        double linetypeScale = 1.0;
+        std::vector<DxfPair> xdata;
+    };
+    Held& held() {
+        if (!held_) held_ = std::make_unique<Held>();
+        return *held_;
+    }
+    std::unique_ptr<Held> held_;
 };
 
 constexpr std::int32_t kNoTrueColor = -1;
@@ -235,14 +245,16 @@ const Name& byLayerName();
 struct Entity {
     std::uint64_t handle = 0;
     Name layer = layerZero();
-    int color = kColorByLayer;  // ACI 1..255, 256 by layer, 0 by block
     Name linetype = byLayerName();
+    std::int16_t color = kColorByLayer;            // ACI 1..255, 256 by layer, 0 by block
+    std::int16_t lineweight = kLineweightByLayer;  // 1/100 mm, -1 by layer, -2 by block, -3 default
+    std::int32_t trueColor = kNoTrueColor;         // 0xRRGGBB (group 420)
     Geometry geom;
-    std::int32_t trueColor = kNoTrueColor;  // 0xRRGGBB (group 420)
-    int lineweight = kLineweightByLayer;    // 1/100 mm, -1 by layer, -2 by block, -3 default
-    double linetypeScale = 1.0;
-    /// Extended data (1001 and after), kept as it came.
-    ExtendedData xdata{};
+    EntityExtras extras{};
+
+    double linetypeScale() const { return extras.linetypeScale(); }
+    void setLinetypeScale(double scale) { extras.setLinetypeScale(scale); }
+    const std::vector<DxfPair>& xdata() const { return extras.xdata(); }
 };
 /// The drawing's entities, in chunks (see ChunkedList).
 using EntityList = ChunkedList<Entity>;
