@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "spatial_index.h"
 #include "undo_records.h"
@@ -15,21 +18,40 @@ namespace host {
 
 // Entities are held by the hundred thousand: a line's 48 bytes of points and
 // its few attributes, with the large kinds behind a pointer (see Geometry).
-static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 96, "an entity grew past a line's size");
+static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 88, "an entity grew past a line's size");
 
 namespace {
 
-/// Every spelling a Name was given, once. Names are few (the layers and
-/// linetypes of the drawings a session sees), and kept for the session.
+/// Every spelling a Name was given, once, numbered in turn. Names are few
+/// (the layers and linetypes of the drawings a session sees), and kept for
+/// the session.
 class NamePool {
 public:
-    const std::string* intern(std::string_view spelling) {
+    NamePool() { intern({}); }  // the empty name is number 0
+    NamePool(const NamePool&) = delete;
+    NamePool& operator=(const NamePool&) = delete;
+    ~NamePool() = default;
+
+    std::uint32_t intern(std::string_view spelling) {
         const std::lock_guard lock(mutex_);
-        if (auto it = names_.find(spelling); it != names_.end()) return &*it;
-        return &*names_.emplace(spelling).first;
+        if (auto it = numbers_.find(spelling); it != numbers_.end()) return it->second;
+        if (numbers_.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("too many different names");
+        const auto n = static_cast<std::uint32_t>(numbers_.size());
+        const auto it = numbers_.emplace(std::string(spelling), n).first;
+        const std::uint32_t block = n >> detail::kNameBlockBits;
+        if (block == blocks_.size()) {
+            // Not filled first: only the entries handed out are ever read,
+            // and a block's pages not yet written cost nothing.
+            blocks_.push_back(std::make_unique_for_overwrite<const std::string*[]>(kBlockSize));
+            detail::nameBlocks[block] = blocks_.back().get();
+        }
+        blocks_[block][n & (kBlockSize - 1)] = &it->first;
+        return n;
     }
 
 private:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << detail::kNameBlockBits;
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const {
@@ -37,7 +59,8 @@ private:
         }
     };
     std::mutex mutex_;
-    std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers_;
+    std::vector<std::unique_ptr<const std::string*[]>> blocks_;
 };
 
 NamePool& namePool() {
@@ -47,12 +70,16 @@ NamePool& namePool() {
 
 }  // namespace
 
+namespace detail {
+const std::string* const* nameBlocks[std::size_t{1} << (32 - kNameBlockBits)] = {};
+}  // namespace detail
+
 Name::Name() {
-    static const std::string* const empty = namePool().intern({});
-    s_ = empty;
+    static const std::uint32_t empty = namePool().intern({});
+    i_ = empty;
 }
 
-Name::Name(std::string_view spelling) : s_(namePool().intern(spelling)) {}
+Name::Name(std::string_view spelling) : i_(namePool().intern(spelling)) {}
 
 const Name& layerZero() {
     static const Name name("0");

@@ -456,8 +456,11 @@ private:
 
         // Handles: keep the file's, give new ones where missing or taken.
         // Objects keep theirs; of entities sharing a handle the first one
-        // read keeps it. Taken handles are found by sorting them all, which
-        // needs a number per entity where a set of them needed several.
+        // read keeps it. Taken handles are found by sorting them, which
+        // needs a number per entity where a set of them needed several; and
+        // when model space's handles rise, as a file's mostly do, no two of
+        // them are the same, so only the others are sorted and model
+        // space's looked up among them.
         std::vector<std::uint64_t> objectHandles;
         objectHandles.reserve(tables_.dicts.size() + tables_.xrecords.size() +
                               tables_.rawObjects.size());
@@ -476,18 +479,38 @@ private:
         };
         std::vector<std::uint64_t> taken;
         {
+            bool modelRises = true;
+            std::uint64_t last = 0;
+            model_.forEach([&](const Entity& e) {
+                if (e.handle == 0) return;
+                if (e.handle <= last) modelRises = false;
+                last = e.handle;
+            });
             std::vector<std::uint64_t> all;
-            std::size_t count = objectHandles.size() + model_.size() + paper_.size();
+            std::size_t count = objectHandles.size() + paper_.size();
             for (const auto& b : d.blocks()) count += b.entities.size();
+            if (!modelRises) count += model_.size();
             all.reserve(count);  // no doubling: one number per entity at most
             all = objectHandles;
-            forEachEntity([&all](const Entity& e) {
+            const auto add = [&all](const Entity& e) {
                 if (e.handle != 0) all.push_back(e.handle);
-            });
+            };
+            if (!modelRises) model_.forEach(add);
+            paper_.forEach(add);
+            for (std::size_t i = 0; i < d.blocks().size(); ++i)
+                for (const auto& e : blockEntities(i)) add(e);
             std::sort(all.begin(), all.end());
             for (std::size_t i = 1; i < all.size(); ++i)
                 if (all[i] == all[i - 1] && (taken.empty() || taken.back() != all[i]))
                     taken.push_back(all[i]);
+            if (modelRises) {
+                model_.forEach([&](const Entity& e) {
+                    if (e.handle != 0 && std::binary_search(all.begin(), all.end(), e.handle))
+                        taken.push_back(e.handle);
+                });
+                std::sort(taken.begin(), taken.end());
+                taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+            }
         }
         std::uint64_t maxHandle = handseed > 0 ? handseed - 1 : 0;
         // Handles of the file's records stay unused: kept data may name them.
@@ -570,7 +593,7 @@ struct Fd {
 };
 
 /// A file's bytes, in pages of their own (not filled with zeros first),
-/// read as reading reaches them: a few megabytes ahead of it, with the pages
+/// read as reading reaches them: a megabyte ahead of it, with the pages
 /// of what it has passed given back to the system as it goes, so that a
 /// large drawing is never held whole as bytes, let alone beside its
 /// entities. Once reading has begun the bytes never move.
@@ -612,7 +635,7 @@ public:
 
     /// What has been read so far.
     std::string_view view() const { return {base_, size_}; }
-    /// Reads on until at least n bytes (and a few megabytes more) are in or
+    /// Reads on until at least n bytes (and a megabyte more) are in or
     /// the file ends; what has been read so far.
     std::string_view fill(std::size_t n) {
         const std::size_t want = std::min(std::max(n, size_ + kAhead), room_);
@@ -634,7 +657,7 @@ public:
 
 private:
     static constexpr std::size_t kStep = std::size_t{1} << 20;
-    static constexpr std::size_t kAhead = std::size_t{4} << 20;
+    static constexpr std::size_t kAhead = std::size_t{1} << 20;
     static std::size_t page() {
         static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         return size;

@@ -144,7 +144,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSize = std::size_t{1} << 20;
+    static constexpr std::size_t kSize = std::size_t{1} << 18;
 
     /// Group codes are right-aligned in three columns, as other writers do.
     void code(int gc) {
@@ -279,9 +279,36 @@ struct ObjectOut {
     std::uint64_t owner = 0;
 };
 
+/// The handle each model-space entity is written under, by its place: its
+/// own, unless it has none or another record takes it. Most keep theirs, so
+/// only the others are listed (a handle for every entity would cost a large
+/// drawing's save 8 bytes a line).
+class EntityHandles {
+public:
+    explicit EntityHandles(const EntityList& list) : list_(&list) {}
+    std::uint64_t operator[](std::size_t i) const {
+        const auto it = std::lower_bound(others_.begin(), others_.end(), i,
+                                         [](const std::pair<std::size_t, std::uint64_t>& o,
+                                            std::size_t k) { return o.first < k; });
+        return it != others_.end() && it->first == i ? it->second : (*list_)[i].handle;
+    }
+    /// Marks entity i, past every one marked before, for a new handle.
+    void renumber(std::size_t i) { others_.emplace_back(i, 0); }
+    /// Gives the marked entities their new handles, in their order.
+    template <class Fresh>
+    void number(Fresh fresh) {
+        for (auto& o : others_) o.second = fresh();
+    }
+
+private:
+    const EntityList* list_;
+    std::vector<std::pair<std::size_t, std::uint64_t>> others_;
+};
+
 /// Everything decided before the first byte is written: the records the file
 /// needs beside the drawing's own, and a handle for each of them.
 struct Plan {
+    explicit Plan(const EntityList& model) : modelHandles(model) {}
     std::uint64_t next = 1;
     std::uint64_t fresh() { return next++; }
 
@@ -293,7 +320,7 @@ struct Plan {
     std::uint64_t modelRecord = 0, modelBegin = 0, modelEnd = 0;
     std::uint64_t paperRecord = 0, paperBegin = 0, paperEnd = 0;
     std::vector<BlockOut> blocks;
-    std::vector<std::uint64_t> modelHandles;
+    EntityHandles modelHandles;
     /// Named objects that cannot be written (see storable).
     std::vector<std::uint64_t> leftOutObjects;
     /// The active paper-space layout's entities (written in ENTITIES), and
@@ -400,7 +427,7 @@ void addGroupApps(const Drawing& d, const AcDbDictionary* groups, std::vector<st
 }
 
 Plan makePlan(const Drawing& d) {
-    Plan p;
+    Plan p(d.entities());
     std::uint64_t maxUsed = 0;
     const auto note = [&](std::uint64_t h) { maxUsed = std::max(maxUsed, h); };
     for (const auto& e : d.entities()) note(e.handle);
@@ -517,7 +544,6 @@ Plan makePlan(const Drawing& d) {
         }
         last = e.handle;
     }
-    p.modelHandles.reserve(d.entities().size());
     if (rising) {
         std::unordered_set<std::uint64_t> inBlocks;
         for (const auto& b : p.blocks)
@@ -525,26 +551,25 @@ Plan makePlan(const Drawing& d) {
                 for (const auto& e : b.block->entities) inBlocks.insert(e.handle);
         if (p.paperBlock)
             for (const auto& e : p.paperBlock->entities) inBlocks.insert(e.handle);
-        for (const auto& e : d.entities()) {
-            const std::uint64_t h = e.handle;
+        for (std::size_t i = 0; i < d.entities().size(); ++i) {
+            const std::uint64_t h = d.entities()[i].handle;
             if (h == 0 || used.count(h)) {
-                p.modelHandles.push_back(0);
+                p.modelHandles.renumber(i);
                 continue;
             }
             // A block entity with the same handle gets a new one below.
             if (inBlocks.count(h)) used.insert(h);
-            p.modelHandles.push_back(h);
         }
     } else {
-        for (const auto& e : d.entities()) p.modelHandles.push_back(take(e.handle));
+        for (std::size_t i = 0; i < d.entities().size(); ++i)
+            if (take(d.entities()[i].handle) == 0) p.modelHandles.renumber(i);
     }
     if (p.paperBlock)
         for (const auto& e : p.paperBlock->entities) p.paperHandles.push_back(take(e.handle));
     for (auto& b : p.blocks)
         if (b.block)
             for (const auto& e : b.block->entities) b.entityHandles.push_back(take(e.handle));
-    for (auto& h : p.modelHandles)
-        if (h == 0) h = p.fresh();
+    p.modelHandles.number([&] { return p.fresh(); });
     for (auto& h : p.paperHandles)
         if (h == 0) h = p.fresh();
     for (auto& b : p.blocks)

@@ -484,28 +484,46 @@ TEST(ForeignDxf, LayerLinetypeByLayerSurvivesSaving) {
 }
 
 // A handle given twice: the first entity read keeps it, an object's is
-// never taken, and every entity ends with a handle of its own.
+// never taken, and every entity ends with a handle of its own; whether model
+// space's handles rise (as a file's mostly do) or not.
 TEST(ForeignDxf, HandlesUsedTwiceAreGivenAgain) {
-    const std::string text = dxfOf(
-        "0 SECTION 2 BLOCKS 0 BLOCK 8 0 2 B 70 0 10 0 20 0 "
-        "0 LINE 5 2A 8 0 10 0 20 0 11 1 21 1 0 ENDBLK 0 ENDSEC "
-        "0 SECTION 2 ENTITIES "
-        "0 LINE 5 2A 8 0 10 0 20 0 11 1 21 1 "
-        "0 LINE 5 2B 8 0 10 0 20 0 11 2 21 2 "
-        "0 LINE 5 2C 8 0 10 0 20 0 11 3 21 3 0 ENDSEC "
-        "0 SECTION 2 OBJECTS 0 DICTIONARY 5 2B 330 0 100 AcDbDictionary 0 ENDSEC 0 EOF");
-    const auto d = readDxfText(text, "twice.dxf");
-    ASSERT_EQ(d->entities().size(), 3u);
-    const auto& model = d->entities();
-    EXPECT_EQ(model[0].handle, 0x2Au);  // model space is read first
-    EXPECT_NE(model[1].handle, 0x2Bu);  // the dictionary's
-    EXPECT_EQ(model[2].handle, 0x2Cu);
-    const Block* b = d->findBlock("B");
-    ASSERT_TRUE(b && b->entities.size() == 1);
-    std::set<std::uint64_t> handles{model[0].handle, model[1].handle, model[2].handle,
-                                    b->entities[0].handle, 0x2B};
-    EXPECT_EQ(handles.size(), 5u);
-    EXPECT_EQ(handles.count(0), 0u);
+    struct Case {
+        const char* model;  // the handles of model space's lines, in file order
+        std::vector<bool> kept;
+    };
+    for (const Case& c : {Case{"2A 2B 2C", {true, false, true}},
+                          Case{"2C 2A 2A 2B 2D", {true, true, false, false, true}}}) {
+        SCOPED_TRACE(c.model);
+        std::string entities;
+        std::vector<std::uint64_t> given;
+        std::istringstream in(c.model);
+        for (std::string h; in >> h;) {
+            entities += "0 LINE 5 " + h + " 8 0 10 0 20 0 11 1 21 1 ";
+            given.push_back(std::stoull(h, nullptr, 16));
+        }
+        const std::string text = dxfOf(
+            "0 SECTION 2 BLOCKS 0 BLOCK 8 0 2 B 70 0 10 0 20 0 "
+            "0 LINE 5 2A 8 0 10 0 20 0 11 1 21 1 0 ENDBLK 0 ENDSEC "
+            "0 SECTION 2 ENTITIES " +
+            entities +
+            "0 ENDSEC "
+            "0 SECTION 2 OBJECTS 0 DICTIONARY 5 2B 330 0 100 AcDbDictionary 0 ENDSEC 0 EOF");
+        const auto d = readDxfText(text, "twice.dxf");
+        const auto& model = d->entities();
+        ASSERT_EQ(model.size(), given.size());
+        std::set<std::uint64_t> handles{0x2B};  // the dictionary's
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if (c.kept[i])
+                EXPECT_EQ(model[i].handle, given[i]) << i;  // model space is read first
+            else
+                EXPECT_NE(model[i].handle, given[i]) << i;
+            EXPECT_TRUE(handles.insert(model[i].handle).second) << i;
+        }
+        const Block* b = d->findBlock("B");
+        ASSERT_TRUE(b && b->entities.size() == 1);
+        EXPECT_TRUE(handles.insert(b->entities[0].handle).second);
+        EXPECT_EQ(handles.count(0), 0u);
+    }
 }
 
 TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {
@@ -568,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
 // has passed: everything after them, and everything kept from before them,
 // still reads as written (the header's values, the tables that follow the
 // entities, an old-style polyline and a text in the file's code page).
-// A file is read a few megabytes ahead of its reader: lines that cross the
+// A file is read a megabyte ahead of its reader: lines that cross the
 // end of what has been read so far, a byte order mark, a last line without
 // its end, and a file with no size (a pipe), which is read whole first.
 TEST(ForeignDxf, FilesAreReadAsTheirReaderReachesThem) {

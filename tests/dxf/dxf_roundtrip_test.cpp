@@ -66,40 +66,58 @@ TEST_F(DxfFiles, EverythingTheDrawingHoldsSurvivesSaveAndRead) {
 }
 
 TEST_F(DxfFiles, EveryObjectHasItsOwnHandleAndAnOwnerThatExists) {
-    auto d = kelda::test::sampleDrawing();
-    // Entities the caller numbered badly: the same handle twice, and none.
-    d->entities()[1].handle = d->entities()[0].handle;
-    d->findBlock("阀")->entities[0].handle = 0;
-    writeDxf(*d, path("a.dxf"));
-    const auto pairs = pairsOf(slurp(path("a.dxf")));
+    // Entities the caller numbered badly: in model space the same handle
+    // twice (so that its handles do not rise), or a model-space entity
+    // without one and a block's entity with another's (model space's still
+    // rise); and a block's entity without one.
+    for (const bool modelRises : {false, true}) {
+        SCOPED_TRACE(modelRises ? "model space's handles rise" : "they do not");
+        auto d = kelda::test::sampleDrawing();
+        auto& blockEntity = const_cast<Block*>(d->findBlock("阀"))->entities;
+        ASSERT_GE(blockEntity.size(), 2u);
+        if (modelRises) {
+            d->entities()[1].handle = 0;
+            blockEntity[1].handle = d->entities()[0].handle;
+        } else {
+            d->entities()[1].handle = d->entities()[0].handle;
+        }
+        blockEntity[0].handle = 0;
+        writeDxf(*d, path("a.dxf"));
+        const auto pairs = pairsOf(slurp(path("a.dxf")));
 
-    std::set<std::string> handles;
-    std::vector<std::string> owners;
-    std::string seed;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const auto& [code, value] = pairs[i];
-        if (code == 5 || code == 105) {
-            if (i > 0 && pairs[i - 1].second == "$HANDSEED") {
-                seed = value;
-                continue;
+        std::set<std::string> handles;
+        std::vector<std::string> owners;
+        std::string seed;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const auto& [code, value] = pairs[i];
+            if (code == 5 || code == 105) {
+                if (i > 0 && pairs[i - 1].second == "$HANDSEED") {
+                    seed = value;
+                    continue;
+                }
+                EXPECT_TRUE(handles.insert(value).second) << "handle " << value << " used twice";
             }
-            EXPECT_TRUE(handles.insert(value).second) << "handle " << value << " used twice";
+            if (code == 330) owners.push_back(value);
         }
-        if (code == 330) owners.push_back(value);
-    }
-    ASSERT_FALSE(seed.empty());
-    const auto seedValue = std::stoull(seed, nullptr, 16);
-    for (const auto& h : handles) EXPECT_LT(std::stoull(h, nullptr, 16), seedValue) << h;
-    for (const auto& o : owners) {
-        if (o != "0") {
-            EXPECT_TRUE(handles.count(o)) << "owner " << o << " is not an object";
+        ASSERT_FALSE(seed.empty());
+        const auto seedValue = std::stoull(seed, nullptr, 16);
+        for (const auto& h : handles) EXPECT_LT(std::stoull(h, nullptr, 16), seedValue) << h;
+        for (const auto& o : owners) {
+            if (o != "0") {
+                EXPECT_TRUE(handles.count(o)) << "owner " << o << " is not an object";
+            }
         }
+        // The first entity kept its handle; the second got a new one, and so
+        // did the block's entities that had none or another's.
+        const auto read = readDxf(path("a.dxf"));
+        EXPECT_EQ(read->entities()[0].handle, d->entities()[0].handle);
+        EXPECT_NE(read->entities()[1].handle, read->entities()[0].handle);
+        EXPECT_NE(read->entities()[1].handle, 0u);
+        EXPECT_EQ(read->entities()[2].handle, d->entities()[2].handle);
+        const auto& readBlock = read->findBlock("阀")->entities;
+        EXPECT_NE(readBlock[0].handle, 0u);
+        EXPECT_NE(readBlock[1].handle, read->entities()[0].handle);
     }
-    // The first entity kept its handle; the second got a new one.
-    const auto read = readDxf(path("a.dxf"));
-    EXPECT_EQ(read->entities()[0].handle, d->entities()[0].handle);
-    EXPECT_NE(read->entities()[1].handle, read->entities()[0].handle);
-    EXPECT_NE(read->findBlock("阀")->entities[0].handle, 0u);
 }
 
 /// Handles given to records in a file, with the $HANDSEED left out.
