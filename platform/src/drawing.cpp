@@ -470,6 +470,16 @@ Acad::ErrorStatus Drawing::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb
     return Acad::eOk;
 }
 
+namespace {
+/// Keeps an object's state before a change that adds, replaces or removes it
+/// whole; opening it for write later in the same command then copies nothing
+/// more (the first state is what undoing needs).
+void recordWhole(UndoGroup& g, std::uint64_t handle, std::unique_ptr<AcDbObject> before) {
+    g.objectsRecorded.insert(handle);
+    g.records.push_back({ObjectSwap{handle, std::move(before)}});
+}
+}  // namespace
+
 AcDbObject* Drawing::objectAt(std::uint64_t handle) {
     auto it = objects_.find(handle);
     return it == objects_.end() ? nullptr : it->second.get();
@@ -480,10 +490,7 @@ AcDbObjectId Drawing::addObject(AcDbObject* object, const AcDbObjectId& owner) {
     AcDbObjectId id(this, h);
     setIds(*object, id, owner);
     objects_[h].reset(object);
-    if (recording()) {
-        open_->objectsRecorded.insert(h);
-        record({ObjectSwap{h, nullptr}});
-    }
+    if (recording()) recordWhole(*open_, h, nullptr);
     return id;
 }
 
@@ -503,8 +510,7 @@ AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, st
     setIds(*object, id, ownerHandle ? AcDbObjectId(this, ownerHandle) : AcDbObjectId());
     if (recording()) {
         auto old = objects_.find(handle);
-        open_->objectsRecorded.insert(handle);
-        record({ObjectSwap{handle, old == objects_.end() ? nullptr : std::move(old->second)}});
+        recordWhole(*open_, handle, old == objects_.end() ? nullptr : std::move(old->second));
     }
     objects_[handle] = std::move(object);
     return id;
@@ -518,10 +524,7 @@ void Drawing::eraseObject(std::uint64_t handle) {
     }
     it = objects_.find(handle);
     if (it == objects_.end()) return;
-    if (recording()) {
-        open_->objectsRecorded.insert(handle);
-        record({ObjectSwap{handle, std::move(it->second)}});
-    }
+    if (recording()) recordWhole(*open_, handle, std::move(it->second));
     objects_.erase(handle);
 }
 
