@@ -185,11 +185,7 @@ TEST_F(Picture, DonutsAreRingsOrDots) {
 TEST_F(Picture, InsertsPlaceTheBlockAndPassOnByBlockColour) {
     Block& b = d_->addBlock("B");
     b.base = Vec3{0, 0, 0};
-    b.entities.push_back(Entity{.handle = 0,
-                                .layer = "0",
-                                .linetype = "BYLAYER",
-                                .color = kColorByBlock,
-                                .geom = LineGeom{{0, 0, 0}, {20, 0, 0}}});
+    b.entities.push_back(Entity{.color = kColorByBlock, .geom = LineGeom{{0, 0, 0}, {20, 0, 0}}});
     frame();
     add(InsertGeom{"B", {50, 50, 0}, 1, 1, kPi / 2}, 3);  // turned to point up
     add(InsertGeom{"B", {20, 20, 0}, 2, 1, 0}, 5);        // twice as long
@@ -209,19 +205,11 @@ TEST_F(Picture, BlocksThatMultiplyWithoutEndStillGiveAPicture) {
                 level == 0
                     ? Geometry(LineGeom{{0, 0, 0}, {1, 1, 0}})
                     : Geometry(InsertGeom{"L" + std::to_string(level - 1), {0, 0, 0}, 1, 1, 0});
-            b.entities.push_back(Entity{.handle = 0,
-                                        .layer = "0",
-                                        .linetype = "BYLAYER",
-                                        .color = kColorByLayer,
-                                        .geom = g});
+            b.entities.push_back(Entity{.geom = g});
         }
     }
     Block& self = d_->addBlock("SELF");
-    self.entities.push_back(Entity{.handle = 0,
-                                   .layer = "0",
-                                   .linetype = "BYLAYER",
-                                   .color = 1,
-                                   .geom = InsertGeom{"SELF", {1, 0, 0}, 1, 1, 0}});
+    self.entities.push_back(Entity{.color = 1, .geom = InsertGeom{"SELF", {1, 0, 0}, 1, 1, 0}});
     frame();
     add(InsertGeom{"L13", {50, 50, 0}, 10, 10, 0}, 3);
     add(InsertGeom{"SELF", {10, 10, 0}, 1, 1, 0}, 1);
@@ -338,16 +326,9 @@ protected:
     void mixed() {
         frame();
         Block& b = d_->addBlock("B");
-        b.entities.push_back(Entity{.handle = 0,
-                                    .layer = "0",
-                                    .linetype = "BYLAYER",
-                                    .color = kColorByBlock,
-                                    .geom = LineGeom{{0, 0, 0}, {30, 5, 0}}});
-        b.entities.push_back(Entity{.handle = 0,
-                                    .layer = "0",
-                                    .linetype = "BYLAYER",
-                                    .color = 2,
-                                    .geom = CircleGeom{{0, 0, 0}, 4}});
+        b.entities.push_back(
+            Entity{.color = kColorByBlock, .geom = LineGeom{{0, 0, 0}, {30, 5, 0}}});
+        b.entities.push_back(Entity{.color = 2, .geom = CircleGeom{{0, 0, 0}, 4}});
         for (int i = 0; i < 20; ++i)
             add(LineGeom{{5.0 + i * 4, 5, 0}, {7.0 + i * 4, 60, 0}}, 1 + i % 8);
         HatchGeom h;
@@ -396,11 +377,7 @@ TEST_F(Batched, AZoomedViewShowsWhatReachesIntoItFromOutside) {
     // into it; a text standing left of the view; a wide polyline whose
     // vertices are all outside it.
     Block& far = d_->addBlock("FAR");
-    far.entities.push_back(Entity{.handle = 0,
-                                  .layer = "0",
-                                  .linetype = "BYLAYER",
-                                  .color = 1,
-                                  .geom = LineGeom{{500, 0, 0}, {500, 50, 0}}});
+    far.entities.push_back(Entity{.color = 1, .geom = LineGeom{{500, 0, 0}, {500, 50, 0}}});
     add(InsertGeom{"FAR", {-460, 50, 0}, 1, 1, 0}, 1);
     LwPolylineGeom wide{{{20, 44, 0}, {60, 44, 0}}, false, 3};
     add(wide, 6);

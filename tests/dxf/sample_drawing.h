@@ -81,21 +81,11 @@ inline std::unique_ptr<host::Drawing> sampleDrawing() {
 
     Block& valve = d->addBlock("阀");
     valve.base = Vec3{1, 1, 0};
-    valve.entities.push_back(Entity{.handle = 0,
-                                    .layer = "0",
-                                    .linetype = "BYBLOCK",
-                                    .color = kColorByBlock,
-                                    .geom = LineGeom{{0, 0, 0}, {2, 2, 0}}});
-    valve.entities.push_back(Entity{.handle = 0,
-                                    .layer = "0",
-                                    .linetype = "BYLAYER",
-                                    .color = kColorByLayer,
-                                    .geom = LineGeom{{0, 2, 0}, {2, 0, 0}}});
-    valve.entities.push_back(Entity{.handle = 0,
-                                    .layer = "阀门",
-                                    .linetype = "CONTINUOUS",
-                                    .color = 2,
-                                    .geom = CircleGeom{{1, 1, 0}, 1}});
+    valve.entities.push_back(Entity{
+        .linetype = "BYBLOCK", .color = kColorByBlock, .geom = LineGeom{{0, 0, 0}, {2, 2, 0}}});
+    valve.entities.push_back(Entity{.geom = LineGeom{{0, 2, 0}, {2, 0, 0}}});
+    valve.entities.push_back(Entity{
+        .layer = "阀门", .linetype = "CONTINUOUS", .color = 2, .geom = CircleGeom{{1, 1, 0}, 1}});
     {
         d->setCurrentLayer("阀门");
         Entity& e = d->addEntity(InsertGeom{"阀", {90, 50, 0}, 2.0, 1.5, pi / 4});
