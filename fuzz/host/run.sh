@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the script fuzzer with clang in build-fuzz and runs it.
 #   fuzz/host/run.sh [SECONDS]     (default 60)
+# FUZZ_RUNS=N stops after N executions; FUZZ_JOBS=N runs N processes in
+# libFuzzer's fork mode, sharing one corpus (one run, its executions summed).
 set -euo pipefail
 # Scratch files in memory where the system has such a folder: the readers
 # save as they would a user's file (written, synced, renamed), and on a disk
@@ -19,5 +21,5 @@ corpus=$build/script-corpus
 findings=$build/script-findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/host/seeds/* "$corpus"/ 2>/dev/null || true
-"$build/script_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
+"$build/script_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} ${FUZZ_JOBS:+-fork=$FUZZ_JOBS} -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/script_fuzz.log"
