@@ -64,19 +64,22 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
     if (isUndoCommand(n)) return it->second(*this, in);
     if (it->first == "SETVAR" && n != "SETVAR") {
         // A variable's bare name: SETVAR with the name given.
-        std::deque<CommandArg> rest;
+        std::vector<CommandArg> rest{CommandArg(n)};
         while (auto a = in.popQueued()) rest.push_back(std::move(*a));
-        rest.push_front(CommandArg(n));
         CommandInput named(*this, std::move(rest), false);
-        return runGrouped(n, [&] { return it->second(*this, named); });
+        auto body = [&] { return it->second(*this, named); };
+        return runGrouped(n, std::ref(body));
     }
-    return runGrouped(n, [&] { return it->second(*this, in); });
+    // By reference: a command issued from an add-on runs by the hundred
+    // thousand in a long route, and a copy of the lambda in the function
+    // would be a heap allocation each time.
+    auto body = [&] { return it->second(*this, in); };
+    return runGrouped(n, std::ref(body));
 }
 
-int Host::issueCommand(const std::vector<CommandArg>& args) {
+int Host::issueCommand(std::vector<CommandArg> args) {
     journalCall(args);
-    std::deque<CommandArg> queue(args.begin(), args.end());
-    CommandInput in(*this, std::move(queue), cmdecho_ != 0);
+    CommandInput in(*this, std::move(args), cmdecho_ != 0);
     int result = RTNORM;
     while (auto a = in.popQueued()) {
         if (a->type != RTSTR) {
@@ -84,7 +87,12 @@ int Host::issueCommand(const std::vector<CommandArg>& args) {
             return RTERROR;
         }
         if (a->text.empty()) continue;  // Enter at the command prompt
-        if (cmdecho_) print("\nCommand: " + a->text + "\n");
+        if (cmdecho_) {
+            std::string shown;
+            shown.reserve(a->text.size() + 11);
+            shown.append("\nCommand: ").append(a->text) += '\n';
+            print(shown);
+        }
         result = runHostCommand(a->text, in);
         if (result == RTCAN) return RTCAN;
     }
@@ -156,35 +164,34 @@ int Host::removeGroup(const std::string& group) {
 
 // ------------------------------------------------------------ command input
 
-CommandInput::CommandInput(Host& host, std::deque<CommandArg> queued, bool echo)
+CommandInput::CommandInput(Host& host, std::vector<CommandArg> queued, bool echo)
     : host_(host), queue_(std::move(queued)), echo_(echo) {}
 
 std::optional<CommandArg> CommandInput::popQueued() {
-    if (queue_.empty()) return std::nullopt;
-    CommandArg a = std::move(queue_.front());
-    queue_.pop_front();
-    return a;
+    if (!hasQueued()) return std::nullopt;
+    return std::move(queue_[next_++]);
 }
 
-CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind,
+CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
                                        const ads_point* base, bool allowText, bool snap) {
-    if (!queue_.empty()) {
+    if (hasQueued()) {
         lastQueued_ = true;
-        CommandArg a = std::move(queue_.front());
-        queue_.pop_front();
+        CommandArg a = std::move(queue_[next_++]);
         Value v;
         if (a.type == RTSTR) {
+            std::optional<ads_point> point;
+            std::optional<double> real;
             if (a.text.empty()) {
                 v.kind = Value::Enter;
-            } else if (kind == InputKind::Point && parsePoint(a.text)) {
+            } else if (kind == InputKind::Point && (point = parsePoint(a.text))) {
                 v.kind = Value::Point;
-                v.point = *parsePoint(a.text);
-            } else if (kind == InputKind::Real && parseReal(a.text)) {
+                v.point = *point;
+            } else if (kind == InputKind::Real && (real = parseReal(a.text))) {
                 v.kind = Value::Real;
-                v.real = *parseReal(a.text);
+                v.real = *real;
             } else {
                 v.kind = Value::Text;
-                v.text = a.text;
+                v.text = std::move(a.text);
             }
         } else if (a.type == RTREAL || a.type == RTSHORT) {
             v.kind = Value::Real;
@@ -194,10 +201,15 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
             v.point = a.point;
         }
         if (echo_) {
-            std::string shown = v.kind == Value::Point  ? formatPoint(v.point)
-                                : v.kind == Value::Real ? formatReal(v.real)
-                                                        : v.text;
-            host_.print(prompt + shown + "\n");
+            std::string shown(prompt);
+            if (v.kind == Value::Point)
+                appendPoint(shown, v.point);
+            else if (v.kind == Value::Real)
+                appendReal(shown, v.real);
+            else
+                shown += v.text;
+            shown += '\n';
+            host_.print(shown);
         }
         return v;
     }
@@ -267,26 +279,26 @@ CommandInput::Value CommandInput::next(const std::string& prompt, InputKind kind
     return v;
 }
 
-CommandInput::Value CommandInput::point(const std::string& prompt, const ads_point* base) {
+CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point* base) {
     for (;;) {
         Value v = next(prompt, InputKind::Point, base, false);
         if (v.kind != Value::Text && v.kind != Value::Real) return v;
         host_.print("Invalid point.\n");
-        if (!queue_.empty()) {
+        if (hasQueued()) {
             v.kind = Value::Cancel;  // a bad value in an argument list ends the command
             return v;
         }
     }
 }
 
-CommandInput::Value CommandInput::pointOrText(const std::string& prompt, const ads_point* base,
+CommandInput::Value CommandInput::pointOrText(std::string_view prompt, const ads_point* base,
                                               bool snap) {
     return next(prompt, InputKind::Point, base, true, snap);
 }
 
-CommandInput::Value CommandInput::real(const std::string& prompt) {
+CommandInput::Value CommandInput::real(std::string_view prompt) {
     for (;;) {
-        const bool fromUser = queue_.empty();
+        const bool fromUser = !hasQueued();
         Value v = next(prompt, InputKind::Real, nullptr, false);
         // Text a person typed comes back only after they were told it is not
         // a number: asked again.
@@ -294,7 +306,7 @@ CommandInput::Value CommandInput::real(const std::string& prompt) {
     }
 }
 
-CommandInput::Value CommandInput::text(const std::string& prompt) {
+CommandInput::Value CommandInput::text(std::string_view prompt) {
     Value v = next(prompt, InputKind::Text, nullptr, true);
     if (v.kind == Value::Real) {
         v.kind = Value::Text;

@@ -115,10 +115,10 @@ std::optional<std::string> Host::nextInputLine(const Awaiting& what) {
     return input_->nextLine();
 }
 
-void Host::print(const std::string& text) {
+void Host::print(std::string_view text) {
     if (text.empty()) return;
     if (text[0] == '\n' && atLineStart_)
-        writeTranscript(std::string_view(text).substr(1));
+        writeTranscript(text.substr(1));
     else
         writeTranscript(text);
 }

@@ -27,40 +27,50 @@ std::optional<double> parseReal(const std::string& text) {
 }
 
 std::optional<ads_point> parsePoint(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : text) {
-        if (c == ',') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts.push_back(cur);
-    if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+    // Two or three numbers between commas.
     ads_point p;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        auto v = parseReal(parts[i]);
+    std::size_t begin = 0;
+    for (int i = 0;; ++i) {
+        const std::size_t comma = text.find(',', begin);
+        if (i == 3) return std::nullopt;
+        auto v = parseReal(text.substr(begin, comma - begin));
         if (!v) return std::nullopt;
-        p[static_cast<int>(i)] = *v;
+        p[i] = *v;
+        if (comma == std::string::npos) return i >= 1 ? std::optional<ads_point>(p) : std::nullopt;
+        begin = comma + 1;
     }
-    return p;
 }
 
 std::string formatReal(double v) {
-    // As "%.4f" writes it: a double has at most 309 digits before the point.
-    char buf[16 + std::numeric_limits<double>::max_exponent10 + 4];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    std::string s(buf, r.ptr);
-    if (s == "-0.0000") s = "0.0000";
+    std::string s;
+    appendReal(s, v);
     return s;
 }
 
+void appendReal(std::string& out, double v) {
+    // As "%.4f" writes it: a double has at most 309 digits before the point.
+    char buf[16 + std::numeric_limits<double>::max_exponent10 + 4];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    const std::string_view written(buf, static_cast<std::size_t>(r.ptr - buf));
+    out += written == "-0.0000" ? std::string_view("0.0000") : written;
+}
+
 std::string formatPoint(const ads_point& p) {
-    std::string s = "(" + formatReal(p.x) + "," + formatReal(p.y);
-    if (std::fabs(p.z) >= 0.00005) s += "," + formatReal(p.z);
-    return s + ")";
+    std::string s;
+    appendPoint(s, p);
+    return s;
+}
+
+void appendPoint(std::string& out, const ads_point& p) {
+    out += '(';
+    appendReal(out, p.x);
+    out += ',';
+    appendReal(out, p.y);
+    if (std::fabs(p.z) >= 0.00005) {
+        out += ',';
+        appendReal(out, p.z);
+    }
+    out += ')';
 }
 
 // ------------------------------------------------------------------ input

@@ -115,7 +115,7 @@ public:
     /// Runs one line typed at the command prompt.
     void runCommandLine(const std::string& line);
     /// acedCommand: runs the host commands in the argument list.
-    int issueCommand(const std::vector<CommandArg>& args);
+    int issueCommand(std::vector<CommandArg> args);
     bool isHostCommand(const std::string& name) const;
     bool commandActive() const { return commandDepth_ > 0; }
 
@@ -163,7 +163,7 @@ public:
     // ------------------------------------------------------------ output
     /// Text on the command line (prompts, messages). A leading newline at
     /// the start of a line is not doubled.
-    void print(const std::string& text);
+    void print(std::string_view text);
     /// A message of the host itself, on its own line.
     void message(const std::string& text);
     /// What the command line showed; empty unless Options::keepTranscript.
@@ -279,7 +279,8 @@ private:
 /// list, then, when that runs out, from the user with the command's prompt.
 class CommandInput {
 public:
-    CommandInput(Host& host, std::deque<CommandArg> queued, bool echo);
+    /// queued: the arguments the command was issued with, taken in order.
+    CommandInput(Host& host, std::vector<CommandArg> queued, bool echo);
 
     struct Value {
         enum Kind { Enter, Cancel, Text, Point, Real } kind = Enter;
@@ -289,23 +290,24 @@ public:
     };
     /// A point; Enter and Cancel come back as such. A text that reads as
     /// "x,y" is a point; anything else is reported and asked again.
-    Value point(const std::string& prompt, const ads_point* base = nullptr);
-    Value real(const std::string& prompt);
+    Value point(std::string_view prompt, const ads_point* base = nullptr);
+    Value real(std::string_view prompt);
     /// A text; Enter is an empty text.
-    Value text(const std::string& prompt);
+    Value text(std::string_view prompt);
     /// A point or a text (option keywords at a point prompt).
-    Value pointOrText(const std::string& prompt, const ads_point* base = nullptr, bool snap = true);
+    Value pointOrText(std::string_view prompt, const ads_point* base = nullptr, bool snap = true);
     /// Whether the last value came from the argument list.
     bool lastQueued() const { return lastQueued_; }
-    bool hasQueued() const { return !queue_.empty(); }
+    bool hasQueued() const { return next_ < queue_.size(); }
     std::optional<CommandArg> popQueued();
     Host& host() { return host_; }
 
 private:
-    Value next(const std::string& prompt, InputKind kind, const ads_point* base, bool allowText,
+    Value next(std::string_view prompt, InputKind kind, const ads_point* base, bool allowText,
                bool snap = true);
     Host& host_;
-    std::deque<CommandArg> queue_;
+    std::vector<CommandArg> queue_;
+    std::size_t next_ = 0;  // the first argument not yet taken
     bool echo_;
     bool lastQueued_ = false;
 };
@@ -320,6 +322,9 @@ std::optional<double> parseReal(const std::string& text);
 /// A point written to four decimals for journals: "(x,y)".
 std::string formatPoint(const ads_point& p);
 std::string formatReal(double v);
+/// The same, appended to out.
+void appendPoint(std::string& out, const ads_point& p);
+void appendReal(std::string& out, double v);
 
 /// The host's command line as the console of dialogs.
 class HostConsole : public Console {
