@@ -63,5 +63,11 @@ for log in "$build/dxf_reader_fuzz.log" "$build"/fuzz_readers_*.log "$build/scri
   awk -v name="$(basename "$log" .log)" '
     /^stat::number_of_executed_units:/ { runs = $2 }
     /^stat::average_exec_per_sec:/ { rate = $2 }
-    END { printf "%-28s %14s %10s\n", name, runs, rate }' "$log"
+    # Fork mode (FUZZ_JOBS) prints no final stats: its last count and time.
+    /^#[0-9]+: cov:/ { forked = substr($1, 2, length($1) - 2) }
+    /^INFO: exiting: .* time: [0-9]+s$/ { seconds = $NF; sub(/s$/, "", seconds) }
+    END {
+      if (runs == "" && forked != "") { runs = forked; if (seconds > 0) rate = int(runs / seconds) }
+      printf "%-28s %14s %10s\n", name, runs, rate
+    }' "$log"
 done
