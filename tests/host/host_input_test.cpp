@@ -28,6 +28,41 @@ TEST(HostInput, PointPromptAnswers) {
     }
 }
 
+TEST(HostInput, PointTextsReadAndPointsWritten) {
+    struct Read {
+        const char* text;
+        bool ok;
+        double x, y, z;
+    };
+    for (const Read& c :
+         {Read{"3,4", true, 3, 4, 0}, Read{" 1.5 , -2 , 7 ", true, 1.5, -2, 7},
+          Read{"1e3,2", true, 1000, 2, 0}, Read{"3", false, 0, 0, 0}, Read{"", false, 0, 0, 0},
+          Read{"3,4,5,6", false, 0, 0, 0}, Read{"3,,4", false, 0, 0, 0},
+          Read{"3,4,", false, 0, 0, 0}, Read{",4", false, 0, 0, 0}, Read{"inf,2", false, 0, 0, 0},
+          Read{"a,b", false, 0, 0, 0}}) {
+        const auto p = host::parsePoint(c.text);
+        ASSERT_EQ(p.has_value(), c.ok) << c.text;
+        if (!p) continue;
+        EXPECT_DOUBLE_EQ(p->x, c.x) << c.text;
+        EXPECT_DOUBLE_EQ(p->y, c.y) << c.text;
+        EXPECT_DOUBLE_EQ(p->z, c.z) << c.text;
+    }
+    struct Written {
+        ads_point p;
+        const char* text;
+    };
+    for (const Written& c :
+         {Written{{1, 2, 0}, "(1.0000,2.0000)"}, Written{{1, 2, 3}, "(1.0000,2.0000,3.0000)"},
+          Written{{-0.00001, 2, 0.00004}, "(0.0000,2.0000)"},
+          Written{{-1.25, 1e6, -0.5}, "(-1.2500,1000000.0000,-0.5000)"}})
+        EXPECT_EQ(host::formatPoint(c.p), c.text);
+    // The widest number a double holds, in full.
+    EXPECT_EQ(host::formatReal(1e308).size(), 309u + 5u);
+    std::string appended = "at ";
+    host::appendPoint(appended, ads_point{1, 2, 0});
+    EXPECT_EQ(appended, "at (1.0000,2.0000)");
+}
+
 TEST(HostInput, CursorPickFollowsOrthoFromTheBasePoint) {
     ScriptedHost g("pick 100,3\npick 2,50\n");
     g.host().issueCommand({"ortho", "on"});
