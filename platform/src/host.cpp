@@ -136,13 +136,13 @@ void Host::journalCall(const std::vector<CommandArg>& args) {
         if (!line.empty()) line += ' ';
         switch (a.type) {
             case RTSTR:
-                line += "\"" + a.text + "\"";
+                line.append(1, '"').append(a.text) += '"';
                 break;
             case RTREAL:
-                line += formatReal(a.real);
+                appendReal(line, a.real);
                 break;
             default:
-                line += formatPoint(a.point);
+                appendPoint(line, a.point);
                 break;
         }
     }
