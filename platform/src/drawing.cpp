@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "spatial_index.h"
 #include "undo_records.h"
@@ -226,12 +227,14 @@ void Drawing::setLayer(const Layer& layer) {
 }
 void Drawing::setCurrentLayer(const std::string& name) {
     if (name == currentLayer_) return;
-    if (recording()) record({CurrentLayerSwap{currentLayer_}});
+    if (recording() && !std::exchange(open_->layerRecorded, true))
+        record({CurrentLayerSwap{currentLayer_}});
     currentLayer_ = name;
 }
 void Drawing::setCurrentColor(int aci) {
     if (aci == currentColor_) return;
-    if (recording()) record({CurrentColorSwap{currentColor_}});
+    if (recording() && !std::exchange(open_->colorRecorded, true))
+        record({CurrentColorSwap{currentColor_}});
     currentColor_ = aci;
 }
 
@@ -474,9 +477,19 @@ namespace {
 /// Keeps an object's state before a change that adds, replaces or removes it
 /// whole; opening it for write later in the same command then copies nothing
 /// more (the first state is what undoing needs).
+void recordObject(UndoGroup& g, std::uint64_t handle, std::unique_ptr<AcDbObject> before) {
+    if (!g.records.empty())
+        if (auto* swap = std::get_if<ObjectSwap>(&g.records.back().change)) {
+            swap->items.emplace_back(handle, std::move(before));
+            return;
+        }
+    ObjectSwap swap;
+    swap.items.emplace_back(handle, std::move(before));
+    g.records.push_back({std::move(swap)});
+}
 void recordWhole(UndoGroup& g, std::uint64_t handle, std::unique_ptr<AcDbObject> before) {
     g.objectsRecorded.insert(handle);
-    g.records.push_back({ObjectSwap{handle, std::move(before)}});
+    recordObject(g, handle, std::move(before));
 }
 }  // namespace
 
@@ -500,7 +513,7 @@ void Drawing::objectOpenedForWrite(AcDbObject& object) {
     auto before = object.copyData();
     if (!before) return;
     copyIds(*before, object);
-    record({ObjectSwap{object.objectId().handle(), std::move(before)}});
+    recordObject(*open_, object.objectId().handle(), std::move(before));
 }
 
 AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, std::uint64_t handle,

@@ -163,9 +163,18 @@ void Drawing::apply(UndoGroup& g, bool forward) {
                         header_.erase(it);
                     r.other = std::move(now);
                 } else if constexpr (std::is_same_v<R, ObjectSwap>) {
-                    auto& slot = objects_[r.handle];
-                    std::swap(slot, r.other);
-                    if (!slot) objects_.erase(r.handle);
+                    // An object may be recorded twice (changed, then erased):
+                    // its records are undone last first.
+                    const auto swapOne = [&](auto& item) {
+                        auto& [handle, other] = item;
+                        auto& slot = objects_[handle];
+                        std::swap(slot, other);
+                        if (!slot) objects_.erase(handle);
+                    };
+                    if (forward)
+                        std::for_each(r.items.begin(), r.items.end(), swapOne);
+                    else
+                        std::for_each(r.items.rbegin(), r.items.rend(), swapOne);
                 } else if constexpr (std::is_same_v<R, ViewSwap>) {
                     std::swap(view_, r.other);
                 }
@@ -281,6 +290,8 @@ std::size_t Drawing::undoMemory() const {
                                 return r.stash;
                         }();
                         for (const auto& e : b.entities) n += entityBytes(e);
+                    } else if constexpr (std::is_same_v<R, ObjectSwap>) {
+                        n += r.items.capacity() * sizeof(r.items.front());
                     }
                 },
                 rec.change);

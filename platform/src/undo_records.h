@@ -58,10 +58,12 @@ struct HeaderSwap {
     std::string name;
     std::optional<VarValue> other;
 };
-/// A dictionary or xrecord: the other object under the handle (null: none).
+/// Dictionaries, groups, xrecords: the other object under each handle
+/// (null: none), in the order they were recorded. Objects recorded one after
+/// another share a record (a route's material list adds its groups by the
+/// thousand).
 struct ObjectSwap {
-    std::uint64_t handle = 0;
-    std::unique_ptr<AcDbObject> other;
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<AcDbObject>>> items;
 };
 struct ViewSwap {
     std::optional<View> other;
@@ -90,6 +92,12 @@ struct UndoGroup {
     /// ones after would only copy it again (a dictionary opened for every
     /// group a command adds to it).
     std::unordered_set<std::uint64_t> objectsRecorded;
+    /// Likewise the current layer and colour: the first record holds what
+    /// they were before the command, which is all undoing needs (a command
+    /// that sets the colour for each piece it draws would otherwise split
+    /// its run of added entities into a record each).
+    bool layerRecorded = false;
+    bool colorRecorded = false;
 };
 
 }  // namespace host

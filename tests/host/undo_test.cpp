@@ -216,6 +216,63 @@ TEST(Undo, DictionariesAndXrecordsComeBack) {
     EXPECT_EQ(value(), -1);
 }
 
+// A command that sets the colour and layer for each piece it draws, adds
+// objects by the dozen and changes one it then erases: undo returns what
+// was there before all of it, redo what was there after.
+TEST(Undo, ManySmallChangesInOneCommandComeBackWhole) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    d.addLayer("pipes");
+    AcDbObjectId keptId;
+    {
+        AcDbDictionary* root = nullptr;
+        ASSERT_EQ(d.getNamedObjectsDictionary(root, AcDb::kForWrite), Acad::eOk);
+        auto* kept = new AcDbXrecord;
+        ASSERT_EQ(root->setAt("KEPT", kept, keptId), Acad::eOk);
+        kept->close();
+        root->close();
+    }
+    const State before = stateOf(d);
+    const std::size_t objectsBefore = d.objects().size();
+
+    d.beginCommand("ROUTE");
+    for (int i = 0; i < 12; ++i) {
+        d.setCurrentColor(i % 2 ? 1 : 3);
+        d.setCurrentLayer(i % 2 ? "pipes" : "0");
+        d.addEntity(host::LineGeom{{0, 0, 0}, {double(i), 1, 0}});
+        AcDbDictionary* root = nullptr;
+        ASSERT_EQ(d.getNamedObjectsDictionary(root, AcDb::kForWrite), Acad::eOk);
+        auto* rec = new AcDbXrecord;
+        AcDbObjectId id;
+        ASSERT_EQ(root->setAt(("R" + std::to_string(i)).c_str(), rec, id), Acad::eOk);
+        rec->close();
+        root->close();
+    }
+    {
+        AcDbObject* kept = nullptr;
+        ASSERT_EQ(acdbOpenObject(kept, keptId, AcDb::kForWrite), Acad::eOk);
+        kept->close();
+        d.eraseObject(keptId.handle());
+    }
+    d.setCurrentColor(5);
+    d.endCommand();
+    const State after = stateOf(d);
+    const std::size_t objectsAfter = d.objects().size();
+    ASSERT_EQ(after.entities, before.entities + 12);
+    ASSERT_EQ(objectsAfter, objectsBefore + 12 - 1);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(d.undoStep());
+        expectState(before, d, "undone");
+        EXPECT_EQ(d.objects().size(), objectsBefore);
+        EXPECT_TRUE(d.objects().count(keptId.handle())) << "the erased object is back";
+        ASSERT_TRUE(d.redo());
+        expectState(after, d, "redone");
+        EXPECT_EQ(d.objects().size(), objectsAfter);
+        EXPECT_FALSE(d.objects().count(keptId.handle()));
+    }
+}
+
 TEST(Undo, AChangeOutsideAnyCommandEndsTheLog) {
     ScriptedHost h("LINE\n0,0\n1,0\n\n");
     h.host().run();
