@@ -58,33 +58,49 @@ std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
 
 // The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
 // 1000 pressure class, 1070 joint type, 1070 line type, 1040 length.
+namespace {
+// The codes of the list, in order.
+constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
+
+// Puts the item's values into a list laid out as kItemLayout.
+void FillItemXData(resbuf* rb, const ItemData& item) {
+    rb = rb->rbnext;  // the application's name stays
+    rb->resval.rstring = ItemKindCode(item.kind);
+    rb = rb->rbnext;
+    rb->resval.rstring = item.name;
+    rb = rb->rbnext;
+    rb->resval.rint = static_cast<short>(item.bore);
+    rb = rb->rbnext;
+    rb->resval.rint = static_cast<short>(item.bore2);
+    rb = rb->rbnext;
+    rb->resval.rstring = item.pressure;
+    rb = rb->rbnext;
+    rb->resval.rint = static_cast<short>(item.joint);
+    rb = rb->rbnext;
+    rb->resval.rint = static_cast<short>(item.lineType);
+    rb = rb->rbnext;
+    rb->resval.rreal = item.length;
+}
+}  // namespace
+
 resbuf* BuildItemXData(const ItemData& item) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
-    auto add = [&](short code) {
+    for (const short code : kItemLayout) {
         auto* rb = new resbuf;
         rb->restype = code;
         *tail = rb;
         tail = &rb->rbnext;
-        return rb;
-    };
-    add(1001)->resval.rstring = kItemApp;
-    add(1000)->resval.rstring = ItemKindCode(item.kind);
-    add(1000)->resval.rstring = item.name;
-    add(1070)->resval.rint = static_cast<short>(item.bore);
-    add(1070)->resval.rint = static_cast<short>(item.bore2);
-    add(1000)->resval.rstring = item.pressure;
-    add(1070)->resval.rint = static_cast<short>(item.joint);
-    add(1070)->resval.rint = static_cast<short>(item.lineType);
-    add(1040)->resval.rreal = item.length;
+    }
+    head->resval.rstring = kItemApp;
+    FillItemXData(head, item);
     return head;
 }
 
 std::optional<ItemData> ParseItemXData(const resbuf* rb) {
-    static constexpr short kLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
-    const resbuf* at[std::size(kLayout)] = {};
-    for (std::size_t i = 0; i < std::size(kLayout); ++i, rb = rb->rbnext) {
-        if (!rb || rb->restype != kLayout[i]) return std::nullopt;
+    const resbuf* at[std::size(kItemLayout)] = {};
+    for (std::size_t i = 0; i < std::size(kItemLayout); ++i, rb = rb->rbnext) {
+        if (!rb || rb->restype != kItemLayout[i]) return std::nullopt;
         at[i] = rb;
     }
     if (rb) return std::nullopt;  // more than an item has
@@ -172,6 +188,9 @@ void ItemRecorder::Flush() {
     }
     auto* groups = dynamic_cast<AcDbDictionary*>(groupsObject.object);
     if (!groups) return;
+    // One list, its values replaced for each item (a long route has tens of
+    // thousands).
+    ListGuard data{nullptr};
     for (const auto& d : done) {
         if (d.members.empty()) continue;
         auto group = std::make_unique<AcDbGroup>(d.item.name.c_str());
@@ -182,7 +201,10 @@ void ItemRecorder::Flush() {
         AcDbGroup* added = group.get();
         if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
         group.release();  // the drawing's now
-        ListGuard data{BuildItemXData(d.item)};
+        if (data.list)
+            FillItemXData(data.list, d.item);
+        else
+            data.list = BuildItemXData(d.item);
         added->setXData(data.list);
         added->close();
     }

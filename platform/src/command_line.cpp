@@ -201,7 +201,10 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
             v.point = a.point;
         }
         if (echo_) {
-            std::string shown(prompt);
+            // One line's buffer for every echo: an add-on drawing a route
+            // passes its commands hundreds of thousands of values.
+            static thread_local std::string shown;
+            shown.assign(prompt);
             if (v.kind == Value::Point)
                 appendPoint(shown, v.point);
             else if (v.kind == Value::Real)

@@ -248,12 +248,18 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     for (const auto& item : incoming)
         if (item.code == 1001 && drawing && !host::hasRegisteredApp(*drawing, item.text))
             return Acad::eInvalidInput;
-    const auto incomingRuns = appRuns(incoming);
-    if (xdata_.empty() && std::all_of(incomingRuns.begin(), incomingRuns.end(),
-                                      [](const auto& run) { return run.second - run.first > 1; })) {
+    const auto everyAppHasData = [&] {
+        for (std::size_t i = 0; i < incoming.size(); ++i)
+            if (incoming[i].code == 1001 &&
+                (i + 1 == incoming.size() || incoming[i + 1].code == 1001))
+                return false;
+        return true;
+    };
+    if (xdata_.empty() && everyAppHasData()) {
         xdata_ = std::move(incoming);  // nothing kept, nothing dropped
         return Acad::eOk;
     }
+    const auto incomingRuns = appRuns(incoming);
     std::vector<XrecordItem> kept;
     kept.reserve(xdata_.size() + incoming.size());
     const auto named = [&](const std::string& app) {
@@ -316,6 +322,7 @@ Acad::ErrorStatus AcDbGroup::append(const AcDbObjectId& entity) {
     if (!entity.database()->hasEntity(entity.handle())) return Acad::eKeyNotFound;
     for (const auto& m : members_)
         if (m == entity) return Acad::eOk;
+    if (members_.empty()) members_.reserve(4);  // most groups are a piece or two
     members_.push_back(entity);
     return Acad::eOk;
 }

@@ -99,7 +99,11 @@ std::string toUpperAscii(std::string s) {
 }
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
-    return toUpperAscii(a) == toUpperAscii(b);
+    if (a.size() != b.size()) return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
 }
 
 bool isPaperSpaceBlock(const std::string& name) {

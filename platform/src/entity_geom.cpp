@@ -187,8 +187,12 @@ Box entityBox(const Entity& e) {
             }
         },
         e.geom);
-    std::vector<Segment> segs;
-    std::vector<ArcPiece> arcs;
+    // Scratch kept from call to call: the spatial index boxes every entity
+    // a command adds.
+    static thread_local std::vector<Segment> segs;
+    static thread_local std::vector<ArcPiece> arcs;
+    segs.clear();
+    arcs.clear();
     entityPieces(e, segs, arcs);
     for (const auto& s : segs) {
         b.add(s.a.x, s.a.y);
@@ -202,6 +206,10 @@ Box entityBox(const Entity& e) {
             addArc(b, a.centre, a.radius, a.start, a.end);
         }
     }
+    // A long polyline's pieces are not kept for the rest of the session.
+    constexpr std::size_t kKept = 1024;
+    if (segs.capacity() > kKept) segs = {};
+    if (arcs.capacity() > kKept) arcs = {};
     if (!std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
         !std::isfinite(b.maxY))
         return Box{};
