@@ -1,6 +1,8 @@
 #include "acad/dbobj.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "host/drawing.h"
 
@@ -207,6 +209,82 @@ std::vector<std::pair<std::size_t, std::size_t>> appRuns(const std::vector<Xreco
     return runs;
 }
 
+// Packed extended data: each item its code (4 bytes), its kind (1), then
+// its value: a text's length (4) and bytes, a real or integer (8), or a
+// point's three coordinates (24), in the machine's own byte order.
+template <class T>
+void put(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <class T>
+T take(std::string_view& in) {
+    T value{};
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return value;
+}
+
+std::string packItems(const std::vector<XrecordItem>& items) {
+    std::size_t size = 0;
+    for (const auto& item : items)
+        size += 5 + (item.kind == XrecordItem::kText    ? 4 + item.text.size()
+                     : item.kind == XrecordItem::kPoint ? 24
+                                                        : 8);
+    std::string out;
+    out.reserve(size);
+    for (const auto& item : items) {
+        put(out, static_cast<std::int32_t>(item.code));
+        put(out, static_cast<std::uint8_t>(item.kind));
+        switch (item.kind) {
+            case XrecordItem::kText:
+                put(out, static_cast<std::uint32_t>(item.text.size()));
+                out += item.text;
+                break;
+            case XrecordItem::kReal:
+                put(out, item.real);
+                break;
+            case XrecordItem::kInt:
+                put(out, item.integer);
+                break;
+            case XrecordItem::kPoint:
+                put(out, item.point.x);
+                put(out, item.point.y);
+                put(out, item.point.z);
+                break;
+        }
+    }
+    return out;
+}
+
+std::vector<XrecordItem> unpackItems(std::string_view in) {
+    std::vector<XrecordItem> items;
+    while (!in.empty()) {
+        XrecordItem& item = items.emplace_back();
+        item.code = take<std::int32_t>(in);
+        item.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
+        switch (item.kind) {
+            case XrecordItem::kText: {
+                const auto length = take<std::uint32_t>(in);
+                item.text.assign(in.substr(0, length));
+                in.remove_prefix(length);
+                break;
+            }
+            case XrecordItem::kReal:
+                item.real = take<double>(in);
+                break;
+            case XrecordItem::kInt:
+                item.integer = take<std::int64_t>(in);
+                break;
+            case XrecordItem::kPoint:
+                item.point.x = take<double>(in);
+                item.point.y = take<double>(in);
+                item.point.z = take<double>(in);
+                break;
+        }
+    }
+    return items;
+}
+
 XrecordItem itemOf(const resbuf& rb) {
     XrecordItem item;
     item.code = rb.restype;
@@ -256,35 +334,41 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         return true;
     };
     if (xdata_.empty() && everyAppHasData()) {
-        xdata_ = std::move(incoming);  // nothing kept, nothing dropped
+        xdata_ = packItems(incoming);  // nothing kept, nothing dropped
         return Acad::eOk;
     }
     const auto incomingRuns = appRuns(incoming);
+    const std::vector<XrecordItem> had = unpackItems(xdata_);
     std::vector<XrecordItem> kept;
-    kept.reserve(xdata_.size() + incoming.size());
+    kept.reserve(had.size() + incoming.size());
     const auto named = [&](const std::string& app) {
         for (const auto& item : incoming)
             if (item.code == 1001 && host::equalsNoCase(item.text, app)) return true;
         return false;
     };
-    for (const auto& [b, e] : appRuns(xdata_))
-        if (!named(xdata_[b].text))
-            kept.insert(kept.end(), xdata_.begin() + static_cast<long>(b),
-                        xdata_.begin() + static_cast<long>(e));
+    for (const auto& [b, e] : appRuns(had))
+        if (!named(had[b].text))
+            kept.insert(kept.end(), had.begin() + static_cast<long>(b),
+                        had.begin() + static_cast<long>(e));
     for (const auto& [b, e] : incomingRuns)
         if (e - b > 1)
             kept.insert(kept.end(), incoming.begin() + static_cast<long>(b),
                         incoming.begin() + static_cast<long>(e));
-    xdata_ = std::move(kept);
+    xdata_ = packItems(kept);
     return Acad::eOk;
 }
 
 resbuf* AcDbObject::xData(const char* appName) const {
-    if (!appName) return listOf(xdata_, 0, xdata_.size());
-    for (const auto& [b, e] : appRuns(xdata_))
-        if (host::equalsNoCase(xdata_[b].text, appName)) return listOf(xdata_, b, e);
+    const std::vector<XrecordItem> items = unpackItems(xdata_);
+    if (!appName) return listOf(items, 0, items.size());
+    for (const auto& [b, e] : appRuns(items))
+        if (host::equalsNoCase(items[b].text, appName)) return listOf(items, b, e);
     return nullptr;
 }
+
+std::vector<XrecordItem> AcDbObject::xDataItems() const { return unpackItems(xdata_); }
+
+void AcDbObject::setXDataItems(const std::vector<XrecordItem>& items) { xdata_ = packItems(items); }
 
 // ------------------------------------------------------------------ groups
 

@@ -49,7 +49,8 @@ private:
     std::uint64_t handle_ = 0;
 };
 
-/// One item of an xrecord's data or of extended data: a group code and a text, real, integer or point.
+/// One item of an xrecord's data or of extended data: a group code and a text, real, integer or
+/// point.
 struct XrecordItem {
     int code = 1;
     enum Kind { kText, kReal, kInt, kPoint } kind = kText;
@@ -88,8 +89,8 @@ public:
     /// when appName is null; null when there is none. Release with acutRelRb.
     resbuf* xData(const char* appName = nullptr) const;
     /// The extended data as kept, for readers and writers of files.
-    const std::vector<XrecordItem>& xDataItems() const { return xdata_; }
-    void setXDataItems(std::vector<XrecordItem> items) { xdata_ = std::move(items); }
+    std::vector<XrecordItem> xDataItems() const;
+    void setXDataItems(const std::vector<XrecordItem>& items);
 
 protected:
     AcDbObject() = default;
@@ -101,7 +102,10 @@ private:
     AcDbObjectId owner_;
     int openCount_ = 0;
     AcDb::OpenMode openMode_ = AcDb::kForRead;
-    std::vector<XrecordItem> xdata_;
+    /// The extended data packed item after item: a material list's group
+    /// carries a few dozen bytes of it, which items of 80 bytes each would
+    /// take ten times over.
+    std::string xdata_;
 };
 
 /// A dictionary: names (compared without regard to case) to object ids.
