@@ -338,7 +338,10 @@ int main(int argc, char** argv) {
 
     // The transcript goes out in large blocks: input was read in full above,
     // so nobody waits at the terminal for a prompt before the run ends.
-    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+    // The C library takes the size only with a buffer of ours (without one
+    // it keeps its 4 KiB); static, as stdout is flushed after main returns.
+    static char outBuffer[std::size_t{1} << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
     options.out = &std::cout;
     int status = 0;
     {

@@ -166,7 +166,7 @@ void ItemRecorder::EndPending() {
 
 void ItemRecorder::Flush() {
     while (!open_.empty()) End();
-    std::vector<Open> done = std::move(done_);
+    std::deque<Open> done = std::move(done_);
     done_.clear();
     bool any = false;
     for (const auto& d : done) any = any || !d.members.empty();

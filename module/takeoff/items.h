@@ -4,6 +4,7 @@
 // what the item is. The material list counts these groups.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ private:
     void Sweep();
 
     std::vector<Open> open_;
-    std::vector<Open> done_;
+    std::deque<Open> done_;  // a long route finishes tens of thousands
     ads_name last_{};
     bool haveLast_ = false;
 };

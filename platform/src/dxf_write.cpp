@@ -189,6 +189,28 @@ public:
     static constexpr std::size_t kMaxValue = 60000;
 
     std::string operator()(std::string_view utf8) {
+        if (plain(utf8)) return std::string(utf8);
+        // Short names come again and again (a material list's item names on
+        // every group): each is converted once.
+        constexpr std::size_t kCachedLength = 64, kCachedCount = 4096;
+        const bool cacheable = utf8.size() <= kCachedLength;
+        if (cacheable)
+            if (auto it = cache_.find(utf8); it != cache_.end()) return it->second;
+        std::string out = convert(utf8);
+        if (cacheable && cache_.size() < kCachedCount) cache_.emplace(std::string(utf8), out);
+        return out;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> cache_;
+
+    std::string convert(std::string_view utf8) {
         std::string out = encode(utf8);
         // Escapes take seven bytes a character: a long text of characters
         // without GBK codes is cut, at a character, to what fits.
@@ -201,17 +223,16 @@ public:
         return out;
     }
 
-private:
-    std::string encode(std::string_view utf8) {
-        bool plain = true;
-        for (char c : utf8) {
+    /// Printable ASCII, written as it is.
+    static bool plain(std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) {
             const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u >= 0x80) {
-                plain = false;
-                break;
-            }
-        }
-        if (plain) return std::string(utf8);
+            return u >= 0x20 && u < 0x80;
+        });
+    }
+
+    std::string encode(std::string_view utf8) {
+        if (plain(utf8)) return std::string(utf8);
         std::string clean;
         clean.reserve(utf8.size());
         for (char c : utf8) clean += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;

@@ -450,6 +450,7 @@ INT_PTR CDialog::DoModal() {
     const DialogTemplate* t = AfxFindDialogTemplate(templateId_);
     if (!t || !g_backend) return -1;
     controls_.clear();
+    controls_.reserve(t->controls.size());
     for (const auto& c : t->controls) {
         ControlState s;
         s.id = c.id;
