@@ -257,7 +257,23 @@ std::string packItems(const std::vector<XrecordItem>& items) {
 }
 
 std::vector<XrecordItem> unpackItems(std::string_view in) {
+    std::size_t count = 0;
+    for (std::string_view rest = in; !rest.empty(); ++count) {
+        rest.remove_prefix(4);
+        switch (static_cast<XrecordItem::Kind>(take<std::uint8_t>(rest))) {
+            case XrecordItem::kText:
+                rest.remove_prefix(take<std::uint32_t>(rest));
+                break;
+            case XrecordItem::kPoint:
+                rest.remove_prefix(24);
+                break;
+            default:
+                rest.remove_prefix(8);
+                break;
+        }
+    }
     std::vector<XrecordItem> items;
+    items.reserve(count);
     while (!in.empty()) {
         XrecordItem& item = items.emplace_back();
         item.code = take<std::int32_t>(in);
