@@ -106,6 +106,7 @@ std::unique_ptr<AcDbObject> AcDbXrecord::copyData() const {
 
 std::vector<std::pair<std::string, AcDbObjectId>> AcDbDictionary::entries() const {
     std::vector<std::pair<std::string, AcDbObjectId>> out;
+    out.reserve(entries_.size());
     for (const auto& [key, e] : entries_) out.emplace_back(e.name, e.id);
     return out;
 }

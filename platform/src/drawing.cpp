@@ -507,13 +507,18 @@ AcDbObjectId Drawing::addObject(AcDbObject* object, const AcDbObjectId& owner) {
     AcDbObjectId id(this, h);
     setIds(*object, id, owner);
     objects_[h].reset(object);
-    if (recording()) recordWhole(*open_, h, nullptr);
+    if (recording()) recordObject(*open_, h, nullptr);  // a new handle: see below
     return id;
 }
 
 void Drawing::objectOpenedForWrite(AcDbObject& object) {
     if (!recording()) return;
-    if (!open_->objectsRecorded.insert(object.objectId().handle()).second) return;
+    // Every handle in use is below the next one, so an object at or above
+    // the command's first handle was made by this command: undoing it takes
+    // the object away whole, and changes to it need no state kept.
+    const std::uint64_t handle = object.objectId().handle();
+    if (handle >= open_->handlesBefore) return;
+    if (!open_->objectsRecorded.insert(handle).second) return;
     auto before = object.copyData();
     if (!before) return;
     copyIds(*before, object);

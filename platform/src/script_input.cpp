@@ -1,16 +1,23 @@
 #include "host/script_input.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace host {
 
 ScriptInput::ScriptInput(std::string name, std::string text) : name_(std::move(name)) {
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(line);
+    // Lines as getline would split them (no empty line after a last
+    // newline), a carriage return before the newline dropped.
+    lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines_.emplace_back(line);
     }
 }
 
@@ -19,7 +26,7 @@ std::unique_ptr<ScriptInput> ScriptInput::fromFile(const std::string& path) {
     if (!in) throw ScriptError("cannot open script " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    return std::make_unique<ScriptInput>(path, text.str());
+    return std::make_unique<ScriptInput>(path, std::move(text).str());
 }
 
 std::optional<std::string> ScriptInput::nextLine() {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "host/script_input.h"
 #include "test_support.h"
 
 using testing_support::ScriptedHost;
@@ -61,6 +64,28 @@ TEST(HostInput, PointTextsReadAndPointsWritten) {
     std::string appended = "at ";
     host::appendPoint(appended, ads_point{1, 2, 0});
     EXPECT_EQ(appended, "at (1.0000,2.0000)");
+}
+
+TEST(HostInput, ScriptLinesSplitAsWritten) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"LINE", {"LINE"}},
+        {"LINE\n", {"LINE"}},
+        {"LINE\n\n", {"LINE", ""}},
+        {"\n\nZOOM\r\nE\r\n", {"", "", "ZOOM", "E"}},
+        {"a\rb\n\r\n", {"a\rb", ""}},
+        {std::string("x\0y\nz", 5), {std::string("x\0y", 3), "z"}},
+    };
+    for (const auto& c : cases) {
+        host::ScriptInput in("test", c.text);
+        std::vector<std::string> got;
+        while (auto line = in.nextLine()) got.push_back(*line);
+        EXPECT_EQ(got, c.lines) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(HostInput, CursorPickFollowsOrthoFromTheBasePoint) {

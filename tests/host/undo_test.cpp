@@ -254,6 +254,24 @@ TEST(Undo, ManySmallChangesInOneCommandComeBackWhole) {
         kept->close();
         d.eraseObject(keptId.handle());
     }
+    // One of the new records changed after it was made.
+    const auto firstNew = [&](AcDb::OpenMode mode) -> AcDbXrecord* {
+        AcDbDictionary* root = nullptr;
+        if (d.getNamedObjectsDictionary(root, AcDb::kForRead) != Acad::eOk) return nullptr;
+        AcDbObject* rec = nullptr;
+        const bool found = root->getAt("R0", rec, mode) == Acad::eOk;
+        root->close();
+        return found ? dynamic_cast<AcDbXrecord*>(rec) : nullptr;
+    };
+    {
+        AcDbXrecord* rec = firstNew(AcDb::kForWrite);
+        ASSERT_NE(rec, nullptr);
+        resbuf rb;
+        rb.restype = 40;
+        rb.resval.rreal = 2.5;
+        rec->setFromRbChain(rb);
+        rec->close();
+    }
     d.setCurrentColor(5);
     d.endCommand();
     const State after = stateOf(d);
@@ -270,6 +288,11 @@ TEST(Undo, ManySmallChangesInOneCommandComeBackWhole) {
         expectState(after, d, "redone");
         EXPECT_EQ(d.objects().size(), objectsAfter);
         EXPECT_FALSE(d.objects().count(keptId.handle()));
+        AcDbXrecord* rec = firstNew(AcDb::kForRead);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(rec->items().size(), 1u);
+        EXPECT_EQ(rec->items()[0].real, 2.5) << "the change made after it was made";
+        rec->close();
     }
 }
 
