@@ -64,22 +64,20 @@ constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070,
 
 // Puts the item's values into a list laid out as kItemLayout.
 void FillItemXData(resbuf* rb, const ItemData& item) {
-    rb = rb->rbnext;  // the application's name stays
-    rb->resval.rstring = ItemKindCode(item.kind);
-    rb = rb->rbnext;
-    rb->resval.rstring = item.name;
-    rb = rb->rbnext;
-    rb->resval.rint = static_cast<short>(item.bore);
-    rb = rb->rbnext;
-    rb->resval.rint = static_cast<short>(item.bore2);
-    rb = rb->rbnext;
-    rb->resval.rstring = item.pressure;
-    rb = rb->rbnext;
-    rb->resval.rint = static_cast<short>(item.joint);
-    rb = rb->rbnext;
-    rb->resval.rint = static_cast<short>(item.lineType);
-    rb = rb->rbnext;
-    rb->resval.rreal = item.length;
+    resbuf* at[std::size(kItemLayout)] = {};
+    for (auto& slot : at) {
+        slot = rb;
+        rb = rb->rbnext;
+    }
+    // at[0], the application's name, stays.
+    at[1]->resval.rstring = ItemKindCode(item.kind);
+    at[2]->resval.rstring = item.name;
+    at[3]->resval.rint = static_cast<short>(item.bore);
+    at[4]->resval.rint = static_cast<short>(item.bore2);
+    at[5]->resval.rstring = item.pressure;
+    at[6]->resval.rint = static_cast<short>(item.joint);
+    at[7]->resval.rint = static_cast<short>(item.lineType);
+    at[8]->resval.rreal = item.length;
 }
 }  // namespace
 
