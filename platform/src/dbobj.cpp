@@ -265,11 +265,12 @@ std::vector<XrecordItem> unpackItems(std::string_view in) {
             case XrecordItem::kText:
                 rest.remove_prefix(take<std::uint32_t>(rest));
                 break;
+            case XrecordItem::kReal:
+            case XrecordItem::kInt:
+                rest.remove_prefix(8);
+                break;
             case XrecordItem::kPoint:
                 rest.remove_prefix(24);
-                break;
-            default:
-                rest.remove_prefix(8);
                 break;
         }
     }

@@ -478,9 +478,8 @@ Acad::ErrorStatus Drawing::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb
 }
 
 namespace {
-/// Keeps an object's state before a change that adds, replaces or removes it
-/// whole; opening it for write later in the same command then copies nothing
-/// more (the first state is what undoing needs).
+/// Adds an object's other state to the command's records; objects recorded
+/// one after another share a record.
 void recordObject(UndoGroup& g, std::uint64_t handle, std::unique_ptr<AcDbObject> before) {
     if (!g.records.empty())
         if (auto* swap = std::get_if<ObjectSwap>(&g.records.back().change)) {
@@ -491,6 +490,9 @@ void recordObject(UndoGroup& g, std::uint64_t handle, std::unique_ptr<AcDbObject
     swap.items.emplace_back(handle, std::move(before));
     g.records.push_back({std::move(swap)});
 }
+/// Keeps an object's state before a change that adds, replaces or removes it
+/// whole; opening it for write later in the same command then copies nothing
+/// more (the first state is what undoing needs).
 void recordWhole(UndoGroup& g, std::uint64_t handle, std::unique_ptr<AcDbObject> before) {
     g.objectsRecorded.insert(handle);
     recordObject(g, handle, std::move(before));
@@ -522,7 +524,7 @@ void Drawing::objectOpenedForWrite(AcDbObject& object) {
     auto before = object.copyData();
     if (!before) return;
     copyIds(*before, object);
-    recordObject(*open_, object.objectId().handle(), std::move(before));
+    recordObject(*open_, handle, std::move(before));
 }
 
 AcDbObjectId Drawing::addObjectWithHandle(std::unique_ptr<AcDbObject> object, std::uint64_t handle,
