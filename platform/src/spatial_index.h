@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "entity_geom.h"
@@ -36,9 +35,18 @@ public:
     std::size_t size() const;
 
 private:
+    /// Brings loose_ to one entry for each handle loose now.
+    void settleLoose() const;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::unordered_set<std::uint64_t> loose_;
+    /// Loose entities' handles as they were added and, marked by kTakenAway,
+    /// every handle taken away since (an entity moved is taken away and
+    /// added again): a long route adds them by the ten thousand, which a
+    /// hash set would hold in a node each.
+    static constexpr std::uint64_t kTakenAway = std::uint64_t{1} << 63;
+    mutable std::vector<std::uint64_t> loose_;
+    mutable std::size_t takenAway_ = 0;
 };
 
 }  // namespace host

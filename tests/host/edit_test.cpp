@@ -2,7 +2,9 @@
 // LIST and ID as a user types them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/dxf.h"
 #include "test_support.h"
@@ -280,3 +282,58 @@ TEST(Inquiry, ListAndId) {
 }
 
 }  // namespace
+
+// What a view drawing part of the drawing draws whatever the spatial index
+// finds (here wide polylines) follows erasing, undo and changes, through
+// enough of them that the index settles its list more than once.
+TEST(Edit, EntitiesDrawnBeyondTheirBoxesFollowEdits) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    const auto loose = [&] {
+        std::vector<std::uint64_t> v = d.entitiesDrawnBeyondBoxes();
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const auto widePolyline = [](double x, double width) {
+        host::LwPolylineGeom p;
+        p.vertices = {{x, 0, 1}, {x + 1, 0, 1}};
+        p.closed = true;
+        p.constantWidth = width;
+        return p;
+    };
+    EXPECT_TRUE(loose().empty());  // the index exists from here on
+
+    std::vector<std::uint64_t> wide, lines;
+    d.beginCommand("DRAW");
+    for (int i = 0; i < 6000; ++i) {
+        const double x = i * 10.0;
+        if (i % 3 == 0)
+            wide.push_back(d.addEntity(widePolyline(x, 2)).handle);
+        else
+            lines.push_back(d.addEntity(host::LineGeom{{x, 0, 0}, {x + 5, 5, 0}}).handle);
+    }
+    d.endCommand();
+    ASSERT_EQ(loose(), wide);
+
+    // Every line and every other wide polyline erased: 4,000 lines and
+    // 1,000 polylines taken away.
+    std::vector<std::uint64_t> erased = lines, stay;
+    for (std::size_t i = 0; i < wide.size(); ++i) (i % 2 ? erased : stay).push_back(wide[i]);
+    d.beginCommand("ERASE");
+    ASSERT_EQ(d.eraseEntities(erased), erased.size());
+    d.endCommand();
+    EXPECT_EQ(loose(), stay);
+    ASSERT_TRUE(d.undoStep());
+    EXPECT_EQ(loose(), wide);
+    ASSERT_TRUE(d.redo());
+    EXPECT_EQ(loose(), stay);
+
+    // A polyline made thin is no longer loose; made wide again, it is.
+    host::Entity thin = *d.findEntity(stay[0]);
+    std::get<host::LwPolylineGeom>(thin.geom).constantWidth = 0;
+    d.replaceEntity(thin);
+    EXPECT_EQ(loose(), std::vector<std::uint64_t>(stay.begin() + 1, stay.end()));
+    std::get<host::LwPolylineGeom>(thin.geom).constantWidth = 3;
+    d.replaceEntity(thin);
+    EXPECT_EQ(loose(), stay);
+}
