@@ -67,7 +67,7 @@ SpatialIndex::SpatialIndex(const EntityList& entities) : impl_(std::make_unique<
     for (const auto& e : entities) {
         const Box b = entityBox(e);
         if (b.valid()) values.emplace_back(toBox(b), e.handle);
-        if (!b.valid() || !drawnInsideBox(e)) loose_.push_back(e.handle);
+        if (!b.valid() || !drawnInsideBox(e)) loose_.push_back({e.handle, false});
     }
     // The range constructor packs the tree (far faster than one by one).
     impl_->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
@@ -77,7 +77,7 @@ SpatialIndex::~SpatialIndex() = default;
 
 void SpatialIndex::insert(const Entity& e) {
     const Box b = entityBox(e);
-    if (!b.valid() || !drawnInsideBox(e)) loose_.push_back(e.handle);
+    if (!b.valid() || !drawnInsideBox(e)) loose_.push_back({e.handle, false});
     if (!b.valid()) return;
     impl_->pending.emplace_back(true, Value(toBox(b), e.handle));
     Box& u = impl_->pendingBounds;
@@ -93,7 +93,7 @@ void SpatialIndex::insert(const Entity& e) {
 
 void SpatialIndex::remove(const Entity& e) {
     const Box b = entityBox(e);
-    loose_.push_back(e.handle | kTakenAway);
+    loose_.push_back({e.handle, true});
     if (++takenAway_ > loose_.size() / 2 + 1024) settleLoose();
     if (!b.valid()) return;
     impl_->pending.emplace_back(false, Value(toBox(b), e.handle));
@@ -111,14 +111,12 @@ void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const 
 void SpatialIndex::settleLoose() const {
     if (takenAway_ == 0) return;
     // The last entry of each handle says whether it is loose now.
-    std::stable_sort(loose_.begin(), loose_.end(), [](std::uint64_t a, std::uint64_t b) {
-        return (a & ~kTakenAway) < (b & ~kTakenAway);
-    });
+    std::stable_sort(loose_.begin(), loose_.end(),
+                     [](const LooseEntry& a, const LooseEntry& b) { return a.handle < b.handle; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < loose_.size(); ++i) {
-        const bool last =
-            i + 1 == loose_.size() || (loose_[i + 1] & ~kTakenAway) != (loose_[i] & ~kTakenAway);
-        if (last && !(loose_[i] & kTakenAway)) loose_[kept++] = loose_[i];
+        const bool last = i + 1 == loose_.size() || loose_[i + 1].handle != loose_[i].handle;
+        if (last && !loose_[i].takenAway) loose_[kept++] = loose_[i];
     }
     loose_.resize(kept);
     takenAway_ = 0;
@@ -126,7 +124,7 @@ void SpatialIndex::settleLoose() const {
 
 void SpatialIndex::loose(std::vector<std::uint64_t>& out) const {
     settleLoose();
-    out.insert(out.end(), loose_.begin(), loose_.end());
+    for (const auto& entry : loose_) out.push_back(entry.handle);
 }
 
 Box SpatialIndex::bounds() const {

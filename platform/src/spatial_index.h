@@ -40,12 +40,15 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    /// Loose entities' handles as they were added and, marked by kTakenAway,
-    /// every handle taken away since (an entity moved is taken away and
-    /// added again): a long route adds them by the ten thousand, which a
-    /// hash set would hold in a node each.
-    static constexpr std::uint64_t kTakenAway = std::uint64_t{1} << 63;
-    mutable std::vector<std::uint64_t> loose_;
+    /// Loose entities' handles as they were added and every handle taken
+    /// away since, in order (an entity moved is taken away and added
+    /// again): a long route adds them by the ten thousand, which a hash set
+    /// would hold in a node each.
+    struct LooseEntry {
+        std::uint64_t handle;
+        bool takenAway;
+    };
+    mutable std::vector<LooseEntry> loose_;
     mutable std::size_t takenAway_ = 0;
 };
 
