@@ -188,7 +188,7 @@ void ItemRecorder::Flush() {
     if (!groups) return;
     // One list, its values replaced for each item (a long route has tens of
     // thousands).
-    ListGuard data{nullptr};
+    ListGuard data{BuildItemXData(ItemData{})};
     for (const auto& d : done) {
         if (d.members.empty()) continue;
         auto group = std::make_unique<AcDbGroup>(d.item.name.c_str());
@@ -199,10 +199,7 @@ void ItemRecorder::Flush() {
         AcDbGroup* added = group.get();
         if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
         group.release();  // the drawing's now
-        if (data.list)
-            FillItemXData(data.list, d.item);
-        else
-            data.list = BuildItemXData(d.item);
+        FillItemXData(data.list, d.item);
         added->setXData(data.list);
         added->close();
     }

@@ -88,10 +88,9 @@ int Host::issueCommand(std::vector<CommandArg> args) {
         }
         if (a->text.empty()) continue;  // Enter at the command prompt
         if (cmdecho_) {
-            std::string shown;
-            shown.reserve(a->text.size() + 11);
-            shown.append("\nCommand: ").append(a->text) += '\n';
-            print(shown);
+            print("\nCommand: ");
+            print(a->text);
+            print("\n");
         }
         result = runHostCommand(a->text, in);
         if (result == RTCAN) return RTCAN;

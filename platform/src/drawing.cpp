@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/string_hash.h"
 #include "spatial_index.h"
 #include "undo_records.h"
 
@@ -53,14 +54,8 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << detail::kNameBlockBits;
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
     std::mutex mutex_;
-    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers_;
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> numbers_;
     std::vector<std::unique_ptr<const std::string*[]>> blocks_;
 };
 

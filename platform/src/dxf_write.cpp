@@ -31,6 +31,7 @@
 #include "dxf_pairs.h"
 #include "host/dxf.h"
 #include "host/file_replace.h"
+#include "host/string_hash.h"
 
 namespace host {
 namespace {
@@ -202,13 +203,7 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> cache_;
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> cache_;
 
     std::string convert(std::string_view utf8) {
         std::string out = encode(utf8);
