@@ -221,6 +221,12 @@ int main(int argc, char** argv) {
     options.keepTranscript = false;
     options.keepJournal = false;
 
+    // An error on stderr after the transcript so far: the host hands its
+    // output on in blocks.
+    const auto complain = [](host::Host& h, const std::string& text) {
+        h.flushOutput();
+        std::cerr << "cadhost: " << text << "\n";
+    };
     // Before the command line: the drawing to open and the modules to load.
     auto start = [&](host::Host& h) {
         h.keepAutosavesOfEndedSessions();
@@ -228,7 +234,7 @@ int main(int argc, char** argv) {
             try {
                 h.openDrawing(openFile);
             } catch (const host::DxfError& e) {
-                std::cerr << "cadhost: " << e.what() << "\n";
+                complain(h, e.what());
                 return false;
             }
         }
@@ -249,7 +255,7 @@ int main(int argc, char** argv) {
                 saved = true;
             } catch (const std::exception& e) {
                 h.message(e.what());
-                std::cerr << "cadhost: " << e.what() << "\n";
+                complain(h, e.what());
                 status = 1;
             }
         }
@@ -261,7 +267,7 @@ int main(int argc, char** argv) {
             std::error_code ec;
             if (fs::is_regular_file(table, ec) &&
                 !host::readPlotStyles(table.string(), plot.styles, &error)) {
-                std::cerr << "cadhost: " << error << "\n";
+                complain(h, error);
                 status = 1;
                 stylesRead = false;
             }
@@ -281,7 +287,7 @@ int main(int argc, char** argv) {
                          : host::renderPng(h.drawing(), file, pictures, &error);
             }
             if (!ok) {
-                std::cerr << "cadhost: " << error << "\n";
+                complain(h, error);
                 status = 1;
             }
         };
@@ -291,7 +297,7 @@ int main(int argc, char** argv) {
             host::PlotOptions o = plot;
             o.monochrome = monochrome.value_or(true);
             if (!host::plotPdf(h.drawing(), pdfFile, o, nullptr, &error)) {
-                std::cerr << "cadhost: " << error << "\n";
+                complain(h, error);
                 status = 1;
             }
         }
@@ -357,7 +363,7 @@ int main(int argc, char** argv) {
             h.run();
         } catch (const host::ScriptError& e) {
             h.message(std::string("*** ") + e.what());
-            std::cerr << "cadhost: " << e.what() << "\n";
+            complain(h, e.what());
             status = 1;
         }
         status = std::max(status, finish(h));

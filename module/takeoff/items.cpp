@@ -187,9 +187,11 @@ void ItemRecorder::Flush() {
     auto* groups = dynamic_cast<AcDbDictionary*>(groupsObject.object);
     if (!groups) return;
     // One list, its values replaced for each item (a long route has tens of
-    // thousands).
+    // thousands). Each item is let go once its group is made, so that the
+    // groups reuse its memory.
     ListGuard data{BuildItemXData(ItemData{})};
-    for (const auto& d : done) {
+    for (; !done.empty(); done.pop_front()) {
+        const Open& d = done.front();
         if (d.members.empty()) continue;
         auto group = std::make_unique<AcDbGroup>(d.item.name.c_str());
         for (const auto& id : d.members) group->append(id);

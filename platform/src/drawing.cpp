@@ -269,7 +269,7 @@ Entity& Drawing::addEntityRaw(Entity e) {
         reserveHandle(e.handle);
     entities_.push_back(std::move(e));
     const std::size_t i = entities_.size() - 1;
-    if (positionsValid_) positions_[entities_[i].handle] = i;
+    if (positionsValid_) notePosition(entities_[i].handle, i);
     if (index_) index_->insert(entities_[i]);
     if (recording()) {
         // Entities added one after another make one record.
@@ -292,18 +292,40 @@ EntityList& Drawing::entities() {
     positionsValid_ = false;
     return entities_;
 }
+namespace {
+constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
+}  // namespace
+
+void Drawing::notePosition(std::uint64_t handle, std::size_t i) const {
+    // The table covers handles up to about twice the entities (the rest of
+    // the handles go to tables, blocks and objects) and grows by doubling.
+    const bool dense =
+        handle < densePositions_.size() || handle < 2 * entities_.size() + (std::size_t{1} << 12);
+    if (dense && i < kNoPosition) {
+        if (handle >= densePositions_.size())
+            densePositions_.resize(std::max<std::size_t>(handle + 1, 2 * densePositions_.size()),
+                                   kNoPosition);
+        densePositions_[handle] = static_cast<std::uint32_t>(i);
+    } else {
+        positions_[handle] = i;
+    }
+}
 std::size_t Drawing::entityIndex(std::uint64_t handle) const {
     if (!positionsValid_) {
+        densePositions_.clear();
         positions_.clear();
-        positions_.reserve(entities_.size());
-        for (std::size_t i = 0; i < entities_.size(); ++i) positions_[entities_[i].handle] = i;
+        for (std::size_t i = 0; i < entities_.size(); ++i) notePosition(entities_[i].handle, i);
         positionsValid_ = true;
     }
-    auto it = positions_.find(handle);
-    if (it == positions_.end() || it->second >= entities_.size() ||
-        entities_[it->second].handle != handle)
-        return npos;
-    return it->second;
+    const auto found = [&](std::size_t i) {
+        return i < entities_.size() && entities_[i].handle == handle;
+    };
+    if (handle < densePositions_.size() && found(densePositions_[handle]))
+        return densePositions_[handle];
+    // A handle the table has grown over since it was noted in the map.
+    if (positions_.empty()) return npos;
+    const auto it = positions_.find(handle);
+    return it != positions_.end() && found(it->second) ? it->second : npos;
 }
 Entity* Drawing::findEntity(std::uint64_t handle) {
     const std::size_t i = entityIndex(handle);

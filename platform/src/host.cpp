@@ -97,13 +97,26 @@ std::string Host::findOnSearchPath(const std::string& name) const {
 void Host::writeTranscript(std::string_view text) {
     if (text.empty()) return;
     if (options_.keepTranscript) transcript_ += text;
-    const auto size = static_cast<std::streamsize>(text.size());
-    if (options_.out) options_.out->write(text.data(), size);
-    if (log_.is_open()) log_.write(text.data(), size);
+    // Gathered here and handed on in blocks: a long route prints a million
+    // pieces, and each write to a stream costs far more than a copy.
+    if (options_.out || log_.is_open()) {
+        if (outBlock_.capacity() < kOutBlock) outBlock_.reserve(kOutBlock);
+        outBlock_ += text;
+        if (outBlock_.size() >= kOutBlock) writeOutBlock();
+    }
     atLineStart_ = text.back() == '\n';
 }
 
+void Host::writeOutBlock() {
+    if (outBlock_.empty()) return;
+    const auto size = static_cast<std::streamsize>(outBlock_.size());
+    if (options_.out) options_.out->write(outBlock_.data(), size);
+    if (log_.is_open()) log_.write(outBlock_.data(), size);
+    outBlock_.clear();
+}
+
 void Host::flushOutput() {
+    writeOutBlock();
     if (options_.out) options_.out->flush();
     if (log_.is_open()) log_.flush();
     if (journalFile_.is_open()) journalFile_.flush();

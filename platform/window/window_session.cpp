@@ -32,19 +32,19 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
         std::make_unique<QtDialogBackend>(parts_->window.get(), *parts_->input, *parts_->console);
     SetDialogBackend(parts_->dialogs.get());
     parts_->input->onWaiting = [this] {
-        parts_->out.flush();
+        parts_->host->flushOutput();
         parts_->window->refresh();
         if (onWaiting) onWaiting();
     };
     parts_->input->onPause = [this] {
-        parts_->out.flush();
+        parts_->host->flushOutput();
         parts_->window->refresh();
     };
 }
 
 WindowSession::~WindowSession() {
     if (GetDialogBackend() == parts_->dialogs.get()) SetDialogBackend(nullptr);
-    parts_->out.flush();
+    parts_->host->flushOutput();
     parts_->commandLine = nullptr;
     parts_->dialogs.reset();
     parts_->host.reset();  // unloads modules while the window still exists
@@ -72,7 +72,7 @@ int WindowSession::run() {
         parts_->host->message(std::string("*** ") + e.what());
         status = parts_->input->closed() ? 0 : 1;
     }
-    parts_->out.flush();
+    parts_->host->flushOutput();
     return status;
 }
 

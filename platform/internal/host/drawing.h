@@ -562,8 +562,16 @@ private:
     std::size_t undoLimit_ = 1000;
 
     mutable std::unique_ptr<SpatialIndex> index_;
+    /// Where each entity is in the list, by handle. The handles a drawing
+    /// hands out run from 1 up, so most are kept in a plain table indexed
+    /// by the handle (a long route adds them by the hundred thousand, which
+    /// a hash map would hold in a node each); a handle far beyond the
+    /// others (a file may use any) goes to the map. Either may hold stale
+    /// entries: a lookup checks the entity it finds.
+    mutable std::vector<std::uint32_t> densePositions_;
     mutable std::unordered_map<std::uint64_t, std::size_t> positions_;
     mutable bool positionsValid_ = false;
+    void notePosition(std::uint64_t handle, std::size_t i) const;
 };
 
 /// Whether the drawing has an APPID record of this name, and adding one

@@ -171,7 +171,8 @@ public:
     const std::vector<std::string>& journal() const { return journal_; }
     /// Hands what was written so far to the transcript stream, the log and
     /// the journal file. Output is buffered in between: it is flushed when
-    /// the host waits for a person and when it ends.
+    /// the host waits for a person and when it ends. Whoever writes to the
+    /// same terminal or file meanwhile flushes first to keep the order.
     void flushOutput();
 
     // ------------------------------------------------------- variables
@@ -249,6 +250,10 @@ private:
     std::ofstream log_;
     std::ofstream journalFile_;
     std::string transcript_;
+    /// Transcript text not yet written to the stream and the log.
+    std::string outBlock_;
+    static constexpr std::size_t kOutBlock = std::size_t{1} << 16;
+    void writeOutBlock();
     std::vector<std::string> journal_;
     bool atLineStart_ = true;
     std::map<std::string, HostCommand> hostCommands_;  // upper-case names
