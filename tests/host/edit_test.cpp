@@ -337,3 +337,49 @@ TEST(Edit, EntitiesDrawnBeyondTheirBoxesFollowEdits) {
     d.replaceEntity(thin);
     EXPECT_EQ(loose(), stay);
 }
+
+// Entities are found by handle whatever handles a file gave them: a few far
+// beyond the rest, the table of positions growing over a handle first kept
+// aside, and through erasing and undo.
+TEST(Edit, EntitiesAreFoundByTheirHandles) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    const auto add = [&](std::uint64_t handle, double x) {
+        host::Entity e;
+        e.handle = handle;
+        e.layer = "0";
+        e.geom = host::LineGeom{{x, 0, 0}, {x + 1, 1, 0}};
+        return d.addEntityRaw(std::move(e)).handle;
+    };
+    EXPECT_EQ(d.findEntity(1000), nullptr);  // the positions are kept from here on
+    std::vector<std::uint64_t> handles{add(50000, 0), add(std::uint64_t{1} << 62, 1)};
+    for (std::uint64_t k = 0; k < 30000; ++k)
+        handles.push_back(add(100 + k, 2.0 + static_cast<double>(k)));
+    const auto allFound = [&](const std::vector<std::uint64_t>& present) {
+        for (const std::uint64_t handle : present) {
+            const host::Entity* e = d.findEntity(handle);
+            if (!e || e->handle != handle) return ::testing::AssertionFailure() << handle;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(allFound(handles));
+    for (const std::uint64_t absent : {std::uint64_t{99}, std::uint64_t{30100},
+                                       std::uint64_t{50001}, (std::uint64_t{1} << 62) + 1})
+        EXPECT_EQ(d.findEntity(absent), nullptr) << absent;
+
+    // Erased, every other one: the rest move down the list.
+    std::vector<std::uint64_t> erased, kept;
+    for (std::size_t i = 0; i < handles.size(); ++i) (i % 2 ? erased : kept).push_back(handles[i]);
+    d.beginCommand("ERASE");
+    ASSERT_EQ(d.eraseEntities(erased), erased.size());
+    d.endCommand();
+    EXPECT_TRUE(allFound(kept));
+    for (const std::uint64_t handle : erased) EXPECT_EQ(d.findEntity(handle), nullptr) << handle;
+    ASSERT_TRUE(d.undoStep());
+    EXPECT_TRUE(allFound(handles));
+    // New entities after the far handles take handles beyond them.
+    const std::uint64_t next = d.addEntity(host::LineGeom{{0, 5, 0}, {1, 5, 0}}).handle;
+    EXPECT_GT(next, std::uint64_t{1} << 62);
+    handles.push_back(next);
+    EXPECT_TRUE(allFound(handles));
+}

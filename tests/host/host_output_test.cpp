@@ -24,8 +24,13 @@ class HeldBuf : public std::stringbuf {
 public:
     std::string shown;
     int flushes = 0;
+    int writes = 0;
 
 protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        ++writes;
+        return std::stringbuf::xsputn(s, n);
+    }
     int sync() override {
         ++flushes;
         shown += str();
@@ -60,11 +65,14 @@ struct Shown {
     std::vector<std::string> shownWhenAsked;
     std::string shownAtEnd;
     int flushes = 0;
+    int writes = 0;
     std::string transcript;
     std::vector<std::string> journal;
 };
 
-Shown runHost(bool person, bool keep, const std::string& journalPath = {}) {
+Shown runHost(bool person, bool keep, const std::string& journalPath = {},
+              std::vector<std::string> lines = {"LINE", "0,0", "10,0", ""},
+              const std::string& logPath = {}) {
     HeldBuf buf;
     std::ostream out(&buf);
     host::Host::Options options;
@@ -73,8 +81,8 @@ Shown runHost(bool person, bool keep, const std::string& journalPath = {}) {
     options.keepTranscript = keep;
     options.keepJournal = keep;
     options.journalPath = journalPath;
-    auto input = std::make_unique<WatchingInput>(
-        std::vector<std::string>{"LINE", "0,0", "10,0", ""}, person, buf);
+    options.logPath = logPath;
+    auto input = std::make_unique<WatchingInput>(std::move(lines), person, buf);
     WatchingInput* watch = input.get();
     Shown r;
     {
@@ -87,6 +95,7 @@ Shown runHost(bool person, bool keep, const std::string& journalPath = {}) {
     }
     r.shownAtEnd = buf.shown;
     r.flushes = buf.flushes;
+    r.writes = buf.writes;
     return r;
 }
 
@@ -110,6 +119,21 @@ TEST(HostOutput, AScriptRunIsWrittenOutInBlocksAndFlushedAtTheEnd) {
     EXPECT_EQ(r.flushes, 1);
     EXPECT_EQ(r.shownAtEnd, r.transcript);
     EXPECT_NE(r.shownAtEnd.find("Specify next point"), std::string::npos) << r.shownAtEnd;
+}
+
+TEST(HostOutput, ALongScriptReachesTheStreamAndTheLogWholeInLargeBlocks) {
+    testing_support::TempDir dir;
+    const std::string log = (dir.path() / "run.log").string();
+    std::vector<std::string> lines{"LINE"};
+    for (int i = 0; i < 8000; ++i) lines.push_back(std::to_string(i) + "," + std::to_string(i % 7));
+    lines.push_back("");
+    const Shown r = runHost(false, true, {}, lines, log);
+    ASSERT_GT(r.transcript.size(), std::size_t{200000});
+    EXPECT_EQ(r.shownAtEnd, r.transcript);
+    EXPECT_LE(r.writes, static_cast<int>(r.transcript.size() / 65536) + 2);
+    std::string logged;
+    for (const auto& line : testing_support::readLines(log)) logged += line + "\n";
+    EXPECT_EQ(logged, r.transcript);
 }
 
 TEST(HostOutput, TranscriptAndJournalAreKeptInMemoryOnlyWhenAsked) {
