@@ -40,12 +40,39 @@ bool drawnInsideBox(const Entity& e) {
 }  // namespace
 
 struct SpatialIndex::Impl {
+    explicit Impl(const EntityList& list) : entities(list) {}
+    const EntityList& entities;
     bgi::rtree<Value, bgi::rstar<16>> tree;
     /// Changes not yet in the tree, oldest first: true inserts, false removes
     /// (in blocks: a long command adds them by the hundred thousand).
     std::deque<std::pair<bool, Value>> pending;
     bool pendingRemoves = false;
     Box pendingBounds;  // of the pending inserts
+    /// The tree and the queue were let go: the tree is packed anew from
+    /// the entities when next searched. Meanwhile pendingBounds holds the
+    /// box around everything, while no entity has been taken away.
+    bool letGo = false;
+    bool letGoBoundsKnown = true;
+
+    /// More changes wait than the tree holds: packing it anew later is
+    /// faster than applying them.
+    void letGoIfLong() {
+        if (pending.size() <= tree.size() + 1024) return;
+        if (pendingRemoves) {
+            letGoBoundsKnown = false;
+        } else if (!tree.empty()) {
+            const BBox b = tree.bounds();
+            Box& u = pendingBounds;
+            u.minX = std::min(u.minX, b.min_corner().get<0>());
+            u.minY = std::min(u.minY, b.min_corner().get<1>());
+            u.maxX = std::max(u.maxX, b.max_corner().get<0>());
+            u.maxY = std::max(u.maxY, b.max_corner().get<1>());
+        }
+        tree.clear();
+        std::deque<std::pair<bool, Value>>().swap(pending);
+        pendingRemoves = false;
+        letGo = true;
+    }
 
     void apply() {
         for (const auto& [insert, v] : pending) {
@@ -61,25 +88,43 @@ struct SpatialIndex::Impl {
     }
 };
 
-SpatialIndex::SpatialIndex(const EntityList& entities) : impl_(std::make_unique<Impl>()) {
+SpatialIndex::SpatialIndex(const EntityList& entities) : impl_(std::make_unique<Impl>(entities)) {
+    load();
+}
+
+SpatialIndex::~SpatialIndex() = default;
+
+void SpatialIndex::load() const {
+    Impl& m = *impl_;
     std::vector<Value> values;
-    values.reserve(entities.size());
-    for (const auto& e : entities) {
+    values.reserve(m.entities.size());
+    loose_.clear();
+    takenAway_ = 0;
+    for (const auto& e : m.entities) {
         const Box b = entityBox(e);
         if (b.valid()) values.emplace_back(toBox(b), e.handle);
         if (!b.valid() || !drawnInsideBox(e)) loose_.push_back({e.handle, false});
     }
     // The range constructor packs the tree (far faster than one by one).
-    impl_->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
+    m.tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
+    std::deque<std::pair<bool, Value>>().swap(m.pending);
+    m.pendingRemoves = false;
+    m.pendingBounds = Box{};
+    m.letGo = false;
+    m.letGoBoundsKnown = true;
 }
 
-SpatialIndex::~SpatialIndex() = default;
+void SpatialIndex::ready() const {
+    if (impl_->letGo)
+        load();
+    else
+        impl_->apply();
+}
 
 void SpatialIndex::insert(const Entity& e) {
     const Box b = entityBox(e);
     if (!b.valid() || !drawnInsideBox(e)) loose_.push_back({e.handle, false});
     if (!b.valid()) return;
-    impl_->pending.emplace_back(true, Value(toBox(b), e.handle));
     Box& u = impl_->pendingBounds;
     if (!u.valid()) {
         u = b;
@@ -89,6 +134,9 @@ void SpatialIndex::insert(const Entity& e) {
         u.maxX = std::max(u.maxX, b.maxX);
         u.maxY = std::max(u.maxY, b.maxY);
     }
+    if (impl_->letGo) return;
+    impl_->pending.emplace_back(true, Value(toBox(b), e.handle));
+    impl_->letGoIfLong();
 }
 
 void SpatialIndex::remove(const Entity& e) {
@@ -96,13 +144,18 @@ void SpatialIndex::remove(const Entity& e) {
     loose_.push_back({e.handle, true});
     if (++takenAway_ > loose_.size() / 2 + 1024) settleLoose();
     if (!b.valid()) return;
+    if (impl_->letGo) {
+        impl_->letGoBoundsKnown = false;  // the box may shrink
+        return;
+    }
     impl_->pending.emplace_back(false, Value(toBox(b), e.handle));
     impl_->pendingRemoves = true;
+    impl_->letGoIfLong();
 }
 
 void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const {
     if (!box.valid()) return;
-    impl_->apply();
+    ready();
     impl_->tree.query(
         bgi::intersects(toBox(box)),
         boost::make_function_output_iterator([&](const Value& v) { out.push_back(v.second); }));
@@ -128,6 +181,10 @@ void SpatialIndex::loose(std::vector<std::uint64_t>& out) const {
 }
 
 Box SpatialIndex::bounds() const {
+    if (impl_->letGo) {
+        if (impl_->letGoBoundsKnown) return impl_->pendingBounds;
+        load();
+    }
     // Inserts only widen the box; a remove may shrink it, so it is applied.
     if (impl_->pendingRemoves) impl_->apply();
     Box r = impl_->pendingBounds;
@@ -141,7 +198,7 @@ Box SpatialIndex::bounds() const {
 }
 
 std::size_t SpatialIndex::size() const {
-    impl_->apply();
+    ready();
     return impl_->tree.size();
 }
 

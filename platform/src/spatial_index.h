@@ -3,7 +3,10 @@
 // order, when the tree is next searched: a drawing that grows while only its
 // extents are asked for (a long route drawn by a program) never pays for
 // inserting into the tree one entity at a time, and the tree ends as it
-// would have with every change applied at once.
+// would have with every change applied at once. Once more changes wait than
+// the tree holds, the tree and the queue are let go and the tree is packed
+// again from the entities when next searched (faster than applying them,
+// and a long route's queue is not kept at all).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,8 @@ namespace host {
 
 class SpatialIndex {
 public:
-    /// Bulk-loads the index from all entities.
+    /// Bulk-loads the index from all entities; the list is read again
+    /// whenever the tree is packed anew, so it must outlive the index.
     explicit SpatialIndex(const EntityList& entities);
     ~SpatialIndex();
     SpatialIndex(const SpatialIndex&) = delete;
@@ -37,6 +41,11 @@ public:
 private:
     /// Brings loose_ to one entry for each handle loose now.
     void settleLoose() const;
+    /// Packs the tree and lists the loose entities from the entities.
+    void load() const;
+    /// The tree ready to search: packed anew if it was let go, else with
+    /// the queued changes applied.
+    void ready() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

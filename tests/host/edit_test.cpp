@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "host/dxf.h"
@@ -382,4 +384,94 @@ TEST(Edit, EntitiesAreFoundByTheirHandles) {
     EXPECT_GT(next, std::uint64_t{1} << 62);
     handles.push_back(next);
     EXPECT_TRUE(allFound(handles));
+}
+
+// Searches and extents find what is in the drawing now, through long runs of
+// changes (more than the index keeps queued: it packs its tree anew), short
+// ones, erasing the entities at the edges, undo and redo.
+TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    struct Seg {
+        double x0, y0, x1, y1;
+    };
+    std::map<std::uint64_t, Seg> drawn;  // what should be there
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 65536.0 + 0.37;  // 0 .. 256
+    };
+    const auto add = [&](int n) {
+        d.beginCommand("LINE");
+        for (int i = 0; i < n; ++i) {
+            const Seg s{next(), next(), next(), next()};
+            drawn[d.addEntity(host::LineGeom{{s.x0, s.y0, 0}, {s.x1, s.y1, 0}}).handle] = s;
+        }
+        d.endCommand();
+    };
+    // Erases every k-th entity, and the ones at the far left and right.
+    const auto erase = [&](std::size_t k) {
+        std::vector<std::uint64_t> gone;
+        std::size_t i = 0;
+        double lo = 1e9, hi = -1e9;
+        for (const auto& [handle, s] : drawn) {
+            lo = std::min({lo, s.x0, s.x1});
+            hi = std::max({hi, s.x0, s.x1});
+        }
+        for (const auto& [handle, s] : drawn)
+            if (++i % k == 0 || std::min(s.x0, s.x1) == lo || std::max(s.x0, s.x1) == hi)
+                gone.push_back(handle);
+        d.beginCommand("ERASE");
+        ASSERT_EQ(d.eraseEntities(gone), gone.size());
+        d.endCommand();
+        for (const auto handle : gone) drawn.erase(handle);
+    };
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (const auto& [handle, s] : drawn) {
+            minX = std::min({minX, s.x0, s.x1});
+            minY = std::min({minY, s.y0, s.y1});
+            maxX = std::max({maxX, s.x0, s.x1});
+            maxY = std::max({maxY, s.y0, s.y1});
+        }
+        double e[4] = {};
+        ASSERT_TRUE(d.extents(e[0], e[1], e[2], e[3]));
+        EXPECT_EQ(std::vector<double>(e, e + 4), (std::vector<double>{minX, minY, maxX, maxY}));
+        for (const double at : {10.0, 100.0, 200.0}) {
+            const double x0 = at, y0 = at / 2, x1 = at + 20, y1 = at / 2 + 30;
+            std::vector<std::uint64_t> want;
+            for (const auto& [handle, s] : drawn)
+                if (std::max(s.x0, s.x1) >= x0 && std::min(s.x0, s.x1) <= x1 &&
+                    std::max(s.y0, s.y1) >= y0 && std::min(s.y0, s.y1) <= y1)
+                    want.push_back(handle);
+            std::vector<std::uint64_t> got = d.entitiesNear(x0, y0, x1, y1);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, want) << at;
+        }
+    };
+    EXPECT_TRUE(d.entitiesNear(0, 0, 1, 1).empty());  // the index exists from here on
+    add(5000);
+    check("after a long run of additions");
+    erase(3);
+    check("after erasing a third");
+    add(300);
+    check("after a short run");
+    const std::size_t before = drawn.size();
+    add(6000);
+    check("after a long run over a tree");
+    add(12000);
+    erase(2);  // removes as the tree waits to be packed anew
+    check("after a long run and erasing half");
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    // Undone: the entities erased are back, the last two runs are gone.
+    drawn.clear();
+    for (const auto& e : std::as_const(d).entities()) {
+        const auto& l = std::get<host::LineGeom>(e.geom);
+        drawn[e.handle] = Seg{l.a.x, l.a.y, l.b.x, l.b.y};
+    }
+    EXPECT_EQ(drawn.size(), before);
+    check("after undoing two steps");
 }
