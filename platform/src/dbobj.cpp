@@ -74,18 +74,28 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject,
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
     if (!newObject->objectId().isNull()) return Acad::eAlreadyInDb;
     AcDbDatabase* db = objectId().database();
-    // "*" names an anonymous entry: the first free *A<n>.
-    const std::string given =
-        std::string_view(name) == "*" ? host::freshAnonymousName(*this) : std::string(name);
-    name = given.c_str();
-    const std::string key = host::toUpperAscii(name);
-    auto it = entries_.find(key);
-    if (it != entries_.end()) {
-        db->eraseObject(it->second.id.handle());
-        entries_.erase(it);
+    std::string given;
+    decltype(entries_)::iterator slot;
+    if (std::string_view(name) == "*") {
+        // An anonymous entry: the first free *A<n> (already upper case),
+        // counting on from the number of entries; found and taken at once,
+        // as a long route adds them by the ten thousand.
+        for (std::size_t n = entries_.size() + 1;; ++n) {
+            given = "*A" + std::to_string(n);
+            const auto [it, fresh] = entries_.try_emplace(given);
+            if (fresh) {
+                slot = it;
+                break;
+            }
+        }
+    } else {
+        given = name;
+        const auto [it, fresh] = entries_.try_emplace(host::toUpperAscii(given));
+        if (!fresh) db->eraseObject(it->second.id.handle());
+        slot = it;
     }
     id = db->addObject(newObject, objectId());
-    entries_[key] = Entry{name, id};
+    slot->second = Entry{std::move(given), id};
     // The caller still closes the new object; it is open for write now.
     AcDbObject* reopened = nullptr;
     acdbOpenObject(reopened, id, AcDb::kForWrite);

@@ -525,7 +525,8 @@ AcDbObjectId Drawing::addObject(AcDbObject* object, const AcDbObjectId& owner) {
     const std::uint64_t h = newHandle();
     AcDbObjectId id(this, h);
     setIds(*object, id, owner);
-    objects_[h].reset(object);
+    // Past every handle in use: at the end of the map.
+    objects_.emplace_hint(objects_.end(), h, nullptr)->second.reset(object);
     if (recording()) recordObject(*open_, h, nullptr);  // a new handle: see below
     return id;
 }

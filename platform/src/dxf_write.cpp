@@ -449,21 +449,21 @@ Plan makePlan(const Drawing& d) {
     for (const auto& e : d.entities()) note(e.handle);
     for (const auto& b : d.blocks())
         for (const auto& e : b.entities) note(e.handle);
-    for (const auto& [h, o] : d.objects()) note(h);
+    if (!d.objects().empty()) note(d.objects().rbegin()->first);  // in handle order
     for (const auto& k : d.keptObjects()) note(k.handle);
     note(d.namedObjectsHandle());
     p.next = std::max<std::uint64_t>({d.nextHandle(), maxUsed + 1, 0x20});
 
     // Handles of the named objects stay as they are; entities keep theirs
-    // unless missing or taken.
+    // unless missing or taken. The drawing's objects are looked up in its
+    // own map (a route has tens of thousands); used holds the other
+    // handles taken.
     std::unordered_set<std::uint64_t> used;
-    used.reserve(d.objects().size() + 16);
-    for (const auto& [h, o] : d.objects()) used.insert(h);
     for (const auto& k : d.keptObjects()) used.insert(k.handle);
     used.insert(d.namedObjectsHandle());
     used.erase(0);
     const auto take = [&](std::uint64_t h) -> std::uint64_t {
-        if (h != 0 && used.insert(h).second) return h;
+        if (h != 0 && d.objects().count(h) == 0 && used.insert(h).second) return h;
         return 0;  // numbered below
     };
 
@@ -567,9 +567,12 @@ Plan makePlan(const Drawing& d) {
                 for (const auto& e : b.block->entities) inBlocks.insert(e.handle);
         if (p.paperBlock)
             for (const auto& e : p.paperBlock->entities) inBlocks.insert(e.handle);
+        // Both in handle order: the objects are walked beside the entities.
+        auto object = d.objects().begin();
         for (std::size_t i = 0; i < d.entities().size(); ++i) {
             const std::uint64_t h = d.entities()[i].handle;
-            if (h == 0 || used.count(h)) {
+            while (h != 0 && object != d.objects().end() && object->first < h) ++object;
+            if (h == 0 || (object != d.objects().end() && object->first == h) || used.count(h)) {
                 p.modelHandles.renumber(i);
                 continue;
             }
@@ -1631,22 +1634,15 @@ private:
                 }
         dictionary(plan_.group, plan_.root, entries);
         if (list.empty()) return;
-        // Handles in the drawing and in the file, sorted (a hash map of every
-        // entity cost a route's save more than its groups did).
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> written;
-        written.reserve(d_.entities().size());
-        for (std::size_t i = 0; i < d_.entities().size(); ++i)
-            written.emplace_back(d_.entities()[i].handle, plan_.modelHandles[i]);
-        std::sort(written.begin(), written.end());
+        // A member's handle in the file, found through its place in the
+        // list; 0 when it is not written.
         std::vector<std::uint64_t> leftOut = leftOut_;
         std::sort(leftOut.begin(), leftOut.end());
-        const auto writtenAs = [&](std::uint64_t h) -> std::uint64_t {  // 0: not written
-            const auto it = std::lower_bound(written.begin(), written.end(),
-                                             std::pair<std::uint64_t, std::uint64_t>{h, 0});
-            if (it == written.end() || it->first != h ||
-                std::binary_search(leftOut.begin(), leftOut.end(), h))
+        const auto writtenAs = [&](std::uint64_t h) -> std::uint64_t {
+            const std::size_t i = d_.entityIndex(h);
+            if (i == Drawing::npos || std::binary_search(leftOut.begin(), leftOut.end(), h))
                 return 0;
-            return it->second;
+            return plan_.modelHandles[i];
         };
         for (const auto& [g, h] : list) {
             out_.setContext(h);
