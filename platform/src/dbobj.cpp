@@ -267,6 +267,36 @@ std::string packItems(const std::vector<XrecordItem>& items) {
     return out;
 }
 
+/// Reads the next item of packed extended data into item, whatever it held
+/// before (its text keeps its room).
+void readItem(std::string_view& in, XrecordItem& item) {
+    item.text.clear();
+    item.real = 0.0;
+    item.integer = 0;
+    item.point = ads_point{};
+    item.code = take<std::int32_t>(in);
+    item.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
+    switch (item.kind) {
+        case XrecordItem::kText: {
+            const auto length = take<std::uint32_t>(in);
+            item.text.assign(in.substr(0, length));
+            in.remove_prefix(length);
+            break;
+        }
+        case XrecordItem::kReal:
+            item.real = take<double>(in);
+            break;
+        case XrecordItem::kInt:
+            item.integer = take<std::int64_t>(in);
+            break;
+        case XrecordItem::kPoint:
+            item.point.x = take<double>(in);
+            item.point.y = take<double>(in);
+            item.point.z = take<double>(in);
+            break;
+    }
+}
+
 std::vector<XrecordItem> unpackItems(std::string_view in) {
     std::size_t count = 0;
     for (std::string_view rest = in; !rest.empty(); ++count) {
@@ -286,30 +316,7 @@ std::vector<XrecordItem> unpackItems(std::string_view in) {
     }
     std::vector<XrecordItem> items;
     items.reserve(count);
-    while (!in.empty()) {
-        XrecordItem& item = items.emplace_back();
-        item.code = take<std::int32_t>(in);
-        item.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
-        switch (item.kind) {
-            case XrecordItem::kText: {
-                const auto length = take<std::uint32_t>(in);
-                item.text.assign(in.substr(0, length));
-                in.remove_prefix(length);
-                break;
-            }
-            case XrecordItem::kReal:
-                item.real = take<double>(in);
-                break;
-            case XrecordItem::kInt:
-                item.integer = take<std::int64_t>(in);
-                break;
-            case XrecordItem::kPoint:
-                item.point.x = take<double>(in);
-                item.point.y = take<double>(in);
-                item.point.z = take<double>(in);
-                break;
-        }
-    }
+    while (!in.empty()) readItem(in, items.emplace_back());
     return items;
 }
 
@@ -395,6 +402,14 @@ resbuf* AcDbObject::xData(const char* appName) const {
 }
 
 std::vector<XrecordItem> AcDbObject::xDataItems() const { return unpackItems(xdata_); }
+
+void AcDbObject::forEachXDataItem(const std::function<void(const XrecordItem&)>& f) const {
+    XrecordItem item;  // one for all: its text keeps its room
+    for (std::string_view in = xdata_; !in.empty();) {
+        readItem(in, item);
+        f(item);
+    }
+}
 
 void AcDbObject::setXDataItems(const std::vector<XrecordItem>& items) { xdata_ = packItems(items); }
 

@@ -379,18 +379,15 @@ const AcDbObject* findObject(const Drawing& d, std::uint64_t h) {
     return it == d.objects().end() ? nullptr : it->second.get();
 }
 
-bool finiteItems(const std::vector<XrecordItem>& items) {
-    return std::all_of(items.begin(), items.end(), [](const XrecordItem& x) {
-        switch (x.kind) {
-            case XrecordItem::kReal:
-                return std::isfinite(x.real);
-            case XrecordItem::kPoint:
-                return std::isfinite(x.point.x) && std::isfinite(x.point.y) &&
-                       std::isfinite(x.point.z);
-            default:
-                return true;
-        }
-    });
+bool finiteItem(const XrecordItem& x) {
+    switch (x.kind) {
+        case XrecordItem::kReal:
+            return std::isfinite(x.real);
+        case XrecordItem::kPoint:
+            return std::isfinite(x.point.x) && std::isfinite(x.point.y) && std::isfinite(x.point.z);
+        default:
+            return true;
+    }
 }
 
 /// Whether a group code can stand in an xrecord: 0 would end the object,
@@ -404,11 +401,13 @@ bool xrecordCode(int c) {
 /// Whether an object can be written: its numbers (and its extended data's)
 /// finite, an xrecord's group codes ones it can hold.
 bool storable(const AcDbObject& o) {
-    if (!finiteItems(o.xDataItems())) return false;
+    bool finite = true;
+    o.forEachXDataItem([&](const XrecordItem& x) { finite = finite && finiteItem(x); });
+    if (!finite) return false;
     if (const auto* x = dynamic_cast<const AcDbXrecord*>(&o))
-        return finiteItems(x->items()) &&
-               std::all_of(x->items().begin(), x->items().end(),
-                           [](const XrecordItem& i) { return xrecordCode(i.code); });
+        return std::all_of(x->items().begin(), x->items().end(), [](const XrecordItem& i) {
+            return finiteItem(i) && xrecordCode(i.code);
+        });
     return true;
 }
 
@@ -432,14 +431,15 @@ const AcDbDictionary* groupDictionaryOf(const Drawing& d) {
 /// The applications named by the groups' extended data, beside ACAD.
 void addGroupApps(const Drawing& d, const AcDbDictionary* groups, std::vector<std::string>& apps) {
     if (!groups) return;
-    for (const auto& [name, id] : groups->entries())
+    groups->forEachEntry([&](const std::string&, const AcDbObjectId& id) {
         if (const AcDbObject* g = findObject(d, id.handle()))
-            for (const auto& x : g->xDataItems()) {
-                if (x.code != 1001 || x.text.empty() || equalsNoCase(x.text, "ACAD")) continue;
+            g->forEachXDataItem([&](const XrecordItem& x) {
+                if (x.code != 1001 || x.text.empty() || equalsNoCase(x.text, "ACAD")) return;
                 if (std::none_of(apps.begin(), apps.end(),
                                  [&](const std::string& a) { return equalsNoCase(a, x.text); }))
                     apps.push_back(x.text);
-            }
+            });
+    });
 }
 
 Plan makePlan(const Drawing& d) {
@@ -1543,8 +1543,9 @@ private:
         }
     }
 
-    void dictionary(std::uint64_t h, std::uint64_t owner,
-                    const std::vector<std::pair<std::string, std::uint64_t>>& entries) {
+    /// Entries: (name, handle) pairs, the names as strings or views.
+    template <class Entries>
+    void dictionary(std::uint64_t h, std::uint64_t owner, const Entries& entries) {
         out_.record("DICTIONARY", h, owner);
         out_.dxfString(100, "AcDbDictionary");
         out_.dxfInt(281, 1);
@@ -1620,18 +1621,23 @@ private:
     /// drawing (or left out of the file) are dropped, the others named by
     /// the handles they were written with.
     void groups() {
-        std::vector<std::pair<std::string, std::uint64_t>> entries;
+        // The names stay in the dictionary, which nothing changes meanwhile.
+        std::vector<std::pair<std::string_view, std::uint64_t>> entries;
         std::vector<std::pair<const AcDbGroup*, std::uint64_t>> list;
-        if (plan_.groupDict)
-            for (const auto& [name, id] : plan_.groupDict->entries())
-                if (const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, id.handle()))) {
-                    if (!storable(*g)) {
-                        leftOutObjects_.push_back(id.handle());
-                        continue;
-                    }
-                    entries.emplace_back(name, id.handle());
-                    list.emplace_back(g, id.handle());
+        if (plan_.groupDict) {
+            entries.reserve(plan_.groupDict->numEntries());
+            list.reserve(plan_.groupDict->numEntries());
+            plan_.groupDict->forEachEntry([&](const std::string& name, const AcDbObjectId& id) {
+                const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, id.handle()));
+                if (!g) return;
+                if (!storable(*g)) {
+                    leftOutObjects_.push_back(id.handle());
+                    return;
                 }
+                entries.emplace_back(name, id.handle());
+                list.emplace_back(g, id.handle());
+            });
+        }
         dictionary(plan_.group, plan_.root, entries);
         if (list.empty()) return;
         // A member's handle in the file, found through its place in the
@@ -1653,8 +1659,8 @@ private:
             out_.dxfInt(71, g->isSelectable() ? 1 : 0);
             for (const auto& m : g->allEntityIds())
                 if (const std::uint64_t w = writtenAs(m.handle())) out_.handleCode(340, w);
-            for (const auto& x : g->xDataItems()) {
-                if (x.code < 1000 || x.code > 1071) continue;
+            g->forEachXDataItem([&](const XrecordItem& x) {
+                if (x.code < 1000 || x.code > 1071) return;
                 switch (x.kind) {
                     case XrecordItem::kText:
                         out_.dxfString(x.code, x.code <= 1009 ? enc_(x.text) : x.text);
@@ -1669,7 +1675,7 @@ private:
                         out_.coord(x.code, x.point.x, x.point.y, x.point.z);
                         break;
                 }
-            }
+            });
         }
     }
 

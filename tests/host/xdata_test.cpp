@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "acad/dbobj.h"
 #include "host/drawing.h"
@@ -91,12 +92,28 @@ TEST(ExtendedData, EachApplicationsDataIsReplacedOnItsOwn) {
                             {1071, "", 0, 100000},
                             {1010, "", 0, 0, {1, -2, 3.25}}}),
               Acad::eOk);
-    const std::string first = "1001 [FIRST]\n1000 [" + withNul +
-                              "]\n1040 1.5\n1070 -7\n1071 100000\n1010 1,-2,3.25\n";
+    const std::string first =
+        "1001 [FIRST]\n1000 [" + withNul + "]\n1040 1.5\n1070 -7\n1071 100000\n1010 1,-2,3.25\n";
     EXPECT_EQ(shown(record->xData()), first);
 
     ASSERT_EQ(set(*record, {{1001, "SECOND"}, {1000, longText}}), Acad::eOk);
     const std::string second = "1001 [SECOND]\n1000 [" + longText + "]\n";
+    // Visited one at a time (one item reused, its text long, then short),
+    // the items are the ones listed.
+    const auto listed = record->xDataItems();
+    std::size_t visited = 0;
+    record->forEachXDataItem([&](const XrecordItem& x) {
+        ASSERT_LT(visited, listed.size());
+        const XrecordItem& want = listed[visited++];
+        EXPECT_EQ(x.code, want.code);
+        EXPECT_EQ(x.kind, want.kind);
+        EXPECT_EQ(x.text, want.text);
+        EXPECT_EQ(x.real, want.real);
+        EXPECT_EQ(x.integer, want.integer);
+        EXPECT_EQ(std::vector<double>({x.point.x, x.point.y, x.point.z}),
+                  std::vector<double>({want.point.x, want.point.y, want.point.z}));
+    });
+    EXPECT_EQ(visited, 8u);
     EXPECT_EQ(shown(record->xData("first")), first);
     EXPECT_EQ(shown(record->xData("SECOND")), second);
 

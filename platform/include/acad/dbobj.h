@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,9 @@ public:
     resbuf* xData(const char* appName = nullptr) const;
     /// The extended data as kept, for readers and writers of files.
     std::vector<XrecordItem> xDataItems() const;
+    /// Calls f with each item of the extended data in turn, without making
+    /// a list of them (the item is only valid during the call).
+    void forEachXDataItem(const std::function<void(const XrecordItem&)>& f) const;
     void setXDataItems(const std::vector<XrecordItem>& items);
 
 protected:
@@ -133,6 +137,12 @@ public:
     std::size_t numEntries() const { return entries_.size(); }
     /// Entries in name order: (name as given, id).
     std::vector<std::pair<std::string, AcDbObjectId>> entries() const;
+    /// Calls f(name as given, id) for each entry in name order, without
+    /// copying them.
+    template <class F>
+    void forEachEntry(F&& f) const {
+        for (const auto& [key, e] : entries_) f(e.name, e.id);
+    }
 
 private:
     friend class AcDbDatabase;
