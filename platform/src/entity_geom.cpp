@@ -170,8 +170,21 @@ void entityPieces(const Entity& e, std::vector<Segment>& segments, std::vector<A
         e.geom);
 }
 
+namespace {
+/// The box, or none when a number in it is not finite.
+Box finiteOrNone(const Box& b) {
+    if (!std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
+        !std::isfinite(b.maxY))
+        return Box{};
+    return b;
+}
+}  // namespace
+
 Box entityBox(const Entity& e) {
     Box b;
+    // Lines, circles, arcs and polylines without bulges are boxed here; the
+    // rest through the pieces of their outlines.
+    bool pieces = false;
     visitGeom(
         [&](const auto& g) {
             using G = std::decay_t<decltype(g)>;
@@ -182,11 +195,26 @@ Box entityBox(const Entity& e) {
                 b.add(g.position.x + r, g.position.y + r);
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
                 b.add(g.position.x, g.position.y);
+            } else if constexpr (std::is_same_v<G, LineGeom>) {
+                b.add(g.a.x, g.a.y);
+                b.add(g.b.x, g.b.y);
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                b.add(g.centre.x - g.radius, g.centre.y - g.radius);
+                b.add(g.centre.x + g.radius, g.centre.y + g.radius);
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                addArc(b, g.centre, g.radius, g.startAngle, g.endAngle);
             } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
-                for (const auto& v : g.vertices) b.add(v.x, v.y);
+                // A straight piece adds nothing to its vertices.
+                for (const auto& v : g.vertices) {
+                    b.add(v.x, v.y);
+                    pieces = pieces || v.bulge != 0.0;
+                }
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                pieces = true;
             }
         },
         e.geom);
+    if (!pieces) return finiteOrNone(b);
     // Scratch kept from call to call: the spatial index boxes every entity
     // a command adds.
     static thread_local std::vector<Segment> segs;
@@ -210,10 +238,7 @@ Box entityBox(const Entity& e) {
     constexpr std::size_t kKept = 1024;
     if (segs.capacity() > kKept) segs = {};
     if (arcs.capacity() > kKept) arcs = {};
-    if (!std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
-        !std::isfinite(b.maxY))
-        return Box{};
-    return b;
+    return finiteOrNone(b);
 }
 
 double entityDistance(const Entity& e, const Vec3& p) {
