@@ -580,17 +580,17 @@ std::optional<int> parseColor(const std::string& text) {
                                                          {"WHITE", 7},
                                                          {"BYLAYER", kColorByLayer},
                                                          {"BYBLOCK", kColorByBlock}};
-    const std::string up = toUpperAscii(text);
-    for (const auto& [name, aci] : kNames)
-        if (up == name) return aci;
-    if (up.empty() || up.size() > 3) return std::nullopt;
-    int value = 0;
-    for (char c : up) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+    // A number (what programs mostly give), else a name.
+    if (!text.empty() && text.size() <= 3 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (char c : text) value = value * 10 + (c - '0');
+        if (value < 1 || value > 255) return std::nullopt;
+        return value;
     }
-    if (value < 1 || value > 255) return std::nullopt;
-    return value;
+    for (const auto& [name, aci] : kNames)
+        if (equalsNoCase(text, name)) return aci;
+    return std::nullopt;
 }
 
 }  // namespace host

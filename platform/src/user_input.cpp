@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <sstream>
@@ -48,6 +49,24 @@ std::string formatReal(double v) {
 }
 
 void appendReal(std::string& out, double v) {
+    // Most numbers shown are whole ten-thousandths (3000, 1500.5): when
+    // v * 10000 comes out whole and below 2^40 it is within 2^-13 of the
+    // exact product, so that whole number is what "%.4f" rounds to.
+    const double scaled = v * 10000.0;
+    if (std::fabs(scaled) < 0x1p40 && scaled == std::trunc(scaled)) {
+        const auto n = static_cast<std::int64_t>(std::fabs(scaled));
+        if (n != 0 && v < 0) out += '-';  // "-0.0000" is shown as 0
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, n / 10000).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        out += '.';
+        const auto frac = static_cast<int>(n % 10000);
+        out += static_cast<char>('0' + frac / 1000);
+        out += static_cast<char>('0' + frac / 100 % 10);
+        out += static_cast<char>('0' + frac / 10 % 10);
+        out += static_cast<char>('0' + frac % 10);
+        return;
+    }
     // As "%.4f" writes it: a double has at most 309 digits before the point.
     char buf[16 + std::numeric_limits<double>::max_exponent10 + 4];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);

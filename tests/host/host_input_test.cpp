@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,55 @@ TEST(HostInput, PointTextsReadAndPointsWritten) {
     std::string appended = "at ";
     host::appendPoint(appended, ads_point{1, 2, 0});
     EXPECT_EQ(appended, "at (1.0000,2.0000)");
+}
+
+// Numbers are shown as "%.4f" shows them, whichever way they are written
+// out: whole ten-thousandths, numbers next to them, halves of the last
+// place, large and tiny ones, both signs.
+TEST(HostInput, NumbersAreShownAsPrintfShowsThem) {
+    std::vector<double> values{0.0,
+                               -0.0,
+                               1e-300,
+                               -1e-300,
+                               0.00005,
+                               -0.00005,
+                               0.00015,
+                               0.00025,
+                               1.00005,
+                               2.5,
+                               -2.5,
+                               1e12,
+                               109951162.7776,
+                               109951162.7775,
+                               1e15 + 0.5,
+                               4503599627370495.5,
+                               1e300};
+    std::uint64_t seed = 88172645463325252u;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double whole =
+            static_cast<double>(static_cast<std::int64_t>(next() % 2000000000000) - 1000000000000) /
+            10000.0;
+        values.push_back(whole);
+        values.push_back(std::nextafter(whole, 1e300));
+        values.push_back(std::nextafter(whole, -1e300));
+        values.push_back(whole + 0.00005);
+        values.push_back(static_cast<double>(next() % 100000) / 3.0);
+    }
+    for (const double v : values) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        std::string want = buf;
+        if (want == "-0.0000") want = "0.0000";
+        std::string got;
+        host::appendReal(got, v);
+        ASSERT_EQ(got, want) << std::hexfloat << v;
+    }
 }
 
 TEST(HostInput, ScriptLinesSplitAsWritten) {

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "acad/ads.h"
@@ -22,6 +24,7 @@
 #include "host/menus.h"
 #include "host/script_dialogs.h"
 #include "host/script_input.h"
+#include "host/string_hash.h"
 
 namespace host {
 
@@ -256,8 +259,12 @@ private:
     void writeOutBlock();
     std::vector<std::string> journal_;
     bool atLineStart_ = true;
-    std::map<std::string, HostCommand> hostCommands_;  // upper-case names
-    std::set<std::string> unchangingCommands_;         // upper-case names
+    // Looked up for every command an add-on issues (a long route issues a
+    // hundred thousand): hashed.
+    std::unordered_map<std::string, HostCommand, StringHash, std::equal_to<>>
+        hostCommands_;  // upper-case names
+    std::unordered_set<std::string, StringHash, std::equal_to<>>
+        unchangingCommands_;  // upper-case names
     std::vector<RegisteredCommand> commands_;
     std::vector<LoadedModule> modules_;
     MenuModel menus_;
