@@ -1,6 +1,8 @@
 // The host program: opens or starts a drawing, loads the modules listed in
 // acad.rx beside itself, runs a script at its command line and saves the
 // drawing.
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,9 +82,38 @@ std::optional<std::array<double, 4>> parseWindow(const std::string& text) {
     return v;
 }
 
+/// Lets the heap's first 64 MB be backed by huge pages where the system
+/// offers them on request. A long route or a large drawing fills tens of
+/// megabytes of small objects, and on a virtual machine the first touch of
+/// each 4 KiB page costs about 10 µs: a fifth of a 10,000-leg route went to
+/// them. (The C library does this itself when told by GLIBC_TUNABLES=
+/// glibc.malloc.hugetlb=1, which must be set before the program starts.)
+/// The heap is grown by that much once, marked, and given back to the
+/// allocator, which then hands out small objects from it; nothing is
+/// touched here, so the memory a run uses is what it touches.
+void heapInHugePages() {
+    constexpr std::size_t kBlock = std::size_t{16} << 20, kBlocks = 4;
+    // The blocks come from the heap, not from mappings of their own, and
+    // stay with it when freed.
+    if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kBlock + (std::size_t{1} << 20))) != 1 ||
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kBlock * (kBlocks + 1))) != 1)
+        return;
+    std::array<void*, kBlocks> blocks{};
+    for (auto& b : blocks) b = std::malloc(kBlock);
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    for (void* b : blocks) {
+        if (!b) continue;
+        const auto begin = (reinterpret_cast<std::uintptr_t>(b) + page - 1) / page * page;
+        const auto end = (reinterpret_cast<std::uintptr_t>(b) + kBlock) / page * page;
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    for (void* b : blocks) std::free(b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    heapInHugePages();
     std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, script,
         recordFile, bomFile;
     bool window = false;
