@@ -1,12 +1,12 @@
 // The host program: opens or starts a drawing, loads the modules listed in
 // acad.rx beside itself, runs a script at its command line and saves the
 // drawing.
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,9 +21,9 @@
 
 #include "host/dxf.h"
 #include "host/host.h"
+#include "host/pictures_library.h"
 #include "host/plot.h"
 #include "host/plot_command.h"
-#include "host/render.h"
 #include "host/script_dialogs.h"
 #include "host/window.h"
 
@@ -80,6 +80,27 @@ std::optional<std::array<double, 4>> parseWindow(const std::string& text) {
         start = end + 1;
     }
     return v;
+}
+
+/// Runs the program in its window, from the window library, loaded now (it
+/// brings Qt Widgets, which a script run does without).
+int runWindow(host::WindowProgram& program) {
+    // Found beside the program, as its run path says. Kept loaded to the
+    // end: Qt registers handlers that outlive any one object of it.
+    void* library = ::dlopen(host::kWindowLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    const auto entry =
+        library ? reinterpret_cast<host::WindowEntry>(::dlsym(library, host::kWindowEntry))
+                : nullptr;
+    if (!entry) {
+        const char* why = ::dlerror();
+        std::cerr << "cadhost: cannot open the window: " << (why ? why : host::kWindowLibrary)
+                  << "\n";
+        if (library) ::dlclose(library);
+        return 2;
+    }
+    const int status = entry(&program);
+    ::dlclose(library);  // stays loaded (RTLD_NODELETE)
+    return status;
 }
 
 /// Lets the heap's first 64 MB be backed by huge pages where the system
@@ -292,31 +313,41 @@ int main(int argc, char** argv) {
             }
         }
         if (!saved && !h.keepUnsavedChanges()) status = 1;
+        // Pictures and plots come from the pictures library, loaded now.
+        const host::PicturesLibrary* pictures = nullptr;
+        if (!pngFile.empty() || !svgFile.empty() || !pdfFile.empty()) {
+            try {
+                pictures = &host::picturesLibrary();
+            } catch (const host::PicturesUnavailable& e) {
+                complain(h, e.what());
+                status = 1;
+            }
+        }
         std::string error;
         bool stylesRead = true;
-        if (!pdfFile.empty() || plottedPictures) {
+        if (pictures && (!pdfFile.empty() || plottedPictures)) {
             const fs::path table = fs::path(h.programDir()) / host::kPlotStyleFile;
             std::error_code ec;
             if (fs::is_regular_file(table, ec) &&
-                !host::readPlotStyles(table.string(), plot.styles, &error)) {
+                !pictures->readPlotStyles(table.string(), plot.styles, &error)) {
                 complain(h, error);
                 status = 1;
                 stylesRead = false;
             }
         }
         const auto picture = [&](const std::string& file, bool svg) {
-            if (file.empty()) return;
+            if (file.empty() || !pictures) return;
             bool ok = true;
             if (plottedPictures) {
                 if (!stylesRead) return;
                 host::PlotOptions o = plot;
                 o.monochrome = monochrome.value_or(false);
-                ok = host::plotPicture(h.drawing(), file, svg, o, pictureSize, nullptr, &error);
+                ok = pictures->plotPicture(h.drawing(), file, svg, o, pictureSize, nullptr, &error);
             } else {
-                host::RenderOptions pictures;
-                pictures.extents = extents;
-                ok = svg ? host::renderSvg(h.drawing(), file, pictures, &error)
-                         : host::renderPng(h.drawing(), file, pictures, &error);
+                host::RenderOptions shown;
+                shown.extents = extents;
+                ok = svg ? pictures->renderSvg(h.drawing(), file, shown, &error)
+                         : pictures->renderPng(h.drawing(), file, shown, &error);
             }
             if (!ok) {
                 complain(h, error);
@@ -325,10 +356,10 @@ int main(int argc, char** argv) {
         };
         picture(pngFile, false);
         picture(svgFile, true);
-        if (!pdfFile.empty() && stylesRead) {
+        if (pictures && !pdfFile.empty() && stylesRead) {
             host::PlotOptions o = plot;
             o.monochrome = monochrome.value_or(true);
-            if (!host::plotPdf(h.drawing(), pdfFile, o, nullptr, &error)) {
+            if (!pictures->plotPdf(h.drawing(), pdfFile, o, nullptr, &error)) {
                 complain(h, error);
                 status = 1;
             }
@@ -342,22 +373,15 @@ int main(int argc, char** argv) {
     const bool inputIsData = ::fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
     const bool screen = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (window || (script.empty() && screen && !inputIsData)) {
-        QApplication app(argc, argv);
-        host::WindowSession session(options);
-        try {
-            if (!script.empty()) session.playScript(script, 250);
-        } catch (const std::exception& e) {
-            std::cerr << "cadhost: " << e.what() << "\n";
-            return 2;
-        }
-        if (!recordFile.empty() && !session.record(recordFile)) {
-            std::cerr << "cadhost: cannot write the record " << recordFile << "\n";
-            return 2;
-        }
-        if (!start(session.host())) return 1;
-        int status = session.run();
-        status = std::max(status, finish(session.host()));
-        return status;
+        host::WindowProgram program;
+        program.argc = &argc;
+        program.argv = argv;
+        program.options = options;
+        program.script = script;
+        program.recordFile = recordFile;
+        program.start = start;
+        program.finish = finish;
+        return runWindow(program);
     }
 
     std::unique_ptr<host::UserInput> input;

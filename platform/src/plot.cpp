@@ -102,16 +102,6 @@ bool writeReplacing(const std::string& path, const QByteArray& bytes, std::strin
 
 }  // namespace
 
-PlotStyles::PlotStyles() {
-    penMm.fill(0.25);
-    // Colours the add-on draws pipe walls and fittings in plot heavy; its
-    // centre lines (cyan) and greys thin; the frame and text (white) medium.
-    for (std::size_t c : {1, 2, 3, 5, 6}) penMm[c] = 0.5;
-    penMm[4] = 0.18;
-    penMm[7] = 0.35;
-    penMm[8] = penMm[9] = 0.18;
-}
-
 bool readPlotStyles(const std::string& path, PlotStyles& styles, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

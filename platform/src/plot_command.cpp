@@ -7,13 +7,23 @@
 #include <initializer_list>
 
 #include "host/host.h"
-#include "host/plot.h"
-#include "host/render.h"
+#include "host/pictures_library.h"
 
 namespace host {
 namespace {
 
 using V = CommandInput::Value;
+
+/// The pictures library, loaded when a command first needs it; null when it
+/// cannot be, with the reason said.
+const PicturesLibrary* loadPictures(Host& h) {
+    try {
+        return &picturesLibrary();
+    } catch (const PicturesUnavailable& e) {
+        h.message(e.what());
+        return nullptr;
+    }
+}
 
 /// Asks for one of the keywords (matched by their leading letters); Enter
 /// takes the default. Returns "" when cancelled.
@@ -57,8 +67,9 @@ bool askArea(Host& h, CommandInput& in, const std::string& prompt,
 }
 
 /// Asks for the paper and its orientation unless the sheet frame gives them.
-bool askPaper(Host& h, CommandInput& in, PlotOptions& options) {
-    if (options.area == PlotOptions::Area::Sheet && !sheetPaper(h.drawing()).empty()) return true;
+bool askPaper(Host& h, CommandInput& in, const PicturesLibrary& pictures, PlotOptions& options) {
+    if (options.area == PlotOptions::Area::Sheet && !pictures.sheetPaper(h.drawing()).empty())
+        return true;
     options.paper = askKeyword(
         h, in, "Paper size [A0/A1/A2/A3/A4] <A3>: ", {"A0", "A1", "A2", "A3", "A4"}, "A3");
     if (options.paper.empty()) return false;
@@ -72,12 +83,12 @@ bool askPaper(Host& h, CommandInput& in, PlotOptions& options) {
 
 /// The plot-style table beside the host over the defaults; false with the
 /// error reported.
-bool readStyles(Host& h, PlotOptions& options) {
+bool readStyles(Host& h, const PicturesLibrary& pictures, PlotOptions& options) {
     std::string error;
     const std::filesystem::path table = std::filesystem::path(h.programDir()) / kPlotStyleFile;
     std::error_code ec;
     if (std::filesystem::is_regular_file(table, ec) &&
-        !readPlotStyles(table.string(), options.styles, &error)) {
+        !pictures.readPlotStyles(table.string(), options.styles, &error)) {
         h.message(error);
         return false;
     }
@@ -85,6 +96,8 @@ bool readStyles(Host& h, PlotOptions& options) {
 }
 
 int cmdPlot(Host& h, CommandInput& in) {
+    const PicturesLibrary* pictures = loadPictures(h);
+    if (!pictures) return RTERROR;
     V file = in.text("Enter the PDF file name: ");
     if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
     PlotOptions options;
@@ -93,21 +106,21 @@ int cmdPlot(Host& h, CommandInput& in) {
     if (!askArea(h, in, "Plot area [Sheet/Extents/View/Window] <Sheet>: ",
                  {"Sheet", "Extents", "View", "Window"}, "Sheet", area, options, status))
         return status;
-    if (!askPaper(h, in, options)) return RTCAN;
+    if (!askPaper(h, in, *pictures, options)) return RTCAN;
     const std::string style = askKeyword(h, in, "Plot style [Monochrome/Colour] <Monochrome>: ",
                                          {"Monochrome", "Colour", "Color"}, "Monochrome");
     if (style.empty()) return RTCAN;
     options.monochrome = style == "Monochrome";
-    if (!readStyles(h, options)) return RTERROR;
+    if (!readStyles(h, *pictures, options)) return RTERROR;
     std::string error;
     PlotResult result;
-    if (!plotPdf(h.drawing(), file.text, options, &result, &error)) {
+    if (!pictures->plotPdf(h.drawing(), file.text, options, &result, &error)) {
         h.message(error);
         return RTERROR;
     }
     const auto mm = [](double v) { return std::to_string(static_cast<long>(std::lround(v))); };
     h.message("Plotted " + result.paper + " (" + mm(result.widthMm) + " x " + mm(result.heightMm) +
-              " mm) at " + formatScale(result.scale) + " to " + file.text + ".");
+              " mm) at " + pictures->formatScale(result.scale) + " to " + file.text + ".");
     return RTNORM;
 }
 
@@ -115,6 +128,8 @@ int cmdPlot(Host& h, CommandInput& in) {
 /// the screen, or the plot of the sheet, the extents, the view or a window
 /// at a resolution or fitted into a size.
 int cmdPicture(Host& h, CommandInput& in, bool svg) {
+    const PicturesLibrary* pictures = loadPictures(h);
+    if (!pictures) return RTERROR;
     V file = in.text(svg ? "Enter SVG file name: " : "Enter PNG file name: ");
     if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
     PlotOptions options;
@@ -133,7 +148,7 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
             size.height = 1200;
             break;
         }
-        if (v.kind == V::Text && parsePictureSize(v.text, size)) break;
+        if (v.kind == V::Text && pictures->parsePictureSize(v.text, size)) break;
         if (v.kind != V::Text) return RTERROR;
         h.message(
             "Enter a resolution from 10 to 2400 dpi, or a size such as 1600x1200 "
@@ -146,13 +161,13 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
         RenderOptions o;
         o.width = size.width;
         o.height = size.height;
-        fitPictureSide(o.width, o.height, size.sideLimit);
-        ok = svg ? renderSvg(h.drawing(), file.text, o, &error)
-                 : renderPng(h.drawing(), file.text, o, &error);
+        pictures->fitPictureSide(o.width, o.height, size.sideLimit);
+        ok = svg ? pictures->renderSvg(h.drawing(), file.text, o, &error)
+                 : pictures->renderPng(h.drawing(), file.text, o, &error);
     } else {
-        if (!askPaper(h, in, options)) return RTCAN;
-        if (!readStyles(h, options)) return RTERROR;
-        ok = plotPicture(h.drawing(), file.text, svg, options, size, nullptr, &error);
+        if (!askPaper(h, in, *pictures, options)) return RTCAN;
+        if (!readStyles(h, *pictures, options)) return RTERROR;
+        ok = pictures->plotPicture(h.drawing(), file.text, svg, options, size, nullptr, &error);
     }
     if (!ok) {
         h.message(error);

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "host/host.h"
-#include "host/render.h"
+#include "host/pictures_library.h"
 #include "text_util.h"
 
 namespace host {
@@ -13,11 +13,21 @@ using V = CommandInput::Value;
 
 constexpr double kAspect = 1.5;
 
+/// The extents of what is shown: inserted blocks (a sheet frame) count with
+/// their contents, texts as their letters reach. Measured by the pictures
+/// library; without it, the entities' own extents.
+bool shownBox(const Drawing& d, double& minX, double& minY, double& maxX, double& maxY) {
+    try {
+        return picturesLibrary().shownExtents(d, minX, minY, maxX, maxY);
+    } catch (const PicturesUnavailable&) {
+        return d.extents(minX, minY, maxX, maxY);
+    }
+}
+
 // The view showing everything drawn, with a margin; none when empty.
 std::optional<View> extentsView(const Drawing& d) {
-    // What is shown: inserted blocks (a sheet frame) count with their contents.
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!shownExtents(d, minX, minY, maxX, maxY)) return std::nullopt;
+    if (!shownBox(d, minX, minY, maxX, maxY)) return std::nullopt;
     View v;
     v.centre = {minX / 2 + maxX / 2, minY / 2 + maxY / 2, 0};
     v.height = std::max(std::max(maxY - minY, (maxX - minX) / kAspect) * 1.1, 1e-6);
@@ -110,7 +120,7 @@ int cmdZoom(Host& h, CommandInput& in) {
                 double minX = std::min(a.x, b.x), minY = std::min(a.y, b.y);
                 double maxX = std::max(a.x, b.x), maxY = std::max(a.y, b.y);
                 double eMinX = 0, eMinY = 0, eMaxX = 0, eMaxY = 0;
-                if (shownExtents(d, eMinX, eMinY, eMaxX, eMaxY)) {
+                if (shownBox(d, eMinX, eMinY, eMaxX, eMaxY)) {
                     minX = std::min(minX, eMinX);
                     minY = std::min(minY, eMinY);
                     maxX = std::max(maxX, eMaxX);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "host/drawing.h"
@@ -12,7 +14,16 @@ namespace host {
 struct PlotStyles {
     std::array<double, 256> penMm{};  // pen width in millimetres by colour 1..255
     double linetypeMm = 0.25;         // paper millimetres per linetype pattern unit
-    PlotStyles();                     // the defaults: pipe walls heavy, centre lines thin
+    /// The defaults: the colours the add-on draws pipe walls and fittings
+    /// in plot heavy; its centre lines (cyan) and greys thin; the frame and
+    /// text (white) medium.
+    PlotStyles() {
+        penMm.fill(0.25);
+        for (std::size_t c : {1, 2, 3, 5, 6}) penMm[c] = 0.5;
+        penMm[4] = 0.18;
+        penMm[7] = 0.35;
+        penMm[8] = penMm[9] = 0.18;
+    }
 };
 
 /// Reads a plot-style table over the defaults. Lines (# starts a comment):

@@ -46,4 +46,26 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
+/// The host program in its window, from start to end, as cadhost runs it
+/// when the window is asked for: a QApplication, a session playing the
+/// script first (a line every quarter second) and recording every line
+/// when asked, start before the command line (false ends the run with 1)
+/// and finish after it. Returns the program's exit status.
+struct WindowProgram {
+    int* argc = nullptr;
+    char** argv = nullptr;
+    Host::Options options;
+    std::string script;      // none when empty
+    std::string recordFile;  // none when empty
+    std::function<bool(Host&)> start;
+    std::function<int(Host&)> finish;
+};
+int runWindowProgram(WindowProgram& program);
+
+/// The window library's file and its entry point, for the host program,
+/// which loads it only when the window is asked for.
+constexpr const char* kWindowLibrary = "libacwindow.so";
+constexpr const char* kWindowEntry = "acwindow_run_v1";
+using WindowEntry = int (*)(WindowProgram* program);
+
 }  // namespace host
