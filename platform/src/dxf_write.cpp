@@ -92,6 +92,15 @@ public:
                            " has a number that is not finite");
         room(48);
         code(gc);
+        // Whole numbers of up to five digits (most of a drawing's numbers)
+        // as the general case below writes them, without it.
+        if (std::fabs(value) < 100000.0 && value == std::trunc(value)) {
+            p_ = std::to_chars(p_, p_ + 8, static_cast<int>(value)).ptr;  // -0 as 0
+            *p_++ = '.';
+            *p_++ = '0';
+            *p_++ = '\n';
+            return;
+        }
         // The shortest text that reads back as the same number, always with
         // a point or an exponent, and never "-0".
         char* start = p_;
@@ -189,21 +198,26 @@ public:
     /// Longest value written; readers (ours included) refuse absurd lines.
     static constexpr std::size_t kMaxValue = 60000;
 
-    std::string operator()(std::string_view utf8) {
-        if (plain(utf8)) return std::string(utf8);
+    /// The text as written: a view of the text itself, of the converted
+    /// text kept for it, or of the last conversion (valid until the next
+    /// call).
+    std::string_view operator()(std::string_view utf8) {
+        if (plain(utf8)) return utf8;
         // Short names come again and again (a material list's item names on
         // every group): each is converted once.
         constexpr std::size_t kCachedLength = 64, kCachedCount = 4096;
         const bool cacheable = utf8.size() <= kCachedLength;
         if (cacheable)
             if (auto it = cache_.find(utf8); it != cache_.end()) return it->second;
-        std::string out = convert(utf8);
-        if (cacheable && cache_.size() < kCachedCount) cache_.emplace(std::string(utf8), out);
-        return out;
+        last_ = convert(utf8);
+        if (cacheable && cache_.size() < kCachedCount)
+            return cache_.emplace(std::string(utf8), last_).first->second;
+        return last_;
     }
 
 private:
     std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> cache_;
+    std::string last_;
 
     std::string convert(std::string_view utf8) {
         std::string out = encode(utf8);
@@ -1106,7 +1120,7 @@ private:
     }
 
     void linetype(const LinetypeOut& lt) {
-        const std::string name = enc_(lt.name);
+        const std::string name(enc_(lt.name));
         if (name.empty()) return;
         out_.record("LTYPE", lt.handle, plan_.tLtype);
         out_.dxfString(100, "AcDbSymbolTableRecord");
@@ -1157,7 +1171,7 @@ private:
         layoutBlock("*Model_Space", plan_.modelRecord, plan_.modelBegin, plan_.modelEnd, false);
         layoutBlock("*Paper_Space", plan_.paperRecord, plan_.paperBegin, plan_.paperEnd, true);
         for (const auto& b : plan_.blocks) {
-            const std::string name = enc_(b.name);
+            const std::string name(enc_(b.name));
             const Vec3 base = b.block ? b.block->base : Vec3{};
             out_.setContext(b.begin);
             if (name.empty()) continue;
@@ -1175,7 +1189,7 @@ private:
             out_.dxfInt(70, flags);
             out_.coord(10, base.x, base.y, base.z);
             out_.dxfString(3, name);
-            out_.dxfString(1, xref ? enc_(b.block->xrefPath) : std::string());
+            out_.dxfString(1, xref ? enc_(b.block->xrefPath) : std::string_view());
             paper_ = paper;
             if (b.block)
                 for (std::size_t i = 0; i < b.block->entities.size(); ++i)
@@ -1206,7 +1220,7 @@ private:
     }
 
     std::string encodedName(const std::string& s, const char* fallback) {
-        return s.empty() ? std::string(fallback) : enc_(s);
+        return s.empty() ? std::string(fallback) : std::string(enc_(s));
     }
 
     /// Layer and linetype names as written, encoded once per name.
@@ -1216,7 +1230,9 @@ private:
             if (valid_ && raw == lastRaw_) return *last_;
             auto it = names_.find(raw);
             if (it == names_.end())
-                it = names_.emplace(raw, raw.empty() ? std::string(fallback) : enc(raw)).first;
+                it =
+                    names_.emplace(raw, raw.empty() ? std::string(fallback) : std::string(enc(raw)))
+                        .first;
             lastRaw_ = raw;
             last_ = &it->second;
             valid_ = true;
@@ -1514,7 +1530,8 @@ private:
     std::string textStyle(const std::string& name) {
         if (!name.empty() && !equalsNoCase(name, "Standard")) {
             for (const auto& r : d_.keptRecords())
-                if (r.table == "STYLE" && equalsNoCase(r.name, name)) return enc_(r.name);
+                if (r.table == "STYLE" && equalsNoCase(r.name, name))
+                    return std::string(enc_(r.name));
         }
         return "Standard";
     }

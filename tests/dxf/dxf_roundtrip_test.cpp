@@ -65,6 +65,47 @@ TEST_F(DxfFiles, EverythingTheDrawingHoldsSurvivesSaveAndRead) {
             EXPECT_EQ(read->blocks()[i].entities[k].handle, again->blocks()[i].entities[k].handle);
 }
 
+// A number is written as the shortest text that reads back as it, with a
+// point or an exponent and never as -0, whichever way the writer takes.
+TEST_F(DxfFiles, NumbersAreWrittenShortestAndReadBackTheSame) {
+    const std::vector<std::pair<double, std::string>> cases{
+        {0.0, "0.0"},
+        {-0.0, "0.0"},
+        {7.0, "7.0"},
+        {-7.0, "-7.0"},
+        {99999.0, "99999.0"},
+        {-99999.0, "-99999.0"},
+        {100000.0, "1e+05"},
+        {-100000.0, "-1e+05"},
+        {123456.0, "123456.0"},
+        {1500.5, "1500.5"},
+        {0.1, "0.1"},
+        {1e-7, "1e-07"},
+        {15000000.0, "1.5e+07"},
+        {99999.00000000001, "99999.00000000001"}};
+    auto d = Drawing::createDefault();
+    for (const auto& [v, text] : cases) d->addEntity(LineGeom{{v, 1, 0}, {2, v, 0}});
+    writeDxf(*d, path("a.dxf"));
+    std::vector<std::string> xs, ys;
+    for (const auto& [code, value] : pairsOf(slurp(path("a.dxf")))) {
+        if (code == 10) xs.push_back(value);
+        if (code == 21) ys.push_back(value);
+    }
+    ASSERT_GE(xs.size(), cases.size());
+    ASSERT_GE(ys.size(), cases.size());
+    // The lines are the last entities written.
+    xs.erase(xs.begin(), xs.end() - static_cast<std::ptrdiff_t>(cases.size()));
+    ys.erase(ys.begin(), ys.end() - static_cast<std::ptrdiff_t>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(xs[i], cases[i].second) << i;
+        EXPECT_EQ(ys[i], cases[i].second) << i;
+    }
+    auto read = readDxf(path("a.dxf"));
+    ASSERT_EQ(read->entities().size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(std::get<LineGeom>(read->entities()[i].geom).a.x, cases[i].first) << i;
+}
+
 TEST_F(DxfFiles, EveryObjectHasItsOwnHandleAndAnOwnerThatExists) {
     // Entities the caller numbered badly: in model space the same handle
     // twice (so that its handles do not rise), or a model-space entity
