@@ -49,12 +49,14 @@ std::string formatReal(double v) {
 }
 
 void appendReal(std::string& out, double v) {
-    // Most numbers shown are whole ten-thousandths (3000, 1500.5): when
-    // v * 10000 comes out whole and below 2^40 it is within 2^-13 of the
-    // exact product, so that whole number is what "%.4f" rounds to.
+    // "%.4f" rounds the exact v * 10000 to a whole number. Below 2^40 the
+    // product as computed is within 2^-14 of the exact one, so unless it
+    // lies that close to a half it rounds to the same number: written here
+    // without the general fixed-point formatter.
     const double scaled = v * 10000.0;
-    if (std::fabs(scaled) < 0x1p40 && scaled == std::trunc(scaled)) {
-        const auto n = static_cast<std::int64_t>(std::fabs(scaled));
+    const double rounded = std::nearbyint(scaled);
+    if (std::fabs(scaled) < 0x1p40 && std::fabs(std::fabs(scaled - rounded) - 0.5) > 0x1p-12) {
+        const auto n = static_cast<std::int64_t>(std::fabs(rounded));
         if (n != 0 && v < 0) out += '-';  // "-0.0000" is shown as 0
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, n / 10000).ptr;

@@ -105,6 +105,8 @@ TEST(HostInput, NumbersAreShownAsPrintfShowsThem) {
         values.push_back(std::nextafter(whole, -1e300));
         values.push_back(whole + 0.00005);
         values.push_back(static_cast<double>(next() % 100000) / 3.0);
+        values.push_back((static_cast<double>(next()) - 0x1p63) / 0x1p36);  // within 2^27 or so
+        values.push_back((static_cast<double>(next() % 2000000) - 1000000.0 + 0.5) / 10000.0);
     }
     for (const double v : values) {
         char buf[400];
