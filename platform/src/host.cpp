@@ -41,6 +41,7 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
     };
     openOrSay(log_, options_.logPath, "log file");
     openOrSay(journalFile_, options_.journalPath, "journal file");
+    if (options_.out || log_.is_open()) outBlock_.reserve(kOutBlock);
     drawing_ = Drawing::createDefault();
     lastSave_ = now();
     registerHostCommands();
@@ -100,7 +101,6 @@ void Host::writeTranscript(std::string_view text) {
     // Gathered here and handed on in blocks: a long route prints a million
     // pieces, and each write to a stream costs far more than a copy.
     if (options_.out || log_.is_open()) {
-        if (outBlock_.capacity() < kOutBlock) outBlock_.reserve(kOutBlock);
         outBlock_ += text;
         if (outBlock_.size() >= kOutBlock) writeOutBlock();
     }
