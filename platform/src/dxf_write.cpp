@@ -140,7 +140,7 @@ public:
             // Only a value longer than the buffer goes out on its own.
             flush();
             put(value.data(), value.size());
-        } else {
+        } else if (!value.empty()) {  // an empty view may hold no pointer
             std::memcpy(p_, value.data(), value.size());
             p_ += value.size();
         }
