@@ -85,9 +85,13 @@ std::optional<std::array<double, 4>> parseWindow(const std::string& text) {
 /// Runs the program in its window, from the window library, loaded now (it
 /// brings Qt Widgets, which a script run does without).
 int runWindow(host::WindowProgram& program) {
-    // Found beside the program, as its run path says. Kept loaded to the
+    // Beside the program, named in full (a loader that wraps dlopen, as a
+    // sanitizer's does, would search its own run path). Kept loaded to the
     // end: Qt registers handlers that outlive any one object of it.
-    void* library = ::dlopen(host::kWindowLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    std::error_code ec;
+    fs::path file = fs::read_symlink("/proc/self/exe", ec).parent_path() / host::kWindowLibrary;
+    if (ec || !fs::is_regular_file(file, ec)) file = host::kWindowLibrary;
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     const auto entry =
         library ? reinterpret_cast<host::WindowEntry>(::dlsym(library, host::kWindowEntry))
                 : nullptr;
