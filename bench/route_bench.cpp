@@ -3,9 +3,10 @@
 // every tenth leg), run as a script by cadhost with its transcript going to
 // a file, against the least a save of the same bytes costs (writing them to
 // a new file and syncing it). Medians of three runs, wall and CPU time
-// (getrusage of the child).
+// (getrusage of the child). --keep leaves the script, the saved drawing and
+// the transcript in DIR (to compare two builds' output).
 //
-//   route_bench [--legs N] [--dir DIR] [--cadhost PATH]
+//   route_bench [--legs N] [--dir DIR] [--cadhost PATH] [--keep]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     long legs = 10'000;
     fs::path dir = fs::temp_directory_path();
     std::string cadhost = KELDA_CADHOST;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--legs" && i + 1 < argc)
@@ -133,8 +135,11 @@ int main(int argc, char** argv) {
             dir = argv[++i];
         else if (a == "--cadhost" && i + 1 < argc)
             cadhost = argv[++i];
+        else if (a == "--keep")
+            keep = true;
         else {
-            std::fprintf(stderr, "usage: %s [--legs N] [--dir DIR] [--cadhost PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--legs N] [--dir DIR] [--cadhost PATH] [--keep]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -172,9 +177,13 @@ int main(int argc, char** argv) {
         bareCpus.push_back(b.cpu);
     }
     const double transcriptMb = static_cast<double>(fs::file_size(output)) / 1e6;
-    fs::remove(script);
-    fs::remove(saved);
-    fs::remove(output);
+    if (keep) {
+        std::printf("kept %s, %s and %s\n", script.c_str(), saved.c_str(), output.c_str());
+    } else {
+        fs::remove(script);
+        fs::remove(saved);
+        fs::remove(output);
+    }
 
     const double wall = median3(walls), cpu = median3(cpus);
     const double bareWall = median3(bareWalls), bareCpu = median3(bareCpus);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -46,19 +47,107 @@ double tame(double radians) {
     return std::fmod(radians, 2 * std::numbers::pi);
 }
 
-/// Upper-case hexadecimal digits of h into out (at least 17 bytes); returns
+/// Upper-case hexadecimal digits of h into out (at least 16 bytes); returns
 /// the end.
 char* putHex(char* out, std::uint64_t h) {
-    char* end = std::to_chars(out, out + 17, h, 16).ptr;
-    for (char* p = out; p != end; ++p)
-        if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    int n = 1;
+    for (std::uint64_t t = h >> 4; t != 0; t >>= 4) ++n;
+    char* end = out + n;
+    for (char* p = end; p != out; h >>= 4) *--p = kDigits[h & 15];
     return end;
+}
+
+/// A number as a file holds it (the text std::to_chars gives, with ".0"
+/// after a whole number), for the numbers most of a drawing holds: up to six
+/// decimals, digits within 50 bits, where the fixed form is no longer than
+/// the exponent form; nullptr for any other number, which needs
+/// std::to_chars's shortest-digit search. The fewest decimals k for which
+/// some m / 10^k reads back as the value give the shortest text: the reading
+/// is correctly rounded, as is the division that checks it, and with m below
+/// 2^50 the steps of 10^-k are wider than the value's last place, so m is the
+/// only one at that k and is found by rounding value * 10^k.
+char* putShortReal(char* out, double value) {
+    static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double a = std::fabs(value);
+    if (!(a > 0 && a < 1e9)) return nullptr;
+    for (int k = 0; k < 7; ++k) {
+        const double scaled = a * kPow10[k];
+        if (scaled >= 0x1p50) return nullptr;
+        const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+        // When m / 10^k reads back as the value, value * 10^k is within m *
+        // 2^-52 of m: a wider gap needs no division to rule k out.
+        if (std::fabs(scaled - static_cast<double>(m)) > scaled * 0x1p-50) continue;
+        if (static_cast<double>(m) / kPow10[k] != a) continue;
+
+        char digits[24];
+        const auto nd =
+            static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+        // Characters of each form, the sign left out (both have it).
+        int fixed = 0, significant = nd;
+        if (k == 0) {
+            fixed = nd;
+            while (digits[significant - 1] == '0') --significant;
+        } else {
+            fixed = nd > k ? nd + 1 : k + 2;
+        }
+        const int exponent = nd - k - 1;
+        const int scientific = significant + (significant > 1 ? 1 : 0) + 2 +
+                               (exponent >= 100 || exponent <= -100 ? 3 : 2);
+        if (fixed > scientific) return nullptr;  // ties go to the fixed form
+
+        if (value < 0) *out++ = '-';
+        if (nd <= k) {  // below one: "0." and the leading zeros
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = nd; i < k; ++i) *out++ = '0';
+            std::memcpy(out, digits, static_cast<std::size_t>(nd));
+            return out + nd;
+        }
+        const int whole = nd - k;
+        std::memcpy(out, digits, static_cast<std::size_t>(whole));
+        out += whole;
+        *out++ = '.';
+        if (k > 0) {
+            std::memcpy(out, digits + whole, static_cast<std::size_t>(k));
+            out += k;
+        } else {
+            *out++ = '0';
+        }
+        return out;
+    }
+    return nullptr;
 }
 
 std::string hexHandle(std::uint64_t h) {
     char buf[24];
     return std::string(buf, putHex(buf, h));
 }
+
+/// A group code's line ("  8\n", " 10\n", "370\n"), for every code the
+/// format defines, so that most codes are copied rather than formatted.
+struct CodeText {
+    char text[7];
+    std::uint8_t size;
+};
+constexpr auto kCodeTexts = [] {
+    std::array<CodeText, 1072> t{};
+    for (std::size_t gc = 0; gc < t.size(); ++gc) {
+        char digits[4] = {};
+        int n = 0;
+        for (std::size_t v = gc;; v /= 10) {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            if (v < 10) break;
+        }
+        CodeText& c = t[gc];
+        std::size_t at = 0;
+        for (int pad = n; pad < 3; ++pad) c.text[at++] = ' ';
+        while (n > 0) c.text[at++] = digits[--n];
+        c.text[at++] = '\n';
+        c.size = static_cast<std::uint8_t>(at);
+    }
+    return t;
+}();
 
 /// The output of one file: group codes and values formatted into a buffer
 /// that is written to a FILE* with checked writes whenever it fills.
@@ -103,6 +192,11 @@ public:
         }
         // The shortest text that reads back as the same number, always with
         // a point or an exponent, and never "-0".
+        if (char* end = putShortReal(p_, value)) {
+            p_ = end;
+            *p_++ = '\n';
+            return;
+        }
         char* start = p_;
         char* end = std::to_chars(p_, p_ + 32, value).ptr;
         if (end - start == 2 && start[0] == '-' && start[1] == '0') {
@@ -158,6 +252,12 @@ private:
 
     /// Group codes are right-aligned in three columns, as other writers do.
     void code(int gc) {
+        if (gc >= 0 && static_cast<std::size_t>(gc) < kCodeTexts.size()) {
+            const CodeText& c = kCodeTexts[static_cast<std::size_t>(gc)];
+            std::memcpy(p_, c.text, sizeof c.text);  // room() leaves more than that
+            p_ += c.size;
+            return;
+        }
         if (gc < 10) {
             *p_++ = ' ';
             *p_++ = ' ';
@@ -575,23 +675,36 @@ Plan makePlan(const Drawing& d) {
         last = e.handle;
     }
     if (rising) {
-        std::unordered_set<std::uint64_t> inBlocks;
+        std::vector<std::uint64_t> inBlocks;
         for (const auto& b : p.blocks)
             if (b.block)
-                for (const auto& e : b.block->entities) inBlocks.insert(e.handle);
+                for (const auto& e : b.block->entities) inBlocks.push_back(e.handle);
         if (p.paperBlock)
-            for (const auto& e : p.paperBlock->entities) inBlocks.insert(e.handle);
-        // Both in handle order: the objects are walked beside the entities.
+            for (const auto& e : p.paperBlock->entities) inBlocks.push_back(e.handle);
+        std::sort(inBlocks.begin(), inBlocks.end());
+        std::vector<std::uint64_t> taken(used.begin(), used.end());
+        std::sort(taken.begin(), taken.end());
+        // All in handle order: the objects, the other handles taken and the
+        // block entities' are walked beside the entities.
         auto object = d.objects().begin();
+        auto otherTaken = taken.cbegin();
+        auto inBlock = inBlocks.cbegin();
         for (std::size_t i = 0; i < d.entities().size(); ++i) {
             const std::uint64_t h = d.entities()[i].handle;
-            while (h != 0 && object != d.objects().end() && object->first < h) ++object;
-            if (h == 0 || (object != d.objects().end() && object->first == h) || used.count(h)) {
+            if (h == 0) {
+                p.modelHandles.renumber(i);
+                continue;
+            }
+            while (object != d.objects().end() && object->first < h) ++object;
+            while (otherTaken != taken.cend() && *otherTaken < h) ++otherTaken;
+            if ((object != d.objects().end() && object->first == h) ||
+                (otherTaken != taken.cend() && *otherTaken == h)) {
                 p.modelHandles.renumber(i);
                 continue;
             }
             // A block entity with the same handle gets a new one below.
-            if (inBlocks.count(h)) used.insert(h);
+            while (inBlock != inBlocks.cend() && *inBlock < h) ++inBlock;
+            if (inBlock != inBlocks.cend() && *inBlock == h) used.insert(h);
         }
     } else {
         for (std::size_t i = 0; i < d.entities().size(); ++i)
@@ -1226,24 +1339,23 @@ private:
     /// Layer and linetype names as written, encoded once per name.
     class NameCache {
     public:
-        const std::string& operator()(const std::string& raw, const char* fallback, Encoder& enc) {
-            if (valid_ && raw == lastRaw_) return *last_;
-            auto it = names_.find(raw);
+        const std::string& operator()(const Name& raw, const char* fallback, Encoder& enc) {
+            if (last_ && raw == lastRaw_) return *last_;
+            auto it = names_.find(raw.str());
             if (it == names_.end())
-                it =
-                    names_.emplace(raw, raw.empty() ? std::string(fallback) : std::string(enc(raw)))
-                        .first;
+                it = names_
+                         .emplace(raw.str(),
+                                  raw.empty() ? std::string(fallback) : std::string(enc(raw.str())))
+                         .first;
             lastRaw_ = raw;
             last_ = &it->second;
-            valid_ = true;
             return *last_;
         }
 
     private:
         std::unordered_map<std::string, std::string> names_;
-        std::string lastRaw_;
+        Name lastRaw_;  // compared by number, not by spelling
         const std::string* last_ = nullptr;
-        bool valid_ = false;
     };
 
     /// What every entity record has before its own data.

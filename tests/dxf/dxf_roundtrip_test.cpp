@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -104,6 +106,62 @@ TEST_F(DxfFiles, NumbersAreWrittenShortestAndReadBackTheSame) {
     ASSERT_EQ(read->entities().size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(std::get<LineGeom>(read->entities()[i].geom).a.x, cases[i].first) << i;
+}
+
+// The writer's own formatting of short decimals gives exactly what the
+// general formatter gives, over numbers of every size and decimal count
+// around the limits of that formatting (six decimals, a billion, the fixed
+// form against the exponent form) and arbitrary doubles.
+TEST_F(DxfFiles, NumbersAreWrittenAsTheGeneralFormatterWritesThem) {
+    const auto expected = [](double v) {
+        char b[40];
+        std::string s(b, std::to_chars(b, b + sizeof b, v).ptr);
+        if (s == "-0") s = "0";
+        if (s.find_first_of(".e") == std::string::npos) s += ".0";
+        return s;
+    };
+    std::vector<double> values{0.001,        0.0001,       0.00015,
+                               0.0015,       1e-6,         1.5e-6,
+                               5e-7,         0.000001,     99999.5,
+                               100000.0,     100000.5,     1000000.0,
+                               1200000.0,    123456789.5,  999999999.0,
+                               999999999.5,  1e9,          1e9 + 0.5,
+                               0.1,          0.3,          2.675,
+                               1234.5678,    1498.5,       0x1p50 / 1e6,
+                               0x1p49 / 1e6, 0x1p50 / 1e5, 4503599627.370496,
+                               0.1 + 0.2};
+    std::mt19937_64 rng(20270103);
+    for (int i = 0; i < 6000; ++i) {
+        // m / 10^k with k up to eight decimals and m of up to sixteen digits.
+        const int k = static_cast<int>(rng() % 9);
+        const int digits = 1 + static_cast<int>(rng() % 16);
+        std::uint64_t limit = 1;
+        for (int d = 0; d < digits; ++d) limit *= 10;
+        const auto m = static_cast<double>(rng() % limit);
+        values.push_back(m / std::pow(10.0, k));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        // Arbitrary doubles between 1e-9 and 1e12.
+        std::uniform_real_distribution<double> exponent(-9, 12);
+        values.push_back(std::pow(10.0, exponent(rng)));
+    }
+    for (std::size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+
+    auto d = Drawing::createDefault();
+    for (double v : values) d->addEntity(LineGeom{{v, 0, 0}, {1, 1, 0}});
+    writeDxf(*d, path("a.dxf"));
+    std::vector<std::string> xs;
+    for (const auto& [code, value] : pairsOf(slurp(path("a.dxf"))))
+        if (code == 10) xs.push_back(value);
+    ASSERT_GE(xs.size(), values.size());
+    xs.erase(xs.begin(), xs.end() - static_cast<std::ptrdiff_t>(values.size()));
+    int wrong = 0;
+    for (std::size_t i = 0; i < values.size() && wrong < 10; ++i)
+        if (xs[i] != expected(values[i])) {
+            ++wrong;
+            ADD_FAILURE() << std::hexfloat << values[i] << ": wrote " << xs[i] << ", expected "
+                          << expected(values[i]);
+        }
 }
 
 TEST_F(DxfFiles, EveryObjectHasItsOwnHandleAndAnOwnerThatExists) {
