@@ -102,7 +102,106 @@ bool PairReader::nextLine(std::string_view& line) {
     return true;
 }
 
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+/// Past the blanks and carriage returns that may end a line: at its line
+/// feed, or nullptr.
+const char* lineFeedAfter(const char* q, const char* end) {
+    while (q < end && (blank(*q) || *q == '\r')) ++q;
+    return q < end && *q == '\n' ? q : nullptr;
+}
+
+}  // namespace
+
+// What nearly every line of a file is: a group code of a few digits, and a
+// number or a short text, each line whole in the bytes read so far. The line
+// feed is found as the line is parsed, instead of searched for first and the
+// line trimmed and parsed after. Whatever is unusual (a sign or a blank
+// inside, a value out of range, a NUL, a long line, the bytes read so far
+// ending first) is left to the general path, which says what is wrong; what
+// is accepted here is read as the general path reads it.
+bool PairReader::nextPlain(Pair& p) {
+    const char* const begin = data_.data();
+    const char* const end = begin + data_.size();
+    if (pos_ >= data_.size()) return false;
+    const char* q = begin + pos_;
+    while (q < end && blank(*q)) ++q;
+    const char* const digits = q;
+    int code = 0;
+    while (q < end && q - digits < 5 && static_cast<unsigned>(*q - '0') < 10)
+        code = code * 10 + (*q++ - '0');
+    if (q == digits || q - digits >= 5) return false;
+    q = lineFeedAfter(q, end);
+    if (!q || static_cast<std::size_t>(q - (begin + pos_)) > kMaxLine) return false;
+    const ValueKind kind = valueKind(code);
+    const char* const value = q + 1;
+    const char* lineEnd = nullptr;
+    switch (kind) {
+        case ValueKind::kInvalid:
+            return false;
+        case ValueKind::kReal:
+        case ValueKind::kInt16:
+        case ValueKind::kBool:
+        case ValueKind::kInt32:
+        case ValueKind::kInt64: {
+            const char* n = value;
+            while (n < end && blank(*n)) ++n;
+            if (n < end && *n == '+') ++n;
+            std::from_chars_result r{};
+            if (kind == ValueKind::kReal) {
+                double v = 0;
+                r = std::from_chars(n, end, v);
+                if (r.ec != std::errc() || !std::isfinite(v)) return false;
+                p.real = v;
+            } else {
+                std::int64_t v = 0;
+                r = std::from_chars(n, end, v);
+                if (r.ec != std::errc()) return false;
+                if ((kind == ValueKind::kInt16 || kind == ValueKind::kBool) &&
+                    (v < -32768 || v > 65535))
+                    return false;
+                if (kind == ValueKind::kInt32 && (v < std::numeric_limits<std::int32_t>::min() ||
+                                                  v > std::numeric_limits<std::uint32_t>::max()))
+                    return false;
+                p.integer = v;
+            }
+            lineEnd = lineFeedAfter(r.ptr, end);
+            break;
+        }
+        default: {
+            // Texts and handles: short ones scanned here (for the line feed
+            // and a NUL at once), longer ones by the library.
+            const char* t = value;
+            const char* const shortEnd = std::min(end, value + 64);
+            while (t < shortEnd && *t != '\n' && *t != '\0') ++t;
+            if (t < shortEnd) {
+                if (*t == '\0') return false;
+                lineEnd = t;
+            } else if (t < end) {
+                lineEnd = static_cast<const char*>(
+                    std::memchr(t, '\n', static_cast<std::size_t>(end - t)));
+                if (lineEnd && std::memchr(value, '\0', static_cast<std::size_t>(lineEnd - value)))
+                    return false;
+            }
+            break;
+        }
+    }
+    if (!lineEnd || static_cast<std::size_t>(lineEnd - value) > kMaxLine) return false;
+    const char* valueEnd = lineEnd;
+    if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+    p.code = code;
+    p.line = line_ + 1;
+    p.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
+    line_ += 2;
+    pos_ = static_cast<std::size_t>(lineEnd + 1 - begin);
+    pairWhole_ = false;
+    return true;
+}
+
 PairReader::Status PairReader::next(Pair& p, std::string& problem) {
+    if (nextPlain(p)) return Status::kPair;
     std::string_view codeLine;
     pairWhole_ = false;
     if (!nextLine(codeLine)) return Status::kEnd;

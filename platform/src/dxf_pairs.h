@@ -71,6 +71,9 @@ public:
     const char* end() const { return data_.data() + data_.size(); }
 
 private:
+    /// The common pair in one pass over its bytes; false (nothing changed)
+    /// for anything the general path must look at.
+    bool nextPlain(Pair& p);
     bool nextLine(std::string_view& line);
     /// More bytes from more_; false when there are none.
     bool grow();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <locale>
 #include <numbers>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "acad/dbobj.h"
+#include "compare_drawings.h"
 #include "host/dxf.h"
 
 using namespace host;
@@ -589,6 +591,70 @@ INSTANTIATE_TEST_SUITE_P(
 // A file is read a megabyte ahead of its reader: lines that cross the
 // end of what has been read so far, a byte order mark, a last line without
 // its end, and a file with no size (a pipe), which is read whole first.
+// Writers space their lines differently: codes right-aligned or not, CR LF
+// line ends, blanks and tabs around codes and numbers, a plus before a
+// number. Each spelling of the same entities reads as the same drawing.
+TEST(ForeignDxf, PairsReadTheSameHoweverTheirLinesAreSpaced) {
+    struct Item {
+        int code;
+        std::string value;
+    };
+    const std::vector<Item> items{
+        {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"},       {8, "PIPE"},       {62, "3"},
+        {370, "-1"},    {10, "1.5"},     {20, "-2"},        {30, "0"},         {11, "3e2"},
+        {21, "0.125"},  {31, "-0"},      {0, "LWPOLYLINE"}, {8, "0"},          {90, "3"},
+        {70, "1"},      {43, "0.5"},     {10, "0"},         {20, "0"},         {42, "1"},
+        {10, "10"},     {20, "0"},       {10, "10"},        {20, "4294967.5"}, {0, "TEXT"},
+        {8, "NOTE"},    {10, "5"},       {20, "6"},         {40, "2.5"},       {1, "管道 A-1"},
+        {72, "1"},      {11, "5"},       {21, "6"},         {0, "CIRCLE"},     {8, "0"},
+        {10, "-7.25"},  {20, "8"},       {40, "65535"},     {0, "ENDSEC"},     {0, "EOF"}};
+    const auto isNumber = [](const Item& i) { return i.code >= 10 && i.code < 1000; };
+    using Spell = std::function<std::string(const Item&)>;
+    const std::vector<std::pair<const char*, Spell>> spellings{
+        {"plain", [](const Item& i) { return std::to_string(i.code) + "\n" + i.value + "\n"; }},
+        {"aligned",
+         [](const Item& i) {
+             std::string c = std::to_string(i.code);
+             return std::string(3 - std::min<std::size_t>(3, c.size()), ' ') + c + "\n" + i.value +
+                    "\n";
+         }},
+        {"crlf", [](const Item& i) { return std::to_string(i.code) + "\r\n" + i.value + "\r\n"; }},
+        {"blanks",
+         [&](const Item& i) {
+             std::string v = i.value;
+             if (isNumber(i)) v = (v[0] == '-' ? "  " : " \t+") + v + " \t";
+             return " \t" + std::to_string(i.code) + "\t \r\n" + v + "\r\n";
+         }},
+        {"tabs", [&](const Item& i) {
+             return "\t" + std::to_string(i.code) + "\n" + (isNumber(i) ? "\t" : "") + i.value +
+                    "\n";
+         }}};
+    std::unique_ptr<Drawing> plain;
+    for (const auto& [name, spell] : spellings) {
+        SCOPED_TRACE(name);
+        std::string text;
+        for (const auto& i : items) text += spell(i);
+        DxfReadNotes notes;
+        auto d = readDxfText(text, std::string(name) + ".dxf", &notes);
+        EXPECT_TRUE(notes.problems.empty()) << notes.problems.front();
+        ASSERT_EQ(d->entities().size(), 4u);
+        if (!plain) {
+            const auto& line = std::get<LineGeom>(d->entities()[0].geom);
+            EXPECT_EQ(line.a, (Vec3{1.5, -2, 0}));
+            EXPECT_EQ(line.b, (Vec3{300, 0.125, 0}));
+            EXPECT_EQ(d->entities()[0].color, 3);
+            EXPECT_EQ(d->entities()[0].layer, "PIPE");
+            const auto& poly = std::get<LwPolylineGeom>(d->entities()[1].geom);
+            ASSERT_EQ(poly.vertices.size(), 3u);
+            EXPECT_EQ(poly.vertices[2].y, 4294967.5);
+            EXPECT_EQ(std::get<CircleGeom>(d->entities()[3].geom).radius, 65535);
+            plain = std::move(d);
+            continue;
+        }
+        kelda::test::expectSameDrawing(*plain, *d);
+    }
+}
+
 TEST(ForeignDxf, FilesAreReadAsTheirReaderReachesThem) {
     const std::string head = "0\nSECTION\n2\nENTITIES\n";
     std::string text = "\xEF\xBB\xBF" + head;
