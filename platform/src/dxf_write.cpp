@@ -71,6 +71,10 @@ char* putShortReal(char* out, double value) {
     static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     const double a = std::fabs(value);
     if (!(a > 0 && a < 1e9)) return nullptr;
+    // A number of up to six decimals is one of six decimals too: when value
+    // * 10^6 is not near a whole number (a computed point, say), no k is.
+    const double micro = a * kPow10[6];
+    if (std::fabs(micro - std::nearbyint(micro)) > micro * 0x1p-50) return nullptr;
     for (int k = 0; k < 7; ++k) {
         const double scaled = a * kPow10[k];
         if (scaled >= 0x1p50) return nullptr;
