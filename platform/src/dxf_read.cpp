@@ -647,12 +647,29 @@ public:
     bool ended() const { return ended_; }
 
     /// The bytes [from, to) will not be read again: their whole pages go
-    /// back (they would read as zeros after), a megabyte or more at a time.
+    /// (they would read as zeros after), a megabyte or more at a time. They
+    /// move ahead, to where the next bytes will be read, so that reading on
+    /// fills pages already there instead of the system handing out (and
+    /// clearing) fresh ones; where the system cannot move them they go back
+    /// to it.
     void passed(std::size_t from, std::size_t to) {
         const std::size_t first = std::max((from + page() - 1) / page() * page(), released_);
         const std::size_t last = std::min(to, size_) / page() * page();
         if (last <= first || last - first < kStep) return;
-        if (::madvise(base_ + first, last - first, MADV_DONTNEED) == 0) released_ = last;
+        const std::size_t length = last - first;
+        const std::size_t ahead = std::max((size_ + page() - 1) / page() * page(), moved_);
+        if (canMove_ && ahead + length <= room_) {
+            // The old range stays mapped, without pages.
+            if (::mremap(base_ + first, length, length,
+                         MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
+                         base_ + ahead) != MAP_FAILED) {
+                moved_ = ahead + length;
+                released_ = last;
+                return;
+            }
+            canMove_ = false;  // a system without it: pages go back from now on
+        }
+        if (::madvise(base_ + first, length, MADV_DONTNEED) == 0) released_ = last;
     }
 
 private:
@@ -693,6 +710,8 @@ private:
     std::size_t room_ = 0;
     std::size_t size_ = 0;
     std::size_t released_ = 0;
+    std::size_t moved_ = 0;  // the end of the pages moved ahead
+    bool canMove_ = true;
     bool ended_ = false;
 };
 
