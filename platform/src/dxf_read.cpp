@@ -593,8 +593,8 @@ struct Fd {
 };
 
 /// A file's bytes, in pages of their own (not filled with zeros first),
-/// read as reading reaches them: a megabyte ahead of it, with the pages
-/// of what it has passed given back to the system as it goes, so that a
+/// read as reading reaches them: half a megabyte ahead of it, with the pages
+/// of what it has passed moved ahead (or given back) as it goes, so that a
 /// large drawing is never held whole as bytes, let alone beside its
 /// entities. Once reading has begun the bytes never move.
 class FileBytes {
@@ -635,7 +635,7 @@ public:
 
     /// What has been read so far.
     std::string_view view() const { return {base_, size_}; }
-    /// Reads on until at least n bytes (and a megabyte more) are in or
+    /// Reads on until at least n bytes (and half a megabyte more) are in or
     /// the file ends; what has been read so far.
     std::string_view fill(std::size_t n) {
         const std::size_t want = std::min(std::max(n, size_ + kAhead), room_);
@@ -647,7 +647,7 @@ public:
     bool ended() const { return ended_; }
 
     /// The bytes [from, to) will not be read again: their whole pages go
-    /// (they would read as zeros after), a megabyte or more at a time. They
+    /// (they would read as zeros after), half a megabyte or more at a time. They
     /// move ahead, to where the next bytes will be read, so that reading on
     /// fills pages already there instead of the system handing out (and
     /// clearing) fresh ones; where the system cannot move them they go back
@@ -673,8 +673,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kStep = std::size_t{1} << 20;
-    static constexpr std::size_t kAhead = std::size_t{1} << 20;
+    static constexpr std::size_t kStep = std::size_t{1} << 19;
+    static constexpr std::size_t kAhead = std::size_t{1} << 19;
     static std::size_t page() {
         static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         return size;

@@ -1,9 +1,10 @@
 // Writing drawings as DXF release 2000 (AC1015) text files, code page
 // ANSI_936 (texts as GBK).
 //
-// Every group code and value is formatted straight into a large buffer
-// (numbers with std::to_chars) that goes to the file a megabyte at a time;
-// layer and linetype names are encoded once per name, not once per entity.
+// Every group code and value is formatted straight into a buffer that goes
+// to the file a quarter of a megabyte at a time (short decimals by the
+// writer itself, other numbers with std::to_chars); layer and linetype names
+// are encoded once per name, not once per entity.
 // Handles are planned before the first byte is written: entities keep
 // theirs unless missing or taken, everything else is numbered from a
 // counter.

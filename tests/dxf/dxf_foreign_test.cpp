@@ -588,9 +588,6 @@ INSTANTIATE_TEST_SUITE_P(
 // has passed: everything after them, and everything kept from before them,
 // still reads as written (the header's values, the tables that follow the
 // entities, an old-style polyline and a text in the file's code page).
-// A file is read a megabyte ahead of its reader: lines that cross the
-// end of what has been read so far, a byte order mark, a last line without
-// its end, and a file with no size (a pipe), which is read whole first.
 // Writers space their lines differently: codes right-aligned or not, CR LF
 // line ends, blanks and tabs around codes and numbers, a plus before a
 // number. Each spelling of the same entities reads as the same drawing.
@@ -655,6 +652,9 @@ TEST(ForeignDxf, PairsReadTheSameHoweverTheirLinesAreSpaced) {
     }
 }
 
+// A file is read half a megabyte ahead of its reader: lines that cross the
+// end of what has been read so far, a byte order mark, a last line without
+// its end, and a file with no size (a pipe), which is read whole first.
 TEST(ForeignDxf, FilesAreReadAsTheirReaderReachesThem) {
     const std::string head = "0\nSECTION\n2\nENTITIES\n";
     std::string text = "\xEF\xBB\xBF" + head;
