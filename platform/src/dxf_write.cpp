@@ -75,7 +75,8 @@ char* putShortReal(char* out, double value) {
     // A number of up to six decimals is one of six decimals too: when value
     // * 10^6 is not near a whole number (a computed point, say), no k is.
     const double micro = a * kPow10[6];
-    if (std::fabs(micro - std::nearbyint(micro)) > micro * 0x1p-50) return nullptr;
+    const auto nearest = static_cast<double>(static_cast<std::uint64_t>(micro + 0.5));
+    if (std::fabs(micro - nearest) > micro * 0x1p-50) return nullptr;
     for (int k = 0; k < 7; ++k) {
         const double scaled = a * kPow10[k];
         if (scaled >= 0x1p50) return nullptr;
@@ -188,7 +189,9 @@ public:
         code(gc);
         // Whole numbers of up to five digits (most of a drawing's numbers)
         // as the general case below writes them, without it.
-        if (std::fabs(value) < 100000.0 && value == std::trunc(value)) {
+        // (Whole is tested by a conversion, which is one instruction where
+        // std::trunc is a call.)
+        if (std::fabs(value) < 100000.0 && value == static_cast<double>(static_cast<int>(value))) {
             p_ = std::to_chars(p_, p_ + 8, static_cast<int>(value)).ptr;  // -0 as 0
             *p_++ = '.';
             *p_++ = '0';
@@ -442,6 +445,54 @@ private:
 
 /// Everything decided before the first byte is written: the records the file
 /// needs beside the drawing's own, and a handle for each of them.
+struct Extents {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool any = false;
+    void add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
+/// Adds the points that bound an entity, roughly (an arc as its circle, a
+/// text or an insert as its position).
+void addRoughExtents(Extents& ex, const Entity& e) {
+    {
+        visitGeom(
+            [&](const auto& g) {
+                using G = std::decay_t<decltype(g)>;
+                if constexpr (std::is_same_v<G, LineGeom>) {
+                    ex.add(g.a.x, g.a.y);
+                    ex.add(g.b.x, g.b.y);
+                } else if constexpr (std::is_same_v<G, ArcGeom> || std::is_same_v<G, CircleGeom>) {
+                    ex.add(g.centre.x - g.radius, g.centre.y - g.radius);
+                    ex.add(g.centre.x + g.radius, g.centre.y + g.radius);
+                } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
+                    for (const auto& v : g.vertices) ex.add(v.x, v.y);
+                } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                    for (const auto& loop : g.loops)
+                        for (const auto& edge : loop)
+                            if (const auto* l = std::get_if<HatchLineEdge>(&edge))
+                                ex.add(l->a.x, l->a.y);
+                } else if constexpr (std::is_same_v<G, TextGeom>) {
+                    ex.add(g.position.x, g.position.y);
+                } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                    ex.add(g.position.x, g.position.y);
+                }
+            },
+            e.geom);
+    }
+}
+
 struct Plan {
     explicit Plan(const EntityList& model) : modelHandles(model) {}
     std::uint64_t next = 1;
@@ -471,6 +522,8 @@ struct Plan {
     std::uint64_t subFirst = 0;
     /// Applications named by extended data, beside ACAD.
     std::vector<std::string> appids;
+    /// Model space's rough extents (the active viewport's fallback view).
+    Extents extents;
     std::vector<std::uint64_t> appidHandles;
     /// Records of tables the host does not model, kept from a file, by
     /// table, each with its handle.
@@ -565,13 +618,11 @@ Plan makePlan(const Drawing& d) {
     Plan p(d.entities());
     std::uint64_t maxUsed = 0;
     const auto note = [&](std::uint64_t h) { maxUsed = std::max(maxUsed, h); };
-    for (const auto& e : d.entities()) note(e.handle);
     for (const auto& b : d.blocks())
         for (const auto& e : b.entities) note(e.handle);
     if (!d.objects().empty()) note(d.objects().rbegin()->first);  // in handle order
     for (const auto& k : d.keptObjects()) note(k.handle);
     note(d.namedObjectsHandle());
-    p.next = std::max<std::uint64_t>({d.nextHandle(), maxUsed + 1, 0x20});
 
     // Handles of the named objects stay as they are; entities keep theirs
     // unless missing or taken. The drawing's objects are looked up in its
@@ -657,7 +708,34 @@ Plan makePlan(const Drawing& d) {
             if (!ins->block.empty() && !hasBlock(ins->block))
                 p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});
     };
-    for (const auto& e : d.entities()) visitEntity(e);
+    // Objects that follow entities, and the applications of the entities'
+    // extended data (model space's counted in the pass below).
+    std::size_t following = 0;
+    const auto visitFollowing = [&](const Entity& e) {
+        following += followingObjects(e);
+        for (const auto& x : e.xdata()) {
+            if (x.code != 1001 || x.value.empty() || equalsNoCase(x.value, "ACAD")) continue;
+            if (std::none_of(p.appids.begin(), p.appids.end(),
+                             [&](const std::string& a) { return equalsNoCase(a, x.value); }))
+                p.appids.push_back(x.value);
+        }
+    };
+    // Model space (most of a drawing) in one pass: its names, the handle
+    // after the last, whether its handles rise, what follows its entities
+    // and its extents.
+    bool rising = true;
+    std::uint64_t last = 0;
+    for (const auto& e : d.entities()) {
+        visitEntity(e);
+        note(e.handle);
+        if (e.handle != 0) {
+            if (e.handle <= last) rising = false;
+            last = e.handle;
+        }
+        visitFollowing(e);
+        addRoughExtents(p.extents, e);
+    }
+    p.next = std::max<std::uint64_t>({d.nextHandle(), maxUsed + 1, 0x20});
     if (p.paperBlock)
         for (const auto& e : p.paperBlock->entities) visitEntity(e);
     for (std::size_t i = 0; i < p.blocks.size(); ++i)
@@ -669,16 +747,6 @@ Plan makePlan(const Drawing& d) {
     // model space they mostly rise (drawn in turn, or read so), and then no
     // two are the same: only the few handles of objects and of block
     // entities need a set. Otherwise every handle goes into it.
-    bool rising = true;
-    std::uint64_t last = 0;
-    for (const auto& e : d.entities()) {
-        if (e.handle == 0) continue;
-        if (e.handle <= last) {
-            rising = false;
-            break;
-        }
-        last = e.handle;
-    }
     if (rising) {
         std::vector<std::uint64_t> inBlocks;
         for (const auto& b : p.blocks)
@@ -756,17 +824,6 @@ Plan makePlan(const Drawing& d) {
 
     // Handles of the objects that follow entities, and the applications of
     // their extended data.
-    std::size_t following = 0;
-    const auto visitFollowing = [&](const Entity& e) {
-        following += followingObjects(e);
-        for (const auto& x : e.xdata()) {
-            if (x.code != 1001 || x.value.empty() || equalsNoCase(x.value, "ACAD")) continue;
-            if (std::none_of(p.appids.begin(), p.appids.end(),
-                             [&](const std::string& a) { return equalsNoCase(a, x.value); }))
-                p.appids.push_back(x.value);
-        }
-    };
-    for (const auto& e : d.entities()) visitFollowing(e);
     if (p.paperBlock)
         for (const auto& e : p.paperBlock->entities) visitFollowing(e);
     for (const auto& b : p.blocks)
@@ -838,54 +895,6 @@ Plan makePlan(const Drawing& d) {
         }
     }
     return p;
-}
-
-struct Extents {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool any = false;
-    void add(double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        if (!any) {
-            minX = maxX = x;
-            minY = maxY = y;
-            any = true;
-            return;
-        }
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-};
-
-Extents roughExtents(const Drawing& d) {
-    Extents ex;
-    for (const auto& e : d.entities()) {
-        visitGeom(
-            [&](const auto& g) {
-                using G = std::decay_t<decltype(g)>;
-                if constexpr (std::is_same_v<G, LineGeom>) {
-                    ex.add(g.a.x, g.a.y);
-                    ex.add(g.b.x, g.b.y);
-                } else if constexpr (std::is_same_v<G, ArcGeom> || std::is_same_v<G, CircleGeom>) {
-                    ex.add(g.centre.x - g.radius, g.centre.y - g.radius);
-                    ex.add(g.centre.x + g.radius, g.centre.y + g.radius);
-                } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
-                    for (const auto& v : g.vertices) ex.add(v.x, v.y);
-                } else if constexpr (std::is_same_v<G, HatchGeom>) {
-                    for (const auto& loop : g.loops)
-                        for (const auto& edge : loop)
-                            if (const auto* l = std::get_if<HatchLineEdge>(&edge))
-                                ex.add(l->a.x, l->a.y);
-                } else if constexpr (std::is_same_v<G, TextGeom>) {
-                    ex.add(g.position.x, g.position.y);
-                } else if constexpr (std::is_same_v<G, InsertGeom>) {
-                    ex.add(g.position.x, g.position.y);
-                }
-            },
-            e.geom);
-    }
-    return ex;
 }
 
 /// Whether every number of an entity can be written (a file holds finite
@@ -1125,7 +1134,7 @@ private:
         symbolRecord("VPORT", plan_.vport, plan_.tVport, "AcDbViewportTableRecord");
         out_.dxfString(2, "*Active");
         out_.dxfInt(70, 0);
-        Extents ex = roughExtents(d_);
+        Extents ex = plan_.extents;
         if (!ex.any || !std::isfinite(ex.maxX - ex.minX) || !std::isfinite(ex.maxY - ex.minY))
             ex = Extents{0, 0, 420, 297, true};
         const double w = std::max(ex.maxX - ex.minX, 1e-6), h = std::max(ex.maxY - ex.minY, 1e-6);
