@@ -528,6 +528,35 @@ TEST(ForeignDxf, HandlesUsedTwiceAreGivenAgain) {
     }
 }
 
+// Handles of every length a file may give, in either case, are kept and
+// written back in capitals; the handles given out beside them are new.
+TEST(ForeignDxf, HandlesOfAnyLengthAreKeptAndWrittenInCapitals) {
+    const std::vector<std::string> given{"1F", "a0", "10000", "ABCDEF0123456789",
+                                         "FFFFFFFFFFFFFFFF"};
+    std::string entities;
+    for (const auto& h : given) entities += "0 LINE 5 " + h + " 8 0 10 0 20 0 11 1 21 1 ";
+    const auto d =
+        readDxfText(dxfOf("0 SECTION 2 ENTITIES " + entities + "0 ENDSEC 0 EOF"), "handles.dxf");
+    const auto saved = std::filesystem::temp_directory_path() /
+                       ("kelda-handles-" + std::to_string(::getpid()) + ".dxf");
+    writeDxf(*d, saved.string());
+    std::ifstream in(saved, std::ios::binary);
+    std::vector<std::string> lineHandles;
+    std::multiset<std::string> all;
+    std::string code, value, kind;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        if (code == "  0") kind = value;
+        if (code == "  5" || code == "105") {
+            all.insert(value);
+            if (kind == "LINE") lineHandles.push_back(value);
+        }
+    }
+    std::filesystem::remove(saved);
+    EXPECT_EQ(lineHandles, (std::vector<std::string>{"1F", "A0", "10000", "ABCDEF0123456789",
+                                                     "FFFFFFFFFFFFFFFF"}));
+    for (const auto& h : all) EXPECT_EQ(all.count(h), 1u) << h;
+}
+
 TEST(ForeignDxf, NumbersReadTheSameWhateverTheProgramsLocale) {
     // A program running with a decimal comma in its global locale.
     struct Comma : std::numpunct<char> {
