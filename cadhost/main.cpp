@@ -409,6 +409,7 @@ int main(int argc, char** argv) {
     static char outBuffer[std::size_t{1} << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
     options.out = &std::cout;
+    options.programEndsWithHost = true;
     int status = 0;
     {
         host::Host h(std::move(input), options);

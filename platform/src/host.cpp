@@ -48,6 +48,11 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
     registerFileCommands();
 }
 
+/// The drawing of a host whose program ends with it (Options::
+/// programEndsWithHost): reachable from here until the end, so not a leak
+/// to a leak checker, and never freed.
+Drawing* drawingLeftToTheSystem = nullptr;
+
 Host::~Host() {
     unloadModules();
     // A session that ends with its drawing saved leaves no automatic save;
@@ -57,6 +62,7 @@ Host::~Host() {
     if (!atLineStart_) writeTranscript("\n");
     flushOutput();
     g_current = previous_;
+    if (options_.programEndsWithHost) drawingLeftToTheSystem = drawing_.release();
 }
 
 Host* Host::current() { return g_current; }

@@ -66,6 +66,10 @@ public:
         std::function<std::chrono::steady_clock::time_point()> clock;  // autosave; null: real
         int pictureSideLimit = 0;  // PNGOUT draws larger pictures scaled to fit this many
                                    // pixels a side (a fuzz run's budget); 0: as asked
+        /// The program ends when this host goes: the drawing is left to the
+        /// system, which takes a process's memory back whole, instead of
+        /// being freed object by object (a tenth of a long route's run).
+        bool programEndsWithHost = false;
     };
 
     Host(std::unique_ptr<UserInput> input, Options options);
