@@ -70,10 +70,11 @@ public:
     /// The end of the bytes read so far.
     const char* end() const { return data_.data() + data_.size(); }
 
-private:
-    /// The common pair in one pass over its bytes; false (nothing changed)
-    /// for anything the general path must look at.
+    /// The common pair in one pass over its bytes, as next() reads it;
+    /// false (nothing read) for anything next() must look at.
     bool nextPlain(Pair& p);
+
+private:
     bool nextLine(std::string_view& line);
     /// More bytes from more_; false when there are none.
     bool grow();

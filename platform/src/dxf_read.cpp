@@ -154,7 +154,17 @@ public:
         std::string problem;
         bool sawEof = false;
         for (;;) {
-            const auto st = pairs_.next(p, problem);
+            // Inside an object the common pair is read straight into the
+            // object's list; any other goes the general way below.
+            bool plain = false;
+            if (!cur_.pairs.empty() && !skippingVariable_) {
+                Pair& slot = cur_.pairs.emplace_back();
+                plain = pairs_.nextPlain(slot);
+                if (plain && slot.code != 0 && slot.code != 999) continue;
+                if (plain) p = slot;
+                cur_.pairs.pop_back();
+            }
+            const auto st = plain ? dxf::PairReader::Status::kPair : pairs_.next(p, problem);
             if (st == dxf::PairReader::Status::kEnd) break;
             if (st == dxf::PairReader::Status::kBad) {
                 if (problem.rfind("binary DXF", 0) == 0)
@@ -435,6 +445,9 @@ private:
                 continue;
             }
             if (v.name == "CECOLOR") {
+                // A colour number under a code that holds no integer is no
+                // colour: the drawing keeps its own.
+                if (kind != K::kInt16 && kind != K::kInt32 && kind != K::kInt64) continue;
                 const std::int64_t c = v.integer;
                 d.setCurrentColor(c >= 0 && c <= 256 ? static_cast<int>(c) : kColorByLayer);
                 continue;

@@ -447,6 +447,21 @@ TEST(ForeignDxf, ADamagedHeaderValueLosesOnlyItsVariable) {
     EXPECT_EQ(std::get<double>(*d->headerVar("LTSCALE")), 2.5);
 }
 
+// The current colour comes from an integer code only: written under a code
+// that holds a number or a text it is no colour (and not whatever integer
+// the file held before it), and the drawing keeps its own.
+TEST(ForeignDxf, ACurrentColourUnderAnotherCodeIsNoColour) {
+    for (const char* spelling : {"62 1", "24 3", "8 3", "62 300"}) {
+        SCOPED_TRACE(spelling);
+        const auto d = readDxfText(
+            dxfOf(std::string("0 SECTION 2 HEADER 9 $INSUNITS 70 5 9 $CECOLOR ") + spelling +
+                  " 0 ENDSEC 0 SECTION 2 ENTITIES 0 LINE 8 0 62 2 10 0 20 0 11 1 21 1 "
+                  "0 ENDSEC 0 EOF"),
+            "colour.dxf");
+        EXPECT_EQ(d->currentColor(), std::string(spelling) == "62 1" ? 1 : kColorByLayer);
+    }
+}
+
 TEST(ForeignDxf, TextStyleWidthAndObliqueSurviveSaving) {
     const std::string text = dxfOf(
         "0 SECTION 2 TABLES 0 TABLE 2 STYLE 70 1 "
