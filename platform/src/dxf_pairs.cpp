@@ -201,7 +201,6 @@ bool PairReader::nextPlain(Pair& p) {
 }
 
 PairReader::Status PairReader::next(Pair& p, std::string& problem) {
-    if (nextPlain(p)) return Status::kPair;
     std::string_view codeLine;
     pairWhole_ = false;
     if (!nextLine(codeLine)) return Status::kEnd;

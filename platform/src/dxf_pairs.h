@@ -51,8 +51,10 @@ public:
     explicit PairReader(std::string_view data, More more = {});
 
     enum class Status { kPair, kEnd, kBad };
-    /// The next pair. kBad: `problem` says what is wrong and problemLine()
-    /// names the line; call resync() before reading on.
+    /// The next pair, read the general way (any line a file may hold, and
+    /// what is wrong with it); nextPlain() reads the common pair faster and
+    /// alike, so a reader tries it first. kBad: `problem` says what is wrong
+    /// and problemLine() names the line; call resync() before reading on.
     Status next(Pair& p, std::string& problem);
 
     /// After a bad pair: moves to the next line that holds group code 0
@@ -71,7 +73,7 @@ public:
     const char* end() const { return data_.data() + data_.size(); }
 
     /// The common pair in one pass over its bytes, as next() reads it;
-    /// false (nothing read) for anything next() must look at.
+    /// false (nothing read) for anything only next() can read.
     bool nextPlain(Pair& p);
 
 private:

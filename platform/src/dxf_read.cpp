@@ -163,6 +163,8 @@ public:
                 if (plain && slot.code != 0 && slot.code != 999) continue;
                 if (plain) p = slot;
                 cur_.pairs.pop_back();
+            } else {
+                plain = pairs_.nextPlain(p);
             }
             const auto st = plain ? dxf::PairReader::Status::kPair : pairs_.next(p, problem);
             if (st == dxf::PairReader::Status::kEnd) break;

@@ -466,31 +466,29 @@ struct Extents {
 /// Adds the points that bound an entity, roughly (an arc as its circle, a
 /// text or an insert as its position).
 void addRoughExtents(Extents& ex, const Entity& e) {
-    {
-        visitGeom(
-            [&](const auto& g) {
-                using G = std::decay_t<decltype(g)>;
-                if constexpr (std::is_same_v<G, LineGeom>) {
-                    ex.add(g.a.x, g.a.y);
-                    ex.add(g.b.x, g.b.y);
-                } else if constexpr (std::is_same_v<G, ArcGeom> || std::is_same_v<G, CircleGeom>) {
-                    ex.add(g.centre.x - g.radius, g.centre.y - g.radius);
-                    ex.add(g.centre.x + g.radius, g.centre.y + g.radius);
-                } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
-                    for (const auto& v : g.vertices) ex.add(v.x, v.y);
-                } else if constexpr (std::is_same_v<G, HatchGeom>) {
-                    for (const auto& loop : g.loops)
-                        for (const auto& edge : loop)
-                            if (const auto* l = std::get_if<HatchLineEdge>(&edge))
-                                ex.add(l->a.x, l->a.y);
-                } else if constexpr (std::is_same_v<G, TextGeom>) {
-                    ex.add(g.position.x, g.position.y);
-                } else if constexpr (std::is_same_v<G, InsertGeom>) {
-                    ex.add(g.position.x, g.position.y);
-                }
-            },
-            e.geom);
-    }
+    visitGeom(
+        [&](const auto& g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                ex.add(g.a.x, g.a.y);
+                ex.add(g.b.x, g.b.y);
+            } else if constexpr (std::is_same_v<G, ArcGeom> || std::is_same_v<G, CircleGeom>) {
+                ex.add(g.centre.x - g.radius, g.centre.y - g.radius);
+                ex.add(g.centre.x + g.radius, g.centre.y + g.radius);
+            } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
+                for (const auto& v : g.vertices) ex.add(v.x, v.y);
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                for (const auto& loop : g.loops)
+                    for (const auto& edge : loop)
+                        if (const auto* l = std::get_if<HatchLineEdge>(&edge))
+                            ex.add(l->a.x, l->a.y);
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                ex.add(g.position.x, g.position.y);
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                ex.add(g.position.x, g.position.y);
+            }
+        },
+        e.geom);
 }
 
 struct Plan {
