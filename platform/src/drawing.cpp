@@ -270,7 +270,7 @@ Entity& Drawing::addEntityRaw(Entity e) {
     entities_.push_back(std::move(e));
     const std::size_t i = entities_.size() - 1;
     if (positionsValid_) notePosition(entities_[i].handle, i);
-    if (index_) index_->insert(entities_[i]);
+    if (index_) index_->appended();
     if (recording()) {
         // Entities added one after another make one record.
         auto& recs = open_->records;
@@ -340,6 +340,7 @@ bool Drawing::handleInUse(std::uint64_t handle) const {
 }
 
 void Drawing::removeAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& into) {
+    if (index_) index_->catchUp();
     into.clear();
     into.reserve(sorted.size());
     std::size_t out = sorted.empty() ? entities_.size() : sorted.front();
@@ -359,6 +360,7 @@ void Drawing::removeAt(const std::vector<std::size_t>& sorted, std::vector<Entit
 }
 
 void Drawing::insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from) {
+    if (index_) index_->catchUp();
     // In place, from the end: the list grows by the entities coming back,
     // and those after each of them move up to make room.
     std::size_t src = entities_.size();
@@ -393,6 +395,7 @@ std::size_t Drawing::eraseEntities(const std::vector<std::uint64_t>& handles) {
 }
 
 void Drawing::replaceEntities(std::vector<Entity> changed) {
+    if (index_) index_->catchUp();
     EntitiesSwapped r;
     for (auto& e : changed) {
         const std::size_t i = entityIndex(e.handle);

@@ -53,6 +53,9 @@ struct SpatialIndex::Impl {
     /// box around everything, while no entity has been taken away.
     bool letGo = false;
     bool letGoBoundsKnown = true;
+    /// While let go: how many entities at the end of the list are not yet
+    /// in pendingBounds and the loose list.
+    std::size_t unboxed = 0;
 
     /// More changes wait than the tree holds: packing it anew later is
     /// faster than applying them.
@@ -112,6 +115,7 @@ void SpatialIndex::load() const {
     m.pendingBounds = Box{};
     m.letGo = false;
     m.letGoBoundsKnown = true;
+    m.unboxed = 0;
 }
 
 void SpatialIndex::ready() const {
@@ -121,7 +125,27 @@ void SpatialIndex::ready() const {
         impl_->apply();
 }
 
+void SpatialIndex::appended() {
+    if (impl_->letGo)
+        ++impl_->unboxed;
+    else
+        insert(impl_->entities.back());
+}
+
+void SpatialIndex::catchUp() const {
+    Impl& m = *impl_;
+    if (m.unboxed == 0) return;
+    const std::size_t n = m.unboxed;
+    m.unboxed = 0;
+    for (std::size_t i = m.entities.size() - n; i < m.entities.size(); ++i) add(m.entities[i]);
+}
+
 void SpatialIndex::insert(const Entity& e) {
+    catchUp();
+    add(e);
+}
+
+void SpatialIndex::add(const Entity& e) const {
     const Box b = entityBox(e);
     if (!b.valid() || !drawnInsideBox(e)) loose_.push_back({e.handle, false});
     if (!b.valid()) return;
@@ -140,6 +164,7 @@ void SpatialIndex::insert(const Entity& e) {
 }
 
 void SpatialIndex::remove(const Entity& e) {
+    catchUp();
     const Box b = entityBox(e);
     loose_.push_back({e.handle, true});
     if (++takenAway_ > loose_.size() / 2 + 1024) settleLoose();
@@ -176,12 +201,14 @@ void SpatialIndex::settleLoose() const {
 }
 
 void SpatialIndex::loose(std::vector<std::uint64_t>& out) const {
+    catchUp();
     settleLoose();
     for (const auto& entry : loose_) out.push_back(entry.handle);
 }
 
 Box SpatialIndex::bounds() const {
     if (impl_->letGo) {
+        catchUp();
         if (impl_->letGoBoundsKnown) return impl_->pendingBounds;
         load();
     }

@@ -27,6 +27,13 @@ public:
     SpatialIndex& operator=(const SpatialIndex&) = delete;
 
     void insert(const Entity& e);
+    /// The list's last entity is new. While the tree is let go its box is
+    /// taken only when the bounds or the loose entities are next asked for
+    /// (a route that never searches never boxes what it draws).
+    void appended();
+    /// Takes in the entities appended and not yet boxed. Called before the
+    /// list changes in any other way (the index counts them from its end).
+    void catchUp() const;
     void remove(const Entity& e);
     /// Handles of the entities whose boxes meet the box.
     void query(const Box& box, std::vector<std::uint64_t>& out) const;
@@ -39,6 +46,9 @@ public:
     std::size_t size() const;
 
 private:
+    /// Takes the entity's box into the tree's queue or, while the tree is
+    /// let go, into the bounds; notes it if it is loose.
+    void add(const Entity& e) const;
     /// Brings loose_ to one entry for each handle loose now.
     void settleLoose() const;
     /// Packs the tree and lists the loose entities from the entities.

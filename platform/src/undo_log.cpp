@@ -98,6 +98,7 @@ std::size_t Drawing::undoSteps() const { return steps_; }
 
 void Drawing::apply(UndoGroup& g, bool forward) {
     replaying_ = true;
+    if (index_) index_->catchUp();  // before entities move out of the list
     auto one = [&](UndoRecord& rec) {
         std::visit(
             [&](auto& r) {

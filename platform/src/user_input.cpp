@@ -236,12 +236,13 @@ Host::PointText Host::interpretPoint(const std::string& text, const ads_point* b
     overrideSnap_ = 0;
     out = *p;
     if (!snap) return PointText::Point;
-    const double aperture = aperture_ * unitsPerPixel();
+    // The aperture hangs on the drawing's extents: found only to snap.
+    const auto aperture = [&] { return aperture_ * unitsPerPixel(); };
     const Vec3 at{p->x, p->y, 0};
     const Vec3 from = base ? Vec3{base->x, base->y, 0} : Vec3{};
     if (override) {
         // An override snaps typed and picked points alike, once.
-        auto s = snapPoint(*drawing_, at, override, aperture, base ? &from : nullptr);
+        auto s = snapPoint(*drawing_, at, override, aperture(), base ? &from : nullptr);
         if (!s) {
             message("No object snap point found near " + formatPoint(*p) + ".");
             misfit(text, "a point an object snap finds (within the aperture)");
@@ -251,7 +252,7 @@ Host::PointText Host::interpretPoint(const std::string& text, const ads_point* b
     }
     if (!picked) return PointText::Point;  // typed coordinates never snap
     if (const int modes = runningOsnap()) {
-        if (auto s = snapPoint(*drawing_, at, modes, aperture, base ? &from : nullptr)) {
+        if (auto s = snapPoint(*drawing_, at, modes, aperture(), base ? &from : nullptr)) {
             out = ads_point{s->x, s->y, 0};
             return PointText::Point;  // the snap wins over ortho
         }

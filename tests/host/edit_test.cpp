@@ -474,4 +474,16 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     }
     EXPECT_EQ(drawn.size(), before);
     check("after undoing two steps");
+    // A long run taken back and made again before anything is searched.
+    add(7000);
+    erase(5);
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    drawn.clear();
+    for (const auto& e : std::as_const(d).entities()) {
+        const auto& l = std::get<host::LineGeom>(e.geom);
+        drawn[e.handle] = Seg{l.a.x, l.a.y, l.b.x, l.b.y};
+    }
+    EXPECT_EQ(drawn.size(), before);
+    check("after undoing a run nothing had searched");
 }
