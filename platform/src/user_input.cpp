@@ -48,25 +48,35 @@ std::string formatReal(double v) {
     return s;
 }
 
-void appendReal(std::string& out, double v) {
+namespace {
+/// "%.4f" of v where the quick way is certain (see appendReal), into at
+/// least 16 bytes at p; nullptr where it is not.
+char* quickReal(char* p, double v) {
     // "%.4f" rounds the exact v * 10000 to a whole number. Below 2^40 the
     // product as computed is within 2^-14 of the exact one, so unless it
     // lies that close to a half it rounds to the same number: written here
     // without the general fixed-point formatter.
     const double scaled = v * 10000.0;
     const double rounded = std::nearbyint(scaled);
-    if (std::fabs(scaled) < 0x1p40 && std::fabs(std::fabs(scaled - rounded) - 0.5) > 0x1p-12) {
-        const auto n = static_cast<std::int64_t>(std::fabs(rounded));
-        if (n != 0 && v < 0) out += '-';  // "-0.0000" is shown as 0
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, n / 10000).ptr;
-        out.append(digits, static_cast<std::size_t>(end - digits));
-        out += '.';
-        const auto frac = static_cast<int>(n % 10000);
-        out += static_cast<char>('0' + frac / 1000);
-        out += static_cast<char>('0' + frac / 100 % 10);
-        out += static_cast<char>('0' + frac / 10 % 10);
-        out += static_cast<char>('0' + frac % 10);
+    if (!(std::fabs(scaled) < 0x1p40 && std::fabs(std::fabs(scaled - rounded) - 0.5) > 0x1p-12))
+        return nullptr;
+    const auto n = static_cast<std::int64_t>(std::fabs(rounded));
+    if (n != 0 && v < 0) *p++ = '-';  // "-0.0000" is shown as 0
+    p = std::to_chars(p, p + 10, n / 10000).ptr;  // below 2^40 / 10^4: 9 digits at most
+    const auto frac = static_cast<int>(n % 10000);
+    p[0] = '.';
+    p[1] = static_cast<char>('0' + frac / 1000);
+    p[2] = static_cast<char>('0' + frac / 100 % 10);
+    p[3] = static_cast<char>('0' + frac / 10 % 10);
+    p[4] = static_cast<char>('0' + frac % 10);
+    return p + 5;
+}
+}  // namespace
+
+void appendReal(std::string& out, double v) {
+    char quick[16];
+    if (const char* end = quickReal(quick, v)) {
+        out.append(quick, static_cast<std::size_t>(end - quick));
         return;
     }
     // As "%.4f" writes it: a double has at most 309 digits before the point.
@@ -83,11 +93,28 @@ std::string formatPoint(const ads_point& p) {
 }
 
 void appendPoint(std::string& out, const ads_point& p) {
+    const bool withZ = std::fabs(p.z) >= 0.00005;
+    // The common point in one piece: "(x,y)" or "(x,y,z)".
+    char quick[3 * 16 + 4];
+    char* at = quick;
+    *at++ = '(';
+    if ((at = quickReal(at, p.x))) {
+        *at++ = ',';
+        if ((at = quickReal(at, p.y)) && withZ) {
+            *at++ = ',';
+            at = quickReal(at, p.z);
+        }
+    }
+    if (at) {
+        *at++ = ')';
+        out.append(quick, static_cast<std::size_t>(at - quick));
+        return;
+    }
     out += '(';
     appendReal(out, p.x);
     out += ',';
     appendReal(out, p.y);
-    if (std::fabs(p.z) >= 0.00005) {
+    if (withZ) {
         out += ',';
         appendReal(out, p.z);
     }

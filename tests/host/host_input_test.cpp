@@ -59,7 +59,10 @@ TEST(HostInput, PointTextsReadAndPointsWritten) {
     for (const Written& c :
          {Written{{1, 2, 0}, "(1.0000,2.0000)"}, Written{{1, 2, 3}, "(1.0000,2.0000,3.0000)"},
           Written{{-0.00001, 2, 0.00004}, "(0.0000,2.0000)"},
-          Written{{-1.25, 1e6, -0.5}, "(-1.2500,1000000.0000,-0.5000)"}})
+          Written{{-1.25, 1e6, -0.5}, "(-1.2500,1000000.0000,-0.5000)"},
+          Written{{1e20, 2, 0}, "(100000000000000000000.0000,2.0000)"},
+          Written{{1, 2.5, 1e20}, "(1.0000,2.5000,100000000000000000000.0000)"},
+          Written{{1, 0.00025, 7}, "(1.0000,0.0003,7.0000)"}})
         EXPECT_EQ(host::formatPoint(c.p), c.text);
     // The widest number a double holds, in full.
     EXPECT_EQ(host::formatReal(1e308).size(), 309u + 5u);
