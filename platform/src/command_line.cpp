@@ -12,6 +12,7 @@ namespace host {
 // ---------------------------------------------------------------- commands
 
 void Host::defineCommand(const std::string& name, HostCommand command, bool changesDrawing) {
+    commandsSeen_.clear();
     hostCommands_[toUpperAscii(name)] = std::move(command);
     if (changesDrawing)
         unchangingCommands_.erase(toUpperAscii(name));
@@ -40,14 +41,38 @@ int Host::runGrouped(const std::string& name, const std::function<int()>& body) 
 }
 
 int Host::runHostCommand(const std::string& name, CommandInput& in) {
-    std::string n = toUpperAscii(name);
-    while (!n.empty() && (n[0] == '_' || n[0] == '.')) n = n.substr(1);
-    auto it = hostCommands_.find(n);
-    if (it == hostCommands_.end() && isSystemVariable(n)) it = hostCommands_.find("SETVAR");
-    if (it == hostCommands_.end()) {
-        message("Unknown command \"" + name + "\".  Press F1 for help.");
-        return RTERROR;
+    const CommandSeen* seen = nullptr;
+    for (const auto& c : commandsSeen_)
+        if (c.given == name) {
+            seen = &c;
+            break;
+        }
+    if (!seen) {
+        std::string n = toUpperAscii(name);
+        while (!n.empty() && (n[0] == '_' || n[0] == '.')) n = n.substr(1);
+        auto it = hostCommands_.find(n);
+        if (it == hostCommands_.end() && isSystemVariable(n)) it = hostCommands_.find("SETVAR");
+        if (it == hostCommands_.end()) {
+            message("Unknown command \"" + name + "\".  Press F1 for help.");
+            return RTERROR;
+        }
+        const bool setvar = it->first == "SETVAR" && n != "SETVAR";
+        const bool undo = isUndoCommand(n);
+        CommandSeen c{name,   std::move(n), &it->second, unchangingCommands_.count(it->first) == 0,
+                      setvar, undo};
+        constexpr std::size_t kSeen = 8;
+        if (commandsSeen_.size() < kSeen) {
+            seen = &commandsSeen_.emplace_back(std::move(c));
+        } else {
+            commandsSeen_[nextCommandSeen_] = std::move(c);
+            seen = &commandsSeen_[nextCommandSeen_];
+            nextCommandSeen_ = (nextCommandSeen_ + 1) % kSeen;
+        }
     }
+    // Copied: the command may define others, which forgets what was seen.
+    const std::string n = seen->name;
+    const HostCommand& command = *seen->command;
+    const bool setvar = seen->setvar, undo = seen->undo;
     ++commandDepth_;
     struct Depth {
         int& d;
@@ -60,20 +85,20 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
         ~Changed() {
             if (changes) h.drawing().markModified();
         }
-    } changed{*this, unchangingCommands_.count(it->first) == 0};
-    if (isUndoCommand(n)) return it->second(*this, in);
-    if (it->first == "SETVAR" && n != "SETVAR") {
+    } changed{*this, seen->changes};
+    if (undo) return command(*this, in);
+    if (setvar) {
         // A variable's bare name: SETVAR with the name given.
         std::vector<CommandArg> rest{CommandArg(n)};
         while (auto a = in.popQueued()) rest.push_back(std::move(*a));
         CommandInput named(*this, std::move(rest), false);
-        auto body = [&] { return it->second(*this, named); };
+        auto body = [&] { return command(*this, named); };
         return runGrouped(n, std::ref(body));
     }
     // By reference: a command issued from an add-on runs by the hundred
     // thousand in a long route, and a copy of the lambda in the function
     // would be a heap allocation each time.
-    auto body = [&] { return it->second(*this, in); };
+    auto body = [&] { return command(*this, in); };
     return runGrouped(n, std::ref(body));
 }
 

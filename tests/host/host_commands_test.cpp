@@ -158,6 +158,60 @@ TEST(HostCommands, UnknownCommandFails) {
     EXPECT_NE(h.transcript().find("Unknown command \"FROBNICATE\""), std::string::npos);
 }
 
+// Commands issued over and over by many names, some of them variables, run
+// what their names mean at that moment, also after a command is defined anew.
+TEST(HostCommands, CommandsIssuedAgainRunWhatTheirNamesMeanNow) {
+    ScriptedHost h("");
+    host::Host& host = h.host();
+    int ran = 0;
+    host.defineCommand("PING", [&](host::Host&, host::CommandInput&) { return ++ran, RTNORM; });
+    for (int round = 0; round < 3; ++round)
+        for (const char* name : {"PING", "_ping", ".Ping", "LINE", "color", "CMDECHO", "-osnap",
+                                 "ortho", "FROBNICATE", "LAYER", "ping"}) {
+            if (std::string_view(name) == "LINE")
+                EXPECT_EQ(host.issueCommand({name, ads_point{0, 0, 0},
+                                             ads_point{1, static_cast<double>(round), 0}, ""}),
+                          RTNORM);
+            else if (std::string_view(name) == "color")
+                EXPECT_EQ(host.issueCommand({name, std::to_string(round + 1)}), RTNORM);
+            else if (std::string_view(name) == "CMDECHO")
+                EXPECT_EQ(host.issueCommand({name, "1"}), RTNORM);
+            else if (std::string_view(name) == "-osnap")
+                EXPECT_EQ(host.issueCommand({name, "off"}), RTNORM);
+            else if (std::string_view(name) == "ortho")
+                EXPECT_EQ(host.issueCommand({name, round % 2 ? "on" : "off"}), RTNORM);
+            else if (std::string_view(name) == "LAYER")
+                EXPECT_EQ(host.issueCommand({name, "M", "L" + std::to_string(round), ""}), RTNORM);
+            else if (std::string_view(name) == "FROBNICATE")
+                EXPECT_EQ(host.issueCommand({name}), RTERROR);
+            else
+                EXPECT_EQ(host.issueCommand({name}), RTNORM);
+        }
+    EXPECT_EQ(ran, 12);
+    EXPECT_EQ(entitiesOf<host::LineGeom>(h.drawing()).size(), 3u);
+    EXPECT_EQ(h.drawing().currentColor(), 3);
+    EXPECT_EQ(h.drawing().currentLayer(), "L2");
+    const auto unknown = [&] {
+        const std::string said = "Unknown command \"FROBNICATE\"";
+        std::size_t n = 0;
+        for (auto at = h.transcript().find(said); at != std::string::npos;
+             at = h.transcript().find(said, at + said.size()))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(unknown(), 3u);
+    // Defined anew: the new command runs, by every name.
+    int second = 0;
+    host.defineCommand("PING", [&](host::Host&, host::CommandInput&) { return ++second, RTNORM; });
+    EXPECT_EQ(host.issueCommand({"PING"}), RTNORM);
+    EXPECT_EQ(host.issueCommand({"_ping"}), RTNORM);
+    EXPECT_EQ(ran, 12);
+    EXPECT_EQ(second, 2);
+    // A name not known before is known once defined.
+    host.defineCommand("FROBNICATE", [&](host::Host&, host::CommandInput&) { return RTNORM; });
+    EXPECT_EQ(host.issueCommand({"FROBNICATE"}), RTNORM);
+}
+
 TEST(HostCommands, JournalWritesEveryCallToFourDecimals) {
     ScriptedHost h("");
     ads_point a{1.23456, -0.00001, 0}, b{2, 3, 4};

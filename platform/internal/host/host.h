@@ -269,6 +269,19 @@ private:
         hostCommands_;  // upper-case names
     std::unordered_set<std::string, StringHash, std::equal_to<>>
         unchangingCommands_;  // upper-case names
+    /// The last few host commands looked up, by the name as given (an
+    /// add-on issues the same handful again and again): the command, its
+    /// upper-case name and whether it changes the drawing. Forgotten
+    /// whenever a command is defined.
+    struct CommandSeen {
+        std::string given, name;
+        const HostCommand* command = nullptr;
+        bool changes = true;
+        bool setvar = false;  // a variable's bare name, run by SETVAR
+        bool undo = false;    // U, UNDO or REDO: outside the undo steps
+    };
+    std::vector<CommandSeen> commandsSeen_;
+    std::size_t nextCommandSeen_ = 0;
     std::vector<RegisteredCommand> commands_;
     std::vector<LoadedModule> modules_;
     MenuModel menus_;
