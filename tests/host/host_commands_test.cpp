@@ -207,6 +207,15 @@ TEST(HostCommands, CommandsIssuedAgainRunWhatTheirNamesMeanNow) {
     EXPECT_EQ(host.issueCommand({"_ping"}), RTNORM);
     EXPECT_EQ(ran, 12);
     EXPECT_EQ(second, 2);
+    // Defined anew as one that leaves the drawing as it was, and back.
+    host.defineCommand(
+        "PING", [&](host::Host&, host::CommandInput&) { return RTNORM; }, false);
+    h.drawing().markSaved();
+    EXPECT_EQ(host.issueCommand({"_ping"}), RTNORM);
+    EXPECT_FALSE(h.drawing().isModified());
+    host.defineCommand("PING", [&](host::Host&, host::CommandInput&) { return RTNORM; });
+    EXPECT_EQ(host.issueCommand({"_ping"}), RTNORM);
+    EXPECT_TRUE(h.drawing().isModified());
     // A name not known before is known once defined.
     host.defineCommand("FROBNICATE", [&](host::Host&, host::CommandInput&) { return RTNORM; });
     EXPECT_EQ(host.issueCommand({"FROBNICATE"}), RTNORM);
