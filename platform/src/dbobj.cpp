@@ -411,6 +411,35 @@ void AcDbObject::forEachXDataItem(const std::function<void(const XrecordItem&)>&
     }
 }
 
+bool AcDbObject::nextXDataItem(std::size_t& at, XDataView& v) const {
+    if (at >= xdata_.size()) return false;
+    std::string_view in = std::string_view(xdata_).substr(at);
+    v.code = take<std::int32_t>(in);
+    v.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
+    v.text = {};
+    switch (v.kind) {
+        case XrecordItem::kText: {
+            const auto length = take<std::uint32_t>(in);
+            v.text = in.substr(0, length);
+            in.remove_prefix(length);
+            break;
+        }
+        case XrecordItem::kReal:
+            v.real = take<double>(in);
+            break;
+        case XrecordItem::kInt:
+            v.integer = take<std::int64_t>(in);
+            break;
+        case XrecordItem::kPoint:
+            v.point.x = take<double>(in);
+            v.point.y = take<double>(in);
+            v.point.z = take<double>(in);
+            break;
+    }
+    at = xdata_.size() - in.size();
+    return true;
+}
+
 void AcDbObject::setXDataItems(const std::vector<XrecordItem>& items) { xdata_ = packItems(items); }
 
 // ------------------------------------------------------------------ groups

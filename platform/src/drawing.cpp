@@ -93,7 +93,7 @@ std::string toUpperAscii(std::string s) {
     return s;
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
+bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     for (std::size_t i = 0; i < a.size(); ++i)

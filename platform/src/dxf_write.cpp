@@ -571,11 +571,14 @@ bool xrecordCode(int c) {
 /// Whether an object can be written: its numbers (and its extended data's)
 /// finite, an xrecord's group codes ones it can hold.
 bool storable(const AcDbObject& o) {
-    bool finite = true;
-    o.forEachXDataItem([&](const XrecordItem& x) { finite = finite && finiteItem(x); });
-    if (!finite) return false;
-    if (const auto* x = dynamic_cast<const AcDbXrecord*>(&o))
-        return std::all_of(x->items().begin(), x->items().end(), [](const XrecordItem& i) {
+    XDataView x;
+    for (std::size_t at = 0; o.nextXDataItem(at, x);)
+        if ((x.kind == XrecordItem::kReal && !std::isfinite(x.real)) ||
+            (x.kind == XrecordItem::kPoint &&
+             !(std::isfinite(x.point.x) && std::isfinite(x.point.y) && std::isfinite(x.point.z))))
+            return false;
+    if (const auto* r = dynamic_cast<const AcDbXrecord*>(&o))
+        return std::all_of(r->items().begin(), r->items().end(), [](const XrecordItem& i) {
             return finiteItem(i) && xrecordCode(i.code);
         });
     return true;
@@ -602,13 +605,15 @@ const AcDbDictionary* groupDictionaryOf(const Drawing& d) {
 void addGroupApps(const Drawing& d, const AcDbDictionary* groups, std::vector<std::string>& apps) {
     if (!groups) return;
     groups->forEachEntry([&](const std::string&, const AcDbObjectId& id) {
-        if (const AcDbObject* g = findObject(d, id.handle()))
-            g->forEachXDataItem([&](const XrecordItem& x) {
-                if (x.code != 1001 || x.text.empty() || equalsNoCase(x.text, "ACAD")) return;
-                if (std::none_of(apps.begin(), apps.end(),
-                                 [&](const std::string& a) { return equalsNoCase(a, x.text); }))
-                    apps.push_back(x.text);
-            });
+        const AcDbObject* g = findObject(d, id.handle());
+        if (!g) return;
+        XDataView x;
+        for (std::size_t at = 0; g->nextXDataItem(at, x);) {
+            if (x.code != 1001 || x.text.empty() || equalsNoCase(x.text, "ACAD")) continue;
+            if (std::none_of(apps.begin(), apps.end(),
+                             [&](const std::string& a) { return equalsNoCase(a, x.text); }))
+                apps.emplace_back(x.text);
+        }
     });
 }
 
@@ -698,8 +703,8 @@ Plan makePlan(const Drawing& d) {
     const auto visitEntity = [&](const Entity& e) {
         if (lastLayer != &e.layer.str()) needLayer(e.layer);
         lastLayer = &e.layer.str();
-        if (lastLinetype != &e.linetype.str() && !equalsNoCase(e.linetype, "BYLAYER") &&
-            !equalsNoCase(e.linetype, "BYBLOCK"))
+        if (lastLinetype != &e.linetype.str() && !equalsNoCase(e.linetype.str(), "BYLAYER") &&
+            !equalsNoCase(e.linetype.str(), "BYBLOCK"))
             needLinetype(e.linetype);
         lastLinetype = &e.linetype.str();
         if (const auto* ins = geomIf<InsertGeom>(e.geom))
@@ -1800,8 +1805,9 @@ private:
             out_.dxfInt(71, g->isSelectable() ? 1 : 0);
             for (const auto& m : g->allEntityIds())
                 if (const std::uint64_t w = writtenAs(m.handle())) out_.handleCode(340, w);
-            g->forEachXDataItem([&](const XrecordItem& x) {
-                if (x.code < 1000 || x.code > 1071) return;
+            XDataView x;
+            for (std::size_t at = 0; g->nextXDataItem(at, x);) {
+                if (x.code < 1000 || x.code > 1071) continue;
                 switch (x.kind) {
                     case XrecordItem::kText:
                         out_.dxfString(x.code, x.code <= 1009 ? enc_(x.text) : x.text);
@@ -1816,7 +1822,7 @@ private:
                         out_.coord(x.code, x.point.x, x.point.y, x.point.z);
                         break;
                 }
-            });
+            }
         }
     }
 

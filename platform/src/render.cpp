@@ -465,13 +465,13 @@ private:
             s.color = ctx.inBlock ? ctx.parent.color : 7;
         else
             s.color = e.color;
-        if (equalsNoCase(e.linetype, "BYLAYER") || e.linetype.empty())
+        if (equalsNoCase(e.linetype.str(), "BYLAYER") || e.linetype.empty())
             // A layer given ByLayer or ByBlock by its writer is drawn solid.
             s.linetype = layer && !equalsNoCase(layer->linetype, "BYLAYER") &&
                                  !equalsNoCase(layer->linetype, "BYBLOCK")
                              ? layer->linetype
                              : "CONTINUOUS";
-        else if (equalsNoCase(e.linetype, "BYBLOCK"))
+        else if (equalsNoCase(e.linetype.str(), "BYBLOCK"))
             s.linetype = ctx.inBlock ? ctx.parent.linetype : "CONTINUOUS";
         else
             s.linetype = e.linetype;

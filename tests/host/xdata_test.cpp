@@ -114,6 +114,25 @@ TEST(ExtendedData, EachApplicationsDataIsReplacedOnItsOwn) {
                   std::vector<double>({want.point.x, want.point.y, want.point.z}));
     });
     EXPECT_EQ(visited, 8u);
+    // Walked in place, without copies: the same items.
+    XDataView v;
+    visited = 0;
+    for (std::size_t at = 0; record->nextXDataItem(at, v); ++visited) {
+        ASSERT_LT(visited, listed.size());
+        const XrecordItem& want = listed[visited];
+        EXPECT_EQ(v.code, want.code);
+        EXPECT_EQ(v.kind, want.kind);
+        EXPECT_EQ(v.text, want.text);
+        if (v.kind == XrecordItem::kReal) {
+            EXPECT_EQ(v.real, want.real);
+        } else if (v.kind == XrecordItem::kInt) {
+            EXPECT_EQ(v.integer, want.integer);
+        } else if (v.kind == XrecordItem::kPoint) {
+            EXPECT_EQ(std::vector<double>({v.point.x, v.point.y, v.point.z}),
+                      std::vector<double>({want.point.x, want.point.y, want.point.z}));
+        }
+    }
+    EXPECT_EQ(visited, 8u);
     EXPECT_EQ(shown(record->xData("first")), first);
     EXPECT_EQ(shown(record->xData("SECOND")), second);
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "acad/ads.h"
@@ -61,6 +62,17 @@ struct XrecordItem {
     ads_point point;
 };
 
+/// An item of extended data as an object keeps it: its text a view into
+/// the object's data (valid while the data is unchanged).
+struct XDataView {
+    int code = 1;
+    XrecordItem::Kind kind = XrecordItem::kText;
+    std::string_view text;
+    double real = 0.0;
+    std::int64_t integer = 0;
+    ads_point point;
+};
+
 /// A database object. An object created with new belongs to the caller until
 /// it is added to the database (a dictionary's setAt); from then on it is the
 /// database's, and the caller only closes it. close() on an object that never
@@ -94,6 +106,10 @@ public:
     /// Calls f with each item of the extended data in turn, without making
     /// a list of them (the item is only valid during the call).
     void forEachXDataItem(const std::function<void(const XrecordItem&)>& f) const;
+    /// Reads the item at `at` (0 for the first) into v and moves `at` past
+    /// it; false after the last. Nothing is copied: for writers of files,
+    /// which walk the data of tens of thousands of objects.
+    bool nextXDataItem(std::size_t& at, XDataView& v) const;
     void setXDataItems(const std::vector<XrecordItem>& items);
 
 protected:

@@ -590,7 +590,7 @@ std::string freshAnonymousName(const AcDbDictionary& dict);
 void copyGroups(Drawing& d, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& copies);
 
 std::string toUpperAscii(std::string s);
-bool equalsNoCase(const std::string& a, const std::string& b);
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 /// Parses an ACI colour given as a number 1..255 or a name (red, yellow,
 /// green, cyan, blue, magenta, white, bylayer, byblock). nullopt if neither.
