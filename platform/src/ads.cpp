@@ -26,9 +26,11 @@ Host& h() {
 }  // namespace
 
 int acedCommand(std::initializer_list<CommandArg> args) {
-    return h().issueCommand(std::vector<CommandArg>(args));
+    return h().issueCommand(std::span<const CommandArg>(args.begin(), args.size()));
 }
-int acedCommand(const std::vector<CommandArg>& args) { return h().issueCommand(args); }
+int acedCommand(const std::vector<CommandArg>& args) {
+    return h().issueCommand(std::span<const CommandArg>(args));
+}
 
 std::string acedSavedDrawingName(const std::string& path) { return host::savedDrawingName(path); }
 

@@ -103,8 +103,12 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
 }
 
 int Host::issueCommand(std::vector<CommandArg> args) {
+    return issueCommand(std::span<const CommandArg>(args));
+}
+
+int Host::issueCommand(std::span<const CommandArg> args) {
     journalCall(args);
-    CommandInput in(*this, std::move(args), cmdecho_ != 0);
+    CommandInput in(*this, args, cmdecho_ != 0);
     int result = RTNORM;
     while (auto a = in.popQueued()) {
         if (a->type != RTSTR) {
@@ -153,7 +157,7 @@ void Host::runCommandLine(const std::string& rawLine) {
             return;
         }
     }
-    CommandInput in(*this, {}, true);
+    CommandInput in(*this, std::span<const CommandArg>(), true);
     runHostCommand(line, in);
 }
 
@@ -189,18 +193,21 @@ int Host::removeGroup(const std::string& group) {
 // ------------------------------------------------------------ command input
 
 CommandInput::CommandInput(Host& host, std::vector<CommandArg> queued, bool echo)
-    : host_(host), queue_(std::move(queued)), echo_(echo) {}
+    : host_(host), owned_(std::move(queued)), queue_(owned_), echo_(echo) {}
+
+CommandInput::CommandInput(Host& host, std::span<const CommandArg> queued, bool echo)
+    : host_(host), queue_(queued), echo_(echo) {}
 
 std::optional<CommandArg> CommandInput::popQueued() {
     if (!hasQueued()) return std::nullopt;
-    return std::move(queue_[next_++]);
+    return queue_[next_++];
 }
 
 CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
                                        const ads_point* base, bool allowText, bool snap) {
     if (hasQueued()) {
         lastQueued_ = true;
-        CommandArg a = std::move(queue_[next_++]);
+        const CommandArg& a = queue_[next_++];
         Value v;
         if (a.type == RTSTR) {
             std::optional<ads_point> point;
@@ -215,7 +222,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
                 v.real = *real;
             } else {
                 v.kind = Value::Text;
-                v.text = std::move(a.text);
+                v.text = a.text;
             }
         } else if (a.type == RTREAL || a.type == RTSHORT) {
             v.kind = Value::Real;

@@ -148,7 +148,7 @@ void Host::message(const std::string& text) {
     writeTranscript("\n");
 }
 
-void Host::journalCall(const std::vector<CommandArg>& args) {
+void Host::journalCall(std::span<const CommandArg> args) {
     if (!options_.keepJournal && !journalFile_.is_open()) return;
     std::string line;
     for (const auto& a : args) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -123,6 +124,9 @@ public:
     void runCommandLine(const std::string& line);
     /// acedCommand: runs the host commands in the argument list.
     int issueCommand(std::vector<CommandArg> args);
+    /// The same, the arguments the caller's for the command's whole run
+    /// (acedCommand: a route issues a hundred thousand lists).
+    int issueCommand(std::span<const CommandArg> args);
     bool isHostCommand(const std::string& name) const;
     bool commandActive() const { return commandDepth_ > 0; }
 
@@ -235,7 +239,7 @@ private:
     void writeTranscript(std::string_view text);
     /// The next line of input; output is flushed first when a person answers.
     std::optional<std::string> nextInputLine(const Awaiting& what);
-    void journalCall(const std::vector<CommandArg>& args);
+    void journalCall(std::span<const CommandArg> args);
     int runHostCommand(const std::string& name, CommandInput& in);
     void registerHostCommands();
     void registerFileCommands();
@@ -308,8 +312,13 @@ private:
 /// list, then, when that runs out, from the user with the command's prompt.
 class CommandInput {
 public:
-    /// queued: the arguments the command was issued with, taken in order.
+    /// queued: the arguments the command was issued with, taken in order
+    /// (kept by the input, or, as a span, by the caller for the command's
+    /// whole run).
     CommandInput(Host& host, std::vector<CommandArg> queued, bool echo);
+    CommandInput(Host& host, std::span<const CommandArg> queued, bool echo);
+    CommandInput(const CommandInput&) = delete;  // the span may be of its own list
+    CommandInput& operator=(const CommandInput&) = delete;
 
     struct Value {
         enum Kind { Enter, Cancel, Text, Point, Real } kind = Enter;
@@ -335,7 +344,8 @@ private:
     Value next(std::string_view prompt, InputKind kind, const ads_point* base, bool allowText,
                bool snap = true);
     Host& host_;
-    std::vector<CommandArg> queue_;
+    std::vector<CommandArg> owned_;
+    std::span<const CommandArg> queue_;
     std::size_t next_ = 0;  // the first argument not yet taken
     bool echo_;
     bool lastQueued_ = false;
