@@ -232,9 +232,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
             v.point = a.point;
         }
         if (echo_) {
-            // One line's buffer for every echo: an add-on drawing a route
-            // passes its commands hundreds of thousands of values.
-            static thread_local std::string shown;
+            std::string& shown = host_.echoLine_;
             shown.assign(prompt);
             if (v.kind == Value::Point)
                 appendPoint(shown, v.point);

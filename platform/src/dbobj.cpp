@@ -343,10 +343,69 @@ XrecordItem itemOf(const resbuf& rb) {
 
 }  // namespace
 
+namespace {
+/// The items of a list packed as packItems packs them (codes checked by
+/// the caller).
+std::string packList(const resbuf* list) {
+    std::size_t size = 0;
+    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+        const auto kind = kindOfCode(rb->restype);
+        size += 5 + (kind == XrecordItem::kText    ? 4 + rb->resval.rstring.size()
+                     : kind == XrecordItem::kPoint ? 24
+                                                   : 8);
+    }
+    std::string out;
+    out.reserve(size);
+    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+        const auto kind = kindOfCode(rb->restype);
+        put(out, static_cast<std::int32_t>(rb->restype));
+        put(out, static_cast<std::uint8_t>(kind));
+        switch (kind) {
+            case XrecordItem::kText:
+                put(out, static_cast<std::uint32_t>(rb->resval.rstring.size()));
+                out += rb->resval.rstring;
+                break;
+            case XrecordItem::kReal:
+                put(out, rb->resval.rreal);
+                break;
+            case XrecordItem::kInt:
+                put(out, static_cast<std::int64_t>(rb->resval.rlong ? rb->resval.rlong
+                                                                    : rb->resval.rint));
+                break;
+            case XrecordItem::kPoint:
+                put(out, rb->resval.rpoint.x);
+                put(out, rb->resval.rpoint.y);
+                put(out, rb->resval.rpoint.z);
+                break;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     if (!xdata || xdata->restype != 1001 || xdata->resval.rstring.empty())
         return Acad::eInvalidInput;
+    const auto* db = objectId().database();
+    const auto* drawing = dynamic_cast<const host::Drawing*>(db);
+    if (xdata_.empty()) {
+        // Nothing kept: the list as it is, when each application it names
+        // is registered and has data (an object's first data, a material
+        // list's tens of thousands of groups).
+        bool plain = true;
+        for (const resbuf* rb = xdata; rb && plain; rb = rb->rbnext) {
+            if (rb->restype < 1000 || rb->restype > 1071) return Acad::eInvalidInput;
+            if (rb->restype != 1001) continue;
+            if (drawing && !host::hasRegisteredApp(*drawing, rb->resval.rstring))
+                return Acad::eInvalidInput;
+            plain = rb->rbnext && rb->rbnext->restype != 1001;
+        }
+        if (plain) {
+            xdata_ = packList(xdata);
+            return Acad::eOk;
+        }
+    }
     std::vector<XrecordItem> incoming;
     std::size_t count = 0;
     for (const resbuf* rb = xdata; rb; rb = rb->rbnext) ++count;
@@ -356,8 +415,6 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         incoming.push_back(itemOf(*rb));
     }
     // Every application named must be registered in the drawing.
-    const auto* db = objectId().database();
-    const auto* drawing = dynamic_cast<const host::Drawing*>(db);
     for (const auto& item : incoming)
         if (item.code == 1001 && drawing && !host::hasRegisteredApp(*drawing, item.text))
             return Acad::eInvalidInput;

@@ -257,7 +257,8 @@ void Drawing::addLinetype(Linetype lt) {
 
 Entity& Drawing::addEntity(Geometry geom) {
     Entity e;
-    e.layer = findLayer(currentLayer_) ? findLayer(currentLayer_)->name : currentLayer_;
+    const Layer* layer = findLayer(currentLayer_);
+    e.layer = layer ? layer->name : currentLayer_;
     e.color = static_cast<std::int16_t>(currentColor_);
     e.geom = std::move(geom);
     return addEntityRaw(std::move(e));

@@ -31,6 +31,10 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
     previous_ = g_current;
     g_current = this;
     SetProgramFileName(options_.programPath);
+    // Whatever is said from here on goes to the stream, and to the log
+    // once it is open.
+    outBlock_ = std::make_unique_for_overwrite<char[]>(kOutBlock);
+    streaming_ = options_.out != nullptr;
     const auto openOrSay = [this](std::ofstream& file, const std::string& path, const char* what) {
         if (path.empty()) return;
         errno = 0;
@@ -40,8 +44,8 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
                     "\": " + std::strerror(errno ? errno : EIO) + ".");
     };
     openOrSay(log_, options_.logPath, "log file");
+    streaming_ = streaming_ || log_.is_open();
     openOrSay(journalFile_, options_.journalPath, "journal file");
-    if (options_.out || log_.is_open()) outBlock_.reserve(kOutBlock);
     drawing_ = Drawing::createDefault();
     lastSave_ = now();
     registerHostCommands();
@@ -106,19 +110,31 @@ void Host::writeTranscript(std::string_view text) {
     if (options_.keepTranscript) transcript_ += text;
     // Gathered here and handed on in blocks: a long route prints a million
     // pieces, and each write to a stream costs far more than a copy.
-    if (options_.out || log_.is_open()) {
-        outBlock_ += text;
-        if (outBlock_.size() >= kOutBlock) writeOutBlock();
+    if (streaming_) {
+        if (text.size() > kOutBlock - outUsed_) {
+            writeOutBlock();
+            if (text.size() >= kOutBlock) {
+                writeOut(text.data(), text.size());
+                atLineStart_ = text.back() == '\n';
+                return;
+            }
+        }
+        std::memcpy(outBlock_.get() + outUsed_, text.data(), text.size());
+        outUsed_ += text.size();
     }
     atLineStart_ = text.back() == '\n';
 }
 
+void Host::writeOut(const char* data, std::size_t size) {
+    const auto n = static_cast<std::streamsize>(size);
+    if (options_.out) options_.out->write(data, n);
+    if (log_.is_open()) log_.write(data, n);
+}
+
 void Host::writeOutBlock() {
-    if (outBlock_.empty()) return;
-    const auto size = static_cast<std::streamsize>(outBlock_.size());
-    if (options_.out) options_.out->write(outBlock_.data(), size);
-    if (log_.is_open()) log_.write(outBlock_.data(), size);
-    outBlock_.clear();
+    if (outUsed_ == 0) return;
+    writeOut(outBlock_.get(), outUsed_);
+    outUsed_ = 0;
 }
 
 void Host::flushOutput() {

@@ -1,6 +1,7 @@
 // User input: values typed at prompts, points with object
 // snap and ortho, keywords and entity picks.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -57,11 +58,13 @@ char* quickReal(char* p, double v) {
     // lies that close to a half it rounds to the same number: written here
     // without the general fixed-point formatter.
     const double scaled = v * 10000.0;
-    const double rounded = std::nearbyint(scaled);
-    if (!(std::fabs(scaled) < 0x1p40 && std::fabs(std::fabs(scaled - rounded) - 0.5) > 0x1p-12))
-        return nullptr;
+    if (!(std::fabs(scaled) < 0x1p40)) return nullptr;
+    // To the nearest whole number, ties to even, as nearbyint in the
+    // default rounding mode: below 2^51 adding 1.5 * 2^52 leaves no fraction.
+    const double rounded = (scaled + 0x1.8p52) - 0x1.8p52;
+    if (!(std::fabs(std::fabs(scaled - rounded) - 0.5) > 0x1p-12)) return nullptr;
     const auto n = static_cast<std::int64_t>(std::fabs(rounded));
-    if (n != 0 && v < 0) *p++ = '-';  // "-0.0000" is shown as 0
+    if (n != 0 && v < 0) *p++ = '-';              // "-0.0000" is shown as 0
     p = std::to_chars(p, p + 10, n / 10000).ptr;  // below 2^40 / 10^4: 9 digits at most
     const auto frac = static_cast<int>(n % 10000);
     p[0] = '.';
@@ -227,6 +230,9 @@ namespace {
 
 // Object snap overrides typed before a point.
 int overrideMode(const std::string& word) {
+    // Each begins with a letter or an underscore (a point never does).
+    if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_'))
+        return 0;
     static const std::pair<const char*, int> kOverrides[] = {
         {"END", kSnapEnd}, {"MID", kSnapMid}, {"CEN", kSnapCen}, {"QUA", kSnapQua},
         {"INT", kSnapInt}, {"PER", kSnapPer}, {"NEA", kSnapNea}};

@@ -149,6 +149,24 @@ TEST(ExtendedData, EachApplicationsDataIsReplacedOnItsOwn) {
     EXPECT_EQ(set(*record, {{1000, "no name first"}}), Acad::eInvalidInput);
     EXPECT_EQ(shown(record->xData()), "1001 [FIRST]\n1000 [new]\n");
 
+    // An object's first data is checked as any other: unregistered names,
+    // codes that are not extended data's and names without data.
+    auto* fresh = new AcDbXrecord;
+    AcDbObjectId freshId;
+    ASSERT_EQ(d.getNamedObjectsDictionary(root, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(root->setAt("FRESH", fresh, freshId), Acad::eOk);
+    root->close();
+    EXPECT_EQ(set(*fresh, {{1001, "FIRST"}, {1000, "a"}, {1001, "NOBODY"}, {1000, "b"}}),
+              Acad::eInvalidInput);
+    EXPECT_EQ(set(*fresh, {{1001, "FIRST"}, {1000, "a"}, {8, "layer"}}), Acad::eInvalidInput);
+    EXPECT_EQ(set(*fresh, {{1001, "FIRST"}, {1000, "a"}, {1001, "SECOND"}, {1072, "", 0, 1}}),
+              Acad::eInvalidInput);
+    EXPECT_EQ(fresh->xData(), nullptr);
+    // A name alone drops nothing and keeps the others' data.
+    ASSERT_EQ(set(*fresh, {{1001, "SECOND"}, {1001, "FIRST"}, {1070, "", 0, 3}}), Acad::eOk);
+    EXPECT_EQ(shown(fresh->xData()), "1001 [FIRST]\n1070 3\n");
+    fresh->close();
+
     // The items a file writer reads are the same.
     const auto items = record->xDataItems();
     ASSERT_EQ(items.size(), 2u);

@@ -261,8 +261,16 @@ private:
     std::ofstream log_;
     std::ofstream journalFile_;
     std::string transcript_;
-    /// Transcript text not yet written to the stream and the log.
-    std::string outBlock_;
+    /// Transcript text not yet written to the stream and the log (when
+    /// there is either: streaming_), outUsed_ bytes of kOutBlock.
+    std::unique_ptr<char[]> outBlock_;
+    std::size_t outUsed_ = 0;
+    bool streaming_ = false;
+    void writeOut(const char* data, std::size_t size);
+    friend class CommandInput;
+    /// One line's buffer for every echo of a value taken from an argument
+    /// list: an add-on drawing a route passes hundreds of thousands.
+    std::string echoLine_;
     static constexpr std::size_t kOutBlock = std::size_t{1} << 16;
     void writeOutBlock();
     std::vector<std::string> journal_;
