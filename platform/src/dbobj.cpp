@@ -163,6 +163,11 @@ Acad::ErrorStatus AcDbXrecord::rbChain(resbuf** list) const {
 namespace {
 // Kind of value a group code carries, by the ranges of the drawing file format.
 XrecordItem::Kind kindOfCode(int code) {
+    if (code >= 1000 && code <= 1071)  // extended data's codes, the most asked for
+        return code < 1010   ? XrecordItem::kText
+               : code < 1040 ? XrecordItem::kPoint
+               : code < 1060 ? XrecordItem::kReal
+                             : XrecordItem::kInt;
     if ((code >= 10 && code <= 39) || (code >= 1010 && code <= 1039)) return XrecordItem::kPoint;
     if ((code >= 40 && code <= 59) || (code >= 110 && code <= 149) ||
         (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
@@ -354,28 +359,35 @@ std::string packList(const resbuf* list) {
                      : kind == XrecordItem::kPoint ? 24
                                                    : 8);
     }
-    std::string out;
-    out.reserve(size);
+    std::string out(size, '\0');
+    char* at = out.data();
+    const auto copy = [&at](const auto& value) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    };
     for (const resbuf* rb = list; rb; rb = rb->rbnext) {
         const auto kind = kindOfCode(rb->restype);
-        put(out, static_cast<std::int32_t>(rb->restype));
-        put(out, static_cast<std::uint8_t>(kind));
+        copy(static_cast<std::int32_t>(rb->restype));
+        copy(static_cast<std::uint8_t>(kind));
         switch (kind) {
-            case XrecordItem::kText:
-                put(out, static_cast<std::uint32_t>(rb->resval.rstring.size()));
-                out += rb->resval.rstring;
+            case XrecordItem::kText: {
+                const std::string& text = rb->resval.rstring;
+                copy(static_cast<std::uint32_t>(text.size()));
+                std::memcpy(at, text.data(), text.size());
+                at += text.size();
                 break;
+            }
             case XrecordItem::kReal:
-                put(out, rb->resval.rreal);
+                copy(rb->resval.rreal);
                 break;
             case XrecordItem::kInt:
-                put(out, static_cast<std::int64_t>(rb->resval.rlong ? rb->resval.rlong
-                                                                    : rb->resval.rint));
+                copy(static_cast<std::int64_t>(rb->resval.rlong ? rb->resval.rlong
+                                                                : rb->resval.rint));
                 break;
             case XrecordItem::kPoint:
-                put(out, rb->resval.rpoint.x);
-                put(out, rb->resval.rpoint.y);
-                put(out, rb->resval.rpoint.z);
+                copy(rb->resval.rpoint.x);
+                copy(rb->resval.rpoint.y);
+                copy(rb->resval.rpoint.z);
                 break;
         }
     }
