@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +31,6 @@
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
 #include "dxf_pairs.h"
-#include "host/block_writer.h"
 #include "host/dxf.h"
 #include "host/file_replace.h"
 #include "host/string_hash.h"
@@ -158,21 +156,11 @@ constexpr auto kCodeTexts = [] {
 }();
 
 /// The output of one file: group codes and values formatted into a buffer
-/// that is written to a FILE* with checked writes whenever it fills (on a
-/// thread of its own while the next buffer fills).
+/// that is written to a FILE* with checked writes whenever it fills.
 class DxfOut {
 public:
     DxfOut(std::FILE* file, std::string path)
-        : file_(file),
-          path_(std::move(path)),
-          buf_(std::make_unique_for_overwrite<char[]>(kSize)),
-          p_(buf_.get()),
-          writer_(
-              [file](const char* data, std::size_t size) {
-                  errno = 0;
-                  return std::fwrite(data, 1, size, file) == size ? 0 : (errno ? errno : EIO);
-              },
-              kSize) {}
+        : file_(file), path_(std::move(path)), buf_(new char[kSize]), p_(buf_.get()) {}
 
     /// Names the record being written, for errors.
     void setContext(std::uint64_t handle) { context_ = handle; }
@@ -262,8 +250,7 @@ public:
     }
 
     void finish() {
-        put(buf_.get(), static_cast<std::size_t>(p_ - buf_.get()));
-        p_ = buf_.get();
+        flush();
         if (std::fflush(file_) != 0 || std::ferror(file_))
             throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
     }
@@ -293,20 +280,13 @@ private:
         if (static_cast<std::size_t>(buf_.get() + kSize - p_) < std::min(n, kSize / 2 + 16))
             flush();
     }
-    /// The full buffer to the writer's thread, an empty one back.
     void flush() {
-        if (const int error = writer_.hand(buf_, static_cast<std::size_t>(p_ - buf_.get())))
-            fail(error);
+        put(buf_.get(), static_cast<std::size_t>(p_ - buf_.get()));
         p_ = buf_.get();
     }
-    /// Written here, after what the writer's thread has.
     void put(const char* data, std::size_t size) {
-        if (const int error = writer_.wait()) fail(error);
-        errno = 0;
-        if (size > 0 && std::fwrite(data, 1, size, file_) != size) fail(errno ? errno : EIO);
-    }
-    [[noreturn]] void fail(int error) {
-        throw DxfError(path_ + ": cannot write: " + std::strerror(error));
+        if (size > 0 && std::fwrite(data, 1, size, file_) != size)
+            throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
     }
 
     std::FILE* file_;
@@ -314,7 +294,6 @@ private:
     std::unique_ptr<char[]> buf_;
     char* p_;
     std::uint64_t context_ = 0;
-    BlockWriter writer_;  // last: stops before the buffers and the file go
 };
 
 /// UTF-8 to the file's code page (GBK). Characters GBK lacks become \U+XXXX
