@@ -353,13 +353,33 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
                 setrlimit(RLIMIT_FSIZE, &old);
                 std::signal(SIGXFSZ, oldHandler);
             }
-        } limit(before.size() / 2);
-        try {
-            writeDxf(*d, path("a.dxf"));
-            ADD_FAILURE() << "a save beyond the file size limit succeeded";
-        } catch (const DxfError& e) {
-            EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
-        }
+        };
+        const auto failsAndKeeps = [&](const Drawing& drawing, rlim_t bytes) {
+            SCOPED_TRACE(bytes);
+            const FileSizeLimit limit(bytes);
+            try {
+                writeDxf(drawing, path("a.dxf"));
+                ADD_FAILURE() << "a save beyond the file size limit succeeded";
+            } catch (const DxfError& e) {
+                EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
+            }
+        };
+        failsAndKeeps(*d, before.size() / 2);
+        // A drawing of many megabytes stops while earlier parts are being
+        // written as later ones are made, and at its very end.
+        auto large = Drawing::createDefault();
+        for (int i = 0; i < 30000; ++i)
+            large->addEntity(LineGeom{{i * 0.25, 1.0 / (i + 3), 0}, {i * 0.5, 7.0 / (i + 1), 0}});
+        failsAndKeeps(*large, 1u << 20);
+        failsAndKeeps(*large, 3u << 20);
+        const std::string whole = [&] {
+            writeDxf(*large, path("large.dxf"));
+            const std::string text = slurp(path("large.dxf"));
+            fs::remove(path("large.dxf"));
+            return text;
+        }();
+        ASSERT_GT(whole.size(), 4u << 20);
+        failsAndKeeps(*large, whole.size() - 1);
     }
     EXPECT_EQ(slurp(path("a.dxf")), before);
     std::size_t files = 0;
