@@ -117,9 +117,11 @@ int Host::issueCommand(std::span<const CommandArg> args) {
         }
         if (a->text.empty()) continue;  // Enter at the command prompt
         if (cmdecho_) {
-            print("\nCommand: ");
-            print(a->text);
-            print("\n");
+            std::string& shown = echoLine_;
+            shown.assign("\nCommand: ");
+            shown += a->text;
+            shown += '\n';
+            print(shown);
         }
         result = runHostCommand(a->text, in);
         if (result == RTCAN) return RTCAN;

@@ -258,7 +258,12 @@ void Drawing::addLinetype(Linetype lt) {
 Entity& Drawing::addEntity(Geometry geom) {
     Entity e;
     const Layer* layer = findLayer(currentLayer_);
-    e.layer = layer ? layer->name : currentLayer_;
+    const std::string& spelling = layer ? layer->name : currentLayer_;
+    if (spelling != madeOnSpelling_) {
+        madeOnSpelling_ = spelling;
+        madeOn_ = Name(spelling);
+    }
+    e.layer = madeOn_;
     e.color = static_cast<std::int16_t>(currentColor_);
     e.geom = std::move(geom);
     return addEntityRaw(std::move(e));

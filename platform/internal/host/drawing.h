@@ -537,6 +537,11 @@ private:
     std::map<std::string, VarValue> header_;
     std::map<std::uint64_t, std::unique_ptr<AcDbObject>> objects_;
     std::string currentLayer_ = "0";
+    /// The layer name entities were last made on, as a Name (numbering a
+    /// spelling takes a lookup; a route makes its entities by the ten
+    /// thousand on the same layer).
+    std::string madeOnSpelling_;
+    Name madeOn_;
     int currentColor_ = kColorByLayer;
     std::uint64_t namedObjects_ = 0;
     std::uint64_t nextHandle_ = 0x20;
