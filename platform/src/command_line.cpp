@@ -1,6 +1,8 @@
 // The command line: commands typed at the prompt, commands issued by
 // modules through acedCommand, and the values host commands consume.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "acad/mfc.h"
@@ -234,16 +236,37 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
             v.point = a.point;
         }
         if (echo_) {
-            std::string& shown = host_.echoLine_;
-            shown.assign(prompt);
-            if (v.kind == Value::Point)
-                appendPoint(shown, v.point);
-            else if (v.kind == Value::Real)
-                appendReal(shown, v.real);
-            else
-                shown += v.text;
-            shown += '\n';
-            host_.print(shown);
+            // The prompt and the value as one line, put together here when
+            // that is quick: a route echoes hundreds of thousands.
+            char quick[256];
+            char* end = nullptr;
+            if (prompt.size() + std::max(kQuickPoint, v.text.size()) + 1 <= sizeof quick) {
+                if (!prompt.empty()) std::memcpy(quick, prompt.data(), prompt.size());
+                char* at = quick + prompt.size();
+                if (v.kind == Value::Point) {
+                    end = putQuickPoint(at, v.point);
+                } else if (v.kind == Value::Real) {
+                    end = putQuickReal(at, v.real);
+                } else {
+                    std::memcpy(at, v.text.data(), v.text.size());
+                    end = at + v.text.size();
+                }
+            }
+            if (end) {
+                *end++ = '\n';
+                host_.print(std::string_view(quick, static_cast<std::size_t>(end - quick)));
+            } else {
+                std::string& shown = host_.echoLine_;
+                shown.assign(prompt);
+                if (v.kind == Value::Point)
+                    appendPoint(shown, v.point);
+                else if (v.kind == Value::Real)
+                    appendReal(shown, v.real);
+                else
+                    shown += v.text;
+                shown += '\n';
+                host_.print(shown);
+            }
         }
         return v;
     }

@@ -95,29 +95,33 @@ std::string formatPoint(const ads_point& p) {
     return s;
 }
 
-void appendPoint(std::string& out, const ads_point& p) {
-    const bool withZ = std::fabs(p.z) >= 0.00005;
-    // The common point in one piece: "(x,y)" or "(x,y,z)".
-    char quick[3 * 16 + 4];
-    char* at = quick;
+char* putQuickReal(char* at, double v) { return quickReal(at, v); }
+
+char* putQuickPoint(char* at, const ads_point& p) {
     *at++ = '(';
-    if ((at = quickReal(at, p.x))) {
+    if (!(at = quickReal(at, p.x))) return nullptr;
+    *at++ = ',';
+    if (!(at = quickReal(at, p.y))) return nullptr;
+    if (std::fabs(p.z) >= 0.00005) {
         *at++ = ',';
-        if ((at = quickReal(at, p.y)) && withZ) {
-            *at++ = ',';
-            at = quickReal(at, p.z);
-        }
+        if (!(at = quickReal(at, p.z))) return nullptr;
     }
-    if (at) {
-        *at++ = ')';
-        out.append(quick, static_cast<std::size_t>(at - quick));
+    *at++ = ')';
+    return at;
+}
+
+void appendPoint(std::string& out, const ads_point& p) {
+    // The common point in one piece: "(x,y)" or "(x,y,z)".
+    char quick[kQuickPoint];
+    if (const char* end = putQuickPoint(quick, p)) {
+        out.append(quick, static_cast<std::size_t>(end - quick));
         return;
     }
     out += '(';
     appendReal(out, p.x);
     out += ',';
     appendReal(out, p.y);
-    if (withZ) {
+    if (std::fabs(p.z) >= 0.00005) {
         out += ',';
         appendReal(out, p.z);
     }

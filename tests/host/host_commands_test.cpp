@@ -221,6 +221,27 @@ TEST(HostCommands, CommandsIssuedAgainRunWhatTheirNamesMeanNow) {
     EXPECT_EQ(host.issueCommand({"FROBNICATE"}), RTNORM);
 }
 
+// Values a module passes are shown after their prompts as "%.4f" shows them,
+// however large, and texts of any length.
+TEST(HostCommands, ValuesPassedAreShownAfterTheirPrompts) {
+    ScriptedHost h("");
+    const std::string longName(300, 'n');
+    ASSERT_EQ(h.host().issueCommand({"LINE", ads_point{1, 2, 0}, ads_point{1e9, -2.5, 0},
+                                     ads_point{0.00025, 1e17, 3}, ""}),
+              RTNORM);
+    ASSERT_EQ(h.host().issueCommand({"LAYER", "M", longName, ""}), RTNORM);
+    ASSERT_EQ(h.host().issueCommand({"DONUT", "0", 1.5e12, ads_point{-0.5, 0.5, 0}, ""}), RTNORM);
+    const std::string& t = h.transcript();
+    for (const std::string& line :
+         {std::string("Specify first point: (1.0000,2.0000)\n"),
+          std::string("Specify next point or [Undo]: (1000000000.0000,-2.5000)\n"),
+          std::string("Specify next point or [Undo]: (0.0003,100000000000000000.0000,3.0000)\n"),
+          "Enter name for new layer (becomes the current layer) <0>: " + longName + "\n",
+          std::string("Specify outside diameter of donut <1.0000>: 1500000000000.0000\n"),
+          std::string("Specify center of donut or <exit>: (-0.5000,0.5000)\n")})
+        EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+}
+
 TEST(HostCommands, JournalWritesEveryCallToFourDecimals) {
     ScriptedHost h("");
     ads_point a{1.23456, -0.00001, 0}, b{2, 3, 4};

@@ -372,6 +372,13 @@ std::string formatReal(double v);
 /// The same, appended to out.
 void appendPoint(std::string& out, const ads_point& p);
 void appendReal(std::string& out, double v);
+/// The same written at `at`, which has room for kQuickPoint bytes, where
+/// that is quick (numbers below 10^8 in size, not near a half of their
+/// last place): the end, or nullptr when appendPoint/appendReal must write
+/// it.
+inline constexpr std::size_t kQuickPoint = 3 * 16 + 4;
+char* putQuickPoint(char* at, const ads_point& p);
+char* putQuickReal(char* at, double v);
 
 /// The host's command line as the console of dialogs.
 class HostConsole : public Console {
