@@ -19,15 +19,28 @@ namespace host {
 
 // ------------------------------------------------------------------ values
 
-std::optional<double> parseReal(const std::string& text) {
-    const std::string t = trim(text);
+namespace {
+/// A number as strtod reads it, the spaces and tabs around it left out;
+/// nullopt unless it is all a finite number.
+std::optional<double> realOf(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
     if (t.empty()) return std::nullopt;
+    // The common number ("-12.5", "3e4") without strtod's copy and locale;
+    // anything else (a sign +, hexadecimal, other white space) as before.
+    double v = 0;
+    if (const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        r.ec == std::errc() && r.ptr == t.data() + t.size())
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    const std::string copy(t);
     char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    v = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
+}  // namespace
 
+std::optional<double> parseReal(const std::string& text) { return realOf(text); }
 std::optional<ads_point> parsePoint(const std::string& text) {
     // Two or three numbers between commas.
     ads_point p;
@@ -35,7 +48,7 @@ std::optional<ads_point> parsePoint(const std::string& text) {
     for (int i = 0;; ++i) {
         const std::size_t comma = text.find(',', begin);
         if (i == 3) return std::nullopt;
-        auto v = parseReal(text.substr(begin, comma - begin));
+        auto v = realOf(std::string_view(text).substr(begin, comma - begin));
         if (!v) return std::nullopt;
         p[i] = *v;
         if (comma == std::string::npos) return i >= 1 ? std::optional<ads_point>(p) : std::nullopt;

@@ -44,7 +44,14 @@ TEST(HostInput, PointTextsReadAndPointsWritten) {
           Read{"1e3,2", true, 1000, 2, 0}, Read{"3", false, 0, 0, 0}, Read{"", false, 0, 0, 0},
           Read{"3,4,5,6", false, 0, 0, 0}, Read{"3,,4", false, 0, 0, 0},
           Read{"3,4,", false, 0, 0, 0}, Read{",4", false, 0, 0, 0}, Read{"inf,2", false, 0, 0, 0},
-          Read{"a,b", false, 0, 0, 0}}) {
+          Read{"a,b", false, 0, 0, 0},
+          // As the C library reads numbers: a plus sign, hexadecimal, other
+          // white space before, too large and too small.
+          Read{"+1,2", true, 1, 2, 0}, Read{"0x10,1", true, 16, 1, 0}, Read{"\r3,4", true, 3, 4, 0},
+          Read{"1.,.5", true, 1, 0.5, 0}, Read{"-.5e-3,7", true, -0.0005, 7, 0},
+          Read{"1e400,0", false, 0, 0, 0}, Read{"1e-400,5", true, 0, 5, 0},
+          Read{"nan,1", false, 0, 0, 0}, Read{"1e,2", false, 0, 0, 0},
+          Read{"3,4\r", false, 0, 0, 0}}) {
         const auto p = host::parsePoint(c.text);
         ASSERT_EQ(p.has_value(), c.ok) << c.text;
         if (!p) continue;
