@@ -171,7 +171,7 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
         }
         auto line = nextInputLine(what);
         if (!line) return line;
-        const std::string t = trim(*line);
+        const std::string_view t = trimmed(*line);
         if (equalsNoCase(t, "<F8>")) {
             toggleOrtho();
             continue;
@@ -184,16 +184,17 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
         // out of reach while it is up.
         if (what.kind != Awaiting::Dialog && t.size() > 9 &&
             equalsNoCase(t.substr(0, 9), "menupick ")) {
+            const std::string picked(t);
             std::string error;
-            const MenuItem* item = menus_.pickable(t.substr(9), &error);
+            const MenuItem* item = menus_.pickable(picked.substr(9), &error);
             if (!item) {
                 if (!input_->interactive()) throw ScriptError(input_->where() + ": " + error);
                 message("The " + error + ".");
                 continue;
             }
-            writeTranscript(t + "\n");
+            writeTranscript(picked + "\n");
             if (item->greyed) {  // a greyed item does nothing
-                message("The menu item " + trim(t.substr(9)) + " is not available now.");
+                message("The menu item " + trim(picked.substr(9)) + " is not available now.");
                 continue;
             }
             for (auto& l : MenuModel::macroLines(item->command)) typedByMenu_.push_back(l);
@@ -226,7 +227,8 @@ Host::Answer Host::readAnswer(const std::string& what) {
     Answer a;
     a.line = readLine(what);
     a.text = trim(a.line);
-    writeTranscript(a.text + "\n");
+    writeTranscript(a.text);
+    writeTranscript("\n");
     a.cancelled = isEsc(a.text);
     if (a.cancelled) print("*Cancel*\n");
     return a;
