@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -205,6 +206,16 @@ public:
             *p_++ = '\n';
             return;
         }
+        // A computed number comes again soon (the end of one line is where
+        // the next begins): the last few are kept as written.
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        for (const Recent& r : recent_)
+            if (r.bits == bits && r.size != 0) {
+                std::memcpy(p_, r.text, sizeof r.text);  // room() leaves more than that
+                p_ += r.size;
+                *p_++ = '\n';
+                return;
+            }
         char* start = p_;
         char* end = std::to_chars(p_, p_ + 32, value).ptr;
         if (end - start == 2 && start[0] == '-' && start[1] == '0') {
@@ -221,6 +232,11 @@ public:
             *end++ = '.';
             *end++ = '0';
         }
+        Recent& r = recent_[nextRecent_];
+        nextRecent_ = (nextRecent_ + 1) % recent_.size();
+        r.bits = bits;
+        r.size = static_cast<std::uint8_t>(end - start);
+        std::memcpy(r.text, start, r.size);
         p_ = end;
         *p_++ = '\n';
     }
@@ -294,6 +310,15 @@ private:
     std::unique_ptr<char[]> buf_;
     char* p_;
     std::uint64_t context_ = 0;
+    /// The numbers written last by std::to_chars, by their bits, and their
+    /// texts (at most 24 characters; size 0: none yet).
+    struct Recent {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0;
+        char text[32];
+    };
+    std::array<Recent, 8> recent_{};
+    std::size_t nextRecent_ = 0;
 };
 
 /// UTF-8 to the file's code page (GBK). Characters GBK lacks become \U+XXXX

@@ -146,6 +146,17 @@ TEST_F(DxfFiles, NumbersAreWrittenAsTheGeneralFormatterWritesThem) {
         values.push_back(std::pow(10.0, exponent(rng)));
     }
     for (std::size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+    // Numbers again soon after (as the end of one line is the start of the
+    // next), each beside others and its own negative.
+    for (std::size_t i = 0, n = values.size() / 2; i + 2 < n; i += 3)
+        for (const std::size_t j : {i, i + n, i + 1, i, i + 2, i + n, i + 1, i + 2 + n})
+            values.push_back(values[j]);
+    // And next to the numbers a bit away.
+    for (std::size_t i = 0; i < 4000; ++i) {
+        const double v = values[i];
+        for (const double w : {v, std::nextafter(v, 1e300), v, std::nextafter(v, -1e300), v})
+            values.push_back(w);
+    }
 
     auto d = Drawing::createDefault();
     for (double v : values) d->addEntity(LineGeom{{v, 0, 0}, {1, 1, 0}});
