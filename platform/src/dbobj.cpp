@@ -1,6 +1,7 @@
 #include "acad/dbobj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -414,7 +415,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             plain = rb->rbnext && rb->rbnext->restype != 1001;
         }
         if (plain) {
-            xdata_ = packList(xdata);
+            setPackedXData(packList(xdata));
             return Acad::eOk;
         }
     }
@@ -438,7 +439,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         return true;
     };
     if (xdata_.empty() && everyAppHasData()) {
-        xdata_ = packItems(incoming);  // nothing kept, nothing dropped
+        setPackedXData(packItems(incoming));  // nothing kept, nothing dropped
         return Acad::eOk;
     }
     const auto incomingRuns = appRuns(incoming);
@@ -458,7 +459,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         if (e - b > 1)
             kept.insert(kept.end(), incoming.begin() + static_cast<long>(b),
                         incoming.begin() + static_cast<long>(e));
-    xdata_ = packItems(kept);
+    setPackedXData(packItems(kept));
     return Acad::eOk;
 }
 
@@ -509,7 +510,20 @@ bool AcDbObject::nextXDataItem(std::size_t& at, XDataView& v) const {
     return true;
 }
 
-void AcDbObject::setXDataItems(const std::vector<XrecordItem>& items) { xdata_ = packItems(items); }
+void AcDbObject::setXDataItems(const std::vector<XrecordItem>& items) {
+    setPackedXData(packItems(items));
+}
+
+void AcDbObject::setPackedXData(std::string packed) {
+    xdata_ = std::move(packed);
+    xdataFinite_ = true;
+    XDataView v;
+    for (std::size_t at = 0; nextXDataItem(at, v);)
+        if ((v.kind == XrecordItem::kReal && !std::isfinite(v.real)) ||
+            (v.kind == XrecordItem::kPoint &&
+             !(std::isfinite(v.point.x) && std::isfinite(v.point.y) && std::isfinite(v.point.z))))
+            xdataFinite_ = false;
+}
 
 // ------------------------------------------------------------------ groups
 

@@ -596,12 +596,7 @@ bool xrecordCode(int c) {
 /// Whether an object can be written: its numbers (and its extended data's)
 /// finite, an xrecord's group codes ones it can hold.
 bool storable(const AcDbObject& o) {
-    XDataView x;
-    for (std::size_t at = 0; o.nextXDataItem(at, x);)
-        if ((x.kind == XrecordItem::kReal && !std::isfinite(x.real)) ||
-            (x.kind == XrecordItem::kPoint &&
-             !(std::isfinite(x.point.x) && std::isfinite(x.point.y) && std::isfinite(x.point.z))))
-            return false;
+    if (!o.xDataFinite()) return false;
     if (const auto* r = dynamic_cast<const AcDbXrecord*>(&o))
         return std::all_of(r->items().begin(), r->items().end(), [](const XrecordItem& i) {
             return finiteItem(i) && xrecordCode(i.code);

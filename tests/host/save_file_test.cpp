@@ -177,7 +177,35 @@ TEST(SaveFile, AHeaderVariableOrObjectNoFileCanHoldIsLeftOutAndNamed) {
     addXrecord("KEPT", {good});
     const auto badX = addXrecord("INFINITE", {good, bad});
     const auto badC = addXrecord("BADCODE", {badCode});
+    // Groups whose extended data holds an infinite number, and one whose
+    // data was infinite and is finite now.
+    auto* groups = new AcDbDictionary;
+    AcDbObjectId groupsId;
+    ASSERT_EQ(root->setAt("ACAD_GROUP", groups, groupsId), Acad::eOk);
     root->close();
+    const auto line = d.entities().front().handle;
+    const auto addGroup = [&](const char* name, std::vector<double> reals) {
+        auto* g = new AcDbGroup("g");
+        g->append(AcDbObjectId(&d, line));
+        AcDbObjectId id;
+        groups->setAt(name, g, id);
+        for (const double r : reals) {
+            resbuf app, value;
+            app.restype = 1001;
+            app.resval.rstring = "ACAD";
+            app.rbnext = &value;
+            value.restype = 1040;
+            value.resval.rreal = r;
+            value.rbnext = nullptr;
+            EXPECT_EQ(g->setXData(&app), Acad::eOk);
+        }
+        g->close();
+        return id.handle();
+    };
+    const auto badG = addGroup("INFINITE", {kNaN});
+    addGroup("MENDED", {kInf, 2.5});
+    addGroup("FINITE", {1.0});
+    groups->close();
 
     const std::string file = (dir / "plan.dxf").string();
     ASSERT_NO_THROW(h.host().saveDrawing(file));
@@ -193,6 +221,14 @@ TEST(SaveFile, AHeaderVariableOrObjectNoFileCanHoldIsLeftOutAndNamed) {
     EXPECT_EQ(backRoot->getAt("KEPT", id), Acad::eOk);
     EXPECT_NE(backRoot->getAt("INFINITE", id), Acad::eOk);
     EXPECT_NE(backRoot->getAt("BADCODE", id), Acad::eOk);
+    AcDbObject* backGroups = nullptr;
+    ASSERT_EQ(backRoot->getAt("ACAD_GROUP", backGroups, AcDb::kForRead), Acad::eOk);
+    const auto* backGroupDict = dynamic_cast<AcDbDictionary*>(backGroups);
+    ASSERT_NE(backGroupDict, nullptr);
+    EXPECT_NE(backGroupDict->getAt("INFINITE", id), Acad::eOk);
+    EXPECT_EQ(backGroupDict->getAt("MENDED", id), Acad::eOk);
+    EXPECT_EQ(backGroupDict->getAt("FINITE", id), Acad::eOk);
+    backGroups->close();
 
     const std::string& t = h.transcript();
     for (const char* name : {"$DIMSCALE", "$INSBASE"})
@@ -201,6 +237,11 @@ TEST(SaveFile, AHeaderVariableOrObjectNoFileCanHoldIsLeftOutAndNamed) {
                   std::string::npos)
             << t;
     char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(badG));
+    EXPECT_NE(t.find("Left out of " + file + ": the group with handle " + hex +
+                     " holds a value no file can store."),
+              std::string::npos)
+        << t;
     for (auto handle : {badX, badC}) {
         std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
         EXPECT_NE(t.find("Left out of " + file + ": the xrecord with handle " + hex +

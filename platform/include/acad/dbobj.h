@@ -111,6 +111,8 @@ public:
     /// which walk the data of tens of thousands of objects.
     bool nextXDataItem(std::size_t& at, XDataView& v) const;
     void setXDataItems(const std::vector<XrecordItem>& items);
+    /// Whether every number of the extended data is finite.
+    bool xDataFinite() const { return xdataFinite_; }
 
 protected:
     AcDbObject() = default;
@@ -126,6 +128,10 @@ private:
     /// carries a few dozen bytes of it, which items of 80 bytes each would
     /// take ten times over.
     std::string xdata_;
+    /// Whether every number in it is finite (a file can hold no other),
+    /// found as it is set: writers ask it of tens of thousands of objects.
+    bool xdataFinite_ = true;
+    void setPackedXData(std::string packed);
 };
 
 /// A dictionary: names (compared without regard to case) to object ids.
@@ -258,6 +264,7 @@ protected:
         to.id_ = from.id_;
         to.owner_ = from.owner_;
         to.xdata_ = from.xdata_;
+        to.xdataFinite_ = from.xdataFinite_;
     }
 };
 
