@@ -403,11 +403,10 @@ int main(int argc, char** argv) {
     }
 
     // The transcript goes out in large blocks: input was read in full above,
-    // so nobody waits at the terminal for a prompt before the run ends.
-    // The C library takes the size only with a buffer of ours (without one
-    // it keeps its 4 KiB); static, as stdout is flushed after main returns.
-    static char outBuffer[std::size_t{1} << 16];
-    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    // so nobody waits at the terminal for a prompt before the run ends. The
+    // host gathers them itself, so the C library writes each as it comes
+    // rather than copying it into a buffer of its own first.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     options.out = &std::cout;
     options.programEndsWithHost = true;
     int status = 0;
