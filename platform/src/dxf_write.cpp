@@ -340,17 +340,31 @@ public:
         // every group): each is converted once.
         constexpr std::size_t kCachedLength = 64, kCachedCount = 4096;
         const bool cacheable = utf8.size() <= kCachedLength;
-        if (cacheable)
-            if (auto it = cache_.find(utf8); it != cache_.end()) return it->second;
+        if (cacheable) {
+            // The last few first: a handful of names take turns.
+            for (const auto* seen : recent_)
+                if (seen && seen->first == utf8) return seen->second;
+            if (auto it = cache_.find(utf8); it != cache_.end()) return remember(*it);
+        }
         last_ = convert(utf8);
         if (cacheable && cache_.size() < kCachedCount)
-            return cache_.emplace(std::string(utf8), last_).first->second;
+            return remember(*cache_.emplace(std::string(utf8), last_).first);
         return last_;
     }
 
 private:
-    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> cache_;
+    using Cache = std::unordered_map<std::string, std::string, StringHash, std::equal_to<>>;
+    Cache cache_;
     std::string last_;
+    /// Entries of the cache asked for last (its nodes stay where they are).
+    std::array<const Cache::value_type*, 4> recent_{};
+    std::size_t nextRecent_ = 0;
+
+    std::string_view remember(const Cache::value_type& entry) {
+        recent_[nextRecent_] = &entry;
+        nextRecent_ = (nextRecent_ + 1) % recent_.size();
+        return entry.second;
+    }
 
     std::string convert(std::string_view utf8) {
         std::string out = encode(utf8);
