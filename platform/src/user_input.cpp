@@ -318,7 +318,7 @@ Host::PointText Host::interpretPoint(const std::string& text, const ads_point* b
     return PointText::Point;
 }
 
-int Host::getPoint(const ads_point* base, const std::string& prompt, ads_point& result) {
+int Host::getPoint(const ads_point* base, std::string_view prompt, ads_point& result) {
     print(prompt);
     const std::string what = "a point (x,y, pick x,y, an empty line for Enter, or ESC)";
     for (;;) {

@@ -138,7 +138,7 @@ public:
     enum class PointText { NotAPoint, Point, OverrideOnly };
     PointText interpretPoint(const std::string& text, const ads_point* base, bool snap,
                              ads_point& out);
-    int getPoint(const ads_point* base, const std::string& prompt, ads_point& result);
+    int getPoint(const ads_point* base, std::string_view prompt, ads_point& result);
     int getKword(const std::string& prompt, std::string& result);
     void initGet(int flags, const std::string& keywords);
     int entSel(const std::string& prompt, ads_name& entity, ads_point& picked);
