@@ -92,7 +92,7 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
     if (setvar) {
         // A variable's bare name: SETVAR with the name given.
         std::vector<CommandArg> rest{CommandArg(n)};
-        while (auto a = in.popQueued()) rest.push_back(std::move(*a));
+        while (const CommandArg* a = in.popQueued()) rest.push_back(*a);
         CommandInput named(*this, std::move(rest), false);
         auto body = [&] { return command(*this, named); };
         return runGrouped(n, std::ref(body));
@@ -112,7 +112,7 @@ int Host::issueCommand(std::span<const CommandArg> args) {
     journalCall(args);
     CommandInput in(*this, args, cmdecho_ != 0);
     int result = RTNORM;
-    while (auto a = in.popQueued()) {
+    while (const CommandArg* a = in.popQueued()) {
         if (a->type != RTSTR) {
             message("Point or number given where a command name was expected.");
             return RTERROR;
@@ -202,9 +202,9 @@ CommandInput::CommandInput(Host& host, std::vector<CommandArg> queued, bool echo
 CommandInput::CommandInput(Host& host, std::span<const CommandArg> queued, bool echo)
     : host_(host), queue_(queued), echo_(echo) {}
 
-std::optional<CommandArg> CommandInput::popQueued() {
-    if (!hasQueued()) return std::nullopt;
-    return queue_[next_++];
+const CommandArg* CommandInput::popQueued() {
+    if (!hasQueued()) return nullptr;
+    return &queue_[next_++];
 }
 
 CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,

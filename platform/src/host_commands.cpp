@@ -358,7 +358,7 @@ int cmdInsert(Host& h, CommandInput& in) {
             h.message("\"" + name.text + "\": Can't find file in search path.");
             // The rest of the argument list belongs to the failed insert.
             while (in.hasQueued()) {
-                auto a = in.popQueued();
+                const CommandArg* a = in.popQueued();
                 if (a->type == RTSTR && a->text.empty()) break;
             }
             return RTERROR;

@@ -345,7 +345,8 @@ public:
     /// Whether the last value came from the argument list.
     bool lastQueued() const { return lastQueued_; }
     bool hasQueued() const { return next_ < queue_.size(); }
-    std::optional<CommandArg> popQueued();
+    /// The next argument of the list (kept as long as the input), or null.
+    const CommandArg* popQueued();
     Host& host() { return host_; }
 
 private:
