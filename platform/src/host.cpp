@@ -111,16 +111,17 @@ void Host::writeTranscript(std::string_view text) {
     // Gathered here and handed on in blocks: a long route prints a million
     // pieces, and each write to a stream costs far more than a copy.
     if (streaming_) {
-        if (text.size() > kOutBlock - outUsed_) {
+        // Whole blocks go out (the system takes whole pages best).
+        std::string_view rest = text;
+        while (rest.size() >= kOutBlock - outUsed_) {
+            const std::size_t n = kOutBlock - outUsed_;
+            std::memcpy(outBlock_.get() + outUsed_, rest.data(), n);
+            outUsed_ = kOutBlock;
             writeOutBlock();
-            if (text.size() >= kOutBlock) {
-                writeOut(text.data(), text.size());
-                atLineStart_ = text.back() == '\n';
-                return;
-            }
+            rest.remove_prefix(n);
         }
-        std::memcpy(outBlock_.get() + outUsed_, text.data(), text.size());
-        outUsed_ += text.size();
+        if (!rest.empty()) std::memcpy(outBlock_.get() + outUsed_, rest.data(), rest.size());
+        outUsed_ += rest.size();
     }
     atLineStart_ = text.back() == '\n';
 }
