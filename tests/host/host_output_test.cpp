@@ -136,6 +136,29 @@ TEST(HostOutput, ALongScriptReachesTheStreamAndTheLogWholeInLargeBlocks) {
     EXPECT_EQ(logged, r.transcript);
 }
 
+// A piece longer than the blocks, and pieces across their ends, reach the
+// stream whole and in order.
+TEST(HostOutput, PiecesLongerThanABlockReachTheStreamWhole) {
+    HeldBuf buf;
+    std::ostream out(&buf);
+    host::Host::Options options;
+    options.programPath = (fs::temp_directory_path() / "acad.exe").string();
+    options.out = &out;
+    options.keepTranscript = true;
+    std::string transcript;
+    {
+        host::Host h(std::make_unique<WatchingInput>(std::vector<std::string>{}, false, buf),
+                     options);
+        for (const std::size_t size : {100u, 65436u, 200001u, 7u, 131072u, 65535u, 1u}) {
+            std::string name(size, 'a' + static_cast<char>(size % 26));
+            h.issueCommand({"LAYER", "M", name, ""});
+        }
+        transcript = h.transcript();
+    }
+    ASSERT_GT(transcript.size(), std::size_t{450000});
+    EXPECT_EQ(buf.shown, transcript);
+}
+
 TEST(HostOutput, TranscriptAndJournalAreKeptInMemoryOnlyWhenAsked) {
     testing_support::TempDir dir;
     const std::string journal = (dir.path() / "run.jnl").string();
