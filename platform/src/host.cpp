@@ -111,7 +111,8 @@ void Host::writeTranscript(std::string_view text) {
     // Gathered here and handed on in blocks: a long route prints a million
     // pieces, and each write to a stream costs far more than a copy.
     if (streaming_) {
-        // Whole blocks go out (the system takes whole pages best).
+        // Whole blocks go out; a piece that runs past the end of one goes
+        // on in the next.
         std::string_view rest = text;
         while (rest.size() >= kOutBlock - outUsed_) {
             const std::size_t n = kOutBlock - outUsed_;
