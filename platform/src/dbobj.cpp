@@ -275,32 +275,42 @@ std::string packItems(const std::vector<XrecordItem>& items) {
 
 /// Reads the next item of packed extended data into item, whatever it held
 /// before (its text keeps its room).
-void readItem(std::string_view& in, XrecordItem& item) {
-    item.text.clear();
-    item.real = 0.0;
-    item.integer = 0;
-    item.point = ads_point{};
-    item.code = take<std::int32_t>(in);
-    item.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
-    switch (item.kind) {
+/// The item at the front of in, taken off it; its text a view into in
+/// (the fields of other kinds are left as they were).
+[[gnu::always_inline]] inline void readView(std::string_view& in, XDataView& v) {
+    v.text = {};
+    v.code = take<std::int32_t>(in);
+    v.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
+    switch (v.kind) {
         case XrecordItem::kText: {
             const auto length = take<std::uint32_t>(in);
-            item.text.assign(in.substr(0, length));
+            v.text = in.substr(0, length);
             in.remove_prefix(length);
             break;
         }
         case XrecordItem::kReal:
-            item.real = take<double>(in);
+            v.real = take<double>(in);
             break;
         case XrecordItem::kInt:
-            item.integer = take<std::int64_t>(in);
+            v.integer = take<std::int64_t>(in);
             break;
         case XrecordItem::kPoint:
-            item.point.x = take<double>(in);
-            item.point.y = take<double>(in);
-            item.point.z = take<double>(in);
+            v.point.x = take<double>(in);
+            v.point.y = take<double>(in);
+            v.point.z = take<double>(in);
             break;
     }
+}
+
+void readItem(std::string_view& in, XrecordItem& item) {
+    XDataView v;
+    readView(in, v);
+    item.code = v.code;
+    item.kind = v.kind;
+    item.text.assign(v.text);
+    item.real = v.kind == XrecordItem::kReal ? v.real : 0.0;
+    item.integer = v.kind == XrecordItem::kInt ? v.integer : 0;
+    item.point = v.kind == XrecordItem::kPoint ? v.point : ads_point{};
 }
 
 std::vector<XrecordItem> unpackItems(std::string_view in) {
@@ -484,28 +494,7 @@ void AcDbObject::forEachXDataItem(const std::function<void(const XrecordItem&)>&
 bool AcDbObject::nextXDataItem(std::size_t& at, XDataView& v) const {
     if (at >= xdata_.size()) return false;
     std::string_view in = std::string_view(xdata_).substr(at);
-    v.code = take<std::int32_t>(in);
-    v.kind = static_cast<XrecordItem::Kind>(take<std::uint8_t>(in));
-    v.text = {};
-    switch (v.kind) {
-        case XrecordItem::kText: {
-            const auto length = take<std::uint32_t>(in);
-            v.text = in.substr(0, length);
-            in.remove_prefix(length);
-            break;
-        }
-        case XrecordItem::kReal:
-            v.real = take<double>(in);
-            break;
-        case XrecordItem::kInt:
-            v.integer = take<std::int64_t>(in);
-            break;
-        case XrecordItem::kPoint:
-            v.point.x = take<double>(in);
-            v.point.y = take<double>(in);
-            v.point.z = take<double>(in);
-            break;
-    }
+    readView(in, v);
     at = xdata_.size() - in.size();
     return true;
 }

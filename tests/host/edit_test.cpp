@@ -467,11 +467,14 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     ASSERT_TRUE(d.undoStep());
     ASSERT_TRUE(d.undoStep());
     // Undone: the entities erased are back, the last two runs are gone.
-    drawn.clear();
-    for (const auto& e : std::as_const(d).entities()) {
-        const auto& l = std::get<host::LineGeom>(e.geom);
-        drawn[e.handle] = Seg{l.a.x, l.a.y, l.b.x, l.b.y};
-    }
+    const auto drawnNow = [&] {
+        drawn.clear();
+        for (const auto& e : std::as_const(d).entities()) {
+            const auto& l = std::get<host::LineGeom>(e.geom);
+            drawn[e.handle] = Seg{l.a.x, l.a.y, l.b.x, l.b.y};
+        }
+    };
+    drawnNow();
     EXPECT_EQ(drawn.size(), before);
     check("after undoing two steps");
     // A long run taken back and made again before anything is searched.
@@ -479,11 +482,7 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     erase(5);
     ASSERT_TRUE(d.undoStep());
     ASSERT_TRUE(d.undoStep());
-    drawn.clear();
-    for (const auto& e : std::as_const(d).entities()) {
-        const auto& l = std::get<host::LineGeom>(e.geom);
-        drawn[e.handle] = Seg{l.a.x, l.a.y, l.b.x, l.b.y};
-    }
+    drawnNow();
     EXPECT_EQ(drawn.size(), before);
     check("after undoing a run nothing had searched");
 }

@@ -106,9 +106,10 @@ public:
     /// Calls f with each item of the extended data in turn, without making
     /// a list of them (the item is only valid during the call).
     void forEachXDataItem(const std::function<void(const XrecordItem&)>& f) const;
-    /// Reads the item at `at` (0 for the first) into v and moves `at` past
-    /// it; false after the last. Nothing is copied: for writers of files,
-    /// which walk the data of tens of thousands of objects.
+    /// Reads the item at `at` (0 for the first) into v (its code, kind and
+    /// the value of that kind) and moves `at` past it; false after the
+    /// last. Nothing is copied: for writers of files, which walk the data
+    /// of tens of thousands of objects.
     bool nextXDataItem(std::size_t& at, XDataView& v) const;
     void setXDataItems(const std::vector<XrecordItem>& items);
     /// Whether every number of the extended data is finite.
