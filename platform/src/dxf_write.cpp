@@ -1810,7 +1810,8 @@ private:
             plan_.groupDict->forEachEntry([&](const std::string& name, const AcDbObjectId& id) {
                 const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, id.handle()));
                 if (!g) return;
-                if (!storable(*g)) {
+                // Its extended data is all a group has that a file may not hold.
+                if (!g->xDataFinite()) {
                     leftOutObjects_.push_back(id.handle());
                     return;
                 }
