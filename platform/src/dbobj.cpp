@@ -30,18 +30,26 @@ Acad::ErrorStatus AcDbDatabase::openObject(AcDbObject& o, AcDb::OpenMode mode) {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode) {
-    object = nullptr;
-    if (id.isNull()) return Acad::eNullObjectId;
-    AcDbObject* o = id.database()->objectAt(id.handle());
-    if (!o) return Acad::eKeyNotFound;
+namespace {
+/// Opens an object of the database (found or just added).
+Acad::ErrorStatus openHeld(AcDbDatabase& db, AcDbObject& o, AcDb::OpenMode mode) {
     struct Opener : AcDbDatabase {
         static Acad::ErrorStatus open(AcDbObject& obj, AcDb::OpenMode m) {
             return openObject(obj, m);
         }
     };
-    Acad::ErrorStatus es = Opener::open(*o, mode);
-    if (es == Acad::eOk && mode == AcDb::kForWrite) id.database()->objectOpenedForWrite(*o);
+    const Acad::ErrorStatus es = Opener::open(o, mode);
+    if (es == Acad::eOk && mode == AcDb::kForWrite) db.objectOpenedForWrite(o);
+    return es;
+}
+}  // namespace
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, const AcDbObjectId& id, AcDb::OpenMode mode) {
+    object = nullptr;
+    if (id.isNull()) return Acad::eNullObjectId;
+    AcDbObject* o = id.database()->objectAt(id.handle());
+    if (!o) return Acad::eKeyNotFound;
+    const Acad::ErrorStatus es = openHeld(*id.database(), *o, mode);
     if (es == Acad::eOk) object = o;
     return es;
 }
@@ -98,8 +106,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject,
     id = db->addObject(newObject, objectId());
     slot->second = Entry{std::move(given), id};
     // The caller still closes the new object; it is open for write now.
-    AcDbObject* reopened = nullptr;
-    acdbOpenObject(reopened, id, AcDb::kForWrite);
+    openHeld(*db, *newObject, AcDb::kForWrite);
     return Acad::eOk;
 }
 
