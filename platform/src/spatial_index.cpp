@@ -140,10 +140,7 @@ void SpatialIndex::catchUp() const {
     for (std::size_t i = m.entities.size() - n; i < m.entities.size(); ++i) add(m.entities[i]);
 }
 
-void SpatialIndex::insert(const Entity& e) {
-    catchUp();
-    add(e);
-}
+void SpatialIndex::insert(const Entity& e) { add(e); }
 
 void SpatialIndex::add(const Entity& e) const {
     const Box b = entityBox(e);
@@ -164,7 +161,6 @@ void SpatialIndex::add(const Entity& e) const {
 }
 
 void SpatialIndex::remove(const Entity& e) {
-    catchUp();
     const Box b = entityBox(e);
     loose_.push_back({e.handle, true});
     if (++takenAway_ > loose_.size() / 2 + 1024) settleLoose();

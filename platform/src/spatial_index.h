@@ -31,8 +31,9 @@ public:
     /// taken only when the bounds or the loose entities are next asked for
     /// (a route that never searches never boxes what it draws).
     void appended();
-    /// Takes in the entities appended and not yet boxed. Called before the
-    /// list changes in any other way (the index counts them from its end).
+    /// Takes in the entities appended and not yet boxed. The drawing calls
+    /// it before the list changes in any other way (the index counts them
+    /// from its end), so before insert() and remove() too.
     void catchUp() const;
     void remove(const Entity& e);
     /// Handles of the entities whose boxes meet the box.

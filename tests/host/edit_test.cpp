@@ -338,6 +338,34 @@ TEST(Edit, EntitiesDrawnBeyondTheirBoxesFollowEdits) {
     std::get<host::LwPolylineGeom>(thin.geom).constantWidth = 3;
     d.replaceEntity(thin);
     EXPECT_EQ(loose(), stay);
+
+    // A long run drawn while the index waits, then entities before it
+    // erased, before anything asks: the run's wide polylines are found.
+    std::vector<std::uint64_t> more;
+    d.beginCommand("DRAW");
+    for (int i = 0; i < 6000; ++i) {
+        const double x = 100000 + i * 10.0;
+        if (i % 3 == 0)
+            more.push_back(d.addEntity(widePolyline(x, 2)).handle);
+        else
+            d.addEntity(host::LineGeom{{x, 0, 0}, {x + 5, 5, 0}});
+    }
+    d.endCommand();
+    d.beginCommand("ERASE");
+    ASSERT_EQ(d.eraseEntities({stay[0], stay[1], stay[2]}), 3u);
+    d.endCommand();
+    std::vector<std::uint64_t> now(stay.begin() + 3, stay.end());
+    now.insert(now.end(), more.begin(), more.end());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(loose(), now);
+    // And a run taken back before anything asks: nothing of it stays.
+    d.beginCommand("DRAW");
+    for (int i = 0; i < 3000; ++i)
+        d.addEntity(i % 3 ? host::Geometry(host::LineGeom{{i * 1.0, 9, 0}, {i + 1.0, 9, 0}})
+                          : host::Geometry(widePolyline(-100000 - i * 10.0, 2)));
+    d.endCommand();
+    ASSERT_TRUE(d.undoStep());
+    EXPECT_EQ(loose(), now);
 }
 
 // Entities are found by handle whatever handles a file gave them: a few far
@@ -485,4 +513,10 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     drawnNow();
     EXPECT_EQ(drawn.size(), before);
     check("after undoing a run nothing had searched");
+    // A run longer than what was there, taken back at once.
+    add(static_cast<int>(2 * before + 3000));
+    ASSERT_TRUE(d.undoStep());
+    drawnNow();
+    EXPECT_EQ(drawn.size(), before);
+    check("after undoing a run longer than the rest at once");
 }

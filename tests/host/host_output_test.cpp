@@ -70,16 +70,22 @@ struct Shown {
     std::vector<std::string> journal;
 };
 
-Shown runHost(bool person, bool keep, const std::string& journalPath = {},
-              std::vector<std::string> lines = {"LINE", "0,0", "10,0", ""},
-              const std::string& logPath = {}) {
-    HeldBuf buf;
-    std::ostream out(&buf);
+/// A host's options with its output going to out.
+host::Host::Options optionsTo(std::ostream& out, bool keep) {
     host::Host::Options options;
     options.programPath = (fs::temp_directory_path() / "acad.exe").string();
     options.out = &out;
     options.keepTranscript = keep;
     options.keepJournal = keep;
+    return options;
+}
+
+Shown runHost(bool person, bool keep, const std::string& journalPath = {},
+              std::vector<std::string> lines = {"LINE", "0,0", "10,0", ""},
+              const std::string& logPath = {}) {
+    HeldBuf buf;
+    std::ostream out(&buf);
+    host::Host::Options options = optionsTo(out, keep);
     options.journalPath = journalPath;
     options.logPath = logPath;
     auto input = std::make_unique<WatchingInput>(std::move(lines), person, buf);
@@ -141,14 +147,10 @@ TEST(HostOutput, ALongScriptReachesTheStreamAndTheLogWholeInLargeBlocks) {
 TEST(HostOutput, PiecesLongerThanABlockReachTheStreamWhole) {
     HeldBuf buf;
     std::ostream out(&buf);
-    host::Host::Options options;
-    options.programPath = (fs::temp_directory_path() / "acad.exe").string();
-    options.out = &out;
-    options.keepTranscript = true;
     std::string transcript;
     {
         host::Host h(std::make_unique<WatchingInput>(std::vector<std::string>{}, false, buf),
-                     options);
+                     optionsTo(out, true));
         for (const std::size_t size : {100u, 65436u, 200001u, 7u, 131072u, 65535u, 1u}) {
             std::string name(size, 'a' + static_cast<char>(size % 26));
             h.issueCommand({"LAYER", "M", name, ""});
