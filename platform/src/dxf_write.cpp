@@ -17,14 +17,20 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -157,12 +163,43 @@ constexpr auto kCodeTexts = [] {
 }();
 
 /// The output of one file: group codes and values formatted into a buffer
-/// that is written to a FILE* with checked writes whenever it fills.
+/// that is written to a FILE* with checked writes whenever it fills, or
+/// appended to a text (a piece of the file formatted on a thread of its own).
 class DxfOut {
 public:
     DxfOut(std::FILE* file, std::string path)
-        : file_(file), path_(std::move(path)), buf_(new char[kSize]), p_(buf_.get()) {}
+        : file_(file),
+          path_(std::move(path)),
+          size_(kFileBuffer),
+          buf_(new char[size_]),
+          p_(buf_.get()) {}
+    /// Output into texts, each given with into().
+    explicit DxfOut(std::string path)
+        : path_(std::move(path)), size_(kPieceBuffer), buf_(new char[size_]), p_(buf_.get()) {}
 
+    /// Hands on what is gathered.
+    void flush() {
+        put(buf_.get(), static_cast<std::size_t>(p_ - buf_.get()));
+        p_ = buf_.get();
+    }
+    /// Where output goes from now on (after what was gathered before).
+    void into(std::string* text) {
+        flush();
+        memory_ = text;
+    }
+    /// Text formatted elsewhere, as it stands.
+    void text(std::string_view t) {
+        while (!t.empty()) {
+            const std::size_t n =
+                std::min(t.size(), static_cast<std::size_t>(buf_.get() + size_ - p_));
+            std::memcpy(p_, t.data(), n);
+            p_ += n;
+            t.remove_prefix(n);
+            if (p_ == buf_.get() + size_) flushPages();
+        }
+    }
+
+    const std::string& path() const { return path_; }
     /// Names the record being written, for errors.
     void setContext(std::uint64_t handle) { context_ = handle; }
 
@@ -254,7 +291,7 @@ public:
     void dxfString(int gc, std::string_view value) {
         room(16 + value.size());
         code(gc);
-        if (value.size() > kSize / 2) {
+        if (value.size() > size_ / 2) {
             // Only a value longer than the buffer goes out on its own.
             flush();
             put(value.data(), value.size());
@@ -272,7 +309,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSize = std::size_t{1} << 18;
+    static constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
+    /// Small: a piece's text holds what it gathers.
+    static constexpr std::size_t kPieceBuffer = std::size_t{1} << 14;
 
     /// Group codes are right-aligned in three columns, as other writers do.
     void code(int gc) {
@@ -293,20 +332,37 @@ private:
     }
     /// Makes sure n more bytes fit (a long string is handled by its caller).
     void room(std::size_t n) {
-        if (static_cast<std::size_t>(buf_.get() + kSize - p_) < std::min(n, kSize / 2 + 16))
-            flush();
+        if (static_cast<std::size_t>(buf_.get() + size_ - p_) < std::min(n, size_ / 2 + 16))
+            flushPages();
     }
-    void flush() {
-        put(buf_.get(), static_cast<std::size_t>(p_ - buf_.get()));
-        p_ = buf_.get();
+    /// Hands on the whole pages gathered, and keeps the rest for the next:
+    /// a file system takes a write that ends within a page at several
+    /// times the cost of one that ends at a page's end (it must fill the
+    /// rest of the page first).
+    void flushPages() {
+        if (memory_) {
+            flush();
+            return;
+        }
+        constexpr std::size_t kPage = 4096;
+        const auto used = static_cast<std::size_t>(p_ - buf_.get());
+        const std::size_t whole = used / kPage * kPage;
+        put(buf_.get(), whole);
+        std::memmove(buf_.get(), buf_.get() + whole, used - whole);
+        p_ = buf_.get() + (used - whole);
     }
     void put(const char* data, std::size_t size) {
-        if (size > 0 && std::fwrite(data, 1, size, file_) != size)
+        if (size == 0) return;
+        if (memory_)
+            memory_->append(data, size);
+        else if (std::fwrite(data, 1, size, file_) != size)
             throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
     }
 
-    std::FILE* file_;
+    std::FILE* file_ = nullptr;
+    std::string* memory_ = nullptr;
     std::string path_;
+    std::size_t size_;
     std::unique_ptr<char[]> buf_;
     char* p_;
     std::uint64_t context_ = 0;
@@ -941,14 +997,53 @@ bool storable(const Entity& e) {
     return isFinite(e.geom);
 }
 
+/// What is settled before the first byte is written; only read after that,
+/// by every thread that formats a piece of the file.
+struct Settled {
+    explicit Settled(const Drawing& d) : plan(makePlan(d)) {}
+    Plan plan;
+    /// Handles of the file's table records to those they are written with.
+    std::unordered_map<std::uint64_t, std::uint64_t> remap;
+    /// Block records and the kept layouts that name them.
+    std::unordered_map<std::uint64_t, std::uint64_t> layoutOf;
+    /// Which kept objects are written, and the handles of those that are not.
+    std::vector<bool> keptAlive;
+    std::unordered_set<std::uint64_t> dropped;
+    /// Entities and their extension dictionaries (kept objects).
+    std::unordered_map<std::uint64_t, std::uint64_t> xdictOf;
+};
+
 class Writer {
 public:
-    Writer(const Drawing& d, DxfOut& out) : d_(d), out_(out), plan_(makePlan(d)) {
+    Writer(const Drawing& d, DxfOut& out, const DxfWriteOptions& options)
+        : d_(d),
+          out_(out),
+          options_(options),
+          own_(std::make_unique<Settled>(d)),
+          plan_(own_->plan),
+          remap_(own_->remap),
+          layoutOf_(own_->layoutOf),
+          keptAlive_(own_->keptAlive),
+          dropped_(own_->dropped),
+          xdictOf_(own_->xdictOf) {
         nextSub_ = plan_.subFirst;
         leftOutObjects_ = plan_.leftOutObjects;
         if (!d.fileRecords().empty()) mapFileRecords();
         if (!d.keptObjects().empty()) settleKeptObjects();
     }
+    /// A writer of pieces of the main writer's file, on a thread of its own:
+    /// what it reads is the main writer's, what it writes and the caches it
+    /// writes with are its own.
+    Writer(const Writer& main, DxfOut& out)
+        : d_(main.d_),
+          out_(out),
+          options_(main.options_),
+          plan_(main.plan_),
+          remap_(main.remap_),
+          layoutOf_(main.layoutOf_),
+          keptAlive_(main.keptAlive_),
+          dropped_(main.dropped_),
+          xdictOf_(main.xdictOf_) {}
 
     void write() {
         header();
@@ -984,7 +1079,7 @@ private:
             for (const auto& [r, h] : list) add(table.c_str(), r->name, h);
         for (const auto& [old, r] : d_.fileRecords()) {
             auto it = now.find(r.table + '\n' + toUpperAscii(r.name));
-            if (it != now.end()) remap_.emplace(old, it->second);
+            if (it != now.end()) own_->remap.emplace(old, it->second);
         }
         for (const auto& k : d_.keptObjects()) {
             if (k.kind != "LAYOUT") continue;
@@ -994,7 +1089,7 @@ private:
                 std::uint64_t h = 0;
                 if (!inLayout || p.code != 340 || !dxf::parseHandle(p.value, h)) continue;
                 if (auto it = remap_.find(h); it != remap_.end())
-                    layoutOf_.emplace(it->second, k.handle);
+                    own_->layoutOf.emplace(it->second, k.handle);
                 break;
             }
         }
@@ -1029,21 +1124,22 @@ private:
                 if (p.code == 100) break;
             }
         }
-        keptAlive_.assign(kept.size(), true);
+        std::vector<bool>& keptAlive = own_->keptAlive;
+        keptAlive.assign(kept.size(), true);
         for (bool changed = true; changed;) {
             changed = false;
             for (std::size_t i = 0; i < kept.size(); ++i)
-                if (keptAlive_[i] && owners[i] != 0 && !alive.count(owners[i])) {
-                    keptAlive_[i] = false;
+                if (keptAlive[i] && owners[i] != 0 && !alive.count(owners[i])) {
+                    keptAlive[i] = false;
                     alive.erase(kept[i].handle);
                     changed = true;
                 }
         }
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (!keptAlive_[i])
-                dropped_.insert(kept[i].handle);
+            if (!keptAlive[i])
+                own_->dropped.insert(kept[i].handle);
             else if (kept[i].kind == "DICTIONARY" && entities.count(owners[i]))
-                xdictOf_.emplace(owners[i], kept[i].handle);  // an extension dictionary
+                own_->xdictOf.emplace(owners[i], kept[i].handle);  // an extension dictionary
         }
     }
 
@@ -1371,8 +1467,22 @@ private:
     void entities() {
         out_.section("ENTITIES");
         const auto& all = d_.entities();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            storedEntity(all[i], plan_.modelHandles[i], plan_.modelRecord);
+        // Where each piece's handles for following objects begin: after
+        // those of the entities before it that are written.
+        const std::size_t per = pieceSize();
+        std::vector<std::uint64_t> firstSub;
+        firstSub.reserve(all.size() / per + 1);
+        std::uint64_t sub = nextSub_;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i % per == 0) firstSub.push_back(sub);
+            if (const std::size_t n = followingObjects(all[i]); n > 0 && storable(all[i])) sub += n;
+        }
+        inPieces(all.size(), per, [&](Writer& w, std::size_t begin, std::size_t end) {
+            w.nextSub_ = firstSub[begin / per];
+            for (std::size_t i = begin; i < end; ++i)
+                w.storedEntity(all[i], plan_.modelHandles[i], plan_.modelRecord);
+        });
+        nextSub_ = sub;
         if (plan_.paperBlock) {
             paper_ = true;
             const auto& paper = plan_.paperBlock->entities;
@@ -1381,6 +1491,144 @@ private:
             paper_ = false;
         }
         out_.dxfString(0, "ENDSEC");
+    }
+
+    /// Entities or groups in a piece formatted on its own.
+    std::size_t pieceSize() const { return options_.piece > 0 ? options_.piece : 256; }
+
+    /// Threads beside this one that format pieces of count items.
+    unsigned helpersFor(std::size_t count, std::size_t per) const {
+        // Four threads in all: a fifth would wait for this one, which writes.
+        constexpr unsigned kThreads = 4;
+        const unsigned threads =
+            options_.threads > 0
+                ? options_.threads
+                : std::min(kThreads, std::max(1u, std::thread::hardware_concurrency()));
+        // A few pieces are quicker formatted here than handed about.
+        if (threads <= 1 || count < 8 * per) return 0;
+        return threads - 1;
+    }
+
+    /// Formats items [0, count) with format(writer, begin, end). A long run
+    /// goes in pieces of per items, formatted by helper threads and by this
+    /// one, each into a text of its own; this thread writes the texts in
+    /// order, with the entities each left out. A few pieces are formatted
+    /// ahead at most, so that the texts stay small beside the drawing. A
+    /// piece that fails fails the save as it would have failed here: the
+    /// pieces before it are written first.
+    template <class Format>
+    void inPieces(std::size_t count, std::size_t per, const Format& format) {
+        const unsigned helpers = helpersFor(count, per);
+        if (helpers == 0) {
+            format(*this, 0, count);
+            return;
+        }
+        struct Piece {
+            std::string text;
+            std::vector<std::uint64_t> leftOut, leftOutObjects;
+            std::exception_ptr error;
+            bool ready = false;
+        };
+        const std::size_t pieces = (count + per - 1) / per;
+        std::vector<Piece> slots(2 * (std::size_t{helpers} + 1));  // piece k in k % size
+        std::mutex m;
+        std::condition_variable readyCv, freeCv;
+        std::size_t next = 0, written = 0;  // the next piece to format, pieces written
+        std::size_t idle = 0;               // helpers waiting for room
+        bool stop = false;
+        const auto room = [&] { return !stop && next < pieces && next < written + slots.size(); };
+        const auto formatPiece = [&](Writer& w, DxfOut& out, std::size_t k) {
+            Piece& p = slots[k % slots.size()];
+            p.text.clear();
+            p.leftOut.clear();
+            p.leftOutObjects.clear();
+            p.error = nullptr;
+            try {
+                out.into(&p.text);
+                w.leftOut_.clear();
+                w.leftOutObjects_.clear();
+                format(w, k * per, std::min(count, (k + 1) * per));
+                out.flush();
+                p.leftOut.swap(w.leftOut_);
+                p.leftOutObjects.swap(w.leftOutObjects_);
+            } catch (...) {
+                p.error = std::current_exception();
+            }
+            out.into(nullptr);  // what a failed piece left is dropped
+            std::lock_guard lock(m);
+            p.ready = true;
+            if (p.error) stop = true;
+        };
+        const auto help = [&] {
+            DxfOut out(out_.path());
+            Writer w(*this, out);
+            std::unique_lock lock(m);
+            for (;;) {
+                ++idle;
+                freeCv.wait(lock, [&] { return room() || stop || next >= pieces; });
+                --idle;
+                if (!room()) return;
+                const std::size_t k = next++;
+                lock.unlock();
+                formatPiece(w, out, k);
+                readyCv.notify_one();
+                lock.lock();
+            }
+        };
+        // The helpers stop (after the piece they are at) and are joined
+        // however this ends.
+        struct Helpers {
+            std::function<void()> halt;
+            std::vector<std::thread> threads;
+            ~Helpers() {
+                halt();
+                for (auto& t : threads) t.join();
+            }
+        } running{[&] {
+                      {
+                          std::lock_guard lock(m);
+                          stop = true;
+                      }
+                      freeCv.notify_all();
+                  },
+                  {}};
+        try {
+            for (unsigned i = 0; i < helpers; ++i) running.threads.emplace_back(help);
+        } catch (const std::system_error&) {
+            // Fewer threads (or none): this one formats the rest.
+        }
+        DxfOut selfOut(out_.path());
+        Writer self(*this, selfOut);
+        for (std::size_t k = 0; k < pieces; ++k) {
+            Piece& p = slots[k % slots.size()];
+            {
+                std::unique_lock lock(m);
+                while (!p.ready) {
+                    if (room()) {
+                        // Rather than wait, format the next piece here.
+                        const std::size_t j = next++;
+                        lock.unlock();
+                        formatPiece(self, selfOut, j);
+                        lock.lock();
+                    } else {
+                        readyCv.wait(lock);
+                    }
+                }
+            }
+            if (p.error) std::rethrow_exception(p.error);
+            out_.text(p.text);
+            leftOut_.insert(leftOut_.end(), p.leftOut.begin(), p.leftOut.end());
+            leftOutObjects_.insert(leftOutObjects_.end(), p.leftOutObjects.begin(),
+                                   p.leftOutObjects.end());
+            bool wake = false;
+            {
+                std::lock_guard lock(m);
+                p.ready = false;
+                ++written;
+                wake = idle > 0;
+            }
+            if (wake) freeCv.notify_one();  // a piece's room for one of them
+        }
     }
 
     std::string encodedName(const std::string& s, const char* fallback) {
@@ -1726,19 +1974,24 @@ private:
     /// Entries: (name, handle) pairs, the names as strings or views.
     template <class Entries>
     void dictionary(std::uint64_t h, std::uint64_t owner, const Entries& entries) {
+        dictionaryHead(h, owner);
+        for (const auto& [name, target] : entries) dictionaryEntry(name, target);
+        keptEntries(h);
+    }
+    void dictionaryHead(std::uint64_t h, std::uint64_t owner) {
         out_.record("DICTIONARY", h, owner);
         out_.dxfString(100, "AcDbDictionary");
         out_.dxfInt(281, 1);
-        for (const auto& [name, target] : entries) {
-            out_.dxfString(3, enc_(name));
-            out_.handleCode(350, target);
-        }
-        // Kept objects this dictionary listed in the file.
+    }
+    void dictionaryEntry(std::string_view name, std::uint64_t target) {
+        out_.dxfString(3, enc_(name));
+        out_.handleCode(350, target);
+    }
+    /// The kept objects a dictionary listed in the file.
+    void keptEntries(std::uint64_t h) {
         for (const auto& k : d_.keptObjects())
-            if (k.listedIn == h && !k.listedAs.empty() && !dropped_.count(k.handle)) {
-                out_.dxfString(3, enc_(k.listedAs));
-                out_.handleCode(350, k.handle);
-            }
+            if (k.listedIn == h && !k.listedAs.empty() && !dropped_.count(k.handle))
+                dictionaryEntry(k.listedAs, k.handle);
     }
 
     /// An object kept from a file, under its own handle.
@@ -1803,24 +2056,36 @@ private:
     void groups() {
         // The names stay in the dictionary, which nothing changes meanwhile.
         std::vector<std::pair<std::string_view, std::uint64_t>> entries;
-        std::vector<std::pair<const AcDbGroup*, std::uint64_t>> list;
         if (plan_.groupDict) {
             entries.reserve(plan_.groupDict->numEntries());
-            list.reserve(plan_.groupDict->numEntries());
             plan_.groupDict->forEachEntry([&](const std::string& name, const AcDbObjectId& id) {
-                const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, id.handle()));
-                if (!g) return;
-                // Its extended data is all a group has that a file may not hold.
-                if (!g->xDataFinite()) {
-                    leftOutObjects_.push_back(id.handle());
-                    return;
-                }
                 entries.emplace_back(name, id.handle());
-                list.emplace_back(g, id.handle());
             });
         }
-        dictionary(plan_.group, plan_.root, entries);
-        if (list.empty()) return;
+        // The entries' groups, found where their entries are written (each
+        // a look-up in the object table and a visit to a group somewhere in
+        // memory): none for an entry that names no group, or a group no
+        // file can hold, which is left out.
+        std::vector<const AcDbGroup*> groups(entries.size(), nullptr);
+        dictionaryHead(plan_.group, plan_.root);
+        const std::size_t per = pieceSize();
+        inPieces(entries.size(), per, [&](Writer& w, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const auto [name, h] = entries[i];
+                const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, h));
+                if (!g) continue;
+                // Its extended data is all a group has that a file may not hold.
+                if (!g->xDataFinite()) {
+                    w.leftOutObjects_.push_back(h);
+                    continue;
+                }
+                groups[i] = g;
+                w.dictionaryEntry(name, h);
+            }
+        });
+        keptEntries(plan_.group);
+        if (std::none_of(groups.begin(), groups.end(), [](const AcDbGroup* g) { return g; }))
+            return;
         // A member's handle in the file, found through its place in the
         // list; 0 when it is not written.
         std::vector<std::uint64_t> leftOut = leftOut_;
@@ -1831,32 +2096,39 @@ private:
                 return 0;
             return plan_.modelHandles[i];
         };
-        for (const auto& [g, h] : list) {
-            out_.setContext(h);
-            out_.record("GROUP", h, plan_.group);
-            out_.dxfString(100, "AcDbGroup");
-            out_.dxfString(300, enc_(g->description()));
-            out_.dxfInt(70, g->isAnonymous() ? 1 : 0);
-            out_.dxfInt(71, g->isSelectable() ? 1 : 0);
-            for (const auto& m : g->allEntityIds())
-                if (const std::uint64_t w = writtenAs(m.handle())) out_.handleCode(340, w);
-            XDataView x;
-            for (std::size_t at = 0; g->nextXDataItem(at, x);) {
-                if (x.code < 1000 || x.code > 1071) continue;
-                switch (x.kind) {
-                    case XrecordItem::kText:
-                        out_.dxfString(x.code, x.code <= 1009 ? enc_(x.text) : x.text);
-                        break;
-                    case XrecordItem::kReal:
-                        out_.dxfReal(x.code, x.real);
-                        break;
-                    case XrecordItem::kInt:
-                        code64(x.code, x.integer);
-                        break;
-                    case XrecordItem::kPoint:
-                        out_.coord(x.code, x.point.x, x.point.y, x.point.z);
-                        break;
-                }
+        d_.entityIndex(0);  // the drawing settles its index of handles before threads read it
+        inPieces(entries.size(), per, [&](Writer& w, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (groups[i]) w.group(*groups[i], entries[i].second, writtenAs);
+        });
+    }
+
+    template <class WrittenAs>
+    void group(const AcDbGroup& g, std::uint64_t h, const WrittenAs& writtenAs) {
+        out_.setContext(h);
+        out_.record("GROUP", h, plan_.group);
+        out_.dxfString(100, "AcDbGroup");
+        out_.dxfString(300, enc_(g.description()));
+        out_.dxfInt(70, g.isAnonymous() ? 1 : 0);
+        out_.dxfInt(71, g.isSelectable() ? 1 : 0);
+        for (const auto& m : g.allEntityIds())
+            if (const std::uint64_t w = writtenAs(m.handle())) out_.handleCode(340, w);
+        XDataView x;
+        for (std::size_t at = 0; g.nextXDataItem(at, x);) {
+            if (x.code < 1000 || x.code > 1071) continue;
+            switch (x.kind) {
+                case XrecordItem::kText:
+                    out_.dxfString(x.code, x.code <= 1009 ? enc_(x.text) : x.text);
+                    break;
+                case XrecordItem::kReal:
+                    out_.dxfReal(x.code, x.real);
+                    break;
+                case XrecordItem::kInt:
+                    code64(x.code, x.integer);
+                    break;
+                case XrecordItem::kPoint:
+                    out_.coord(x.code, x.point.x, x.point.y, x.point.z);
+                    break;
             }
         }
     }
@@ -1889,7 +2161,14 @@ public:
 private:
     const Drawing& d_;
     DxfOut& out_;
-    Plan plan_;
+    DxfWriteOptions options_;
+    std::unique_ptr<Settled> own_;  // the main writer's; none in a helper
+    const Plan& plan_;
+    const std::unordered_map<std::uint64_t, std::uint64_t>& remap_;
+    const std::unordered_map<std::uint64_t, std::uint64_t>& layoutOf_;
+    const std::vector<bool>& keptAlive_;
+    const std::unordered_set<std::uint64_t>& dropped_;
+    const std::unordered_map<std::uint64_t, std::uint64_t>& xdictOf_;
     std::vector<std::uint64_t> leftOut_;
     std::vector<std::uint64_t> leftOutObjects_;
     std::vector<std::string> leftOutVariables_;
@@ -1898,27 +2177,23 @@ private:
     std::uint64_t handle_ = 0, owner_ = 0;  // of the entity being written
     bool paper_ = false;                    // it is in paper space
     std::uint64_t nextSub_ = 0;
-    /// Handles of the file's table records to those they are written with.
-    std::unordered_map<std::uint64_t, std::uint64_t> remap_;
-    /// Block records and the kept layouts that name them.
-    std::unordered_map<std::uint64_t, std::uint64_t> layoutOf_;
-    /// Which kept objects are written, and the handles of those that are not.
-    std::vector<bool> keptAlive_;
-    std::unordered_set<std::uint64_t> dropped_;
-    /// Entities and their extension dictionaries (kept objects).
-    std::unordered_map<std::uint64_t, std::uint64_t> xdictOf_;
 };
 
 }  // namespace
 
 DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path) {
+    return writeDxf(drawing, path, DxfWriteOptions{});
+}
+
+DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
+                       const DxfWriteOptions& options) {
     if (path.empty()) throw DxfError("cannot save a drawing without a file name");
     try {
         FileReplacement file(path);
         DxfSaveResult result;
         {
             DxfOut out(file.file(), path);
-            Writer writer(drawing, out);
+            Writer writer(drawing, out, options);
             writer.write();
             out.finish();
             result.leftOut = writer.leftOut();

@@ -342,6 +342,111 @@ TEST_F(DxfFiles, TextsTooLongForAnyReaderAreCutAtACharacter) {
     EXPECT_EQ(hangul.compare(0, text.size(), text), 0) << "a prefix, cut between characters";
 }
 
+/// A drawing with what the writer numbers or leaves out as it goes: kept
+/// polylines with their vertices and inserts with attributes (the objects
+/// that follow them take handles in writing order), entities no file can
+/// hold among them, and groups: members left out, extended data no file can
+/// hold, an entry that is not a group.
+std::unique_ptr<Drawing> drawingOfEveryKind(int count) {
+    std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::to_string(i), y = std::to_string(i % 17);
+        if (i % 5 == 0) {  // a 3D polyline, kept as it came, with 1 to 3 vertices
+            text += "0\nPOLYLINE\n8\n0\n66\n1\n70\n8\n";
+            for (int v = 0; v <= i % 3; ++v)
+                text += "0\nVERTEX\n10\n" + x + "\n20\n" + std::to_string(v) + "\n30\n1\n";
+            text += "0\nSEQEND\n";
+        } else {
+            text += "0\nLINE\n8\nPIPE\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n7\n";
+        }
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    auto d = readDxfText(text, "kinds.dxf");
+    Block& b = d->addBlock("阀");
+    b.entities.push_back(Entity{.geom = LineGeom{{0, 0, 0}, {1, 1, 0}}});
+    std::vector<std::uint64_t> handles;
+    for (const auto& e : d->entities()) handles.push_back(e.handle);
+    for (int i = 0; i < count; ++i) {
+        const double x = i * 0.1;
+        std::uint64_t h = 0;
+        if (i % 7 == 0) {
+            // Every seventh insert cannot be stored: its attributes go with it.
+            InsertGeom ins{"阀", {x, i % 49 == 0 ? std::nan("") : 1.0, 0}};
+            for (int a = 0; a <= i % 2; ++a)
+                ins.attribs.push_back(
+                    AttribGeom{"TAG", TextGeom{{x, 2, 0}, 2.5, 0, "值 " + std::to_string(i)}});
+            h = d->addEntity(ins).handle;
+        } else if (i % 23 == 0) {
+            h = d->addEntity(LineGeom{{x, 0, 0}, {std::nan(""), 1, 0}}).handle;  // left out
+        } else if (i % 3 == 0) {
+            h = d->addEntity(TextGeom{{x, 3, 0}, 2.5, 0.1 * i, "管道 " + std::to_string(i)}).handle;
+        } else {
+            h = d->addEntity(LwPolylineGeom{{{x, 0, 0.5}, {x + 1, 1 / (x + 3), 0}}, i % 2 == 0, 0})
+                    .handle;
+        }
+        handles.push_back(h);
+    }
+    AcDbDictionary* root = nullptr;
+    d->getNamedObjectsDictionary(root, AcDb::kForWrite);
+    auto* groups = new AcDbDictionary;
+    AcDbObjectId groupsId;
+    root->setAt("ACAD_GROUP", groups, groupsId);
+    auto* notAGroup = new AcDbXrecord;
+    AcDbObjectId xId;
+    groups->setAt("NOT A GROUP", notAGroup, xId);
+    notAGroup->close();
+    root->close();
+    for (int i = 0; i < count; ++i) {
+        auto* g = new AcDbGroup(("第 " + std::to_string(i) + " 组").c_str());
+        for (int m = 0; m < 3; ++m)
+            g->append(AcDbObjectId(
+                d.get(), handles[(static_cast<std::size_t>(i) * 7 + m * 13) % handles.size()]));
+        if (i % 2 == 0) g->setAnonymous();
+        AcDbObjectId id;
+        groups->setAt(i % 2 == 0 ? "*" : ("G" + std::to_string(i)).c_str(), g, id);
+        resbuf app, value;
+        app.restype = 1001;
+        app.resval.rstring = const_cast<char*>("ACAD");
+        app.rbnext = &value;
+        value.restype = 1040;
+        value.resval.rreal = i % 11 == 0 ? std::numeric_limits<double>::infinity() : i * 0.3;
+        value.rbnext = nullptr;
+        g->setXData(&app);
+        g->close();
+    }
+    groups->close();
+    return d;
+}
+
+TEST_F(DxfFiles, ASaveFormattedOnSeveralThreadsIsTheSameByteForByte) {
+    const auto d = drawingOfEveryKind(400);
+    DxfWriteOptions alone;
+    alone.threads = 1;
+    const DxfSaveResult one = writeDxf(*d, path("one.dxf"), alone);
+    const std::string expected = slurp(path("one.dxf"));
+    ASSERT_FALSE(one.leftOut.empty());
+    ASSERT_FALSE(one.leftOutObjects.empty());
+    ASSERT_NE(expected.find("\nVERTEX\n"), std::string::npos);
+    ASSERT_NE(expected.find("\nATTRIB\n"), std::string::npos);
+    // Pieces of one item upwards, a piece a thread and many pieces each.
+    const struct {
+        unsigned threads;
+        std::size_t piece;
+    } cases[] = {{2, 1}, {3, 2}, {4, 7}, {5, 3}, {2, 64}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, pieces of " << c.piece);
+        DxfWriteOptions options;
+        options.threads = c.threads;
+        options.piece = c.piece;
+        const DxfSaveResult r = writeDxf(*d, path("many.dxf"), options);
+        EXPECT_TRUE(slurp(path("many.dxf")) == expected) << "the files differ";
+        EXPECT_EQ(r.leftOut, one.leftOut);
+        EXPECT_EQ(r.leftOutObjects, one.leftOutObjects);
+        EXPECT_EQ(r.leftOutVariables, one.leftOutVariables);
+    }
+}
+
 TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
     auto d = kelda::test::sampleDrawing();
     writeDxf(*d, path("a.dxf"));
@@ -365,11 +470,14 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
                 std::signal(SIGXFSZ, oldHandler);
             }
         };
+        // On this thread alone and with others formatting ahead of it.
+        DxfWriteOptions options;
         const auto failsAndKeeps = [&](const Drawing& drawing, rlim_t bytes) {
-            SCOPED_TRACE(bytes);
+            SCOPED_TRACE(testing::Message()
+                         << bytes << " bytes, " << options.threads << " threads");
             const FileSizeLimit limit(bytes);
             try {
-                writeDxf(drawing, path("a.dxf"));
+                writeDxf(drawing, path("a.dxf"), options);
                 ADD_FAILURE() << "a save beyond the file size limit succeeded";
             } catch (const DxfError& e) {
                 EXPECT_NE(std::string(e.what()).find(path("a.dxf")), std::string::npos) << e.what();
@@ -381,8 +489,6 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
         auto large = Drawing::createDefault();
         for (int i = 0; i < 30000; ++i)
             large->addEntity(LineGeom{{i * 0.25, 1.0 / (i + 3), 0}, {i * 0.5, 7.0 / (i + 1), 0}});
-        failsAndKeeps(*large, 1u << 20);
-        failsAndKeeps(*large, 3u << 20);
         const std::string whole = [&] {
             writeDxf(*large, path("large.dxf"));
             const std::string text = slurp(path("large.dxf"));
@@ -390,7 +496,12 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
             return text;
         }();
         ASSERT_GT(whole.size(), 4u << 20);
-        failsAndKeeps(*large, whole.size() - 1);
+        for (const unsigned threads : {1u, 3u}) {
+            options.threads = threads;
+            failsAndKeeps(*large, 1u << 20);
+            failsAndKeeps(*large, 3u << 20);
+            failsAndKeeps(*large, whole.size() - 1);
+        }
     }
     EXPECT_EQ(slurp(path("a.dxf")), before);
     std::size_t files = 0;

@@ -61,4 +61,17 @@ struct DxfSaveResult {
 /// any failure. A folder or a read-only file is refused. Throws DxfError.
 DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path);
 
+/// How a save goes about it; the file is the same byte for byte whatever
+/// these say.
+struct DxfWriteOptions {
+    /// Threads that format the long runs of entities and groups, this one
+    /// among them (0: as many as the machine has, up to four; 1: this one
+    /// alone).
+    unsigned threads = 0;
+    /// Entities or groups in each piece a thread formats (0: the usual).
+    std::size_t piece = 0;
+};
+DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
+                       const DxfWriteOptions& options);
+
 }  // namespace host
