@@ -163,12 +163,12 @@ constexpr auto kCodeTexts = [] {
 }();
 
 /// The output of one file: group codes and values formatted into a buffer
-/// that is written to a FILE* with checked writes whenever it fills, or
+/// that is written to the file whenever it fills, or
 /// appended to a text (a piece of the file formatted on a thread of its own).
 class DxfOut {
 public:
-    DxfOut(std::FILE* file, std::string path)
-        : file_(file),
+    DxfOut(FileReplacement& file, std::string path)
+        : file_(&file),
           path_(std::move(path)),
           size_(kFileBuffer),
           buf_(new char[size_]),
@@ -302,11 +302,8 @@ public:
         *p_++ = '\n';
     }
 
-    void finish() {
-        flush();
-        if (std::fflush(file_) != 0 || std::ferror(file_))
-            throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
-    }
+    /// The last of it (the file checks its own writes when committed).
+    void finish() { flush(); }
 
 private:
     static constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
@@ -355,11 +352,11 @@ private:
         if (size == 0) return;
         if (memory_)
             memory_->append(data, size);
-        else if (std::fwrite(data, 1, size, file_) != size)
-            throw DxfError(path_ + ": cannot write: " + std::strerror(errno));
+        else
+            file_->write(data, size);
     }
 
-    std::FILE* file_ = nullptr;
+    FileReplacement* file_ = nullptr;
     std::string* memory_ = nullptr;
     std::string path_;
     std::size_t size_;
@@ -2192,7 +2189,7 @@ DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
         FileReplacement file(path);
         DxfSaveResult result;
         {
-            DxfOut out(file.file(), path);
+            DxfOut out(file, path);
             Writer writer(drawing, out, options);
             writer.write();
             out.finish();

@@ -90,6 +90,14 @@ void FileReplacement::fail(const std::string& what, int err) const {
 
 void FileReplacement::write(const void* data, std::size_t size) {
     if (size && std::fwrite(data, 1, size, file_) != size) fail("cannot write", errno);
+    written_ += size;
+    constexpr std::size_t kStep = std::size_t{2} << 20;
+    if (written_ - handedOn_ < kStep) return;
+    if (std::fflush(file_) != 0) fail("cannot write", errno);
+    // Only a start: whatever it meets is for the sync in commit() to report.
+    ::sync_file_range(fd_, static_cast<off_t>(handedOn_), static_cast<off_t>(written_ - handedOn_),
+                      SYNC_FILE_RANGE_WRITE);
+    handedOn_ = written_;
 }
 
 void FileReplacement::commit() {

@@ -36,14 +36,18 @@ public:
     std::FILE* file() const { return file_; }
     /// The file written in the end (the target of a link).
     const std::string& target() const { return target_; }
-    /// Writes bytes, throwing on failure.
+    /// Writes bytes, throwing on failure. Every few megabytes the disk is
+    /// set to work on what was written, so that the sync of a long file
+    /// at the end waits for little more than its last part.
     void write(const void* data, std::size_t size);
     void commit();
 
 private:
     [[noreturn]] void fail(const std::string& what, int err) const;
-    std::string path_;    // as given, for messages
-    std::string target_;  // the file replaced
+    std::size_t written_ = 0;   // bytes written
+    std::size_t handedOn_ = 0;  // of them, those the disk was set to work on
+    std::string path_;          // as given, for messages
+    std::string target_;        // the file replaced
     std::string temp_;
     int fd_ = -1;
     std::FILE* file_ = nullptr;
