@@ -1536,6 +1536,11 @@ private:
         const auto room = [&] { return !stop && next < pieces && next < written + slots.size(); };
         const auto formatPiece = [&](Writer& w, DxfOut& out, std::size_t k) {
             Piece& p = slots[k % slots.size()];
+            // Room for a piece at once: growing the text a step at a time
+            // would touch each smaller copy as well (a reserve costs
+            // nothing until written).
+            constexpr std::size_t kRoom = std::size_t{1} << 18;
+            if (p.text.capacity() < kRoom) p.text.reserve(kRoom);
             p.text.clear();
             p.leftOut.clear();
             p.leftOutObjects.clear();
@@ -1622,9 +1627,11 @@ private:
                 std::lock_guard lock(m);
                 p.ready = false;
                 ++written;
-                wake = idle > 0;
+                // Waiting helpers go on once half the slots are free, each
+                // for a run of pieces: a wake for every piece costs more.
+                wake = idle > 0 && written + slots.size() - next >= slots.size() / 2;
             }
-            if (wake) freeCv.notify_one();  // a piece's room for one of them
+            if (wake) freeCv.notify_all();
         }
     }
 
