@@ -23,6 +23,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -1047,8 +1048,18 @@ public:
         classes();
         tables();
         blocks();
+        // A long group dictionary is walked on a thread of its own while
+        // the entities are written.
+        std::future<GroupEntries> groupsAhead;
+        if (plan_.groupDict && helpersFor(plan_.groupDict->numEntries(), pieceSize()) > 0) {
+            try {
+                groupsAhead = std::async(std::launch::async, [this] { return groupEntries(); });
+            } catch (const std::system_error&) {
+                // No thread for it: walked when the groups are written.
+            }
+        }
         entities();
-        objects();
+        objects(groupsAhead);
         out_.dxfString(0, "EOF");
     }
 
@@ -2057,15 +2068,23 @@ private:
     /// The group dictionary and its groups. Members no longer in the
     /// drawing (or left out of the file) are dropped, the others named by
     /// the handles they were written with.
-    void groups() {
-        // The names stay in the dictionary, which nothing changes meanwhile.
-        std::vector<std::pair<std::string_view, std::uint64_t>> entries;
+    /// The group dictionary's entries in name order: a walk through tens of
+    /// thousands of tree nodes all over memory. The names stay in the
+    /// dictionary, which nothing changes meanwhile.
+    using GroupEntries = std::vector<std::pair<std::string_view, std::uint64_t>>;
+    GroupEntries groupEntries() const {
+        GroupEntries entries;
         if (plan_.groupDict) {
             entries.reserve(plan_.groupDict->numEntries());
             plan_.groupDict->forEachEntry([&](const std::string& name, const AcDbObjectId& id) {
                 entries.emplace_back(name, id.handle());
             });
         }
+        return entries;
+    }
+
+    void groups(std::future<GroupEntries>& ahead) {
+        const GroupEntries entries = ahead.valid() ? ahead.get() : groupEntries();
         // The entries' groups, found where their entries are written (each
         // a look-up in the object table and a visit to a group somewhere in
         // memory): none for an entry that names no group, or a group no
@@ -2137,10 +2156,10 @@ private:
         }
     }
 
-    void objects() {
+    void objects(std::future<GroupEntries>& ahead) {
         out_.section("OBJECTS");
         dictionary(plan_.root, 0, plan_.rootEntries);
-        groups();
+        groups(ahead);
         for (const auto& o : plan_.objects) {
             if (const auto* dict = dynamic_cast<const AcDbDictionary*>(o.object)) {
                 std::vector<std::pair<std::string, std::uint64_t>> entries;
