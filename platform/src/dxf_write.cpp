@@ -29,6 +29,7 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -188,15 +189,43 @@ public:
         flush();
         memory_ = text;
     }
-    /// Text formatted elsewhere, as it stands.
-    void text(std::string_view t) {
-        while (!t.empty()) {
-            const std::size_t n =
-                std::min(t.size(), static_cast<std::size_t>(buf_.get() + size_ - p_));
-            std::memcpy(p_, t.data(), n);
-            p_ += n;
-            t.remove_prefix(n);
-            if (p_ == buf_.get() + size_) flushPages();
+    /// Texts formatted elsewhere, in order, as they stand: written from
+    /// where they are, all in one write, but for the few bytes that fill
+    /// up the last page, which stay for the next.
+    void texts(std::span<const std::string_view> ts) {
+        std::size_t total = 0;
+        for (const auto t : ts) total += t.size();
+        if (static_cast<std::size_t>(p_ - buf_.get()) >= kPage) flushPages();
+        const auto used = static_cast<std::size_t>(p_ - buf_.get());
+        const std::size_t end = (used + total) / kPage * kPage;  // of what is written now
+        std::size_t skip = 0;                                    // bytes of the texts written
+        if (end > used) {
+            std::vector<std::string_view> parts;
+            parts.reserve(ts.size() + 1);
+            parts.emplace_back(buf_.get(), used);
+            skip = end - used;
+            std::size_t left = skip;
+            for (const auto t : ts) {
+                if (left == 0) break;
+                parts.push_back(t.substr(0, left));
+                left -= parts.back().size();
+            }
+            file_->write(parts);
+            p_ = buf_.get();
+        }
+        // The rest (less than a page when anything went out) stays.
+        for (auto t : ts) {
+            const std::size_t s = std::min(skip, t.size());
+            skip -= s;
+            t.remove_prefix(s);
+            while (!t.empty()) {
+                const std::size_t n =
+                    std::min(t.size(), static_cast<std::size_t>(buf_.get() + size_ - p_));
+                std::memcpy(p_, t.data(), n);
+                p_ += n;
+                t.remove_prefix(n);
+                if (p_ == buf_.get() + size_) flushPages();
+            }
         }
     }
 
@@ -308,6 +337,7 @@ public:
 
 private:
     static constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
+    static constexpr std::size_t kPage = 4096;
     /// Small: a piece's text holds what it gathers.
     static constexpr std::size_t kPieceBuffer = std::size_t{1} << 14;
 
@@ -342,7 +372,6 @@ private:
             flush();
             return;
         }
-        constexpr std::size_t kPage = 4096;
         const auto used = static_cast<std::size_t>(p_ - buf_.get());
         const std::size_t whole = used / kPage * kPage;
         put(buf_.get(), whole);
@@ -1612,8 +1641,11 @@ private:
         }
         DxfOut selfOut(out_.path());
         Writer self(*this, selfOut);
-        for (std::size_t k = 0; k < pieces; ++k) {
+        std::vector<std::string_view> texts;
+        texts.reserve(slots.size());
+        for (std::size_t k = 0; k < pieces;) {
             Piece& p = slots[k % slots.size()];
+            std::size_t ready = 0;  // pieces from k on that are ready
             {
                 std::unique_lock lock(m);
                 while (!p.ready) {
@@ -1627,17 +1659,33 @@ private:
                         readyCv.wait(lock);
                     }
                 }
+                while (k + ready < pieces && ready < slots.size() &&
+                       slots[(k + ready) % slots.size()].ready)
+                    ++ready;
             }
-            if (p.error) std::rethrow_exception(p.error);
-            out_.text(p.text);
-            leftOut_.insert(leftOut_.end(), p.leftOut.begin(), p.leftOut.end());
-            leftOutObjects_.insert(leftOutObjects_.end(), p.leftOutObjects.begin(),
-                                   p.leftOutObjects.end());
+            // The ready pieces go out together, up to one that failed.
+            texts.clear();
+            std::exception_ptr error;
+            std::size_t done = 0;
+            for (; done < ready; ++done) {
+                const Piece& q = slots[(k + done) % slots.size()];
+                if (q.error) {
+                    error = q.error;
+                    break;
+                }
+                texts.emplace_back(q.text);
+                leftOut_.insert(leftOut_.end(), q.leftOut.begin(), q.leftOut.end());
+                leftOutObjects_.insert(leftOutObjects_.end(), q.leftOutObjects.begin(),
+                                       q.leftOutObjects.end());
+            }
+            out_.texts(texts);
+            if (error) std::rethrow_exception(error);
             bool wake = false;
             {
                 std::lock_guard lock(m);
-                p.ready = false;
-                ++written;
+                for (std::size_t i = 0; i < done; ++i) slots[(k + i) % slots.size()].ready = false;
+                k += done;
+                written += done;
                 // Waiting helpers go on once half the slots are free, each
                 // for a run of pieces: a wake for every piece costs more.
                 wake = idle > 0 && written + slots.size() - next >= slots.size() / 2;

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -90,6 +94,40 @@ void FileReplacement::fail(const std::string& what, int err) const {
 
 void FileReplacement::write(const void* data, std::size_t size) {
     if (size && std::fwrite(data, 1, size, file_) != size) fail("cannot write", errno);
+    wrote(size);
+}
+
+void FileReplacement::write(std::span<const std::string_view> parts) {
+    if (std::fflush(file_) != 0) fail("cannot write", errno);  // what went before first
+    std::vector<iovec> io;
+    std::size_t size = 0;
+    for (const auto p : parts)
+        if (!p.empty()) {
+            io.push_back({const_cast<char*>(p.data()), p.size()});
+            size += p.size();
+        }
+    for (std::size_t first = 0; first < io.size();) {
+        const int count = static_cast<int>(std::min<std::size_t>(io.size() - first, IOV_MAX));
+        const ssize_t n = ::writev(fd_, io.data() + first, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write", errno);
+        }
+        if (n == 0) fail("cannot write", EIO);
+        // Past what went out; a part written in part goes on from there.
+        for (auto left = static_cast<std::size_t>(n); left > 0;) {
+            iovec& v = io[first];
+            const std::size_t k = std::min(left, v.iov_len);
+            v.iov_base = static_cast<char*>(v.iov_base) + k;
+            v.iov_len -= k;
+            left -= k;
+            if (v.iov_len == 0) ++first;
+        }
+    }
+    wrote(size);
+}
+
+void FileReplacement::wrote(std::size_t size) {
     written_ += size;
     constexpr std::size_t kStep = std::size_t{2} << 20;
     if (written_ - handedOn_ < kStep) return;

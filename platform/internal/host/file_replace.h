@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -40,10 +42,13 @@ public:
     /// set to work on what was written, so that the sync of a long file
     /// at the end waits for little more than its last part.
     void write(const void* data, std::size_t size);
+    /// Writes the parts one after the other, in as few writes as can be.
+    void write(std::span<const std::string_view> parts);
     void commit();
 
 private:
     [[noreturn]] void fail(const std::string& what, int err) const;
+    void wrote(std::size_t size);
     std::size_t written_ = 0;   // bytes written
     std::size_t handedOn_ = 0;  // of them, those the disk was set to work on
     std::string path_;          // as given, for messages
