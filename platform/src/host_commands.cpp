@@ -182,7 +182,7 @@ std::vector<std::string> splitNames(const std::string& s) {
 int cmdLayer(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     bool failed = false;
-    const std::string optPrompt =
+    constexpr std::string_view optPrompt =
         "Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw]: ";
     for (;;) {
         V opt = in.text(optPrompt);
