@@ -165,8 +165,8 @@ constexpr auto kCodeTexts = [] {
 }();
 
 /// The output of one file: group codes and values formatted into a buffer
-/// that is written to the file whenever it fills, or
-/// appended to a text (a piece of the file formatted on a thread of its own).
+/// that is written to the file whenever it fills, or appended to a text (a
+/// piece of the file formatted on a thread of its own).
 class DxfOut {
 public:
     DxfOut(FileReplacement& file, std::string path)
@@ -1549,10 +1549,10 @@ private:
     /// Formats items [0, count) with format(writer, begin, end). A long run
     /// goes in pieces of per items, formatted by helper threads and by this
     /// one, each into a text of its own; this thread writes the texts in
-    /// order, with the entities each left out. A few pieces are formatted
-    /// ahead at most, so that the texts stay small beside the drawing. A
-    /// piece that fails fails the save as it would have failed here: the
-    /// pieces before it are written first.
+    /// order (those ready together in one write), with what each left out.
+    /// A few pieces are formatted ahead at most, so that the texts stay
+    /// small beside the drawing. A piece that fails fails the save as it
+    /// would have failed here: the pieces before it are written first.
     template <class Format>
     void inPieces(std::size_t count, std::size_t per, const Format& format) {
         const unsigned helpers = helpersFor(count, per);
@@ -1576,16 +1576,16 @@ private:
         const auto room = [&] { return !stop && next < pieces && next < written + slots.size(); };
         const auto formatPiece = [&](Writer& w, DxfOut& out, std::size_t k) {
             Piece& p = slots[k % slots.size()];
-            // Room for a piece at once: growing the text a step at a time
-            // would touch each smaller copy as well (a reserve costs
-            // nothing until written).
-            constexpr std::size_t kRoom = std::size_t{1} << 18;
-            if (p.text.capacity() < kRoom) p.text.reserve(kRoom);
             p.text.clear();
             p.leftOut.clear();
             p.leftOutObjects.clear();
             p.error = nullptr;
             try {
+                // Room for a piece at once: growing the text a step at a
+                // time would touch each smaller copy as well (a reserve
+                // costs nothing until written).
+                constexpr std::size_t kRoom = std::size_t{1} << 18;
+                if (p.text.capacity() < kRoom) p.text.reserve(kRoom);
                 out.into(&p.text);
                 w.leftOut_.clear();
                 w.leftOutObjects_.clear();
@@ -2113,9 +2113,6 @@ private:
     }
     void code64(int c, std::int64_t v) { out_.dxfString(c, std::to_string(v)); }
 
-    /// The group dictionary and its groups. Members no longer in the
-    /// drawing (or left out of the file) are dropped, the others named by
-    /// the handles they were written with.
     /// The group dictionary's entries in name order: a walk through tens of
     /// thousands of tree nodes all over memory. The names stay in the
     /// dictionary, which nothing changes meanwhile.
@@ -2131,6 +2128,9 @@ private:
         return entries;
     }
 
+    /// The group dictionary and its groups. Members no longer in the
+    /// drawing (or left out of the file) are dropped, the others named by
+    /// the handles they were written with.
     void groups(std::future<GroupEntries>& ahead) {
         const GroupEntries entries = ahead.valid() ? ahead.get() : groupEntries();
         // The entries' groups, found where their entries are written (each

@@ -491,6 +491,8 @@ TEST_F(DxfFiles, AFailedSaveLeavesThePreviousFileAndNoLitter) {
             large->addEntity(LineGeom{{i * 0.25, 1.0 / (i + 3), 0}, {i * 0.5, 7.0 / (i + 1), 0}});
         const std::string whole = [&] {
             writeDxf(*large, path("large.dxf"));
+            // Written whole, the disk set to work on it as it went.
+            EXPECT_EQ(readDxf(path("large.dxf"))->entities().size(), 30000u);
             const std::string text = slurp(path("large.dxf"));
             fs::remove(path("large.dxf"));
             return text;
