@@ -1,6 +1,7 @@
 #include "acad/dbobj.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -89,11 +90,18 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject,
         // An anonymous entry: the first free *A<n> (already upper case),
         // counting on from the number of entries; found and taken at once,
         // as a long route adds them by the ten thousand.
+        // Most often it goes right after the one taken before (*A10001
+        // after *A10000), which the map then takes without a search.
         for (std::size_t n = entries_.size() + 1;; ++n) {
-            given = "*A" + std::to_string(n);
-            const auto [it, fresh] = entries_.try_emplace(given);
-            if (fresh) {
-                slot = it;
+            char digits[24];
+            const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            given.assign("*A").append(digits, static_cast<std::size_t>(end - digits));
+            const std::size_t before = entries_.size();
+            const auto hint =
+                lastAnonymous_ == entries_.end() ? entries_.end() : std::next(lastAnonymous_);
+            const auto it = entries_.try_emplace(hint, given);
+            if (entries_.size() != before) {
+                slot = lastAnonymous_ = it;
                 break;
             }
         }
@@ -368,8 +376,8 @@ XrecordItem itemOf(const resbuf& rb) {
 
 namespace {
 /// The items of a list packed as packItems packs them (codes checked by
-/// the caller).
-std::string packList(const resbuf* list) {
+/// the caller); finite says whether every number in them is.
+std::string packList(const resbuf* list, bool& finite) {
     std::size_t size = 0;
     for (const resbuf* rb = list; rb; rb = rb->rbnext) {
         const auto kind = kindOfCode(rb->restype);
@@ -396,6 +404,7 @@ std::string packList(const resbuf* list) {
                 break;
             }
             case XrecordItem::kReal:
+                finite = finite && std::isfinite(rb->resval.rreal);
                 copy(rb->resval.rreal);
                 break;
             case XrecordItem::kInt:
@@ -403,6 +412,8 @@ std::string packList(const resbuf* list) {
                                                                 : rb->resval.rint));
                 break;
             case XrecordItem::kPoint:
+                finite = finite && std::isfinite(rb->resval.rpoint.x) &&
+                         std::isfinite(rb->resval.rpoint.y) && std::isfinite(rb->resval.rpoint.z);
                 copy(rb->resval.rpoint.x);
                 copy(rb->resval.rpoint.y);
                 copy(rb->resval.rpoint.z);
@@ -432,7 +443,10 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             plain = rb->rbnext && rb->rbnext->restype != 1001;
         }
         if (plain) {
-            setPackedXData(packList(xdata));
+            bool finite = true;
+            std::string packed = packList(xdata, finite);
+            xdata_ = std::move(packed);
+            xdataFinite_ = finite;
             return Acad::eOk;
         }
     }

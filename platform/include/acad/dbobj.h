@@ -174,6 +174,8 @@ private:
         AcDbObjectId id;
     };
     std::map<std::string, Entry> entries_;  // keyed by upper-case name
+    /// The anonymous entry added last (entries are never taken out).
+    std::map<std::string, Entry>::iterator lastAnonymous_ = entries_.end();
 };
 
 /// A record of group-coded data kept in a dictionary.
