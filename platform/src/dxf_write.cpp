@@ -189,6 +189,11 @@ public:
         flush();
         memory_ = text;
     }
+    /// Output goes nowhere, and what is gathered is dropped.
+    void detach() {
+        memory_ = nullptr;
+        p_ = buf_.get();
+    }
     /// Texts formatted elsewhere, in order, as they stand: written from
     /// where they are, all in one write, but for the few bytes that fill
     /// up the last page, which stay for the next.
@@ -1596,14 +1601,20 @@ private:
             } catch (...) {
                 p.error = std::current_exception();
             }
-            out.into(nullptr);  // what a failed piece left is dropped
+            out.detach();  // what a failed piece left is dropped
             std::lock_guard lock(m);
             p.ready = true;
             if (p.error) stop = true;
         };
         const auto help = [&] {
-            DxfOut out(out_.path());
-            Writer w(*this, out);
+            std::unique_ptr<DxfOut> out;
+            std::unique_ptr<Writer> w;
+            try {
+                out = std::make_unique<DxfOut>(out_.path());
+                w = std::make_unique<Writer>(*this, *out);
+            } catch (...) {
+                return;  // the others do without this one
+            }
             std::unique_lock lock(m);
             for (;;) {
                 ++idle;
@@ -1612,7 +1623,7 @@ private:
                 if (!room()) return;
                 const std::size_t k = next++;
                 lock.unlock();
-                formatPiece(w, out, k);
+                formatPiece(*w, *out, k);
                 readyCv.notify_one();
                 lock.lock();
             }
