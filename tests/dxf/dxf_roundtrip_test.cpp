@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -444,6 +445,46 @@ TEST_F(DxfFiles, ASaveFormattedOnSeveralThreadsIsTheSameByteForByte) {
         EXPECT_EQ(r.leftOut, one.leftOut);
         EXPECT_EQ(r.leftOutObjects, one.leftOutObjects);
         EXPECT_EQ(r.leftOutVariables, one.leftOutVariables);
+    }
+}
+
+TEST_F(DxfFiles, ASaveThatFailsInAPieceFailsAsItWouldOnOneThread) {
+    // Segment widths are not among the numbers checked before an entity is
+    // written, so these two fail the save where they are formatted: the
+    // first of them is the one named, whichever thread formats it.
+    auto d = Drawing::createDefault();
+    std::uint64_t first = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500 || i == 2600) {
+            LwPolylineGeom p{{{0, 0, 0}, {1, static_cast<double>(i), 0}}, false, 0};
+            p.vertices[0].startWidth = std::numeric_limits<double>::quiet_NaN();
+            const std::uint64_t h = d->addEntity(p).handle;
+            if (first == 0) first = h;
+        } else {
+            d->addEntity(LineGeom{{i * 0.5, 0, 0}, {i * 0.5, 1, 0}});
+        }
+    }
+    writeDxf(*Drawing::createDefault(), path("a.dxf"));
+    const std::string before = slurp(path("a.dxf"));
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        DxfWriteOptions options;
+        options.threads = threads;
+        options.piece = 7;
+        try {
+            writeDxf(*d, path("a.dxf"), options);
+            ADD_FAILURE() << "the save succeeded";
+        } catch (const DxfError& e) {
+            const std::string what = e.what();
+            char hex[24];
+            const auto end = std::to_chars(hex, hex + sizeof hex, first, 16).ptr;
+            std::string handle(hex, end);
+            for (char& c : handle)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_NE(what.find("handle " + handle + " "), std::string::npos) << what;
+            EXPECT_NE(what.find("not finite"), std::string::npos) << what;
+        }
+        EXPECT_EQ(slurp(path("a.dxf")), before);
     }
 }
 
