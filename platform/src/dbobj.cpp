@@ -443,10 +443,8 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             plain = rb->rbnext && rb->rbnext->restype != 1001;
         }
         if (plain) {
-            bool finite = true;
-            std::string packed = packList(xdata, finite);
-            xdata_ = std::move(packed);
-            xdataFinite_ = finite;
+            xdataFinite_ = true;  // and so is the empty data it replaces
+            xdata_ = packList(xdata, xdataFinite_);
             return Acad::eOk;
         }
     }
