@@ -35,9 +35,9 @@
 #include <vector>
 
 #include "acad/ads.h"
-#include "host/drawing.h"
-#include "host/dxf.h"
-#include "host/host.h"
+#include "acdrawing/drawing.h"
+#include "acdxf/dxf.h"
+#include "achost/host.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
