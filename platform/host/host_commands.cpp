@@ -7,10 +7,11 @@
 #include <sstream>
 
 #include "acad/win32.h"
-#include "geometry.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
 #include "achost/plot_command.h"
+#include "annotation_commands.h"
+#include "geometry.h"
 
 namespace fs = std::filesystem;
 
@@ -425,35 +426,6 @@ int cmdDimscale(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-// DDEDIT: pick a text, type its new contents; Enter ends.
-int cmdDdedit(Host& h, CommandInput& in) {
-    for (;;) {
-        if (in.hasQueued()) {
-            V v = in.pointOrText("Select an annotation object or [Undo]: ");
-            if (v.kind != V::Point) return v.kind == V::Cancel ? RTCAN : RTNORM;
-            continue;
-        }
-        ads_name ent;
-        ads_point picked;
-        int rc = h.entSel("\nSelect an annotation object or [Undo]: ", ent, picked);
-        if (rc == RTCAN) return RTCAN;
-        if (rc != RTNORM) return RTNORM;
-        Entity* e = h.drawing().findEntity(ent.handle);
-        auto* text = e ? geomIf<TextGeom>(e->geom) : nullptr;
-        if (!text) {
-            h.message("Object selected is not an annotation object.");
-            continue;
-        }
-        V nt = in.text("Edit text <" + text->text + ">: ");
-        if (nt.kind == V::Cancel) return RTCAN;
-        if (nt.kind == V::Text) {
-            Entity changed = *e;
-            geomGet<TextGeom>(changed.geom).text = nt.text;
-            h.drawing().replaceEntity(std::move(changed));
-        }
-    }
-}
-
 int cmdDist(Host& h, CommandInput& in) {
     V a = in.point("Specify first point: ");
     if (a.kind != V::Point) return a.kind == V::Cancel ? RTCAN : RTERROR;
@@ -467,25 +439,6 @@ int cmdDist(Host& h, CommandInput& in) {
                   "Distance = %.4f,  Angle in XY Plane = %.0f,  Delta X = %.4f,  Delta Y = %.4f",
                   std::hypot(dx, dy), ang, dx, dy);
     h.message(buf);
-    return RTNORM;
-}
-
-// TEXT: start point, height, rotation, text.
-int cmdText(Host& h, CommandInput& in) {
-    V p = in.point("Specify start point of text: ");
-    if (p.kind != V::Point) return p.kind == V::Cancel ? RTCAN : RTERROR;
-    V ht = in.real("Specify height <2.5000>: ");
-    if (ht.kind == V::Cancel) return RTCAN;
-    V rot = in.real("Specify rotation angle of text <0>: ");
-    if (rot.kind == V::Cancel) return RTCAN;
-    V t = in.text("Enter text: ");
-    if (t.kind == V::Cancel) return RTCAN;
-    TextGeom g;
-    g.position = toVec(p.point);
-    g.height = ht.kind == V::Real && ht.real > 0 ? ht.real : 2.5;
-    g.rotation = rot.kind == V::Real ? rot.real * M_PI / 180.0 : 0.0;
-    g.text = t.text;
-    if (!addMade(h, std::move(g))) return RTERROR;
     return RTNORM;
 }
 
@@ -570,13 +523,13 @@ void Host::registerHostCommands() {
     defineCommand("INSERT", cmdInsert);
     defineCommand("-INSERT", cmdInsert);
     defineCommand("DIMSCALE", cmdDimscale);
-    defineCommand("DDEDIT", cmdDdedit);
     defineCommand("DIST", cmdDist);
-    defineCommand("TEXT", cmdText);
     defineCommand("MENULOAD", cmdMenuload);
     defineCommand("MENUUNLOAD", cmdMenuunload);
     definePlotCommand(*this);
     registerEditCommands();
+    registerDimensionCommands(*this);
+    registerTextCommands(*this);
     registerViewCommands();
 }
 
