@@ -47,6 +47,13 @@ struct ItemData {
     int joint = 0;         // 1 butt weld / flanged valve, 2 socket (weld); 0 none
     int lineType = 0;      // 1 single line, 2 double line; 0 none
     double length = 0.0;   // centre-line length of pipe, drawing units
+    /// Pipe of a route also keeps what a fitting put into it later needs:
+    /// the route's valve joint and colour, and its centre line from where
+    /// the flow enters to where it leaves. Drawings made before have none.
+    bool hasRun = false;
+    int valveJoint = 0;  // 1 flanged, 2 socket weld
+    int color = 0;       // pipe colour 1 to 8
+    ads_point from, to;
 };
 
 /// A piece of equipment of this name, with no bore.
