@@ -6,6 +6,7 @@
 #include "acad/rx.h"
 #include "commands.h"
 #include "resources/resources.h"
+#include "routing/charu.h"
 #include "takeoff/bom.h"
 
 namespace {
@@ -23,8 +24,10 @@ ExtensionRecord* g_extension = nullptr;
 constexpr const char* kGroup = "KELDA_SAMPLE";
 // Commands added later go in groups of their own.
 constexpr const char* kTakeoffGroup = "KELDA_TAKEOFF";
+constexpr const char* kEditGroup = "KELDA_EDIT";  // work on what is drawn
 
 void CmdMaterialList() { kelda::MaterialListCommand(); }
+void CmdInsertIntoPipe() { kelda::InsertIntoPipeCommand(); }
 
 struct CommandRow {
     const char* name;
@@ -51,6 +54,10 @@ void RegisterCommands() {
             static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
         stack->addCommand(kTakeoffGroup, "cailiao", "cailiao", ACRX_CMD_MODAL, CmdMaterialList,
                           nullptr, -1, g_extension->instance);
+    if (auto* stack =
+            static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
+        stack->addCommand(kEditGroup, "charu", "charu", ACRX_CMD_MODAL, CmdInsertIntoPipe, nullptr,
+                          -1, g_extension->instance);
     acDocManager()->popResourceHandle();
 }
 
@@ -99,6 +106,7 @@ ACRX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
                     acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"))) {
                 stack->removeGroup(kGroup);
                 stack->removeGroup(kTakeoffGroup);
+                stack->removeGroup(kEditGroup);
             }
             break;
         default:

@@ -67,7 +67,9 @@ constexpr std::size_t kItemSize = std::size(kItemLayout);
 constexpr std::size_t kRunSize = kItemSize + std::size(kRunLayout);
 
 /// The code of item i of a list of n items.
-short LayoutCode(std::size_t i) { return i < kItemSize ? kItemLayout[i] : kRunLayout[i - kItemSize]; }
+short LayoutCode(std::size_t i) {
+    return i < kItemSize ? kItemLayout[i] : kRunLayout[i - kItemSize];
+}
 
 // Puts the item's values into a list laid out as kItemLayout.
 void FillItemXData(resbuf* rb, const ItemData& item) {

@@ -22,6 +22,7 @@ ItemData RouteItem(const RouteItemSettings& settings, ItemKind kind, std::string
 }
 
 void RouteRecorder::BeginRoute() {
+    hasHeading_ = false;
     counted_.clear();
     countedByX_.clear();
 }
@@ -50,6 +51,15 @@ ItemData RouteRecorder::PipeItem(const RouteItemSettings& settings, const ads_po
                                  const ads_point& to, double halfWidth) {
     ItemData item = ItemOfHalf(settings, ItemKind::Pipe, "管子", halfWidth);
     item.length = CountPipeRun(from, to) ? acutDistance(from, to) : 0.0;
+    item.hasRun = true;
+    item.valveJoint = settings.valveJoint;
+    item.color = settings.color;
+    item.from = from;
+    item.to = to;
+    // Turned round when it points more than a right angle away from the
+    // heading; a branch across it keeps the way it was drawn.
+    if (hasHeading_ && std::cos(acutAngle(from, to) - heading_) < -0.5)
+        std::swap(item.from, item.to);
     return item;
 }
 

@@ -20,7 +20,6 @@ std::string handleText(std::uint64_t handle) {
 }
 }  // namespace
 
-
 // ---------------------------------------------------------------- commands
 
 void Host::defineCommand(const std::string& name, HostCommand command, bool changesDrawing) {

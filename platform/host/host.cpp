@@ -12,8 +12,8 @@
 #include "acad/appmain.h"
 #include "acad/mfc.h"
 #include "acad/win32.h"
-#include "acdxf/dxf.h"
 #include "acdialog/host_state.h"
+#include "acdxf/dxf.h"
 #include "text_util.h"
 
 namespace fs = std::filesystem;

@@ -21,11 +21,11 @@
 
 #include "acad/ads.h"
 #include "acad/rx.h"
-#include "acdrawing/drawing.h"
-#include "achost/menus.h"
 #include "acdialog/script_dialogs.h"
 #include "acdialog/script_input.h"
+#include "acdrawing/drawing.h"
 #include "acdrawing/string_hash.h"
+#include "achost/menus.h"
 
 namespace host {
 
