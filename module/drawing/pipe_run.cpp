@@ -54,6 +54,7 @@ int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double ha
     // A run drawn over one already drawn (the leg of an elbow turning up at
     // the start is drawn twice) is the same pipe: its length counts once.
     item.length = CountPipeRun(from, to) ? acutDistance(from, to) : 0.0;
+    item.flow = m_runDrawnBack ? 2 : 1;
     const ItemScope scope(m_items, std::move(item));
     if (m_lineType == 1) {
         SetCurrentLayer("kdpipe");
@@ -86,6 +87,10 @@ void CKeldaDlg::PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h
     if (OffRun(a, acutAngle(current, insertPt))) {
         insertPt = current;
     } else if (m_atCurrent == 0) {
+        // Drawn from the fitting back to the current point: the route
+        // flows the other way.
+        m_runDrawnBack = true;
         DrawPipeRun(insertPt, current, h);
+        m_runDrawnBack = false;
     }
 }

@@ -62,6 +62,9 @@ public:
     std::vector<std::array<double, 4>> m_pipeCounted;
     std::multimap<double, std::size_t> m_pipeCountedByX;
     bool CountPipeRun(const ads_point& from, const ads_point& to);
+    /// Set while a run is drawn from its downstream end back (its item's
+    /// flow is then against its centre line).
+    bool m_runDrawnBack = false;
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;
