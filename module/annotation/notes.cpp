@@ -1,9 +1,10 @@
 // Notes as groups, the text layer, and the pipe leg under a pick.
 #include "notes.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <memory>
-#include <strings.h>
 
 #include "drawing/layers.h"
 #include "sheet/scale_record.h"
@@ -190,43 +191,43 @@ std::optional<Leg> LegOfEntity(const ads_name& entity) {
     AcDbObjectId picked;
     if (acdbGetObjectId(picked, entity) != Acad::eOk) return std::nullopt;
     std::optional<Leg> leg;
-    ForEachGroupOf(kItemApp, [&](const AcDbGroup& group, const AcDbObjectId& id,
-                                 const resbuf* data) {
-        const auto& members = group.allEntityIds();
-        bool holds = false;
-        for (const auto& m : members) holds = holds || m == picked;
-        if (!holds) return false;
-        auto item = ParseItemXData(data);
-        if (!item || item->kind != ItemKind::Pipe) return false;
-        const ListGuard line{group.xData(kLineApp)};
-        ParseLineXData(line.list, *item);
-        std::vector<EntityData> lines;
-        for (const auto& m : members) {
-            ads_name e;
-            if (acdbGetAdsName(e, m) != Acad::eOk) continue;
-            if (auto d = ReadEntity(e); d && d->type == "LINE") lines.push_back(*d);
-        }
-        const EntityData* centre = nullptr;
-        const EntityData* wall = nullptr;
-        for (const auto& l : lines) {
-            if (item->lineType == 2 && SameLayer(l.layer, "kdcenter"))
-                centre = &l;
-            else if (item->lineType == 2)
-                wall = &l;
-            else if (!centre)
-                centre = &l;
-        }
-        if (!centre || acutDistance(centre->p10, centre->p11) <= 0) return false;
-        Leg found;
-        found.group = id;
-        found.item = *item;
-        const bool back = item->flow == 2;
-        found.from = back ? centre->p11 : centre->p10;
-        found.to = back ? centre->p10 : centre->p11;
-        found.halfWidth = wall ? LineDistance(wall->p10, centre->p10, centre->p11) : 0.0;
-        leg = std::move(found);
-        return true;
-    });
+    ForEachGroupOf(
+        kItemApp, [&](const AcDbGroup& group, const AcDbObjectId& id, const resbuf* data) {
+            const auto& members = group.allEntityIds();
+            bool holds = false;
+            for (const auto& m : members) holds = holds || m == picked;
+            if (!holds) return false;
+            auto item = ParseItemXData(data);
+            if (!item || item->kind != ItemKind::Pipe) return false;
+            const ListGuard line{group.xData(kLineApp)};
+            ParseLineXData(line.list, *item);
+            std::vector<EntityData> lines;
+            for (const auto& m : members) {
+                ads_name e;
+                if (acdbGetAdsName(e, m) != Acad::eOk) continue;
+                if (auto d = ReadEntity(e); d && d->type == "LINE") lines.push_back(*d);
+            }
+            const EntityData* centre = nullptr;
+            const EntityData* wall = nullptr;
+            for (const auto& l : lines) {
+                if (item->lineType == 2 && SameLayer(l.layer, "kdcenter"))
+                    centre = &l;
+                else if (item->lineType == 2)
+                    wall = &l;
+                else if (!centre)
+                    centre = &l;
+            }
+            if (!centre || acutDistance(centre->p10, centre->p11) <= 0) return false;
+            Leg found;
+            found.group = id;
+            found.item = *item;
+            const bool back = item->flow == 2;
+            found.from = back ? centre->p11 : centre->p10;
+            found.to = back ? centre->p10 : centre->p11;
+            found.halfWidth = wall ? LineDistance(wall->p10, centre->p10, centre->p11) : 0.0;
+            leg = std::move(found);
+            return true;
+        });
     return leg;
 }
 

@@ -2,10 +2,10 @@
 // value centred in its cell; a second run replaces what the first placed.
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "acad/acui.h"

@@ -4,9 +4,9 @@
 #include "acad/acui.h"
 #include "acad/ads.h"
 #include "acad/rx.h"
+#include "annotation/annotation.h"
 #include "commands.h"
 #include "resources/resources.h"
-#include "annotation/annotation.h"
 #include "takeoff/bom.h"
 
 namespace {

@@ -268,8 +268,7 @@ ItemCount CountItems() {
             const ListGuard line{group->xData(kLineApp)};
             ParseLineXData(line.list, *item);
             count.items.push_back(std::move(*item));
-        }
-        else
+        } else
             count.damaged.push_back(name);
     }
     return count;
