@@ -35,9 +35,9 @@
 #include <vector>
 
 #include "acad/ads.h"
-#include "host/drawing.h"
-#include "host/dxf.h"
-#include "host/host.h"
+#include "acdrawing/drawing.h"
+#include "acdxf/dxf.h"
+#include "achost/host.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -101,7 +101,11 @@ int buildAndWrite(const std::string& path, long count) {
     std::printf("build_rss_kb %ld\n", maxRssKb() - rss0);
     const Stopwatch write;
     try {
-        host::writeDxf(h->drawing(), path);
+        host::DxfWriteOptions writeOptions;
+        if (const char* t = std::getenv("KELDA_BENCH_SAVE_THREADS")) {
+            writeOptions.threads = static_cast<unsigned>(std::atoi(t));
+        }
+        host::writeDxf(h->drawing(), path, writeOptions);
     } catch (const host::DxfError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

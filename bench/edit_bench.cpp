@@ -11,7 +11,7 @@
 #include <memory>
 #include <random>
 
-#include "host/host.h"
+#include "achost/host.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <numbers>
 #include <string>
 
-#include "host/drawing.h"
-#include "host/plot.h"
-#include "host/render.h"
+#include "acdrawing/drawing.h"
+#include "acpictures/plot.h"
+#include "acpictures/render.h"
 
 namespace fs = std::filesystem;
 

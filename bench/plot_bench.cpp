@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/drawing.h"
-#include "host/plot.h"
+#include "acdrawing/drawing.h"
+#include "acpictures/plot.h"
 
 namespace fs = std::filesystem;
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "host/drawing.h"
-#include "host/paint.h"
-#include "host/render.h"
+#include "acdrawing/drawing.h"
+#include "acpictures/paint.h"
+#include "acpictures/render.h"
 
 namespace {
 

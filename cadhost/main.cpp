@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "host/dxf.h"
-#include "host/host.h"
-#include "host/pictures_library.h"
-#include "host/plot.h"
-#include "host/plot_command.h"
-#include "host/script_dialogs.h"
-#include "host/window.h"
+#include "acdxf/dxf.h"
+#include "achost/host.h"
+#include "acpictures/pictures_library.h"
+#include "acpictures/plot.h"
+#include "achost/plot_command.h"
+#include "acdialog/script_dialogs.h"
+#include "acwindow/window.h"
 
 namespace fs = std::filesystem;
 

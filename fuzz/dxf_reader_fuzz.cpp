@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // In memory where the system has such a folder: a save syncs its file,

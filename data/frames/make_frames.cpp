@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/drawing.h"
-#include "host/dxf.h"
+#include "acdrawing/drawing.h"
+#include "acdxf/dxf.h"
 #include "sheet/sheet_frames.h"
 
 namespace {

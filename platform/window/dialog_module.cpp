@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/screen_dialogs.h"
+#include "acdialog/screen_dialogs.h"
 #include "qt_dialogs.h"
 #include "window_input.h"
 

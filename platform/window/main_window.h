@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/paint.h"
+#include "achost/host.h"
+#include "acpictures/paint.h"
 
 namespace host {
 

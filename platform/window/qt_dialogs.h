@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "acad/mfc.h"
-#include "host/script_dialogs.h"
+#include "acdialog/script_dialogs.h"
 
 class QWidget;
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "host/script_input.h"
+#include "acdialog/script_input.h"
 
 namespace host {
 

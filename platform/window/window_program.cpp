@@ -1,10 +1,10 @@
-// The host program's window from start to end (see host/window.h).
+// The host program's window from start to end (see acwindow/window.h).
 #include <QApplication>
 #include <algorithm>
 #include <exception>
 #include <iostream>
 
-#include "host/window.h"
+#include "acwindow/window.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <iostream>
 
-#include "host/script_dialogs.h"
-#include "host/window.h"
+#include "acdialog/script_dialogs.h"
+#include "acwindow/window.h"
 #include "main_window.h"
 #include "qt_dialogs.h"
 #include "window_input.h"

@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "dialog_script.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "resources/resource.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dimfile.h"
-#include "host/host.h"
+#include "achost/host.h"
 
 namespace kelda {
 namespace {

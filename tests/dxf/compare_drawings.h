@@ -8,7 +8,7 @@
 #include <string>
 
 #include "acad/dbobj.h"
-#include "host/drawing.h"
+#include "acdrawing/drawing.h"
 
 namespace kelda::test {
 

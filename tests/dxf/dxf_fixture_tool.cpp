@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "sample_drawing.h"
 
 using namespace host;

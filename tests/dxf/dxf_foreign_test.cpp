@@ -19,7 +19,7 @@
 
 #include "acad/dbobj.h"
 #include "compare_drawings.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 
 using namespace host;
 

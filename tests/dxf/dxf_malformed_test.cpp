@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 
 using namespace host;
 

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "compare_drawings.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "sample_drawing.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // Pictures of drawings: colours, fills, widths, blocks and linetypes land
 // where the drawing puts them.
-#include "host/render.h"
+#include "acpictures/render.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "host/dxf.h"
-#include "host/paint.h"
+#include "acdxf/dxf.h"
+#include "acpictures/paint.h"
 
 namespace fs = std::filesystem;
 using namespace host;

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "acad/dbobj.h"
-#include "host/drawing.h"
+#include "acdrawing/drawing.h"
 
 namespace kelda::test {
 

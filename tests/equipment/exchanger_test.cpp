@@ -7,7 +7,7 @@
 
 #include "equipment/equipment_commands.h"
 #include "equipment_test.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;

@@ -1,5 +1,5 @@
 // The chunked list the drawing keeps its entities in.
-#include "host/chunked_list.h"
+#include "acdrawing/chunked_list.h"
 
 #include <gtest/gtest.h>
 

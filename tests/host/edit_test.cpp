@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "test_support.h"
 
 using testing_support::ScriptedHost;

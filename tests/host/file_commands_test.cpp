@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

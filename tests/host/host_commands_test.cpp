@@ -280,7 +280,7 @@ TEST(HostCommands, SystemVariablesTheAddOnTouches) {
 
 }  // namespace
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script_input.h"
+#include "acdialog/script_input.h"
 #include "test_support.h"
 
 using testing_support::ScriptedHost;

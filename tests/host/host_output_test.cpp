@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "achost/host.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 // greying items, by group name or by a menu's name tag.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
-#include "host/menus.h"
+#include "achost/host.h"
+#include "achost/menus.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "acad/win32.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

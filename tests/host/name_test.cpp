@@ -1,5 +1,5 @@
 // Names that entities share: one copy, and one number, per spelling.
-#include "host/name.h"
+#include "acdrawing/name.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <limits>
 
-#include "host/dxf.h"
-#include "host/render.h"
+#include "acdxf/dxf.h"
+#include "acpictures/render.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

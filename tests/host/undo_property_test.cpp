@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "test_support.h"
 
 using testing_support::readFile;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "acad/dbobj.h"
-#include "host/drawing.h"
+#include "acdrawing/drawing.h"
 #include "test_support.h"
 
 using testing_support::ScriptedHost;

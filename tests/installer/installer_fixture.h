@@ -23,8 +23,8 @@
 #include "TeshinDlg.h"
 #include "acad/appmain.h"
 #include "dialog_script.h"
-#include "host/script_dialogs.h"
-#include "host/script_input.h"
+#include "acdialog/script_dialogs.h"
+#include "acdialog/script_input.h"
 #include "resource.h"
 
 namespace teshin::test {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/plot.h"
-#include "host/render.h"
+#include "acpictures/plot.h"
+#include "acpictures/render.h"
 
 namespace fs = std::filesystem;
 using namespace host;

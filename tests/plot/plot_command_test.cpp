@@ -1,6 +1,6 @@
 // PLOT, PNGOUT and SVGOUT at the host's command line: their prompts, the
 // plot-style table beside the host, and what they report and write.
-#include "host/plot_command.h"
+#include "achost/plot_command.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "host/host.h"
-#include "host/plot.h"
+#include "achost/host.h"
+#include "acpictures/plot.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Plots to scale: the sheet frame fills the page, linetypes keep their size
 // on paper at any scale, monochrome is black, and bad plot styles or areas
 // are reported without touching an earlier plot.
-#include "host/plot.h"
+#include "acpictures/plot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/paint.h"
-#include "host/text_layout.h"
+#include "acpictures/paint.h"
+#include "acpictures/text_layout.h"
 
 using namespace host;
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dialog_script.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "resources/resource.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_script.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "resources/resource.h"
 #include "test_support.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/script_dialogs.h"
+#include "achost/host.h"
+#include "acdialog/script_dialogs.h"
 
 namespace testing_support {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/drawing.h"
-#include "host/dxf.h"
+#include "acdrawing/drawing.h"
+#include "acdxf/dxf.h"
 #include "takeoff/bom.h"
 #include "test_support.h"
 

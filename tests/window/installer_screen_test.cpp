@@ -17,7 +17,7 @@
 #include <functional>
 #include <iostream>
 
-#include "host/screen_dialogs.h"
+#include "acdialog/screen_dialogs.h"
 #include "installer_fixture.h"
 #include "layout_check.h"
 

@@ -1,6 +1,6 @@
 // The window driven by real mouse and key events: each step runs when the
 // host waits for the person, as it would if a person sat there.
-#include "host/window.h"
+#include "acwindow/window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "dialog_script.h"
-#include "host/dxf.h"
+#include "acdxf/dxf.h"
 #include "layout_check.h"
 #include "main_window.h"
 #include "qt_dialogs.h"

@@ -1,0 +1,69 @@
+// Groups of entities and the registered applications of extended data.
+#include <memory>
+#include <unordered_map>
+
+#include "acdrawing/drawing.h"
+
+namespace host {
+
+bool hasRegisteredApp(const Drawing& d, const std::string& name) {
+    if (equalsNoCase(name, "ACAD")) return true;
+    for (const auto& r : d.keptRecords())
+        if (r.table == "APPID" && equalsNoCase(r.name, name)) return true;
+    return false;
+}
+
+void registerApp(Drawing& d, const std::string& name) {
+    if (name.empty() || hasRegisteredApp(d, name)) return;
+    d.addKeptRecord(KeptRecord{"APPID", name, {DxfPair{70, "0"}}});
+}
+
+std::string freshAnonymousName(const AcDbDictionary& dict) {
+    for (std::size_t n = dict.numEntries() + 1;; ++n) {
+        std::string name = "*A" + std::to_string(n);
+        if (!dict.has(name.c_str())) return name;
+    }
+}
+
+AcDbDictionary* groupDictionary(Drawing& d, bool create) {
+    auto* root = dynamic_cast<AcDbDictionary*>(d.objectAt(d.namedObjectsHandle()));
+    if (!root) return nullptr;
+    AcDbObjectId id;
+    if (root->getAt("ACAD_GROUP", id) == Acad::eOk)
+        return dynamic_cast<AcDbDictionary*>(d.objectAt(id.handle()));
+    if (!create) return nullptr;
+    d.objectOpenedForWrite(*root);
+    const AcDbObjectId groups = d.addObject(new AcDbDictionary, root->objectId());
+    root->setAtExisting("ACAD_GROUP", groups);
+    return dynamic_cast<AcDbDictionary*>(d.objectAt(groups.handle()));
+}
+
+void copyGroups(Drawing& d, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& copies) {
+    AcDbDictionary* dict = groupDictionary(d, false);
+    if (!dict || copies.empty()) return;
+    const std::unordered_map<std::uint64_t, std::uint64_t> copyOf(copies.begin(), copies.end());
+    std::vector<std::unique_ptr<AcDbGroup>> made;
+    for (const auto& [name, id] : dict->entries()) {
+        const auto* g = dynamic_cast<const AcDbGroup*>(d.objectAt(id.handle()));
+        if (!g) continue;
+        std::vector<AcDbObjectId> members;
+        for (const auto& m : g->allEntityIds())
+            if (auto it = copyOf.find(m.handle()); it != copyOf.end())
+                members.emplace_back(&d, it->second);
+        if (members.empty()) continue;
+        auto copy = std::make_unique<AcDbGroup>(g->description(), g->isSelectable());
+        copy->setFlags(true, g->isSelectable());
+        copy->setMembers(std::move(members));
+        copy->setXDataItems(g->xDataItems());
+        made.push_back(std::move(copy));
+    }
+    if (made.empty()) return;
+    d.objectOpenedForWrite(*dict);
+    for (auto& g : made) {
+        const std::string name = freshAnonymousName(*dict);
+        const AcDbObjectId id = d.addObject(g.release(), dict->objectId());
+        dict->setAtExisting(name, id);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+// An R-tree over the boxes of a drawing's entities, shared by picking,
+// selection windows and object snap. Changes are queued and applied, in
+// order, when the tree is next searched: a drawing that grows while only its
+// extents are asked for (a long route drawn by a program) never pays for
+// inserting into the tree one entity at a time, and the tree ends as it
+// would have with every change applied at once. Once more changes wait than
+// the tree holds, the tree and the queue are let go and the tree is packed
+// again from the entities when next searched (faster than applying them,
+// and a long route's queue is not kept at all).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "acdrawing/entity_geom.h"
+
+namespace host {
+
+class SpatialIndex {
+public:
+    /// Bulk-loads the index from all entities; the list is read again
+    /// whenever the tree is packed anew, so it must outlive the index.
+    explicit SpatialIndex(const EntityList& entities);
+    ~SpatialIndex();
+    SpatialIndex(const SpatialIndex&) = delete;
+    SpatialIndex& operator=(const SpatialIndex&) = delete;
+
+    void insert(const Entity& e);
+    /// The list's last entity is new. While the tree is let go its box is
+    /// taken only when the bounds or the loose entities are next asked for
+    /// (a route that never searches never boxes what it draws).
+    void appended();
+    /// Takes in the entities appended and not yet boxed. The drawing calls
+    /// it before the list changes in any other way (the index counts them
+    /// from its end), so before insert() and remove() too.
+    void catchUp() const;
+    void remove(const Entity& e);
+    /// Handles of the entities whose boxes meet the box.
+    void query(const Box& box, std::vector<std::uint64_t>& out) const;
+    /// Handles of the entities whose pictures may reach beyond their boxes
+    /// (texts, inserts, kinds kept as group codes, wide polylines) or that
+    /// have no box: a view draws these whatever query() finds.
+    void loose(std::vector<std::uint64_t>& out) const;
+    /// The box around everything; invalid when empty.
+    Box bounds() const;
+    std::size_t size() const;
+
+private:
+    /// Takes the entity's box into the tree's queue or, while the tree is
+    /// let go, into the bounds; notes it if it is loose.
+    void add(const Entity& e) const;
+    /// Brings loose_ to one entry for each handle loose now.
+    void settleLoose() const;
+    /// Packs the tree and lists the loose entities from the entities.
+    void load() const;
+    /// The tree ready to search: packed anew if it was let go, else with
+    /// the queued changes applied.
+    void ready() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    /// Loose entities' handles as they were added and every handle taken
+    /// away since, in order (an entity moved is taken away and added
+    /// again): a long route adds them by the ten thousand, which a hash set
+    /// would hold in a node each.
+    struct LooseEntry {
+        std::uint64_t handle;
+        bool takenAway;
+    };
+    mutable std::vector<LooseEntry> loose_;
+    mutable std::size_t takenAway_ = 0;
+};
+
+}  // namespace host

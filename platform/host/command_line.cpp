@@ -1,0 +1,377 @@
+// The command line: commands typed at the prompt, commands issued by
+// modules through acedCommand, and the values host commands consume.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "acad/mfc.h"
+#include "achost/host.h"
+#include "text_util.h"
+
+namespace host {
+
+// ---------------------------------------------------------------- commands
+
+void Host::defineCommand(const std::string& name, HostCommand command, bool changesDrawing) {
+    commandsSeen_.clear();
+    hostCommands_[toUpperAscii(name)] = std::move(command);
+    if (changesDrawing)
+        unchangingCommands_.erase(toUpperAscii(name));
+    else
+        unchangingCommands_.insert(toUpperAscii(name));
+}
+
+bool Host::isHostCommand(const std::string& name) const {
+    std::string n = toUpperAscii(name);
+    if (!n.empty() && (n[0] == '_' || n[0] == '.')) n = n.substr(1);
+    return hostCommands_.count(n) > 0;
+}
+
+namespace {
+bool isUndoCommand(const std::string& n) { return n == "U" || n == "UNDO" || n == "REDO"; }
+}  // namespace
+
+int Host::runGrouped(const std::string& name, const std::function<int()>& body) {
+    // Everything a command changes is one undo step, however it ends.
+    struct Step {
+        Host& h;
+        ~Step() { h.drawing().endCommand(); }
+    } step{*this};
+    drawing_->beginCommand(name);
+    return body();
+}
+
+int Host::runHostCommand(const std::string& name, CommandInput& in) {
+    const CommandSeen* seen = nullptr;
+    for (const auto& c : commandsSeen_)
+        if (c.given == name) {
+            seen = &c;
+            break;
+        }
+    if (!seen) {
+        std::string n = toUpperAscii(name);
+        while (!n.empty() && (n[0] == '_' || n[0] == '.')) n = n.substr(1);
+        auto it = hostCommands_.find(n);
+        if (it == hostCommands_.end() && isSystemVariable(n)) it = hostCommands_.find("SETVAR");
+        if (it == hostCommands_.end()) {
+            message("Unknown command \"" + name + "\".  Press F1 for help.");
+            return RTERROR;
+        }
+        const bool setvar = it->first == "SETVAR" && n != "SETVAR";
+        const bool undo = isUndoCommand(n);
+        CommandSeen c{name,   std::move(n), &it->second, unchangingCommands_.count(it->first) == 0,
+                      setvar, undo};
+        constexpr std::size_t kSeen = 8;
+        if (commandsSeen_.size() < kSeen) {
+            seen = &commandsSeen_.emplace_back(std::move(c));
+        } else {
+            commandsSeen_[nextCommandSeen_] = std::move(c);
+            seen = &commandsSeen_[nextCommandSeen_];
+            nextCommandSeen_ = (nextCommandSeen_ + 1) % kSeen;
+        }
+    }
+    // Copied: the command may define others, which forgets what was seen.
+    const std::string n = seen->name;
+    const HostCommand& command = *seen->command;
+    const bool setvar = seen->setvar, undo = seen->undo;
+    ++commandDepth_;
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{commandDepth_};
+    // A command that ends in an error may have drawn part of its work.
+    struct Changed {
+        Host& h;
+        bool changes;
+        ~Changed() {
+            if (changes) h.drawing().markModified();
+        }
+    } changed{*this, seen->changes};
+    if (undo) return command(*this, in);
+    if (setvar) {
+        // A variable's bare name: SETVAR with the name given.
+        std::vector<CommandArg> rest{CommandArg(n)};
+        while (const CommandArg* a = in.popQueued()) rest.push_back(*a);
+        CommandInput named(*this, std::move(rest), false);
+        auto body = [&] { return command(*this, named); };
+        return runGrouped(n, std::ref(body));
+    }
+    // By reference: a command issued from an add-on runs by the hundred
+    // thousand in a long route, and a copy of the lambda in the function
+    // would be a heap allocation each time.
+    auto body = [&] { return command(*this, in); };
+    return runGrouped(n, std::ref(body));
+}
+
+int Host::issueCommand(std::vector<CommandArg> args) {
+    return issueCommand(std::span<const CommandArg>(args));
+}
+
+int Host::issueCommand(std::span<const CommandArg> args) {
+    journalCall(args);
+    CommandInput in(*this, args, cmdecho_ != 0);
+    int result = RTNORM;
+    while (const CommandArg* a = in.popQueued()) {
+        if (a->type != RTSTR) {
+            message("Point or number given where a command name was expected.");
+            return RTERROR;
+        }
+        if (a->text.empty()) continue;  // Enter at the command prompt
+        if (cmdecho_) {
+            std::string& shown = echoLine_;
+            shown.assign("\nCommand: ");
+            shown += a->text;
+            shown += '\n';
+            print(shown);
+        }
+        result = runHostCommand(a->text, in);
+        if (result == RTCAN) return RTCAN;
+    }
+    return result;
+}
+
+void Host::runCommandLine(const std::string& rawLine) {
+    const std::string line = trim(rawLine);
+    if (line.empty()) return;
+    for (const auto& c : commands_) {
+        if (equalsNoCase(c.globalName, line) || equalsNoCase(c.localName, line)) {
+            // The command runs with its module's resources current.
+            struct Resources {
+                HINSTANCE saved = AfxGetResourceHandle();
+                ~Resources() { AfxSetResourceHandle(saved); }
+            } resources;
+            AfxSetResourceHandle(c.resource);
+            // An add-on command may change the drawing without host commands.
+            struct Changed {
+                Host& h;
+                ~Changed() { h.drawing().markModified(); }
+            } changed{*this};
+            runGrouped(c.globalName, [&] {
+                try {
+                    c.handler();
+                } catch (const ScriptError&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    // A module's failure ends its command, not the host.
+                    message("Command " + c.globalName + " failed: " + e.what());
+                }
+                return RTNORM;
+            });
+            return;
+        }
+    }
+    CommandInput in(*this, std::span<const CommandArg>(), true);
+    runHostCommand(line, in);
+}
+
+void Host::run() {
+    for (;;) {
+        print("\nCommand: ");
+        auto line = nextInput(Awaiting{Awaiting::Command, false, 0.0, 0.0});
+        if (!line) {
+            writeTranscript("\n");
+            return;
+        }
+        writeTranscript(trim(*line) + "\n");
+        runCommandLine(*line);
+        autosaveIfDue();
+        if (quitRequested_) return;
+    }
+}
+
+int Host::addCommand(RegisteredCommand command) {
+    for (const auto& c : commands_)
+        if (equalsNoCase(c.globalName, command.globalName)) return 0;
+    commands_.push_back(std::move(command));
+    return 1;
+}
+
+int Host::removeGroup(const std::string& group) {
+    const auto before = commands_.size();
+    std::erase_if(commands_,
+                  [&](const RegisteredCommand& c) { return equalsNoCase(c.group, group); });
+    return before != commands_.size() ? 1 : 0;
+}
+
+// ------------------------------------------------------------ command input
+
+CommandInput::CommandInput(Host& host, std::vector<CommandArg> queued, bool echo)
+    : host_(host), owned_(std::move(queued)), queue_(owned_), echo_(echo) {}
+
+CommandInput::CommandInput(Host& host, std::span<const CommandArg> queued, bool echo)
+    : host_(host), queue_(queued), echo_(echo) {}
+
+const CommandArg* CommandInput::popQueued() {
+    if (!hasQueued()) return nullptr;
+    return &queue_[next_++];
+}
+
+CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
+                                       const ads_point* base, bool allowText, bool snap) {
+    if (hasQueued()) {
+        lastQueued_ = true;
+        const CommandArg& a = queue_[next_++];
+        Value v;
+        if (a.type == RTSTR) {
+            std::optional<ads_point> point;
+            std::optional<double> real;
+            if (a.text.empty()) {
+                v.kind = Value::Enter;
+            } else if (kind == InputKind::Point && (point = parsePoint(a.text))) {
+                v.kind = Value::Point;
+                v.point = *point;
+            } else if (kind == InputKind::Real && (real = parseReal(a.text))) {
+                v.kind = Value::Real;
+                v.real = *real;
+            } else {
+                v.kind = Value::Text;
+                v.text = a.text;
+            }
+        } else if (a.type == RTREAL || a.type == RTSHORT) {
+            v.kind = Value::Real;
+            v.real = a.real;
+        } else {
+            v.kind = Value::Point;
+            v.point = a.point;
+        }
+        if (echo_) {
+            // The prompt and the value as one line, put together here when
+            // that is quick: a route echoes hundreds of thousands.
+            char quick[256];
+            char* end = nullptr;
+            if (prompt.size() + std::max(kQuickPoint, v.text.size()) + 1 <= sizeof quick) {
+                if (!prompt.empty()) std::memcpy(quick, prompt.data(), prompt.size());
+                char* at = quick + prompt.size();
+                if (v.kind == Value::Point) {
+                    end = putQuickPoint(at, v.point);
+                } else if (v.kind == Value::Real) {
+                    end = putQuickReal(at, v.real);
+                } else {
+                    std::memcpy(at, v.text.data(), v.text.size());
+                    end = at + v.text.size();
+                }
+            }
+            if (end) {
+                *end++ = '\n';
+                host_.print(std::string_view(quick, static_cast<std::size_t>(end - quick)));
+            } else {
+                std::string& shown = host_.echoLine_;
+                shown.assign(prompt);
+                if (v.kind == Value::Point)
+                    appendPoint(shown, v.point);
+                else if (v.kind == Value::Real)
+                    appendReal(shown, v.real);
+                else
+                    shown += v.text;
+                shown += '\n';
+                host_.print(shown);
+            }
+        }
+        return v;
+    }
+    // Asked of the user.
+    lastQueued_ = false;
+    Value v;
+    if (kind == InputKind::Point) {
+        host_.initGet(0, "");
+        host_.print(prompt);
+        const std::string what = "a point (x,y), an option, an empty line or ESC";
+        for (;;) {
+            host_.expect(Awaiting::Point, base);
+            const Host::Answer answer = host_.readAnswer(what);
+            const std::string& t = answer.text;
+            if (answer.cancelled) {
+                v.kind = Value::Cancel;
+                return v;
+            }
+            if (t.empty()) {
+                v.kind = Value::Enter;
+                return v;
+            }
+            ads_point p;
+            switch (host_.interpretPoint(t, base, snap, p)) {
+                case Host::PointText::Point:
+                    v.kind = Value::Point;
+                    v.point = p;
+                    return v;
+                case Host::PointText::OverrideOnly:
+                    host_.print("of ");
+                    continue;
+                case Host::PointText::NotAPoint:
+                    break;
+            }
+            // A person is told and asked again (point() repeats the prompt).
+            if (!allowText)
+                host_.rejectLine(answer.line, "a point (x,y), an empty line or ESC", "");
+            v.kind = Value::Text;
+            v.text = t;
+            return v;
+        }
+    }
+    host_.print(prompt);
+    const Host::Answer answer =
+        host_.readAnswer(kind == InputKind::Real ? "a number, an empty line or ESC"
+                                                 : "a text, an empty line or ESC");
+    const std::string& line = answer.line;
+    const std::string& t = answer.text;
+    if (answer.cancelled) {
+        v.kind = Value::Cancel;
+    } else if (t.empty()) {
+        v.kind = Value::Enter;
+    } else if (kind == InputKind::Real && parseReal(t)) {
+        v.kind = Value::Real;
+        v.real = *parseReal(t);
+    } else if (kind == InputKind::Real && parsePoint(t)) {
+        v.kind = Value::Point;
+        v.point = *parsePoint(t);
+    } else if (kind == InputKind::Real) {
+        host_.rejectLine(line, "a number, an empty line or ESC", "Requires numeric value.");
+        v.kind = Value::Text;
+        v.text = t;
+    } else {
+        v.kind = Value::Text;
+        v.text = t;
+    }
+    return v;
+}
+
+CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point* base) {
+    for (;;) {
+        Value v = next(prompt, InputKind::Point, base, false);
+        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        host_.print("Invalid point.\n");
+        if (hasQueued()) {
+            v.kind = Value::Cancel;  // a bad value in an argument list ends the command
+            return v;
+        }
+    }
+}
+
+CommandInput::Value CommandInput::pointOrText(std::string_view prompt, const ads_point* base,
+                                              bool snap) {
+    return next(prompt, InputKind::Point, base, true, snap);
+}
+
+CommandInput::Value CommandInput::real(std::string_view prompt) {
+    for (;;) {
+        const bool fromUser = !hasQueued();
+        Value v = next(prompt, InputKind::Real, nullptr, false);
+        // Text a person typed comes back only after they were told it is not
+        // a number: asked again.
+        if (v.kind != Value::Text || !fromUser) return v;
+    }
+}
+
+CommandInput::Value CommandInput::text(std::string_view prompt) {
+    Value v = next(prompt, InputKind::Text, nullptr, true);
+    if (v.kind == Value::Real) {
+        v.kind = Value::Text;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", v.real);
+        v.text = buf;
+    }
+    return v;
+}
+
+}  // namespace host

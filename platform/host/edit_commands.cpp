@@ -1,0 +1,444 @@
+// Editing commands: selection sets, ERASE, MOVE, COPY, OOPS, undo and
+// redo, and the inquiry commands LIST, ID and SETVAR.
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <unordered_set>
+
+#include "acdrawing/entity_geom.h"
+#include "achost/host.h"
+#include "text_util.h"
+
+namespace host {
+
+namespace {
+
+using V = CommandInput::Value;
+
+std::vector<std::uint64_t> inWindow(const Drawing& d, const ads_point& a, const ads_point& b,
+                                    bool crossing) {
+    const Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    std::vector<std::uint64_t> out;
+    for (const auto h : d.entitiesNear(box.minX, box.minY, box.maxX, box.maxY)) {
+        const Entity* e = d.findEntity(h);
+        if (!e) continue;
+        if (crossing ? entityTouchesBox(*e, box) : box.contains(entityBox(*e))) out.push_back(h);
+    }
+    // In the order they were made.
+    std::sort(out.begin(), out.end(), [&](std::uint64_t x, std::uint64_t y) {
+        return d.entityIndex(x) < d.entityIndex(y);
+    });
+    return out;
+}
+
+std::string countText(std::size_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) {
+    std::vector<std::uint64_t> set;
+    std::unordered_set<std::uint64_t> member;
+    bool removing = false;
+    bool first = true;
+    const Drawing& d = *drawing_;
+    auto take = [&](const std::vector<std::uint64_t>& found) {
+        std::size_t changed = 0;
+        if (removing) {
+            for (auto h : found)
+                if (member.erase(h)) ++changed;
+            if (changed) std::erase_if(set, [&](std::uint64_t h) { return !member.count(h); });
+            print(countText(found.size()) + " found, " + countText(changed) + " removed, " +
+                  countText(set.size()) + " total\n");
+        } else {
+            for (auto h : found)
+                if (member.insert(h).second) {
+                    set.push_back(h);
+                    ++changed;
+                }
+            std::string text = countText(found.size()) + " found";
+            if (changed < found.size())
+                text += " (" + countText(found.size() - changed) + " duplicate)";
+            if (!first) text += ", " + countText(set.size()) + " total";
+            print(text + "\n");
+        }
+        first = false;
+    };
+    for (;;) {
+        V v = in.pointOrText(removing ? "Remove objects: " : "Select objects: ", nullptr, false);
+        if (v.kind == V::Cancel) return std::nullopt;
+        if (v.kind == V::Enter) break;
+        if (v.kind == V::Real) {
+            v.kind = V::Text;
+            v.text = formatReal(v.real);
+        }
+        auto corners = [&](const ads_point& c1, bool* crossing) -> bool {
+            V c2 = in.point("Specify opposite corner: ", &c1);
+            if (c2.kind != V::Point) return false;
+            if (crossing) *crossing = c2.point.x < c1.x;  // right to left: crossing
+            take(inWindow(d, c1, c2.point, crossing ? *crossing : false));
+            return true;
+        };
+        if (v.kind == V::Point) {
+            const double box = std::max(1, pickbox_) * unitsPerPixel();
+            if (const auto h = pickEntity(v.point, box)) {
+                take({h});
+                continue;
+            }
+            // Nothing under the pick box: the first corner of a window.
+            bool crossing = false;
+            if (!corners(v.point, &crossing)) return std::nullopt;
+            continue;
+        }
+        const std::string o = toUpperAscii(v.text);
+        if (o == "W" || o == "WINDOW" || o == "C" || o == "CROSSING") {
+            V c1 = in.point("Specify first corner: ");
+            if (c1.kind != V::Point) return std::nullopt;
+            V c2 = in.point("Specify opposite corner: ", &c1.point);
+            if (c2.kind != V::Point) return std::nullopt;
+            take(inWindow(d, c1.point, c2.point, o[0] == 'C'));
+        } else if (o == "L" || o == "LAST") {
+            if (d.entities().empty())
+                take({});
+            else
+                take({d.entities().back().handle});
+        } else if (o == "P" || o == "PREVIOUS") {
+            std::vector<std::uint64_t> prev;
+            for (auto h : previousSelection_)
+                if (d.entityIndex(h) != Drawing::npos) prev.push_back(h);
+            take(prev);
+        } else if (o == "ALL") {
+            std::vector<std::uint64_t> all;
+            all.reserve(d.entities().size());
+            for (const auto& e : d.entities()) all.push_back(e.handle);
+            take(all);
+        } else if (o == "R" || o == "REMOVE") {
+            removing = true;
+        } else if (o == "A" || o == "ADD") {
+            removing = false;
+        } else {
+            message(
+                "*Invalid selection*\nExpects a point or Window/Last/Crossing/ALL/Previous/"
+                "Add/Remove");
+            if (in.lastQueued()) return std::nullopt;
+            misfit(v.text, "a selection (a point, W, C, L, P, ALL, R, A or an empty line)");
+        }
+    }
+    if (!set.empty()) previousSelection_ = set;
+    return set;
+}
+
+namespace {
+
+int cmdErase(Host& h, CommandInput& in) {
+    auto sel = h.selectObjects(in);
+    if (!sel) return RTCAN;
+    if (sel->empty()) return RTNORM;
+    Drawing& d = h.drawing();
+    std::vector<Entity> kept;
+    kept.reserve(sel->size());
+    for (auto handle : *sel)
+        if (const Entity* e = d.findEntity(handle)) kept.push_back(*e);
+    d.eraseEntities(*sel);
+    h.lastErased() = std::move(kept);
+    return RTNORM;
+}
+
+int cmdOops(Host& h, CommandInput&) {
+    auto& erased = h.lastErased();
+    Drawing& d = h.drawing();
+    // Entities an undo has brought back already stay as they are.
+    std::erase_if(erased, [&](const Entity& e) { return d.findEntity(e.handle) != nullptr; });
+    if (erased.empty()) {
+        h.message("Nothing to restore: no erased objects are missing.");
+        erased.clear();
+        return RTERROR;
+    }
+    for (auto& e : erased) {
+        if (d.handleInUse(e.handle) || e.handle >= d.nextHandle()) e.handle = 0;
+        d.addEntityRaw(std::move(e));
+    }
+    erased.clear();
+    return RTNORM;
+}
+
+// The base point and the second point of MOVE and COPY; Enter at the
+// second point takes the base point as the displacement.
+bool displacement(CommandInput& in, const ads_point& base, const std::string& prompt, V& second,
+                  double& dx, double& dy) {
+    second = in.point(prompt, &base);
+    if (second.kind == V::Point) {
+        dx = second.point.x - base.x;
+        dy = second.point.y - base.y;
+        return true;
+    }
+    return false;
+}
+
+// What MOVE and COPY start with: the objects and the base point; `ended`
+// holds the command's result when it stops before a base point is given.
+struct MoveStart {
+    std::vector<std::uint64_t> objects;
+    ads_point base;
+    std::optional<int> ended;
+};
+
+MoveStart selectObjectsAndBase(Host& h, CommandInput& in) {
+    MoveStart start;
+    auto sel = h.selectObjects(in);
+    if (!sel) {
+        start.ended = RTCAN;
+        return start;
+    }
+    if (sel->empty()) {
+        start.ended = RTNORM;
+        return start;
+    }
+    const V base = in.point("Specify base point or [Displacement] <Displacement>: ");
+    if (base.kind != V::Point) {
+        start.ended = base.kind == V::Cancel ? RTCAN : RTNORM;
+        return start;
+    }
+    start.objects = std::move(*sel);
+    start.base = base.point;
+    return start;
+}
+
+int cmdMove(Host& h, CommandInput& in) {
+    const MoveStart start = selectObjectsAndBase(h, in);
+    if (start.ended) return *start.ended;
+    V second;
+    double dx = 0, dy = 0;
+    if (!displacement(in, start.base, "Specify second point or <use first point as displacement>: ",
+                      second, dx, dy)) {
+        if (second.kind == V::Cancel) return RTCAN;
+        dx = start.base.x;
+        dy = start.base.y;
+    }
+    Drawing& d = h.drawing();
+    std::vector<Entity> moved;
+    moved.reserve(start.objects.size());
+    for (auto handle : start.objects)
+        if (const Entity* e = d.findEntity(handle)) {
+            moved.push_back(*e);
+            translateEntity(moved.back(), dx, dy);
+        }
+    d.replaceEntities(std::move(moved));
+    return RTNORM;
+}
+
+int cmdCopy(Host& h, CommandInput& in) {
+    const MoveStart start = selectObjectsAndBase(h, in);
+    if (start.ended) return *start.ended;
+    Drawing& d = h.drawing();
+    std::vector<Entity> originals;
+    for (auto handle : start.objects)
+        if (const Entity* e = d.findEntity(handle)) originals.push_back(*e);
+    for (;;) {
+        V second;
+        double dx = 0, dy = 0;
+        if (!displacement(in, start.base, "Specify second point or [Exit] <Exit>: ", second, dx,
+                          dy))
+            return second.kind == V::Cancel ? RTCAN : RTNORM;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
+        for (Entity e : originals) {
+            const std::uint64_t original = e.handle;
+            e.handle = 0;
+            translateEntity(e, dx, dy);
+            copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
+        }
+        copyGroups(d, copies);
+    }
+}
+
+int cmdUndoOne(Host& h, CommandInput&) {
+    Drawing& d = h.drawing();
+    if (d.undoSteps() == 0) {
+        h.message("Everything has been undone");
+        return RTNORM;
+    }
+    if (!d.undoStep()) {
+        h.message("Cannot undo in the middle of a command that changed the drawing.");
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
+int cmdUndo(Host& h, CommandInput& in) {
+    V v = in.text("Enter the number of operations to undo or [Mark/Back] <1>: ");
+    if (v.kind == V::Cancel) return RTCAN;
+    Drawing& d = h.drawing();
+    std::string o = v.kind == V::Enter ? "1" : toUpperAscii(v.text);
+    if (o == "M" || o == "MARK") {
+        d.undoMark();
+        return RTNORM;
+    }
+    d.beginUndoCommand();
+    struct End {
+        Drawing& d;
+        ~End() { d.endUndoCommand(); }
+    } end{d};
+    if (o == "B" || o == "BACK") {
+        int steps = 0;
+        if (!d.undoBack(steps)) {
+            h.message("Everything has been undone");
+            return RTNORM;
+        }
+        h.message("Mark encountered");
+        return RTNORM;
+    }
+    auto n = parseReal(o);
+    if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e9) {
+        h.message("Requires a positive integer or Mark or Back.");
+        if (!in.lastQueued()) h.misfit(v.text, "a number of steps, Mark, Back or an empty line");
+        return RTERROR;
+    }
+    for (long i = 0; i < static_cast<long>(*n); ++i) {
+        if (d.undoSteps() == 0) {
+            h.message("Everything has been undone");
+            break;
+        }
+        if (!d.undoStep()) {
+            h.message("Cannot undo in the middle of a command that changed the drawing.");
+            return RTERROR;
+        }
+    }
+    return RTNORM;
+}
+
+int cmdRedo(Host& h, CommandInput&) {
+    if (!h.drawing().redo()) {
+        h.message("Nothing to redo: the previous command did not undo anything.");
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
+std::string pointText(const char* label, const Vec3& p) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%18s X=%10.4f  Y=%10.4f  Z=%10.4f", label, p.x, p.y, p.z);
+    return buf;
+}
+
+std::string realText(const char* label, double v) {
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "%18s %.4f", label, v);
+    return buf;
+}
+
+void listEntity(Host& h, const Entity& e) {
+    char head[200];
+    std::snprintf(head, sizeof head, "%18s Layer: \"%s\"", entityTypeName(e), e.layer.c_str());
+    h.message(head);
+    char handle[64];
+    std::snprintf(handle, sizeof handle, "%18s %llX",
+                  "Handle =", static_cast<unsigned long long>(e.handle));
+    h.message(handle);
+    if (e.color != kColorByLayer)
+        h.message(std::string(19, ' ') + "Color: " +
+                  (e.color == kColorByBlock ? std::string("BYBLOCK") : std::to_string(e.color)));
+    if (e.linetype != "BYLAYER") h.message(std::string(19, ' ') + "Linetype: " + e.linetype);
+    visitGeom(
+        [&](const auto& g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                h.message(pointText("from point,", g.a));
+                h.message(pointText("to point,", g.b));
+                h.message(realText("Length =", std::hypot(g.b.x - g.a.x, g.b.y - g.a.y)));
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                h.message(pointText("center point,", g.centre));
+                h.message(realText("radius", g.radius));
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                h.message(pointText("center point,", g.centre));
+                h.message(realText("radius", g.radius));
+                h.message(realText("start angle", g.startAngle * 180.0 / M_PI));
+                h.message(realText("end angle", g.endAngle * 180.0 / M_PI));
+            } else if constexpr (std::is_same_v<G, LwPolylineGeom>) {
+                h.message(std::string(19, ' ') + (g.closed ? "Closed" : "Open") +
+                          ", constant width " + formatReal(g.constantWidth));
+                for (const auto& v : g.vertices) {
+                    h.message(pointText("at point", {v.x, v.y, 0}));
+                    if (v.bulge != 0) h.message(realText("bulge", v.bulge));
+                }
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                h.message(std::string(19, ' ') + "Pattern: " + g.pattern + ", " +
+                          std::to_string(g.loops.size()) + " boundary loop(s)");
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                h.message(std::string(19, ' ') + "Text: \"" + g.text + "\"");
+                h.message(pointText("start point,", g.position));
+                h.message(realText("height", g.height));
+                h.message(realText("rotation angle", g.rotation * 180.0 / M_PI));
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                h.message(std::string(19, ' ') + "Block: \"" + g.block + "\"");
+                h.message(pointText("at point,", g.position));
+                h.message(realText("X scale factor", g.xScale));
+                h.message(realText("Y scale factor", g.yScale));
+                h.message(realText("rotation angle", g.rotation * 180.0 / M_PI));
+            }
+        },
+        e.geom);
+}
+
+int cmdList(Host& h, CommandInput& in) {
+    auto sel = h.selectObjects(in);
+    if (!sel) return RTCAN;
+    for (auto handle : *sel)
+        if (const Entity* e = h.drawing().findEntity(handle)) listEntity(h, *e);
+    return RTNORM;
+}
+
+int cmdId(Host& h, CommandInput& in) {
+    V p = in.point("Specify point: ");
+    if (p.kind == V::Cancel) return RTCAN;
+    if (p.kind != V::Point) return RTNORM;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "X = %.4f     Y = %.4f     Z = %.4f", p.point.x, p.point.y,
+                  p.point.z);
+    h.message(buf);
+    return RTNORM;
+}
+
+int cmdSetvar(Host& h, CommandInput& in) {
+    V name = in.text("Enter variable name or [?]: ");
+    if (name.kind == V::Cancel) return RTCAN;
+    if (name.kind != V::Text) return RTNORM;
+    const std::string n = toUpperAscii(trim(name.text));
+    if (!Host::isSystemVariable(n)) {
+        h.message("Unknown variable name \"" + name.text + "\".");
+        if (!in.lastQueued()) h.misfit(name.text, "the name of a system variable");
+        return RTERROR;
+    }
+    resbuf probe;
+    const std::string current = h.variableText(n);
+    if (n == "DWGNAME" || n == "DWGPREFIX" || n == "VIEWCTR" || n == "VIEWSIZE") {
+        (void)probe;
+        h.message(n + " = " + current + " (read only)");
+        return RTNORM;
+    }
+    V value = in.text("Enter new value for " + n + " <" + current + ">: ");
+    if (value.kind == V::Cancel) return RTCAN;
+    if (value.kind != V::Text) return RTNORM;
+    std::string error;
+    if (!h.setVariableFromText(n, trim(value.text), error)) {
+        h.message(error);
+        if (!in.lastQueued()) h.misfit(value.text, "a value for " + n);
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
+}  // namespace
+
+void Host::registerEditCommands() {
+    defineCommand("ERASE", cmdErase);
+    defineCommand("OOPS", cmdOops);
+    defineCommand("MOVE", cmdMove);
+    defineCommand("COPY", cmdCopy);
+    defineCommand("U", cmdUndoOne);
+    defineCommand("UNDO", cmdUndo);
+    defineCommand("REDO", cmdRedo);
+    defineCommand("LIST", cmdList);
+    defineCommand("ID", cmdId);
+    defineCommand("SETVAR", cmdSetvar);
+}
+
+}  // namespace host

@@ -1,0 +1,343 @@
+// The drawing's file: opening, saving, starting anew and closing, and what
+// keeps unsaved work from being lost (recovery files, automatic saves).
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "acad/win32.h"
+#include "acdxf/dxf.h"
+#include "achost/host.h"
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+using V = CommandInput::Value;
+
+constexpr std::size_t kLeftOutNamed = 10;
+
+// Tells the user which entities a save of file could not store.
+void reportLeftOut(Host& h, const DxfSaveResult& result, const std::string& file) {
+    std::size_t named = 0;
+    for (std::uint64_t handle : result.leftOut) {
+        if (named++ == kLeftOutNamed) {
+            h.message("... and " + std::to_string(result.leftOut.size() - kLeftOutNamed) +
+                      " more entities left out of " + file + ".");
+            break;
+        }
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+        const Entity* e = h.drawing().findEntity(handle);
+        const auto* insert = e ? geomIf<InsertGeom>(e->geom) : nullptr;
+        h.message("Left out of " + file + ": the " +
+                  (e ? std::string(entityTypeName(*e)) : std::string("entity")) + " with handle " +
+                  hex +
+                  (insert && insert->block.empty() ? " names no block."
+                                                   : " has a number that is not finite."));
+    }
+    for (const std::string& name : result.leftOutVariables)
+        h.message("Left out of " + file + ": the header variable " + name +
+                  " has a number that is not finite.");
+    for (std::uint64_t handle : result.leftOutObjects) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+        const AcDbObject* o = h.drawing().objectAt(handle);
+        const std::string kind = dynamic_cast<const AcDbGroup*>(o) ? "group" : "xrecord";
+        h.message("Left out of " + file + ": the " + kind + " with handle " + hex +
+                  " holds a value no file can store.");
+    }
+}
+
+std::string drawingStem(const Drawing& d) {
+    return d.path().empty() ? std::string("Drawing1") : fs::path(d.path()).stem().string();
+}
+
+// A recovery file name of its own: made, empty, so no other save takes it.
+std::string reserveRecoveryFile(const fs::path& folder, const std::string& stem) {
+    char stamp[32];
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = stem + "-recovery-" + stamp;
+        if (n) name += "-" + std::to_string(n);
+        const fs::path p = folder / (name + ".dxf");
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return p.string();
+        }
+        if (errno != EEXIST) throw DxfError(p.string() + ": " + std::strerror(errno));
+    }
+    throw DxfError((folder / stem).string() + "-recovery-*: no free name");
+}
+
+int saveAs(Host& h, const std::string& path) {
+    try {
+        h.saveDrawing(path);
+    } catch (const DxfError& e) {
+        h.message(e.what());
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
+// SAVE and SAVEAS: a file name, Enter for the drawing's own.
+int cmdSaveAs(Host& h, CommandInput& in) {
+    V v = in.text("Save drawing as <" + h.drawing().path() + ">: ");
+    if (v.kind == V::Cancel) return RTCAN;
+    const std::string path = v.kind == V::Text ? v.text : h.drawing().path();
+    if (path.empty()) {
+        h.message("No file name given: the drawing was not saved.");
+        return RTERROR;
+    }
+    return saveAs(h, path);
+}
+
+// QSAVE: the drawing's own file; a drawing without one is asked for a name.
+int cmdQsave(Host& h, CommandInput& in) {
+    if (h.drawing().path().empty()) return cmdSaveAs(h, in);
+    return saveAs(h, h.drawing().path());
+}
+
+int cmdOpen(Host& h, CommandInput& in) {
+    V v = in.text("Enter name of drawing to open: ");
+    if (v.kind == V::Cancel) return RTCAN;
+    if (v.kind != V::Text) {
+        h.message("No file name given: no drawing was opened.");
+        return RTERROR;
+    }
+    try {
+        h.openDrawing(v.text);
+    } catch (const DxfError& e) {
+        h.message(e.what());
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
+int cmdNew(Host& h, CommandInput&) {
+    if (!h.keepUnsavedChanges()) return RTERROR;
+    h.newDrawing();
+    return RTNORM;
+}
+
+// CLOSE: this host always has a drawing, so an empty one takes its place.
+int cmdClose(Host& h, CommandInput&) {
+    if (!h.keepUnsavedChanges()) return RTERROR;
+    h.newDrawing();
+    return RTNORM;
+}
+
+int cmdQuit(Host& h, CommandInput&) {
+    h.requestQuit();
+    return RTNORM;
+}
+
+int cmdSavetime(Host& h, CommandInput& in) {
+    V v = in.real("Enter new value for SAVETIME <" + std::to_string(h.saveTime()) + ">: ");
+    if (v.kind == V::Cancel) return RTCAN;
+    if (v.kind == V::Enter) return RTNORM;
+    if (v.kind != V::Real || v.real < 0 || v.real > 600 || v.real != std::floor(v.real)) {
+        h.message("Requires an integer between 0 and 600.");
+        return RTERROR;
+    }
+    h.setSaveTime(static_cast<int>(v.real));
+    return RTNORM;
+}
+
+}  // namespace
+
+void Host::registerFileCommands() {
+    defineCommand("NEW", cmdNew, false);
+    defineCommand("OPEN", cmdOpen, false);
+    defineCommand("SAVE", cmdSaveAs, false);
+    defineCommand("SAVEAS", cmdSaveAs, false);
+    defineCommand("QSAVE", cmdQsave, false);
+    defineCommand("CLOSE", cmdClose, false);
+    defineCommand("QUIT", cmdQuit, false);
+    defineCommand("EXIT", cmdQuit, false);
+    defineCommand("SAVETIME", cmdSavetime, false);
+    // Host commands that only look at the drawing or write other files.
+    for (const char* name : {"DIST", "PNGOUT", "SVGOUT", "MENULOAD", "MENUUNLOAD"})
+        unchangingCommands_.insert(name);
+}
+
+std::chrono::steady_clock::time_point Host::now() const {
+    return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
+}
+
+std::string Host::recoveryFolder() const {
+    if (!options_.recoveryFolder.empty()) return options_.recoveryFolder;
+    std::error_code ec;
+    fs::path p = fs::temp_directory_path(ec);
+    return ec ? std::string("/tmp") : p.string();
+}
+
+void Host::adoptDrawing(std::unique_ptr<Drawing> d) {
+    // A drawing replaced in the middle of a command: the command goes on in
+    // the new one, and what it changes there is one undo step.
+    for (int i = 0; i < drawing_->commandDepth(); ++i) d->beginCommand("NEW");
+    drawing_ = std::move(d);
+    lastErased_.clear();
+    previousSelection_.clear();
+    viewHistory_.clear();
+    lastSave_ = now();
+    dropAutosave();
+}
+
+void Host::newDrawing() { adoptDrawing(Drawing::createDefault()); }
+
+void Host::openDrawing(const std::string& path) {
+    std::string actual = ResolvePathNoCase(path);
+    std::error_code ec;  // a name the system refuses (too long, say) is read and reported
+    if (!fs::exists(actual, ec)) {
+        fs::path p(path);
+        if (toUpperAscii(p.extension().string()) == ".DWG") {
+            p.replace_extension(".dxf");
+            actual = ResolvePathNoCase(p.string());
+        }
+    }
+    DxfReadNotes notes;
+    auto d = readDxf(actual, &notes);
+    d->setPath(fs::absolute(actual).string());
+    // What was skipped as damaged, and what is kept without being understood.
+    for (const auto& line : notes.messages()) message(line);
+    if (!keepUnsavedChanges())
+        throw DxfError(actual + ": not opened: the drawing in hand was kept");
+    adoptDrawing(std::move(d));
+}
+
+std::string savedDrawingName(const std::string& path) {
+    fs::path p(path);
+    std::error_code ec;
+    if (path.empty() || fs::is_directory(path, ec)) return path;
+    if (toUpperAscii(p.extension().string()) == ".DWG")
+        p.replace_extension(".dxf");
+    else if (p.extension().empty())
+        p += ".dxf";
+    return p.string();
+}
+
+std::string Host::saveDrawing(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw DxfError(path + ": cannot save: it is a folder");
+    const fs::path p = savedDrawingName(path);
+    if (toUpperAscii(fs::path(path).extension().string()) == ".DWG")
+        message("This host writes no DWG files: saving " + p.string() + " instead.");
+    const DxfSaveResult result = writeDxf(*drawing_, p.string());
+    reportLeftOut(*this, result, p.string());
+    drawing_->setPath(fs::absolute(p).string());
+    drawing_->markSaved();
+    lastSave_ = now();
+    dropAutosave();
+    return p.string();
+}
+
+bool Host::keepUnsavedChanges() {
+    if (!drawing_->isModified()) return true;
+    const std::string name =
+        drawing_->path().empty() ? std::string("Drawing1.dwg") : drawing_->path();
+    std::string file;
+    try {
+        file = reserveRecoveryFile(recoveryFolder(), drawingStem(*drawing_));
+        reportLeftOut(*this, writeDxf(*drawing_, file), file);
+    } catch (const DxfError& e) {
+        if (!file.empty()) ::unlink(file.c_str());
+        message("Unsaved changes to " + name + " could not be kept: " + e.what() +
+                ". The drawing stays open.");
+        return false;
+    }
+    message("Unsaved changes to " + name + " were saved to " + file + ".");
+    dropAutosave();
+    return true;
+}
+
+void Host::autosaveIfDue() {
+    if (saveTime_ <= 0 || !drawing_->isModified()) return;
+    const auto t = now();
+    if (t - lastSave_ < std::chrono::minutes(saveTime_)) return;
+    lastSave_ = t;
+    const std::string file =
+        (fs::path(recoveryFolder()) /
+         (drawingStem(*drawing_) + "_" + std::to_string(::getpid()) + ".autosave.dxf"))
+            .string();
+    try {
+        reportLeftOut(*this, writeDxf(*drawing_, file), file);
+        if (!autosaveFile_.empty() && autosaveFile_ != file) ::unlink(autosaveFile_.c_str());
+        autosaveFile_ = file;
+        message("Automatic save to " + file + ".");
+    } catch (const DxfError& e) {
+        message(std::string("Automatic save failed: ") + e.what());
+    }
+}
+
+void Host::dropAutosave() {
+    if (autosaveFile_.empty()) return;
+    ::unlink(autosaveFile_.c_str());
+    autosaveFile_.clear();
+}
+
+void Host::keepAutosavesOfEndedSessions() {
+    constexpr std::string_view kSuffix = ".autosave.dxf";
+    const fs::path folder = recoveryFolder();
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= kSuffix.size() ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        // STEM_PID.autosave.dxf: the session that wrote it must have ended.
+        const std::string base = name.substr(0, name.size() - kSuffix.size());
+        const std::size_t underscore = base.rfind('_');
+        if (underscore == std::string::npos || underscore + 1 == base.size()) continue;
+        const std::string digits = base.substr(underscore + 1);
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours
+        std::error_code regular;
+        if (!it->is_regular_file(regular)) continue;
+        left.push_back(it->path());
+    }
+    std::sort(left.begin(), left.end());
+    for (const auto& autosave : left) {
+        const std::string stem =
+            autosave.filename().string().substr(0, autosave.filename().string().rfind('_'));
+        std::string file;
+        try {
+            file = reserveRecoveryFile(folder, stem);
+        } catch (const DxfError& e) {
+            message(std::string("A drawing was not closed properly; its automatic save ") +
+                    autosave.string() + " could not be kept: " + e.what() + ".");
+            continue;
+        }
+        std::error_code renamed;
+        fs::rename(autosave, file, renamed);
+        if (renamed) {
+            ::unlink(file.c_str());
+            message("A drawing was not closed properly; its automatic save is " +
+                    autosave.string() + ".");
+            continue;
+        }
+        message("The drawing " + stem +
+                " was not closed properly: its last automatic save is kept as " + file +
+                ". Open it to recover the work.");
+    }
+}
+
+}  // namespace host
