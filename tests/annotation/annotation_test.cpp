@@ -9,8 +9,8 @@
 #include <ctime>
 #include <numbers>
 
-#include "dialog_script.h"
 #include "acdxf/dxf.h"
+#include "dialog_script.h"
 #include "resources/resource.h"
 #include "test_support.h"
 
