@@ -47,6 +47,9 @@ void CKeldaDlg::PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h
     if (OffRun(a, acutAngle(current, insertPt))) {
         insertPt = current;
     } else if (m_atCurrent == 0) {
+        // Drawn from the fitting back to the current point, against the
+        // run the route flows along.
+        m_takeoff.SetHeading(a);
         DrawPipeRun(insertPt, current, h);
     }
 }

@@ -16,7 +16,7 @@
 #include "drawing/layers.h"
 #include "fittings.h"
 #include "guanjian.h"
-#include "takeoff/legs.h"
+#include "annotation/notes.h"
 
 namespace kelda {
 
@@ -40,7 +40,7 @@ bool GoesIntoDrawnPipe(const FittingKind& f) {
 }
 
 /// Where along the leg (distance from its start) a point falls, kept on it.
-double Along(const PipeLeg& leg, const ads_point& p) {
+double Along(const Leg& leg, const ads_point& p) {
     const double length = acutDistance(leg.from, leg.to);
     const double dx = leg.to.x - leg.from.x, dy = leg.to.y - leg.from.y;
     const double t = ((p.x - leg.from.x) * dx + (p.y - leg.from.y) * dy) / length;
@@ -52,7 +52,7 @@ enum class Outcome { Done, Again };
 /// The route settings record of the leg: the class, joints, line type and
 /// colour it was drawn with. A leg recorded before pipe kept its route's
 /// valve joint and colour is taken as flanged, in the colour of its lines.
-void TakeSettings(CKeldaDlg& dlg, const PipeLeg& leg) {
+void TakeSettings(CKeldaDlg& dlg, const Leg& leg) {
     const ItemData& item = leg.item;
     dlg.m_pressure = item.pressure;
     dlg.m_jointType = item.joint;
@@ -81,7 +81,7 @@ void TakeSettings(CKeldaDlg& dlg, const PipeLeg& leg) {
 
 /// Inserts into the leg at the pick. Again: nothing was drawn and the user
 /// is asked for another pick.
-Outcome InsertIntoLeg(const PipeLeg& leg, const ads_point& pick) {
+Outcome InsertIntoLeg(const Leg& leg, const ads_point& pick) {
     const double length = acutDistance(leg.from, leg.to);
     if (!(length > kSame)) {
         acutPrintf(kNotAPipe);
@@ -202,7 +202,7 @@ void InsertIntoPipeCommand() {
         ads_point pick;
         if (acedEntSel(kPickPrompt, entity, pick) != RTNORM) return;  // Esc, Enter: nothing
         acedCommand({"-osnap", "off"});
-        const auto leg = FindPipeLeg(entity);
+        const auto leg = LegOfEntity(entity);
         if (!leg) {
             acutPrintf(kNotAPipe);
             continue;

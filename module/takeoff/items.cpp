@@ -58,11 +58,11 @@ std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
 
 // The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
 // 1000 pressure class, 1070 joint type, 1070 line type, 1040 length; pipe
-// of a route then 1070 valve joint, 1070 colour, 1010 from, 1011 to.
+// of a route then 1070 valve joint, 1070 colour.
 namespace {
 // The codes of the list, in order.
 constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
-constexpr short kRunLayout[] = {1070, 1070, 1010, 1011};
+constexpr short kRunLayout[] = {1070, 1070};
 constexpr std::size_t kItemSize = std::size(kItemLayout);
 constexpr std::size_t kRunSize = kItemSize + std::size(kRunLayout);
 
@@ -91,8 +91,6 @@ void FillItemXData(resbuf* rb, const ItemData& item) {
     if (!at[kItemSize]) return;
     at[9]->resval.rint = static_cast<short>(item.valveJoint);
     at[10]->resval.rint = static_cast<short>(item.color);
-    at[11]->resval.rpoint = item.from;
-    at[12]->resval.rpoint = item.to;
 }
 
 /// A list laid out for the item (with the run's items or without).
@@ -142,12 +140,34 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
         item.hasRun = true;
         item.valveJoint = at[9]->resval.rint;
         item.color = at[10]->resval.rint;
-        item.from = at[11]->resval.rpoint;
-        item.to = at[12]->resval.rpoint;
-        for (const ads_point& p : {item.from, item.to})
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
     }
     return item;
+}
+
+resbuf* BuildLineXData(const ItemData& item) {
+    if (item.lineNo.empty() && item.flow == 0) return nullptr;
+    resbuf* app = new resbuf;
+    app->restype = 1001;
+    app->resval.rstring = kLineApp;
+    app->rbnext = new resbuf;
+    app->rbnext->restype = 1000;
+    app->rbnext->resval.rstring = item.lineNo;
+    app->rbnext->rbnext = new resbuf;
+    app->rbnext->rbnext->restype = 1070;
+    app->rbnext->rbnext->resval.rint = static_cast<short>(item.flow);
+    return app;
+}
+
+bool ParseLineXData(const resbuf* rb, ItemData& item) {
+    if (!rb || rb->restype != 1001 || rb->resval.rstring != kLineApp) return false;
+    const resbuf* number = rb->rbnext;
+    if (!number || number->restype != 1000) return false;
+    const resbuf* flow = number->rbnext;
+    if (!flow || flow->restype != 1070 || flow->rbnext) return false;
+    if (flow->resval.rint < 0 || flow->resval.rint > 2) return false;
+    item.lineNo = number->resval.rstring;
+    item.flow = flow->resval.rint;
+    return true;
 }
 
 // ---------------------------------------------------------------- recorder
@@ -236,6 +256,8 @@ void ItemRecorder::Flush() {
         resbuf* list = d.item.hasRun ? runData.list : data.list;
         FillItemXData(list, d.item);
         added->setXData(list);
+        if (ListGuard line{BuildLineXData(d.item)}; line.list && acdbRegApp(kLineApp) == RTNORM)
+            added->setXData(line.list);
         added->close();
     }
 }
@@ -269,9 +291,11 @@ ItemCount CountItems() {
             }
         }
         if (!drawn) continue;  // everything of it was erased
-        if (auto item = ParseItemXData(data.list))
+        if (auto item = ParseItemXData(data.list)) {
+            const ListGuard line{group->xData(kLineApp)};
+            ParseLineXData(line.list, *item);
             count.items.push_back(std::move(*item));
-        else
+        } else
             count.damaged.push_back(name);
     }
     return count;

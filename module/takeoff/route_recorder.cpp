@@ -54,12 +54,10 @@ ItemData RouteRecorder::PipeItem(const RouteItemSettings& settings, const ads_po
     item.hasRun = true;
     item.valveJoint = settings.valveJoint;
     item.color = settings.color;
-    item.from = from;
-    item.to = to;
-    // Turned round when it points more than a right angle away from the
-    // heading; a branch across it keeps the way it was drawn.
-    if (hasHeading_ && std::cos(acutAngle(from, to) - heading_) < -0.5)
-        std::swap(item.from, item.to);
+    // Drawn back against the heading (more than two thirds of a right angle
+    // past square to it), the route flows from its second point to its
+    // first; a branch across the heading flows the way it was drawn.
+    item.flow = hasHeading_ && std::cos(acutAngle(from, to) - heading_) < -0.5 ? 2 : 1;
     return item;
 }
 

@@ -52,8 +52,8 @@ public:
     /// The item of a piece of pipe from, to of this half width: its length
     /// is the run's, or 0 when the same run (either way) was counted before
     /// in this route (the leg of an elbow turning up at the start is drawn
-    /// twice). It keeps the route's settings and its centre line in the
-    /// direction of flow: drawn against the heading, it is kept turned round.
+    /// twice). It keeps the route's settings, and its flow: against the
+    /// way it is drawn when that is back against the heading.
     ItemData PipeItem(const RouteItemSettings& settings, const ads_point& from, const ads_point& to,
                       double halfWidth);
     /// The direction the route runs in where it is drawn now (the leg's, or

@@ -358,9 +358,8 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
     }
 }
 
-// Pipe of a route keeps its route's valve joint, colour and centre line;
-// a record made before it had them still reads, one cut between the two
-// layouts or with a point that is not finite does not.
+// Pipe of a route keeps its route's valve joint and colour; a record made
+// before it had them still reads, one cut between the two layouts does not.
 TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
     kelda::ItemData pipe;
     pipe.name = "管子";
@@ -369,16 +368,12 @@ TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
     pipe.hasRun = true;
     pipe.valveJoint = 2;
     pipe.color = 3;
-    pipe.from = {1, 2, 0};
-    pipe.to = {11, 2, 0};
     resbuf* list = kelda::BuildItemXData(pipe);
     const auto read = kelda::ParseItemXData(list);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->hasRun);
     EXPECT_EQ(read->valveJoint, 2);
     EXPECT_EQ(read->color, 3);
-    EXPECT_EQ(read->from, pipe.from);
-    EXPECT_EQ(read->to, pipe.to);
     acutRelRb(list);
 
     kelda::ItemData older = pipe;
@@ -389,15 +384,10 @@ TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
     acutRelRb(list);
 
     list = kelda::BuildItemXData(pipe);
-    resbuf* tenth = list;
-    for (int i = 0; i < 10; ++i) tenth = tenth->rbnext;  // cut after the valve joint
+    resbuf* tenth = list;  // the tenth item: the valve joint
+    for (int i = 0; i < 9; ++i) tenth = tenth->rbnext;  // cut after the valve joint
     acutRelRb(tenth->rbnext);
     tenth->rbnext = nullptr;
-    EXPECT_FALSE(kelda::ParseItemXData(list));
-    acutRelRb(list);
-
-    pipe.to.x = std::nan("");
-    list = kelda::BuildItemXData(pipe);
     EXPECT_FALSE(kelda::ParseItemXData(list));
     acutRelRb(list);
 }
