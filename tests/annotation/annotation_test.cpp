@@ -168,6 +168,36 @@ TEST_F(Annotation, APickOffALegIsRefusedAndAskedAgainEscEndsSilently) {
     EXPECT_EQ(refusals, 2u) << r.output;
 }
 
+TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
+    // Two legs of 3000 less an elbow at either turn: east 2848, north 2696.
+    const std::string script = "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
+                               ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "50") +
+                               ui::click(IDOK) +
+                               "0,0\n3000,0\n3000,3000\n3000,3000\n6000,3000\nESC\n"
+                               "guanhao\n1000,0\nP-1002\nguanhao\n3000,1500\nP-1001\n";
+    const fs::path plain = dir_ / "plain.csv", grouped = dir_ / "grouped.csv";
+    auto r = run(script + "cailiao\n30000,0\n", {"--bom", plain.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = run(script + "cailiao\n管道号\n30000,0\n", {"--bom", grouped.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto p = readLines(plain), g = readLines(grouped);
+    // Without the option the list is as it was: one pipe row of both legs.
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[0], "\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r");
+    EXPECT_EQ(p[1], "1,管子,DN100,,5.5,米,150LB 对焊\r");
+    ASSERT_GE(g.size(), 4u);
+    EXPECT_EQ(g[0], "\xEF\xBB\xBF序号,管道号,名称,规格,材料,数量,单位,备注\r");
+    EXPECT_EQ(g[1], "1,P-1001,管子,DN100,,2.7,米,150LB 对焊\r");
+    EXPECT_EQ(g[2], "2,P-1002,管子,DN100,,2.8,米,150LB 对焊\r");
+    // The bends belong to no line: after the lines, numbered on.
+    for (std::size_t i = 3; i < g.size(); ++i) {
+        if (g[i].empty()) continue;
+        EXPECT_EQ(g[i].rfind(std::to_string(i) + ",,", 0), 0u) << g[i];
+    }
+    // The one pipe row became two.
+    EXPECT_EQ(g.size(), p.size() + 1);
+}
+
 TEST(LineLabel, TextIsLineNumberBoreAndClass) {
     ItemData leg;
     leg.bore = 80;
