@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <numbers>
@@ -354,6 +355,22 @@ TEST_F(Annotation, TitleBlockIsFilledCentredInItsCellsAndReplacedOnTheNextRun) {
     for (const auto* text : t) now.push_back(text->text);
     EXPECT_EQ(now, (std::vector<std::string>{"泵房管道平面图", "P-01", "孙七", "李四", "王五",
                                              Today(), "1:100"}));
+}
+
+// The demo's sheet: its lines labelled, with arrows and elevations, and
+// its title block filled.
+TEST_F(Annotation, TheDemoLabelsItsLinesAndFillsItsTitleBlock) {
+    fs::create_directories(dir_ / "out");
+    draw(readFile(fs::path(sourceDir()) / "examples" / "demo.scr"));
+    std::vector<std::string> said;
+    for (const auto* t : texts()) said.push_back(t->text);
+    for (const char* want :
+         {"P-1001-DN100-150LB", "P-1002-DN80-150LB", "P-1003-DN100-300LB", "P-1004-DN80-150LB",
+          "EL+3.500", "EL-0.600", "泵房工艺管道平面图", "KD-P-001", "1:50"})
+        EXPECT_NE(std::find(said.begin(), said.end(), want), said.end()) << want;
+    EXPECT_NE(std::find(said.begin(), said.end(), Today()), said.end());
+    // Four arrows and two marks, each filled.
+    EXPECT_EQ(hatches(), 6u);
 }
 
 TEST_F(Annotation, TitleBlockWithoutASheetSaysSo) {
