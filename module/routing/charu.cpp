@@ -12,11 +12,11 @@
 
 #include "KeldaDlg.h"
 #include "acad/mfc.h"
+#include "annotation/notes.h"
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
 #include "fittings.h"
 #include "guanjian.h"
-#include "annotation/notes.h"
 
 namespace kelda {
 

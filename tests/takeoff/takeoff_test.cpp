@@ -384,7 +384,7 @@ TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
     acutRelRb(list);
 
     list = kelda::BuildItemXData(pipe);
-    resbuf* tenth = list;  // the tenth item: the valve joint
+    resbuf* tenth = list;                               // the tenth item: the valve joint
     for (int i = 0; i < 9; ++i) tenth = tenth->rbnext;  // cut after the valve joint
     acutRelRb(tenth->rbnext);
     tenth->rbnext = nullptr;
