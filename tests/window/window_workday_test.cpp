@@ -111,6 +111,146 @@ TEST(Window, TypedNegativeCoordinatesArriveWhole) {
     EXPECT_EQ(b.b.y, -45.5);
 }
 
+host::View hostView(host::Host& h) {
+    resbuf c, size;
+    EXPECT_TRUE(h.getVar("VIEWCTR", c));
+    EXPECT_TRUE(h.getVar("VIEWSIZE", size));
+    return host::View{{c.resval.rpoint.x, c.resval.rpoint.y, 0}, size.resval.rreal, 1.5};
+}
+
+// The window shows the drawing's active view: typed ZOOM and PAN move it,
+// the wheel changes VIEWCTR and VIEWSIZE, and the object snap aperture is
+// ten of the window's pixels.
+TEST(Window, OneViewForTheHostAndTheWindow) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    QImage zoomed;
+    QPointF circleEdge;
+    host::View afterWheel, hostAfterWheel;
+    QPointF anchor;
+    w.step([&] { w.type("circle"); });
+    w.step([&] { w.type("1000,1000"); });
+    w.step([&] { w.type("5"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("100,0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("ZOOM"); });
+    w.step([&] { w.type("C"); });
+    w.step([&] { w.type("1000,1000"); });
+    w.step([&] { w.type("20"); });
+    w.step([&] {
+        // The circle fills half the area's height about its centre.
+        EXPECT_NEAR(w.view().pxPerUnit(), w.view().height() / 20.0, 1e-9);
+        const QPointF centre = w.view().toPixel(QPointF(1000, 1000));
+        EXPECT_NEAR(centre.x(), w.view().width() / 2.0, 1e-6);
+        EXPECT_NEAR(centre.y(), w.view().height() / 2.0, 1e-6);
+        zoomed = w.view().grab().toImage();
+        zoomed.save(QString::fromStdString((screenshotDir() / "typed-zoom.png").string()));
+        circleEdge = w.view().toPixel(QPointF(1005, 1000));
+        // The wheel: the host's view is the window's.
+        const QPoint at = w.view().toPixel(QPointF(1002, 1001)).toPoint();
+        QWheelEvent wheel(at, w.view().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        anchor = w.view().toWorld(at);
+        QApplication::sendEvent(&w.view(), &wheel);
+        hostAfterWheel = hostView(w.session().host());
+        afterWheel = *w.session().host().drawing().view();
+        w.type("PAN");
+    });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("100,50"); });
+    w.step([&] {
+        const host::View v = hostView(w.session().host());
+        EXPECT_NEAR(w.view().toWorld(QPointF(w.view().width() / 2.0, w.view().height() / 2.0)).x(),
+                    v.centre.x, 1e-6);
+        EXPECT_NEAR(v.centre.x, afterWheel.centre.x - 100, 1e-6);
+        EXPECT_NEAR(v.centre.y, afterWheel.centre.y - 50, 1e-6);
+        // A view 1000 units high on the area: the aperture is ten pixels,
+        // more units than ten pixels of a 1200-pixel picture.
+        w.type("ZOOM");
+    });
+    w.step([&] { w.type("C"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("1000"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("_end"); });
+    w.step([&] {
+        const double unitsPerPx = 1000.0 / w.view().height();
+        w.clickAt(6 * unitsPerPx, 4 * unitsPerPx);  // seven pixels from the end 0,0
+    });
+    w.step([&] { w.type("0,-300"); });
+    w.step([&] { w.type(""); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    // Before the wheel the window showed the typed ZOOM: the circle's
+    // edge is drawn where the view puts it.
+    ASSERT_FALSE(zoomed.isNull());
+    bool lit = false;
+    for (int dx = -2; dx <= 2; ++dx)
+        lit |= zoomed.pixelColor(circleEdge.toPoint() + QPoint(dx, 0)).lightness() > 100;
+    EXPECT_TRUE(lit);
+    // The wheel zoomed out about the cursor, and the host knew it.
+    EXPECT_NEAR(hostAfterWheel.height, 20 * 1.25, 1e-9);
+    EXPECT_NEAR(hostAfterWheel.centre.x, afterWheel.centre.x, 1e-9);
+    EXPECT_NEAR(afterWheel.centre.x, anchor.x() + (1000 - anchor.x()) * 1.25, 1e-9);
+    EXPECT_NEAR(afterWheel.centre.y, anchor.y() + (1000 - anchor.y()) * 1.25, 1e-9);
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 3u) << w.session().host().transcript();
+    const auto& snapped = std::get<host::LineGeom>(es[2].geom);
+    EXPECT_EQ(snapped.a.x, 0) << w.session().host().transcript();
+    EXPECT_EQ(snapped.a.y, 0);
+}
+
+// Ortho bends the next point of a line or a move, never the opposite corner
+// of a selection window or crossing, or of ZOOM's window.
+TEST(Window, OrthoLeavesRectanglesAlone) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    host::View zoomedTo;
+    w.step([&] {
+        w.view().setView(40, 30, 2.0);
+        w.type("ortho");
+    });
+    w.step([&] { w.type("ON"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("10,10"); });
+    w.step([&] { w.type("60,40"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("100,100"); });
+    w.step([&] { w.type("110,130"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("MOVE"); });
+    w.step([&] { w.clickAt(0, 0); });    // a window from the empty
+    w.step([&] { w.clickAt(70, 50); });  // left to right: around the first line
+    w.step([&] { w.type(""); });
+    w.step([&] { w.clickAt(10, 10); });  // base point
+    w.step([&] { w.clickAt(40, 13); });  // ortho: 30 to the right
+    w.step([&] { w.type("ERASE"); });
+    w.step([&] { w.clickAt(115, 125); });  // right to left: a crossing
+    w.step([&] { w.clickAt(105, 120); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("ZOOM"); });
+    w.step([&] { w.type("W"); });
+    w.step([&] { w.clickAt(0, 0); });
+    w.step([&] { w.clickAt(60, 20); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    zoomedTo = *w.session().host().drawing().view();
+    const std::string& t = w.session().host().transcript();
+    EXPECT_EQ(t.find("0 found"), std::string::npos) << t;
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 1u) << t;  // the second line crossed and erased
+    const auto& moved = std::get<host::LineGeom>(es[0].geom);
+    EXPECT_EQ(moved.a.x, 40) << t;
+    EXPECT_EQ(moved.a.y, 10);
+    EXPECT_EQ(moved.b.x, 90);
+    EXPECT_EQ(moved.b.y, 40);
+    EXPECT_NEAR(zoomedTo.centre.x, 30, 1e-9);
+    EXPECT_NEAR(zoomedTo.centre.y, 10, 1e-9);
+}
+
 // Random keys, words and clicks for a bounded number of events: the window
 // never ends, and nothing gets past the prompts' own refusals.
 TEST(Window, RandomInputNeverEndsTheWindow) {
