@@ -412,6 +412,30 @@ int Host::getKword(const std::string& prompt, std::string& result) {
     }
 }
 
+int Host::getString(const std::string& prompt, std::string& result) {
+    print(prompt);
+    const Answer answer = readAnswer("a text, an empty line or ESC");
+    if (answer.cancelled) return RTCAN;
+    result = answer.text;
+    return RTNORM;
+}
+
+int Host::getReal(const std::string& prompt, double& result) {
+    const std::string what = "a number, an empty line or ESC";
+    print(prompt);
+    for (;;) {
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        if (answer.text.empty()) return RTNONE;
+        if (const auto v = parseReal(answer.text)) {
+            result = *v;
+            return RTNORM;
+        }
+        rejectLine(answer.line, what, "Requires numeric value.");
+        print(prompt);
+    }
+}
+
 int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked) {
     const std::string what = "an entity pick (x,y) or ESC";
     print(prompt);

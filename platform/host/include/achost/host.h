@@ -144,6 +144,10 @@ public:
                              ads_point& out, bool ortho = true);
     int getPoint(const ads_point* base, std::string_view prompt, ads_point& result);
     int getKword(const std::string& prompt, std::string& result);
+    /// A text typed at the prompt (Enter: an empty text, RTNORM).
+    int getString(const std::string& prompt, std::string& result);
+    /// A number; Enter is RTNONE; anything else is refused and asked again.
+    int getReal(const std::string& prompt, double& result);
     void initGet(int flags, const std::string& keywords);
     int entSel(const std::string& prompt, ads_name& entity, ads_point& picked);
     /// A line awaited for "what"; throws ScriptError when input ran out.
