@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <numbers>
@@ -168,6 +169,36 @@ TEST_F(Annotation, APickOffALegIsRefusedAndAskedAgainEscEndsSilently) {
     EXPECT_EQ(refusals, 2u) << r.output;
 }
 
+TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
+    // Two legs of 3000 less an elbow at either turn: east 2848, north 2696.
+    const std::string script = "KELDA\n" + ui::select(IDC_KELDA_BORE, "100") +
+                               ui::click(IDC_KELDA_START) + ui::type(IDC_INPUTSCALE_SCALE, "50") +
+                               ui::click(IDOK) +
+                               "0,0\n3000,0\n3000,3000\n3000,3000\n6000,3000\nESC\n"
+                               "guanhao\n1000,0\nP-1002\nguanhao\n3000,1500\nP-1001\n";
+    const fs::path plain = dir_ / "plain.csv", grouped = dir_ / "grouped.csv";
+    auto r = run(script + "cailiao\n30000,0\n", {"--bom", plain.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = run(script + "cailiao\n管道号\n30000,0\n", {"--bom", grouped.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto p = readLines(plain), g = readLines(grouped);
+    // Without the option the list is as it was: one pipe row of both legs.
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[0], "\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r");
+    EXPECT_EQ(p[1], "1,管子,DN100,,5.5,米,150LB 对焊\r");
+    ASSERT_GE(g.size(), 4u);
+    EXPECT_EQ(g[0], "\xEF\xBB\xBF序号,管道号,名称,规格,材料,数量,单位,备注\r");
+    EXPECT_EQ(g[1], "1,P-1001,管子,DN100,,2.7,米,150LB 对焊\r");
+    EXPECT_EQ(g[2], "2,P-1002,管子,DN100,,2.8,米,150LB 对焊\r");
+    // The bends belong to no line: after the lines, numbered on.
+    for (std::size_t i = 3; i < g.size(); ++i) {
+        if (g[i].empty()) continue;
+        EXPECT_EQ(g[i].rfind(std::to_string(i) + ",,", 0), 0u) << g[i];
+    }
+    // The one pipe row became two.
+    EXPECT_EQ(g.size(), p.size() + 1);
+}
+
 TEST(LineLabel, TextIsLineNumberBoreAndClass) {
     ItemData leg;
     leg.bore = 80;
@@ -324,6 +355,22 @@ TEST_F(Annotation, TitleBlockIsFilledCentredInItsCellsAndReplacedOnTheNextRun) {
     for (const auto* text : t) now.push_back(text->text);
     EXPECT_EQ(now, (std::vector<std::string>{"泵房管道平面图", "P-01", "孙七", "李四", "王五",
                                              Today(), "1:100"}));
+}
+
+// The demo's sheet: its lines labelled, with arrows and elevations, and
+// its title block filled.
+TEST_F(Annotation, TheDemoLabelsItsLinesAndFillsItsTitleBlock) {
+    fs::create_directories(dir_ / "out");
+    draw(readFile(fs::path(sourceDir()) / "examples" / "demo.scr"));
+    std::vector<std::string> said;
+    for (const auto* t : texts()) said.push_back(t->text);
+    for (const char* want :
+         {"P-1001-DN100-150LB", "P-1002-DN80-150LB", "P-1003-DN100-300LB", "P-1004-DN80-150LB",
+          "EL+3.500", "EL-0.600", "泵房工艺管道平面图", "KD-P-001", "1:50"})
+        EXPECT_NE(std::find(said.begin(), said.end(), want), said.end()) << want;
+    EXPECT_NE(std::find(said.begin(), said.end(), Today()), said.end());
+    // Four arrows and two marks, each filled.
+    EXPECT_EQ(hatches(), 6u);
 }
 
 TEST_F(Annotation, TitleBlockWithoutASheetSaysSo) {
