@@ -197,6 +197,15 @@ TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
     }
     // The one pipe row became two.
     EXPECT_EQ(g.size(), p.size() + 1);
+
+    // U takes the last label back, and the line number with it.
+    const fs::path undone = dir_ / "undone.csv";
+    r = run(script + "U\ncailiao\n管道号\n30000,0\n", {"--bom", undone.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto u = readLines(undone);
+    ASSERT_GE(u.size(), 3u);
+    EXPECT_EQ(u[1], "1,P-1002,管子,DN100,,2.8,米,150LB 对焊\r");
+    EXPECT_EQ(u[2], "2,,管子,DN100,,2.7,米,150LB 对焊\r");
 }
 
 TEST(LineLabel, TextIsLineNumberBoreAndClass) {
