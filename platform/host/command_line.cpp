@@ -196,6 +196,12 @@ int Host::removeGroup(const std::string& group) {
 
 // ------------------------------------------------------------ command input
 
+std::string entityNameText(std::uint64_t handle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+    return text;
+}
+
 CommandInput::CommandInput(Host& host, std::vector<CommandArg> queued, bool echo)
     : host_(host), owned_(std::move(queued)), queue_(owned_), echo_(echo) {}
 
@@ -231,6 +237,10 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         } else if (a.type == RTREAL || a.type == RTSHORT) {
             v.kind = Value::Real;
             v.real = a.real;
+        } else if (a.type == RTENAME) {
+            v.kind = Value::Entity;
+            v.handle = a.entity.handle;
+            v.text = "<Entity name: " + entityNameText(v.handle) + ">";
         } else {
             v.kind = Value::Point;
             v.point = a.point;
@@ -339,7 +349,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
 CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point* base) {
     for (;;) {
         Value v = next(prompt, InputKind::Point, base, false);
-        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        if (v.kind != Value::Text && v.kind != Value::Real && v.kind != Value::Entity) return v;
         host_.print("Invalid point.\n");
         if (hasQueued()) {
             v.kind = Value::Cancel;  // a bad value in an argument list ends the command

@@ -67,6 +67,13 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
         V v = in.pointOrText(removing ? "Remove objects: " : "Select objects: ", nullptr, false);
         if (v.kind == V::Cancel) return std::nullopt;
         if (v.kind == V::Enter) break;
+        if (v.kind == V::Entity) {
+            // An entity named by the caller: itself, if it is still drawn.
+            std::vector<std::uint64_t> found;
+            if (d.findEntity(v.handle)) found.push_back(v.handle);
+            take(found);
+            continue;
+        }
         if (v.kind == V::Real) {
             v.kind = V::Text;
             v.text = formatReal(v.real);

@@ -12,8 +12,8 @@
 #include "acad/appmain.h"
 #include "acad/mfc.h"
 #include "acad/win32.h"
-#include "acdxf/dxf.h"
 #include "acdialog/host_state.h"
+#include "acdxf/dxf.h"
 #include "text_util.h"
 
 namespace fs = std::filesystem;
@@ -177,6 +177,9 @@ void Host::journalCall(std::span<const CommandArg> args) {
                 break;
             case RTREAL:
                 appendReal(line, a.real);
+                break;
+            case RTENAME:
+                line += "<Entity name: " + entityNameText(a.entity.handle) + ">";
                 break;
             default:
                 appendPoint(line, a.point);

@@ -353,7 +353,10 @@ TEST_F(Annotation, TitleBlockIsFilledCentredInItsCellsAndReplacedOnTheNextRun) {
 
     // Again: the dialog shows what the block holds; a changed name and an
     // emptied one replace the texts; Cancel changes nothing.
-    auto r = draw(sheet("second.dwg") + fill + "biaotilan\nshow\n" +
+    // A line drawn through a cell's text afterwards is not the text's.
+    const std::string through =
+        "LINE\n" + At({x0 + 30 * N, y0 + 25 * N}) + At({x0 + 50 * N, y0 + 25 * N}) + "\n";
+    auto r = draw(sheet("second.dwg") + fill + through + "biaotilan\nshow\n" +
                   ui::type(IDC_TITLEBLOCK_DESIGN, "孙七") + ui::type(IDC_TITLEBLOCK_APPROVED) +
                   ui::click(IDOK) + "biaotilan\n" + ui::type(IDC_TITLEBLOCK_DESIGN, "周八") +
                   ui::click(IDCANCEL));
@@ -364,6 +367,11 @@ TEST_F(Annotation, TitleBlockIsFilledCentredInItsCellsAndReplacedOnTheNextRun) {
     for (const auto* text : t) now.push_back(text->text);
     EXPECT_EQ(now, (std::vector<std::string>{"泵房管道平面图", "P-01", "孙七", "李四", "王五",
                                              Today(), "1:100"}));
+    std::size_t kept = 0;
+    for (const auto& e : saved_->entities())
+        if (const auto* l = host::geomIf<host::LineGeom>(e.geom))
+            kept += SameLine(*l, {x0 + 30 * N, y0 + 25 * N}, {x0 + 50 * N, y0 + 25 * N});
+    EXPECT_EQ(kept, 1u);
 }
 
 // The demo's sheet: its lines labelled, with arrows and elevations, and

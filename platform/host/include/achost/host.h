@@ -21,11 +21,11 @@
 
 #include "acad/ads.h"
 #include "acad/rx.h"
-#include "acdrawing/drawing.h"
-#include "achost/menus.h"
 #include "acdialog/script_dialogs.h"
 #include "acdialog/script_input.h"
+#include "acdrawing/drawing.h"
 #include "acdrawing/string_hash.h"
+#include "achost/menus.h"
 
 namespace host {
 
@@ -333,7 +333,9 @@ public:
     CommandInput& operator=(const CommandInput&) = delete;
 
     struct Value {
-        enum Kind { Enter, Cancel, Text, Point, Real } kind = Enter;
+        /// Entity: an entity name from the argument list (its handle).
+        enum Kind { Enter, Cancel, Text, Point, Real, Entity } kind = Enter;
+        std::uint64_t handle = 0;
         std::string text;
         ads_point point;
         double real = 0.0;
@@ -367,6 +369,9 @@ private:
 /// The file a save of a drawing under path writes: a .dwg name as .dxf
 /// (this host writes no DWG files), a name without extension with .dxf.
 std::string savedDrawingName(const std::string& path);
+
+/// An entity's handle as the host shows entity names (hexadecimal).
+std::string entityNameText(std::uint64_t handle);
 
 /// Parses "x,y" or "x,y,z".
 std::optional<ads_point> parsePoint(const std::string& text);
