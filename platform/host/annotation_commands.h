@@ -8,6 +8,7 @@
 namespace host {
 
 class Host;
+class CommandInput;
 
 void registerDimensionCommands(Host& h);
 void registerTextCommands(Host& h);
@@ -16,6 +17,12 @@ void registerTextCommands(Host& h);
 /// when none or several. Case aside, a word names a keyword when it starts
 /// it and holds at least the capitals the keyword starts with ("ST" for
 /// "STatus", "S" for "Save", the whole of "TL").
+/// A word that fits no option of the prompt: given by an add-on's list,
+/// the command ends (true); a script run stops there; a person is told the
+/// message and asked again (false).
+bool refuseWord(Host& h, CommandInput& in, const std::string& text, const std::string& what,
+                const std::string& message);
+
 int keywordIndex(const std::string& typed, std::initializer_list<const char*> keywords);
 
 }  // namespace host

@@ -101,7 +101,11 @@ double automaticAngle(const Vec3& a, const Vec3& b, const Vec3& loc) {
 bool origins(Host& h, CommandInput& in, Vec3& a, Vec3& b, int& rc) {
     V first = in.pointOrText("Specify first extension line origin or <select object>: ");
     while (first.kind == V::Text) {
-        h.message("Invalid point.");
+        if (refuseWord(h, in, first.text, "a point (x,y), an empty line or ESC",
+                       "Invalid point.")) {
+            rc = RTERROR;
+            return false;
+        }
         first = in.pointOrText("Specify first extension line origin or <select object>: ");
     }
     if (first.kind == V::Cancel) {
@@ -152,7 +156,9 @@ int linearOrAligned(Host& h, CommandInput& in, bool aligned) {
                                   : keywordIndex(loc.text, {"Mtext", "Text", "Angle", "Horizontal",
                                                             "Vertical", "Rotated"});
             if (k < 0) {
-                h.message("Invalid point.");
+                if (refuseWord(h, in, loc.text, "a point (x,y), an option or ESC",
+                               "Invalid point."))
+                    return RTERROR;
             } else if (k <= 2) {
                 if (!textOption(h, in, k, probe)) return RTCAN;
                 text = probe.text;
@@ -240,7 +246,9 @@ int continued(Host& h, CommandInput& in, bool baseline) {
             continue;
         }
         if (v.kind != V::Point) {
-            h.message("Invalid point.");
+            if (refuseWord(h, in, v.text, "a point (x,y), U, S, an empty line or ESC",
+                           "Invalid point."))
+                return RTERROR;
             continue;
         }
         const double angle = prev->kind == DimKind::Rotated
@@ -296,10 +304,12 @@ int radial(Host& h, CommandInput& in, bool diameter) {
             DimensionDef probe = radialDimension(centre, radius, centre, diameter);
             probe.style = style;
             probe.text = text;
-            if (k < 0)
-                h.message("Invalid point.");
-            else if (!textOption(h, in, k, probe))
+            if (k < 0) {
+                if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point."))
+                    return RTERROR;
+            } else if (!textOption(h, in, k, probe)) {
                 return RTCAN;
+            }
             text = probe.text;
             continue;
         }
@@ -381,10 +391,12 @@ int cmdDimangular(Host& h, CommandInput& in) {
             probe.kind = DimKind::Angular3;
             probe.style = style;
             probe.text = text;
-            if (k < 0)
-                h.message("Invalid point.");
-            else if (!textOption(h, in, k, probe))
+            if (k < 0) {
+                if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point."))
+                    return RTERROR;
+            } else if (!textOption(h, in, k, probe)) {
                 return RTCAN;
+            }
             text = probe.text;
             continue;
         }
@@ -409,7 +421,9 @@ int cmdDimstyle(Host& h, CommandInput& in) {
         if (v.kind == V::Cancel) return RTCAN;
         const int k = v.text.empty() ? 1 : keywordIndex(v.text, {"Save", "Restore", "STatus", "?"});
         if (k < 0) {
-            h.message("Invalid option keyword.");
+            if (refuseWord(h, in, v.text, "S, R, ST, ? or an empty line",
+                           "Invalid option keyword."))
+                return RTERROR;
             continue;
         }
         if (k == 2) {
@@ -460,6 +474,16 @@ int cmdDimstyle(Host& h, CommandInput& in) {
 }
 
 }  // namespace
+
+bool refuseWord(Host& h, CommandInput& in, const std::string& text, const std::string& what,
+                const std::string& message) {
+    if (in.lastQueued()) {
+        h.message(message);
+        return true;
+    }
+    h.rejectLine(text, what, message);
+    return false;
+}
 
 int keywordIndex(const std::string& typed, std::initializer_list<const char*> keywords) {
     if (typed.empty()) return -1;

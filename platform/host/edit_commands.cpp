@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "acdrawing/entity_geom.h"
 #include "acdrawing/dimension.h"
+#include "acdrawing/entity_geom.h"
 #include "achost/host.h"
 #include "modify_commands.h"
 #include "text_util.h"

@@ -28,7 +28,6 @@ struct VarInfo {
 // (and are undone with it); CMDECHO, APERTURE, PICKBOX, UNDOLEVELS and
 // SAVETIME belong to the session.
 constexpr VarInfo kVariables[] = {
-<<<<<<< HEAD
     {"APERTURE", VarKind::Int, false, 1, 50},
     {"BOMFILE", VarKind::Text, true, 0, 0},
     {"CECOLOR", VarKind::Text, false, 0, 0},
@@ -58,17 +57,6 @@ constexpr VarInfo kVariables[] = {
     {"DIMTXT", VarKind::Real, false, 0, 0},
     {"TEXTSIZE", VarKind::Real, false, 0, 0},
     {"TEXTSTYLE", VarKind::Text, false, 0, 0},
-=======
-    {"APERTURE", VarKind::Int, false, 1, 50},      {"BOMFILE", VarKind::Text, true, 0, 0},
-    {"CECOLOR", VarKind::Text, false, 0, 0},       {"CLAYER", VarKind::Text, false, 0, 0},
-    {"CMDECHO", VarKind::Int, false, 0, 1},        {"DBMOD", VarKind::Int, true, 0, 1},
-    {"SAVETIME", VarKind::Int, false, 0, 600},     {"DIMSCALE", VarKind::Real, false, 0, 0},
-    {"DWGNAME", VarKind::Text, true, 0, 0},        {"DWGPREFIX", VarKind::Text, true, 0, 0},
-    {"LTSCALE", VarKind::Real, false, 0, 0},       {"ORTHOMODE", VarKind::Int, false, 0, 1},
-    {"OSMODE", VarKind::Int, false, 0, 32767},     {"PICKBOX", VarKind::Int, false, 0, 50},
-    {"UNDOLEVELS", VarKind::Int, false, 0, 32767}, {"VIEWCTR", VarKind::Point, true, 0, 0},
-    {"VIEWSIZE", VarKind::Real, true, 0, 0},
->>>>>>> main
 };
 
 const VarInfo* findVariable(const std::string& upper) {

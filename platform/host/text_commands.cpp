@@ -220,7 +220,9 @@ int cmdText(Host& h, CommandInput& in) {
         if (k < 0) {
             j = justificationIndex(p.text);  // a justification typed straight away
             if (j < 0 || toUpperAscii(p.text).size() < 2) {
-                h.message("Invalid point.");
+                if (refuseWord(h, in, p.text, "a point (x,y), J, S, an empty line or ESC",
+                               "Invalid point."))
+                    return RTERROR;
                 continue;
             }
         }
@@ -236,7 +238,9 @@ int cmdText(Host& h, CommandInput& in) {
                 "Enter an option [Align/Fit/Center/Middle/Right/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
             if (o.kind == V::Cancel) return RTCAN;
             j = justificationIndex(o.text);
-            if (j < 0) h.message("Invalid option keyword.");
+            if (j < 0 && refuseWord(h, in, o.text, "a justification (A, F, C, M, R, TL ... BR)",
+                                    "Invalid option keyword."))
+                return RTERROR;
         }
         const Justification& jj = kJustifications[static_cast<std::size_t>(j)];
         V at = in.point(jj.prompt);
@@ -382,7 +386,9 @@ int cmdMtext(Host& h, CommandInput& in) {
                     attach = q + 1;
                     break;
                 }
-                h.message("Invalid option keyword.");
+                if (refuseWord(h, in, j.text, "a justification (TL ... BR)",
+                               "Invalid option keyword."))
+                    return RTERROR;
             }
         } else if (k == 2) {
             V f = in.real("Enter line spacing factor <1>: ");
@@ -408,8 +414,9 @@ int cmdMtext(Host& h, CommandInput& in) {
                 b = {a.x + w.real, a.y, 0};
                 break;
             }
-        } else {
-            h.message("Invalid point.");
+        } else if (refuseWord(h, in, v.text, "a point (x,y), H, J, L, R, S, W or ESC",
+                              "Invalid point.")) {
+            return RTERROR;
         }
     }
     auto text = mtextLines(in);
@@ -457,7 +464,9 @@ int cmdLeader(Host& h, CommandInput& in) {
             continue;
         }
         if (k < 0) {
-            h.message("Invalid point.");
+            if (refuseWord(h, in, v.text, "a point (x,y), A, F, U, an empty line or ESC",
+                           "Invalid point."))
+                return RTERROR;
             continue;
         }
         break;
@@ -490,8 +499,11 @@ int cmdLeader(Host& h, CommandInput& in) {
                 if (text->empty()) text.reset();
                 break;
             }
-            h.message(q < 0 ? "Invalid option keyword."
-                            : "Only None and Mtext annotations are drawn here.");
+            if (q >= 0)
+                h.message("Only None and Mtext annotations are drawn here.");
+            else if (refuseWord(h, in, o.text, "T, C, B, N, M or an empty line",
+                                "Invalid option keyword."))
+                return RTERROR;
         }
     }
     KeptGeom g;
