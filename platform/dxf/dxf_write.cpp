@@ -37,12 +37,12 @@
 #include <unordered_set>
 
 #include "acad/dbobj.h"
+#include "acdialog/file_replace.h"
+#include "acdrawing/string_hash.h"
+#include "acdxf/dxf.h"
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
 #include "dxf_pairs.h"
-#include "acdxf/dxf.h"
-#include "acdrawing/file_replace.h"
-#include "acdrawing/string_hash.h"
 
 namespace host {
 namespace {
@@ -2271,7 +2271,8 @@ DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
                        const DxfWriteOptions& options) {
     if (path.empty()) throw DxfError("cannot save a drawing without a file name");
     try {
-        FileReplacement file(path);
+        FileReplacement file(path,
+                             options.privateFile ? ReplaceMode::Private : ReplaceMode::FollowLinks);
         DxfSaveResult result;
         {
             DxfOut out(file, path);

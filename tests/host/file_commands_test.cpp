@@ -255,7 +255,8 @@ class ProgramEnd : public ::testing::Test {
 protected:
     std::vector<fs::path> recoveryFiles() const {
         std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir_.path()))
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(stateFolder(dir_.path()), ec))
             if (e.path().filename().string().find("-recovery-") != std::string::npos)
                 out.push_back(e.path());
         return out;
