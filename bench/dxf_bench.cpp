@@ -101,7 +101,11 @@ int buildAndWrite(const std::string& path, long count) {
     std::printf("build_rss_kb %ld\n", maxRssKb() - rss0);
     const Stopwatch write;
     try {
-        host::writeDxf(h->drawing(), path);
+        host::DxfWriteOptions writeOptions;
+        if (const char* t = std::getenv("KELDA_BENCH_SAVE_THREADS")) {
+            writeOptions.threads = static_cast<unsigned>(std::atoi(t));
+        }
+        host::writeDxf(h->drawing(), path, writeOptions);
     } catch (const host::DxfError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -86,7 +86,8 @@ int CKeldaDlg::DrawElbowHorizontal(ads_point& corner, double halfOD, double leg,
 
 int CKeldaDlg::DrawStartElbowDown(const ads_point& corner, double halfOD, double leg,
                                   ads_point& loopPt, double /*dir*/) {
-    const ItemScope scope(m_items, MakeItem(ItemKind::Elbow, "90度弯头", BoreOfHalf(halfOD)));
+    const ItemScope scope(m_takeoff.Items(), m_takeoff.ItemOfHalf(ItemSettings(), ItemKind::Elbow,
+                                                                  "90度弯头", halfOD));
     const ads_point r = m_curPt;  // the route's start point
     (void)loopPt;
     const double a = acutAngle(r, corner);
@@ -106,7 +107,8 @@ int CKeldaDlg::DrawStartElbowDown(const ads_point& corner, double halfOD, double
 }
 
 int CKeldaDlg::DrawStartElbowUp(const ads_point& corner, double halfOD, ads_point& loopPt) {
-    const ItemScope scope(m_items, MakeItem(ItemKind::Elbow, "90度弯头", BoreOfHalf(halfOD)));
+    const ItemScope scope(m_takeoff.Items(), m_takeoff.ItemOfHalf(ItemSettings(), ItemKind::Elbow,
+                                                                  "90度弯头", halfOD));
     const double e = acutAngle(loopPt, corner);
     ads_point s;
     acutPolar(loopPt, e, halfOD, s);

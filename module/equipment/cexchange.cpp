@@ -2,6 +2,7 @@
 
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
+#include "equipment_setup.h"
 #include "resources/resources.h"
 #include "takeoff/items.h"
 
@@ -14,33 +15,6 @@ constexpr int kSizeA = IDC_EXCHANGE_SIZE_A, kSizeB = IDC_EXCHANGE_SIZE_B,
               kSizeC = IDC_EXCHANGE_SIZE_C, kSizeD = IDC_EXCHANGE_SIZE_D,
               kSizeE = IDC_EXCHANGE_SIZE_E;
 constexpr int kConfirm = IDC_EXCHANGE_OK;
-
-// Points of the symbol in its own axes: u along the axis from the origin,
-// v to its left (negative: to its right).
-class Axes {
-public:
-    Axes(const ads_point& origin, double angle) : origin_(origin), angle_(angle) {}
-
-    ads_point At(double u, double v) const {
-        ads_point onAxis, p;
-        acutPolar(origin_, angle_, u, onAxis);
-        if (v >= 0)
-            acutPolar(onAxis, angle_ + 1.5708, v, p);
-        else
-            acutPolar(onAxis, angle_ + 4.7124, -v, p);
-        return p;
-    }
-    /// The point length further along the axis than from.
-    ads_point Along(const ads_point& from, double length) const {
-        ads_point p;
-        acutPolar(from, angle_, length, p);
-        return p;
-    }
-
-private:
-    ads_point origin_;
-    double angle_;
-};
 
 }  // namespace
 
@@ -75,43 +49,18 @@ void CExchange::OnDrawExchanger() {
                      : m_rbType2.GetCheck() == BST_CHECKED ? 2
                      : m_rbType1.GetCheck() == BST_CHECKED ? 1
                                                            : 0;
-    const double a = m_sizeA, b = m_sizeB, c = m_sizeC, d = m_sizeD, e = m_sizeE;
-    const char* problem = form == 0      ? "\n必须选择冷换设备类型!"
-                          : !(a > 0)     ? "\n尺寸A不应<=0!"
-                          : !(b > 0)     ? "\n尺寸B不应<=0!"
-                          : !(c > 0)     ? "\n尺寸C不应<=0!"
-                          : !(d > 0)     ? "\n尺寸D不应<=0!"
-                          : !(e > 0)     ? "\n尺寸E不应<=0!"
-                          : !(a + b < c) ? "\n尺寸A+B应小于C!"
-                                         : nullptr;
-    if (problem) {
-        acutPrintf(problem);
-        CancelEditorCommand();
-        return;
-    }
-
-    acedCommand({"ortho", "on"});
-    ads_point insertion, direction;
-    if (!AskPoint(nullptr, "\n请选择设备插入点: ", insertion)) {
-        CancelEditorCommand();
-        return;
-    }
-    acedCommand({"-osnap", "off"});
-    if (!AskPoint(&insertion, "\n请选择角度: ", direction)) {
-        CancelEditorCommand();
-        return;
-    }
-
-    MakeLayer("kdpipe");
-    SetCurrentLayer("kdpipe");
-    SetLayerLinetype("continuous", "kdpipe");
+    const char* problem = form == 0
+                              ? "\n必须选择冷换设备类型!"
+                              : EquipmentSizesProblem(m_sizeA, m_sizeB, m_sizeC, m_sizeD, m_sizeE);
+    const auto place = PlaceEquipment(*this, problem);
+    if (!place) return;
     SetColor("white");
     acedCommand({"-osnap", "off"});
 
     {
         kelda::ItemRecorder items;
         const kelda::ItemScope item(items, kelda::EquipmentItem("换热器"));
-        DrawExchanger(form, insertion, acutAngle(insertion, direction));
+        DrawExchanger(form, place->insertion, place->angle);
     }
 
     SetCurrentLayer("kdpipe");
@@ -174,12 +123,7 @@ void CExchange::DrawExchanger(int form, const ads_point& insertion, double angle
     Line(P(u3, -E / 2), P(C - E / 4, -E / 2));
     acedCommand({"arc", P(C - E / 4, -E / 2), P(C, 0), P(C - E / 4, E / 2)});
 
-    for (const double uc : {A, A + B}) {
-        Line(P(uc - E / 8, 0.4 * E), P(uc - E / 8, -0.4 * E));
-        Line(P(uc + E / 8, 0.4 * E), P(uc + E / 8, -0.4 * E));
-        Line(P(uc - E / 8, 0.4 * E), P(uc + E / 8, 0.4 * E));
-        Line(P(uc - E / 8, -0.4 * E), P(uc + E / 8, -0.4 * E));
-    }
+    for (const double uc : {A, A + B}) DrawSaddle(at, uc, E / 8, 0.4 * E);
 
     MakeLayer("kdcenter");
     SetCurrentLayer("kdcenter");

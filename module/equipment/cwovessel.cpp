@@ -2,6 +2,7 @@
 
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
+#include "equipment_setup.h"
 #include "resources/resources.h"
 #include "takeoff/items.h"
 
@@ -40,42 +41,16 @@ void CWoVessel::OnDrawVessel() {
     UpdateData(TRUE);
     BeginEditorCommand();
 
-    const double a = m_sizeA, b = m_sizeB, c = m_sizeC, d = m_sizeD, e = m_sizeE;
-    const char* problem = !(a > 0)       ? "\n尺寸A不应<=0!"
-                          : !(b > 0)     ? "\n尺寸B不应<=0!"
-                          : !(c > 0)     ? "\n尺寸C不应<=0!"
-                          : !(d > 0)     ? "\n尺寸D不应<=0!"
-                          : !(e > 0)     ? "\n尺寸E不应<=0!"
-                          : !(a + b < c) ? "\n尺寸A+B应小于C!"
-                          : !(c < d)     ? "\n尺寸C应小于D!"
-                                         : nullptr;
-    if (problem) {
-        acutPrintf(problem);
-        CancelEditorCommand();
-        return;
-    }
-
-    acedCommand({"ortho", "on"});
-    ads_point insertion, direction;
-    if (!AskPoint(nullptr, "\n请选择设备插入点: ", insertion)) {
-        CancelEditorCommand();
-        return;
-    }
-    acedCommand({"-osnap", "off"});
-    if (!AskPoint(&insertion, "\n请选择角度: ", direction)) {
-        CancelEditorCommand();
-        return;
-    }
-
-    MakeLayer("kdpipe");
-    SetCurrentLayer("kdpipe");
-    SetLayerLinetype("continuous", "kdpipe");
+    const char* problem = EquipmentSizesProblem(m_sizeA, m_sizeB, m_sizeC, m_sizeD, m_sizeE);
+    if (!problem && !(m_sizeC < m_sizeD)) problem = "\n尺寸C应小于D!";
+    const auto place = PlaceEquipment(*this, problem);
+    if (!place) return;
     acedCommand({"-osnap", "off"});
 
     {
         kelda::ItemRecorder items;
         const kelda::ItemScope item(items, kelda::EquipmentItem("卧式容器"));
-        DrawVessel(insertion, acutAngle(insertion, direction));
+        DrawVessel(place->insertion, place->angle);
     }
     CancelEditorCommand();  // kdcenter stays current
 }
@@ -84,17 +59,9 @@ void CWoVessel::DrawVessel(const ads_point& insertion, double angle) {
     const double A = m_sizeA, B = m_sizeB, C = m_sizeC, D = m_sizeD, E = m_sizeE;
     ads_point leftTangent;
     acutPolar(insertion, angle + 3.1416, A, leftTangent);
-    // (u, v): u along the axis from the left tangent line, v to its left
-    // (negative: to its right).
-    auto P = [&](double u, double v) {
-        ads_point onAxis, p;
-        acutPolar(leftTangent, angle, u, onAxis);
-        if (v >= 0)
-            acutPolar(onAxis, angle + 1.5708, v, p);
-        else
-            acutPolar(onAxis, angle + 4.7124, -v, p);
-        return p;
-    };
+    // u along the axis from the left tangent line.
+    const Axes at(leftTangent, angle);
+    auto P = [&at](double u, double v) { return at.At(u, v); };
     const double h = (D - C) / 2;  // depth of each head
 
     acedCommand({"arc", P(0, E / 2), P(-h, 0), P(0, -E / 2)});
@@ -103,12 +70,7 @@ void CWoVessel::DrawVessel(const ads_point& insertion, double angle) {
     Line(P(0, -E / 2), P(C, -E / 2));
 
     // Saddles A/3 long and 0.8E wide.
-    for (const double uc : {A, A + B}) {
-        Line(P(uc - A / 6, 0.4 * E), P(uc - A / 6, -0.4 * E));
-        Line(P(uc + A / 6, 0.4 * E), P(uc + A / 6, -0.4 * E));
-        Line(P(uc - A / 6, 0.4 * E), P(uc + A / 6, 0.4 * E));
-        Line(P(uc - A / 6, -0.4 * E), P(uc + A / 6, -0.4 * E));
-    }
+    for (const double uc : {A, A + B}) DrawSaddle(at, uc, A / 6, 0.4 * E);
 
     MakeLayer("kdcenter");
     SetCurrentLayer("kdcenter");

@@ -209,7 +209,7 @@ ItemKind KindOfFitting(FittingDraw draw) {
 }  // namespace
 
 void CKeldaDlg::CloseRoute() {
-    m_items.Flush();
+    m_takeoff.Items().Flush();
     SetCurrentLayer("kdpipe");
     SetColor("7");
     CancelEditorCommand();
@@ -217,8 +217,7 @@ void CKeldaDlg::CloseRoute() {
 
 void CKeldaDlg::RunRoutingLoop() {
     Route r;
-    m_pipeCounted.clear();
-    m_pipeCountedByX.clear();
+    m_takeoff.BeginRoute();
     m_runAngle = 0;
     m_lastElbow = 0;
     m_turnDone = 0;
@@ -229,8 +228,7 @@ void CKeldaDlg::RunRoutingLoop() {
     r.boreText = m_cbBore.GetWindowText();
     r.boreNumber = std::atoi(r.boreText.c_str());
     if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) return;  // the dialog stays open
-    m_itemBore = r.boreNumber;
-    m_boreByHalf = {{{r.col(2), r.boreNumber}, {0.0, 0}}};
+    m_takeoff.SetBore(r.col(2), r.boreNumber);
 
     BeginEditorCommand();
     acedCommand({"ortho", "on"});
@@ -280,7 +278,7 @@ void CKeldaDlg::RunRoutingLoop() {
                 else
                     DrawStartFitting(r, true);
             }
-            m_items.EndPending();
+            m_takeoff.Items().EndPending();
             if (!InsertFitting(r)) return;
             prompt = false;  // dispatch the result of the fitting's next-point prompt
             continue;
@@ -368,7 +366,7 @@ bool CKeldaDlg::AskInsertionPoint(Route& r) {
 bool CKeldaDlg::DrawLegAndTurn(Route& r) {
     // A picked point: the leg from V to P.
     if (m_turnDone == 0) CompleteTurnForLeg(r);
-    m_items.EndPending();
+    m_takeoff.Items().EndPending();
     if (!r.started) DrawStartFitting(r, false);
 
     if (m_prevFlanged == 1) {
@@ -409,7 +407,8 @@ void CKeldaDlg::ClassifyTurn(Route& r) {
     if (SameDirection(beta, alpha)) {
         // Straight on: the pipe turns down at P; the elbow is done with
         // the next leg.
-        m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
+        m_takeoff.Items().BeginPending(
+            RouteItem(ItemSettings(), ItemKind::Elbow, "90度弯头", r.boreNumber));
         DrawPipeRun(r.P, Polar(r.P, gamma, c3), c2);
         DrawDownTurnMark(Polar(r.P, alpha + 2.355, c2), Polar(r.P, alpha, c2),
                          Polar(r.P, alpha - 2.355, c2), r.P, c2, alpha);
@@ -418,15 +417,16 @@ void CKeldaDlg::ClassifyTurn(Route& r) {
         m_turnDone = 0;
     } else if (SameDirection(beta, gamma)) {
         // Back: the pipe turns up at P; drawn once the next leg is known.
-        m_items.BeginPending(MakeItem(ItemKind::Elbow, "90度弯头", r.boreNumber));
+        m_takeoff.Items().BeginPending(
+            RouteItem(ItemSettings(), ItemKind::Elbow, "90度弯头", r.boreNumber));
         m_turnDone = 0;
         DrawJointMark(c2, Polar(r.P, gamma, c3), gamma);
         m_lastElbow = 2;
         m_curPt = r.P;
     } else {
         // A bend in the drawing plane toward D.
-        const ItemScope bend(m_items,
-                             MakeItem(ItemKind::Elbow, BendName(gamma, beta), r.boreNumber));
+        const ItemScope bend(m_takeoff.Items(), RouteItem(ItemSettings(), ItemKind::Elbow,
+                                                          BendName(gamma, beta), r.boreNumber));
         m_curPt = Polar(r.P, beta, c3);
         const ads_point b1 = Polar(r.P, gamma, c3);
         DrawJointMark(c2, b1, gamma);
@@ -589,16 +589,16 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         }
     }
     const int otherBore = std::atoi(r.boreText.c_str());
-    if (fitting.secondBore) m_boreByHalf = {{{r.savedCol(2), runBore}, {r.col(2), otherBore}}};
+    if (fitting.secondBore) m_takeoff.SetBores(r.savedCol(2), runBore, r.col(2), otherBore);
     int result = 1;
     {
         std::optional<ItemScope> item;
         if (fitting.draw != FittingDraw::None) {
             const ItemKind kind = KindOfFitting(fitting.draw);
-            item.emplace(
-                m_items,
-                MakeItem(kind, kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
-                         runBore, fitting.secondBore ? otherBore : 0));
+            item.emplace(m_takeoff.Items(),
+                         RouteItem(ItemSettings(), kind,
+                                   kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
+                                   runBore, fitting.secondBore ? otherBore : 0));
         }
         result = DrawFitting(r, fitting, alpha, runBore, otherBore);
     }
@@ -629,8 +629,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         }
     }
     r.boreNumber = std::atoi(r.boreText.c_str());
-    m_itemBore = r.boreNumber;
-    m_boreByHalf = {{{r.col(2), r.boreNumber}, {0.0, 0}}};
+    m_takeoff.SetBore(r.col(2), r.boreNumber);
     const bool safetyOutlet = fitting.draw == FittingDraw::SafetyValve && result == 1;
     m_turnDone = (fitting.elbow || safetyOutlet) ? 0 : 1;
     r.started = true;

@@ -5,15 +5,12 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "acad/acui.h"
 #include "acad/ads.h"
 #include "resources/resource.h"
-#include "takeoff/items.h"
+#include "takeoff/route_recorder.h"
 
 namespace kelda {
 struct FittingKind;
@@ -46,22 +43,13 @@ public:
     int m_insertAtStart = 0;  // 1: the fitting goes exactly at the start point
     int m_prevFlanged = 0;    // 1: the previous fitting ends in a flange here
 
-    // --------------------------------------------------- item recording
-    kelda::ItemRecorder m_items;  // what is drawn, item by item
-    int m_itemBore = 0;           // bore of the pipe being drawn
-    /// Bores by half outside diameter (col 2) of the rows in use, for pipe
-    /// drawn by fittings that join two bores.
-    std::array<std::pair<double, int>, 2> m_boreByHalf{};
-    /// An item of this route's settings; the joint is the valves' for
-    /// valves, strainers and safety valves, the fittings' otherwise.
-    kelda::ItemData MakeItem(kelda::ItemKind kind, std::string name, int bore, int bore2 = 0) const;
-    int BoreOfHalf(double halfWidth) const;
-    /// Pipe runs of this route counted so far (from and to): a run drawn
-    /// again over one of them is not counted twice. Found by the x of
-    /// their start, as a route has thousands.
-    std::vector<std::array<double, 4>> m_pipeCounted;
-    std::multimap<double, std::size_t> m_pipeCountedByX;
-    bool CountPipeRun(const ads_point& from, const ads_point& to);
+    // ------------------------------------------------------------ take-off
+    kelda::RouteRecorder m_takeoff;  // what the route draws, item by item
+    /// The settings every item of this route carries.
+    kelda::RouteItemSettings ItemSettings() const;
+    /// Set while a run is drawn from its downstream end back (its item's
+    /// flow is then against its centre line).
+    bool m_runDrawnBack = false;
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;

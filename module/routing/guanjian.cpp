@@ -143,7 +143,9 @@ void CGuanjian::OnConfirm() {
     m_otherSizeText = m_cbOtherSize.GetWindowText();
     m_otherSize = std::atoi(m_otherSizeText.c_str());
     const std::string fitting = m_cbFitting.GetWindowText();
-    if (fitting == "三通" && LookupTeeBranch(m_bore, m_otherSizeText) == 0) {
+    const kelda::FittingKind* kind = kelda::FindFitting(fitting);
+    const bool tee = kind && kind->draw == kelda::FittingDraw::Tee;
+    if (tee && LookupTeeBranch(m_bore, m_otherSizeText) == 0) {
         MessageBox("没有你所选择管件的数据!", kelda::kCheckCaption, MB_OK);
         return;
     }
