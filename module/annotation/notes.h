@@ -73,8 +73,9 @@ void EraseNote(const Note& note);
 struct Leg {
     AcDbObjectId group;
     ItemData item;
-    ads_point from, to;      // the centre line, from upstream to downstream
-    double halfWidth = 0.0;  // centre line to outline: 0 for single line
+    ads_point from, to;              // the centre line, from upstream to downstream
+    double halfWidth = 0.0;          // centre line to outline: 0 for single line
+    std::vector<ads_name> entities;  // its lines still drawn
 };
 /// The leg the entity belongs to; nullopt when it is not one of a leg.
 std::optional<Leg> LegOfEntity(const ads_name& entity);
