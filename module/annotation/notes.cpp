@@ -178,11 +178,11 @@ std::vector<Note> FindNotes(const std::string& kind) {
 }
 
 void EraseNote(const Note& note) {
-    // Each text by its insertion point (a pick there finds it: nothing of
-    // the note's is nearer); the note's other entities by a window round
-    // each of them would take their neighbours too, so those stay with
-    // the group for ERASE of the user's to take.
-    for (const auto& p : note.textPoints) acedCommand({"ERASE", p, ""});
+    if (note.entities.empty()) return;
+    std::vector<CommandArg> args{"ERASE"};
+    for (const auto& e : note.entities) args.emplace_back(e);
+    args.emplace_back("");
+    acedCommand(args);
 }
 
 // ------------------------------------------------------------------ legs

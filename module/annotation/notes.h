@@ -65,7 +65,7 @@ struct Note {
     std::vector<std::string> texts;  // what they say, in the same order
 };
 std::vector<Note> FindNotes(const std::string& kind);
-/// Erases the note's entities.
+/// Erases the note's entities (ERASE with each of them).
 void EraseNote(const Note& note);
 
 /// A pipe leg the add-on drew: its group, its record and its centre line
