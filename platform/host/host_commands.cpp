@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "acad/win32.h"
-#include "geometry.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
 #include "achost/plot_command.h"
+#include "geometry.h"
 
 namespace fs = std::filesystem;
 
@@ -270,16 +270,17 @@ int cmdLayer(Host& h, CommandInput& in) {
 }
 
 int cmdColor(Host& h, CommandInput& in) {
-    V v = in.text("Enter default object color [Truecolor/COlorbook]<BYLAYER>: ");
-    if (v.kind == V::Cancel) return RTCAN;
-    if (v.kind == V::Enter) return RTNORM;
-    auto aci = parseColor(v.text);
-    if (!aci) {
+    for (;;) {
+        V v = in.text("Enter default object color [Truecolor/COlorbook]<BYLAYER>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Enter) return RTNORM;
+        if (auto aci = parseColor(v.text)) {
+            h.drawing().setCurrentColor(*aci);
+            return RTNORM;
+        }
         h.message("Invalid color \"" + v.text + "\".");
-        return RTERROR;
+        if (!in.askAgain()) return RTERROR;
     }
-    h.drawing().setCurrentColor(*aci);
-    return RTNORM;
 }
 
 int intVar(Host& h, const char* name) {
@@ -287,9 +288,8 @@ int intVar(Host& h, const char* name) {
     return v && std::holds_alternative<int>(*v) ? std::get<int>(*v) : 0;
 }
 
-// -OSNAP: "off" suspends running object snaps, "none" clears them, a list
-// of modes sets them.
-int cmdOsnap(Host& h, CommandInput& in) {
+// One answer to -OSNAP's prompt: RTERROR for a mode it does not know.
+int osnapOnce(Host& h, CommandInput& in) {
     V v = in.text("Enter list of object snap modes: ");
     if (v.kind == V::Cancel) return RTCAN;
     if (v.kind == V::Enter) return RTNORM;
@@ -320,17 +320,26 @@ int cmdOsnap(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
+// -OSNAP: "off" suspends running object snaps, "none" clears them, a list
+// of modes sets them.
+int cmdOsnap(Host& h, CommandInput& in) {
+    for (;;)
+        if (const int r = osnapOnce(h, in); r != RTERROR || !in.askAgain()) return r;
+}
+
 int cmdOrtho(Host& h, CommandInput& in) {
-    V v = in.text("Enter mode [ON/OFF] <OFF>: ");
-    if (v.kind == V::Cancel) return RTCAN;
-    if (v.kind == V::Enter) return RTNORM;
-    const std::string t = toUpperAscii(v.text);
-    if (t != "ON" && t != "OFF") {
+    for (;;) {
+        V v = in.text("Enter mode [ON/OFF] <OFF>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Enter) return RTNORM;
+        const std::string t = toUpperAscii(v.text);
+        if (t == "ON" || t == "OFF") {
+            h.drawing().setHeaderVar("ORTHOMODE", t == "ON" ? 1 : 0);
+            return RTNORM;
+        }
         h.message("Invalid option keyword \"" + v.text + "\".");
-        return RTERROR;
+        if (!in.askAgain()) return RTERROR;
     }
-    h.drawing().setHeaderVar("ORTHOMODE", t == "ON" ? 1 : 0);
-    return RTNORM;
 }
 
 // INSERT: a drawing file on the search path becomes a block of the same
