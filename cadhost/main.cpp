@@ -207,12 +207,15 @@ void describe(CLI::App& app, CommandLine& c) {
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.formatter(std::make_shared<HelpFormatter>());
     app.name("cadhost");
+    // An option given twice takes its last value, as in most programs.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     const char* files = "Drawings and scripts";
     app.add_option("FILE ...", c.files,
                    "A drawing to open (DRAWING.dxf or .dwg), a script of command lines "
                    "(any other file; - is standard input), or one of each")
-        ->expected(0, 2);
+        ->expected(0, 2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--script", c.script,
                    "Run the command lines of FILE (- for standard input), whatever its name")
         ->type_name("FILE")
@@ -249,11 +252,13 @@ void describe(CLI::App& app, CommandLine& c) {
     app.add_option("--load", c.loads, "Load the add-on MODULE too (may be repeated)")
         ->type_name("MODULE")
         ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->group(host);
     app.add_option("--search", c.search,
                    "Search DIR for frames, menus and inserted drawings (may be repeated)")
         ->type_name("DIR")
         ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->group(host);
 
     const char* plotting = "Plots and pictures";

@@ -80,7 +80,11 @@ void Host::loadStartupModules() {
     std::ifstream in(rx, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    for (const auto& module : loadListEntries(text.str())) loadModule(module);
+    // A module named without a folder from the root is in the host folder,
+    // wherever that folder has been moved.
+    for (const auto& module : loadListEntries(text.str()))
+        loadModule(fs::path(module).is_relative() ? (fs::path(programDir()) / module).string()
+                                                  : module);
 }
 
 }  // namespace host
