@@ -95,6 +95,8 @@ public:
                         double flangeLen, double ringThick, double hubHalfWidth, double valveFace,
                         double arriving, ads_point& loopPt, double leg, int mode);
     int DrawBreakLine(ads_point& p, double halfOD, double arriving, ads_point& loopPt);
+    /// One of the break line's two S-shaped marks across the pipe at z.
+    void DrawBreakMark(const ads_point& z, double halfOD, double arriving);
     int DrawRouteEnd(const ads_point& p, const ads_point& r, double halfOD);
 
     // --------------------------------------------------- dimension data

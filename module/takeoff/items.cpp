@@ -57,15 +57,25 @@ std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
 }
 
 // The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
-// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length.
+// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length; pipe
+// of a route then 1070 valve joint, 1070 colour.
 namespace {
 // The codes of the list, in order.
 constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
+constexpr short kRunLayout[] = {1070, 1070};
+constexpr std::size_t kItemSize = std::size(kItemLayout);
+constexpr std::size_t kRunSize = kItemSize + std::size(kRunLayout);
+
+/// The code of item i of a list of n items.
+short LayoutCode(std::size_t i) {
+    return i < kItemSize ? kItemLayout[i] : kRunLayout[i - kItemSize];
+}
 
 // Puts the item's values into a list laid out as kItemLayout.
 void FillItemXData(resbuf* rb, const ItemData& item) {
-    resbuf* at[std::size(kItemLayout)] = {};
+    resbuf* at[kRunSize] = {};
     for (auto& slot : at) {
+        if (!rb) break;
         slot = rb;
         rb = rb->rbnext;
     }
@@ -78,30 +88,40 @@ void FillItemXData(resbuf* rb, const ItemData& item) {
     at[6]->resval.rint = static_cast<short>(item.joint);
     at[7]->resval.rint = static_cast<short>(item.lineType);
     at[8]->resval.rreal = item.length;
+    if (!at[kItemSize]) return;
+    at[9]->resval.rint = static_cast<short>(item.valveJoint);
+    at[10]->resval.rint = static_cast<short>(item.color);
 }
-}  // namespace
 
-resbuf* BuildItemXData(const ItemData& item) {
+/// A list laid out for the item (with the run's items or without).
+resbuf* BuildLayout(bool withRun) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
-    for (const short code : kItemLayout) {
+    for (std::size_t i = 0; i < (withRun ? kRunSize : kItemSize); ++i) {
         auto* rb = new resbuf;
-        rb->restype = code;
+        rb->restype = LayoutCode(i);
         *tail = rb;
         tail = &rb->rbnext;
     }
     head->resval.rstring = kItemApp;
+    return head;
+}
+}  // namespace
+
+resbuf* BuildItemXData(const ItemData& item) {
+    resbuf* head = BuildLayout(item.hasRun);
     FillItemXData(head, item);
     return head;
 }
 
 std::optional<ItemData> ParseItemXData(const resbuf* rb) {
-    const resbuf* at[std::size(kItemLayout)] = {};
-    for (std::size_t i = 0; i < std::size(kItemLayout); ++i, rb = rb->rbnext) {
-        if (!rb || rb->restype != kItemLayout[i]) return std::nullopt;
-        at[i] = rb;
+    const resbuf* at[kRunSize] = {};
+    std::size_t n = 0;
+    for (; rb && n < kRunSize; ++n, rb = rb->rbnext) {
+        if (rb->restype != LayoutCode(n)) return std::nullopt;
+        at[n] = rb;
     }
-    if (rb) return std::nullopt;  // more than an item has
+    if (rb || (n != kItemSize && n != kRunSize)) return std::nullopt;  // not as an item has
     ItemData item;
     const auto kind = ItemKindFromCode(at[1]->resval.rstring);
     if (!kind) return std::nullopt;
@@ -116,7 +136,38 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
     if (item.name.empty() || item.bore < 0 || item.bore2 < 0 || !std::isfinite(item.length) ||
         item.length < 0)
         return std::nullopt;
+    if (n == kRunSize) {
+        item.hasRun = true;
+        item.valveJoint = at[9]->resval.rint;
+        item.color = at[10]->resval.rint;
+    }
     return item;
+}
+
+resbuf* BuildLineXData(const ItemData& item) {
+    if (item.lineNo.empty() && item.flow == 0) return nullptr;
+    resbuf* app = new resbuf;
+    app->restype = 1001;
+    app->resval.rstring = kLineApp;
+    app->rbnext = new resbuf;
+    app->rbnext->restype = 1000;
+    app->rbnext->resval.rstring = item.lineNo;
+    app->rbnext->rbnext = new resbuf;
+    app->rbnext->rbnext->restype = 1070;
+    app->rbnext->rbnext->resval.rint = static_cast<short>(item.flow);
+    return app;
+}
+
+bool ParseLineXData(const resbuf* rb, ItemData& item) {
+    if (!rb || rb->restype != 1001 || rb->resval.rstring != kLineApp) return false;
+    const resbuf* number = rb->rbnext;
+    if (!number || number->restype != 1000) return false;
+    const resbuf* flow = number->rbnext;
+    if (!flow || flow->restype != 1070 || flow->rbnext) return false;
+    if (flow->resval.rint < 0 || flow->resval.rint > 2) return false;
+    item.lineNo = number->resval.rstring;
+    item.flow = flow->resval.rint;
+    return true;
 }
 
 // ---------------------------------------------------------------- recorder
@@ -189,7 +240,8 @@ void ItemRecorder::Flush() {
     // One list, its values replaced for each item (a long route has tens of
     // thousands). Each item is let go once its group is made, so that the
     // groups reuse its memory.
-    ListGuard data{BuildItemXData(ItemData{})};
+    ListGuard data{BuildLayout(false)};
+    ListGuard runData{BuildLayout(true)};
     for (; !done.empty(); done.pop_front()) {
         const Open& d = done.front();
         if (d.members.empty()) continue;
@@ -201,8 +253,11 @@ void ItemRecorder::Flush() {
         AcDbGroup* added = group.get();
         if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
         group.release();  // the drawing's now
-        FillItemXData(data.list, d.item);
-        added->setXData(data.list);
+        resbuf* list = d.item.hasRun ? runData.list : data.list;
+        FillItemXData(list, d.item);
+        added->setXData(list);
+        if (ListGuard line{BuildLineXData(d.item)}; line.list && acdbRegApp(kLineApp) == RTNORM)
+            added->setXData(line.list);
         added->close();
     }
 }
@@ -236,9 +291,11 @@ ItemCount CountItems() {
             }
         }
         if (!drawn) continue;  // everything of it was erased
-        if (auto item = ParseItemXData(data.list))
+        if (auto item = ParseItemXData(data.list)) {
+            const ListGuard line{group->xData(kLineApp)};
+            ParseLineXData(line.list, *item);
             count.items.push_back(std::move(*item));
-        else
+        } else
             count.damaged.push_back(name);
     }
     return count;

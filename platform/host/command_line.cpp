@@ -11,6 +11,15 @@
 
 namespace host {
 
+namespace {
+/// A handle as files and LIST write it.
+std::string handleText(std::uint64_t handle) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+    return hex;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- commands
 
 void Host::defineCommand(const std::string& name, HostCommand command, bool changesDrawing) {
@@ -136,6 +145,7 @@ int Host::issueCommand(std::span<const CommandArg> args) {
 void Host::runCommandLine(const std::string& rawLine) {
     const std::string line = trim(rawLine);
     if (line.empty()) return;
+    if (commandPromptWord(line)) return;
     for (const auto& c : commands_) {
         if (equalsNoCase(c.globalName, line) || equalsNoCase(c.localName, line)) {
             // The command runs with its module's resources current.
@@ -202,6 +212,10 @@ void Host::run() {
             return;
         }
         writeTranscript(trim(*line) + "\n");
+        if (isEsc(trim(*line))) {
+            print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
+            continue;
+        }
         runCommandLine(*line);
         autosaveIfDue();
         if (quitRequested_) return;
@@ -236,7 +250,8 @@ const CommandArg* CommandInput::popQueued() {
 }
 
 CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
-                                       const ads_point* base, bool allowText, bool snap) {
+                                       const ads_point* base, bool allowText, bool snap,
+                                       Awaiting::Band band) {
     if (hasQueued()) {
         lastQueued_ = true;
         const CommandArg& a = queue_[next_++];
@@ -259,6 +274,12 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         } else if (a.type == RTREAL || a.type == RTSHORT) {
             v.kind = Value::Real;
             v.real = a.real;
+        } else if (a.type == RTENAME) {
+            // An entity of another drawing names nothing here.
+            v.kind = Value::Entity;
+            if (a.entity.drawing == reinterpret_cast<std::uintptr_t>(host_.drawing_.get()))
+                v.entity = a.entity.handle;
+            v.text = "<Entity " + handleText(a.entity.handle) + ">";
         } else {
             v.kind = Value::Point;
             v.point = a.point;
@@ -306,7 +327,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         host_.print(prompt);
         const std::string what = "a point (x,y), an option, an empty line or ESC";
         for (;;) {
-            host_.expect(Awaiting::Point, base);
+            host_.expect(Awaiting::Point, base, band);
             const Host::Answer answer = host_.readAnswer(what);
             const std::string& t = answer.text;
             if (answer.cancelled) {
@@ -318,13 +339,16 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
                 return v;
             }
             ads_point p;
-            switch (host_.interpretPoint(t, base, snap, p)) {
+            switch (host_.interpretPoint(t, base, snap, p, band == Awaiting::Line)) {
                 case Host::PointText::Point:
                     v.kind = Value::Point;
                     v.point = p;
                     return v;
                 case Host::PointText::OverrideOnly:
                     host_.print("of ");
+                    continue;
+                case Host::PointText::Refused:
+                    host_.print(prompt);
                     continue;
                 case Host::PointText::NotAPoint:
                     break;
@@ -367,10 +391,23 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
 CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point* base) {
     for (;;) {
         Value v = next(prompt, InputKind::Point, base, false);
-        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        if (v.kind != Value::Text && v.kind != Value::Real && v.kind != Value::Entity) return v;
         host_.print("Invalid point.\n");
         if (hasQueued()) {
             v.kind = Value::Cancel;  // a bad value in an argument list ends the command
+            return v;
+        }
+    }
+}
+
+CommandInput::Value CommandInput::corner(std::string_view prompt, const ads_point& first,
+                                         Awaiting::Band band, bool snap) {
+    for (;;) {
+        Value v = next(prompt, InputKind::Point, &first, false, snap, band);
+        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        host_.print("Invalid point.\n");
+        if (hasQueued()) {
+            v.kind = Value::Cancel;
             return v;
         }
     }

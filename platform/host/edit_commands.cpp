@@ -7,6 +7,7 @@
 
 #include "acdrawing/entity_geom.h"
 #include "achost/host.h"
+#include "modify_commands.h"
 #include "text_util.h"
 
 namespace host {
@@ -36,12 +37,38 @@ std::string countText(std::size_t n) { return std::to_string(n); }
 }  // namespace
 
 std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) {
+    if (!pickFirst_.empty()) {
+        // Objects chosen at the Command prompt are taken without asking.
+        std::vector<std::uint64_t> chosen;
+        for (auto h : std::exchange(pickFirst_, {}))
+            if (const Entity* e = drawing_->findEntity(h); e && editable(*drawing_, *e))
+                chosen.push_back(h);
+        if (!chosen.empty()) {
+            print(countText(chosen.size()) + " found\n");
+            previousSelection_ = chosen;
+            return chosen;
+        }
+    }
     std::vector<std::uint64_t> set;
     std::unordered_set<std::uint64_t> member;
     bool removing = false;
     bool first = true;
     const Drawing& d = *drawing_;
-    auto take = [&](const std::vector<std::uint64_t>& found) {
+    // A screen shows the objects chosen so far until the selection ends.
+    struct Shown {
+        Host& h;
+        ~Shown() { h.setHighlighted({}); }
+    } shown{*this};
+    auto take = [&](std::vector<std::uint64_t> found) {
+        // Objects on locked (and frozen) layers are not for editing.
+        const std::size_t all = found.size();
+        std::erase_if(found, [&](std::uint64_t h) {
+            const Entity* e = d.findEntity(h);
+            return e && !editable(d, *e);
+        });
+        if (found.size() < all)
+            print(countText(all - found.size()) + (all - found.size() == 1 ? " was" : " were") +
+                  " on a locked layer.\n");
         std::size_t changed = 0;
         if (removing) {
             for (auto h : found)
@@ -62,6 +89,7 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             print(text + "\n");
         }
         first = false;
+        setHighlighted(set);
     };
     for (;;) {
         V v = in.pointOrText(removing ? "Remove objects: " : "Select objects: ", nullptr, false);
@@ -72,12 +100,20 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             v.text = formatReal(v.real);
         }
         auto corners = [&](const ads_point& c1, bool* crossing) -> bool {
-            V c2 = in.point("Specify opposite corner: ", &c1);
+            V c2 = in.corner("Specify opposite corner: ", c1, Awaiting::WindowOrCrossing, false);
             if (c2.kind != V::Point) return false;
             if (crossing) *crossing = c2.point.x < c1.x;  // right to left: crossing
             take(inWindow(d, c1, c2.point, crossing ? *crossing : false));
             return true;
         };
+        if (v.kind == V::Entity) {
+            // An entity named by an add-on: that one, if it is still drawn.
+            if (v.entity && d.findEntity(v.entity))
+                take({v.entity});
+            else
+                take({});
+            continue;
+        }
         if (v.kind == V::Point) {
             const double box = std::max(1, pickbox_) * unitsPerPixel();
             if (const auto h = pickEntity(v.point, box)) {
@@ -93,7 +129,8 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
         if (o == "W" || o == "WINDOW" || o == "C" || o == "CROSSING") {
             V c1 = in.point("Specify first corner: ");
             if (c1.kind != V::Point) return std::nullopt;
-            V c2 = in.point("Specify opposite corner: ", &c1.point);
+            V c2 = in.corner("Specify opposite corner: ", c1.point,
+                             o[0] == 'C' ? Awaiting::Crossing : Awaiting::Window, false);
             if (c2.kind != V::Point) return std::nullopt;
             take(inWindow(d, c1.point, c2.point, o[0] == 'C'));
         } else if (o == "L" || o == "LAST") {
@@ -120,6 +157,7 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
                 "*Invalid selection*\nExpects a point or Window/Last/Crossing/ALL/Previous/"
                 "Add/Remove");
             if (in.lastQueued()) return std::nullopt;
+            if (in.askAgain()) continue;
             misfit(v.text, "a selection (a point, W, C, L, P, ALL, R, A or an empty line)");
         }
     }
@@ -161,6 +199,12 @@ int cmdOops(Host& h, CommandInput&) {
     return RTNORM;
 }
 
+// A screen shows what MOVE and COPY work on until they end.
+struct Highlight {
+    Host& h;
+    ~Highlight() { h.setHighlighted({}); }
+};
+
 // The base point and the second point of MOVE and COPY; Enter at the
 // second point takes the base point as the displacement.
 bool displacement(CommandInput& in, const ads_point& base, const std::string& prompt, V& second,
@@ -193,19 +237,23 @@ MoveStart selectObjectsAndBase(Host& h, CommandInput& in) {
         start.ended = RTNORM;
         return start;
     }
+    h.setHighlighted(*sel);
     const V base = in.point("Specify base point or [Displacement] <Displacement>: ");
     if (base.kind != V::Point) {
         start.ended = base.kind == V::Cancel ? RTCAN : RTNORM;
         return start;
     }
-    start.objects = std::move(*sel);
+    // An item's group moves whole.
+    start.objects = withGroupMates(h.drawing(), *sel);
     start.base = base.point;
     return start;
 }
 
 int cmdMove(Host& h, CommandInput& in) {
+    const Highlight shown{h};
     const MoveStart start = selectObjectsAndBase(h, in);
     if (start.ended) return *start.ended;
+    h.setHighlighted(start.objects, true);
     V second;
     double dx = 0, dy = 0;
     if (!displacement(in, start.base, "Specify second point or <use first point as displacement>: ",
@@ -227,8 +275,10 @@ int cmdMove(Host& h, CommandInput& in) {
 }
 
 int cmdCopy(Host& h, CommandInput& in) {
+    const Highlight shown{h};
     const MoveStart start = selectObjectsAndBase(h, in);
     if (start.ended) return *start.ended;
+    h.setHighlighted(start.objects, true);
     Drawing& d = h.drawing();
     std::vector<Entity> originals;
     for (auto handle : start.objects)
@@ -264,10 +314,22 @@ int cmdUndoOne(Host& h, CommandInput&) {
 }
 
 int cmdUndo(Host& h, CommandInput& in) {
-    V v = in.text("Enter the number of operations to undo or [Mark/Back] <1>: ");
-    if (v.kind == V::Cancel) return RTCAN;
+    V v;
+    std::optional<double> n;
+    std::string o;
+    for (;;) {
+        v = in.text("Enter the number of operations to undo or [Mark/Back] <1>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        o = v.kind == V::Enter ? "1" : toUpperAscii(v.text);
+        if (o == "M" || o == "MARK" || o == "B" || o == "BACK") break;
+        n = parseReal(o);
+        if (n && *n >= 1 && *n == std::floor(*n) && *n <= 1e9) break;
+        h.message("Requires a positive integer or Mark or Back.");
+        if (in.askAgain()) continue;
+        if (!in.lastQueued()) h.misfit(v.text, "a number of steps, Mark, Back or an empty line");
+        return RTERROR;
+    }
     Drawing& d = h.drawing();
-    std::string o = v.kind == V::Enter ? "1" : toUpperAscii(v.text);
     if (o == "M" || o == "MARK") {
         d.undoMark();
         return RTNORM;
@@ -285,12 +347,6 @@ int cmdUndo(Host& h, CommandInput& in) {
         }
         h.message("Mark encountered");
         return RTNORM;
-    }
-    auto n = parseReal(o);
-    if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e9) {
-        h.message("Requires a positive integer or Mark or Back.");
-        if (!in.lastQueued()) h.misfit(v.text, "a number of steps, Mark, Back or an empty line");
-        return RTERROR;
     }
     for (long i = 0; i < static_cast<long>(*n); ++i) {
         if (d.undoSteps() == 0) {
@@ -398,12 +454,16 @@ int cmdId(Host& h, CommandInput& in) {
 }
 
 int cmdSetvar(Host& h, CommandInput& in) {
-    V name = in.text("Enter variable name or [?]: ");
-    if (name.kind == V::Cancel) return RTCAN;
-    if (name.kind != V::Text) return RTNORM;
-    const std::string n = toUpperAscii(trim(name.text));
-    if (!Host::isSystemVariable(n)) {
+    V name;
+    std::string n;
+    for (;;) {
+        name = in.text("Enter variable name or [?]: ");
+        if (name.kind == V::Cancel) return RTCAN;
+        if (name.kind != V::Text) return RTNORM;
+        n = toUpperAscii(trim(name.text));
+        if (Host::isSystemVariable(n)) break;
         h.message("Unknown variable name \"" + name.text + "\".");
+        if (in.askAgain()) continue;
         if (!in.lastQueued()) h.misfit(name.text, "the name of a system variable");
         return RTERROR;
     }
@@ -412,16 +472,17 @@ int cmdSetvar(Host& h, CommandInput& in) {
         h.message(n + " = " + current + " (read only)");
         return RTNORM;
     }
-    V value = in.text("Enter new value for " + n + " <" + current + ">: ");
-    if (value.kind == V::Cancel) return RTCAN;
-    if (value.kind != V::Text) return RTNORM;
-    std::string error;
-    if (!h.setVariableFromText(n, trim(value.text), error)) {
+    for (;;) {
+        V value = in.text("Enter new value for " + n + " <" + current + ">: ");
+        if (value.kind == V::Cancel) return RTCAN;
+        if (value.kind != V::Text) return RTNORM;
+        std::string error;
+        if (h.setVariableFromText(n, trim(value.text), error)) return RTNORM;
         h.message(error);
+        if (in.askAgain()) continue;
         if (!in.lastQueued()) h.misfit(value.text, "a value for " + n);
         return RTERROR;
     }
-    return RTNORM;
 }
 
 }  // namespace
@@ -437,6 +498,13 @@ void Host::registerEditCommands() {
     defineCommand("LIST", cmdList);
     defineCommand("ID", cmdId);
     defineCommand("SETVAR", cmdSetvar);
+    registerTransformCommands(*this);
+    registerTrimExtendCommands(*this);
+    registerFilletChamferCommands(*this);
+    registerOffsetCommand(*this);
+    registerBreakExplodeCommands(*this);
+    registerPolylineCommands(*this);
+    registerPropertyCommands(*this);
 }
 
 }  // namespace host

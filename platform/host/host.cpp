@@ -191,6 +191,13 @@ void Host::journalCall(std::span<const CommandArg> args) {
             case RTREAL:
                 appendReal(line, a.real);
                 break;
+            case RTENAME: {
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "<Entity %llX>",
+                              static_cast<unsigned long long>(a.entity.handle));
+                line += hex;
+                break;
+            }
             default:
                 appendPoint(line, a.point);
                 break;

@@ -2,6 +2,7 @@
 // groups, through saving, editing and other programs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,7 +68,7 @@ protected:
 // The demo's list against a count made from its script. Pipe is what runs
 // between the fittings along the picked points, in millimetres, with the
 // sizes of the dimension files (150LB DN100: half OD 57.15, elbow 152,
-// flange 75, gate valve 229, check valve 292, reducer 102; DN80: half OD
+// flange 75, gate valve 229, globe and check valves 292, reducer 102; DN80: half OD
 // 44.45, elbow 114, flange 68, Y strainer 203; 300LB DN100 elbow 152; tee
 // 80x80 run 86).
 TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
@@ -79,9 +80,10 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
 
     // Route 1, DN100 150LB butt weld: start flange, bends at 6000,12000,
     // 6000,13500 and 10500,11500, down at 8500,13500, up at 8500,11500, the
-    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000.
-    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) + (2500 - 152) + (2000 - 2 * 57.15) +
-                          (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
+    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000; the
+    // globe valve (292) put into its leg north afterwards with its flanges.
+    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) - (75 + 292 + 75) + (2500 - 152) +
+                          (2000 - 2 * 57.15) + (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
     // Route 4 up to the reducer: start to the gate valve, between the valves
     // (each with two flanges), on to the reducer at 7500,3000.
     const double route4Dn100 =
@@ -94,8 +96,7 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
     // Route 3, 300LB DN100 socket, from an elbow turning up (whose leg,
     // 152 - 57.15, is drawn twice but is one piece of pipe): bends at
     // 15000,15000 and 15000,18500, a horizontal elbow at 11000,18500.
-    const double route3 =
-        (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
+    const double route3 = (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
     // Route 4 after the reducer, DN80: bends at 9000,3000 and 9000,6500; the
     // tee at 10000,6500 (run 86, branch stub 114); the strainer at 11000,6500
     // with its flanges; the end at 12500,6500.
@@ -114,12 +115,13 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
         "8,90度弯头,DN80,,5,个,150LB 承插焊",   // route 2 with its start elbow
         "9,大小头,DN100×80,,1,个,150LB 对焊",
         "10,三通,DN80,,1,个,150LB 对焊",
-        "11,法兰,DN100,,5,个,150LB 对焊",  // route 1's start, two per valve
-        "12,法兰,DN80,,2,个,150LB 对焊",   // the strainer's
-        "13,止回阀,DN100,,1,个,150LB 法兰连接",
-        "14,闸阀,DN100,,1,个,150LB 法兰连接",
-        "15,过滤器(Y型),DN80,,1,个,150LB 法兰连接",
-        "16,换热器,,,1,个,",
+        "11,法兰,DN100,,7,个,150LB 对焊",        // route 1's start, two per valve
+        "12,法兰,DN80,,2,个,150LB 对焊",         // the strainer's
+        "13,截止阀,DN100,,1,个,150LB 法兰连接",  // put into route 1 with charu
+        "14,止回阀,DN100,,1,个,150LB 法兰连接",
+        "15,闸阀,DN100,,1,个,150LB 法兰连接",
+        "16,过滤器(Y型),DN80,,1,个,150LB 法兰连接",
+        "17,换热器,,,1,个,",
     };
     EXPECT_EQ(Rows(dir_ / "out" / "demo-bom.csv"), expected);
 }
@@ -354,6 +356,40 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
         EXPECT_FALSE(kelda::ParseItemXData(spoilt)) << c.what;
         acutRelRb(spoilt);
     }
+}
+
+// Pipe of a route keeps its route's valve joint and colour; a record made
+// before it had them still reads, one cut between the two layouts does not.
+TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
+    kelda::ItemData pipe;
+    pipe.name = "管子";
+    pipe.bore = 100;
+    pipe.length = 10;
+    pipe.hasRun = true;
+    pipe.valveJoint = 2;
+    pipe.color = 3;
+    resbuf* list = kelda::BuildItemXData(pipe);
+    const auto read = kelda::ParseItemXData(list);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->hasRun);
+    EXPECT_EQ(read->valveJoint, 2);
+    EXPECT_EQ(read->color, 3);
+    acutRelRb(list);
+
+    kelda::ItemData older = pipe;
+    older.hasRun = false;
+    list = kelda::BuildItemXData(older);
+    ASSERT_TRUE(kelda::ParseItemXData(list));
+    EXPECT_FALSE(kelda::ParseItemXData(list)->hasRun);
+    acutRelRb(list);
+
+    list = kelda::BuildItemXData(pipe);
+    resbuf* tenth = list;                               // the tenth item: the valve joint
+    for (int i = 0; i < 9; ++i) tenth = tenth->rbnext;  // cut after the valve joint
+    acutRelRb(tenth->rbnext);
+    tenth->rbnext = nullptr;
+    EXPECT_FALSE(kelda::ParseItemXData(list));
+    acutRelRb(list);
 }
 
 }  // namespace

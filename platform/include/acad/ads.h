@@ -64,18 +64,21 @@ struct resbuf {
 };
 
 /// One typed argument of acedCommand. Texts are command names, options and
-/// "" (an Enter); points and reals are passed as values.
+/// "" (an Enter); points and reals are passed as values; an entity name
+/// answers a "Select objects" prompt with that entity.
 struct CommandArg {
     short type = RTSTR;
     std::string text;
     ads_point point;
     double real = 0.0;
+    ads_name entity;
 
     CommandArg(const char* s) : type(RTSTR), text(s ? s : "") {}    // NOLINT(runtime/explicit)
     CommandArg(std::string s) : type(RTSTR), text(std::move(s)) {}  // NOLINT(runtime/explicit)
     CommandArg(const ads_point& p) : type(RTPOINT), point(p) {}     // NOLINT(runtime/explicit)
     CommandArg(double r) : type(RTREAL), real(r) {}                 // NOLINT(runtime/explicit)
     CommandArg(short t, const ads_point& p) : type(t), point(p) {}
+    CommandArg(const ads_name& e) : type(RTENAME), entity(e) {}  // NOLINT(runtime/explicit)
 };
 
 /// Issues a host command with its arguments; the command runs to completion
@@ -91,7 +94,8 @@ int acedGetPoint(const ads_point* base, const char* prompt, ads_point& result);
 /// Asks the user to pick an entity.
 int acedEntSel(const char* prompt, ads_name& entity, ads_point& picked);
 /// The entity's data list (group 0 type name, 8 layer, 10 first point or
-/// centre, 11 second point, 40 radius or height, 1 text ...). Release with acutRelRb.
+/// centre, 11 second point, 40 radius or height, 1 text, 2 block name, 41
+/// and 42 scales, 50 rotation ...). Release with acutRelRb.
 resbuf* acdbEntGet(const ads_name& entity);
 void acutRelRb(resbuf* list);
 /// The last entity of the drawing; RTERROR when it has none.
@@ -120,6 +124,12 @@ resbuf* acutBuildList(std::initializer_list<BuildItem> items);
 
 int acedInitGet(int flags, const char* keywords);
 int acedGetKword(const char* prompt, std::string& result);
+/// Asks for a text; Enter gives an empty text (RTNORM). cronly: spaces
+/// belong to the text (only Enter ends it), as a line of input always does.
+int acedGetString(int cronly, const char* prompt, std::string& result);
+/// Asks for a number: RTNORM with it, RTNONE for Enter, RTCAN for Esc; a
+/// text that is not a number is refused and asked again.
+int acedGetReal(const char* prompt, double& result);
 
 /// System variables: "CMDECHO" and the like. Short values come back as
 /// RTSHORT, reals as RTREAL, texts as RTSTR.
