@@ -541,7 +541,9 @@ int main(int argc, char** argv) {
         if (library && (!c.pdfFile.empty() || (pictures && plotted))) {
             const fs::path table = fs::path(h.programDir()) / host::kPlotStyleFile;
             std::error_code ec;
-            if (fs::is_regular_file(table, ec) &&
+            // Whatever stands there is read (and refused by name if it is
+            // no file).
+            if (fs::exists(fs::symlink_status(table, ec)) &&
                 !library->readPlotStyles(table.string(), plot.styles, &error)) {
                 complain(h, error);
                 status = 1;
