@@ -503,15 +503,12 @@ int keywordIndex(const std::string& typed, std::initializer_list<const char*> ke
 }
 
 void registerDimensionCommands(Host& h) {
+    // Their short names (DLI, DAL, ...) are aliases of acad.pgp.
     const std::pair<const char*, Host::HostCommand> commands[] = {
-        {"DIMLINEAR", cmdDimlinear},     {"DLI", cmdDimlinear},
-        {"DIMALIGNED", cmdDimaligned},   {"DAL", cmdDimaligned},
-        {"DIMCONTINUE", cmdDimcontinue}, {"DCO", cmdDimcontinue},
-        {"DIMBASELINE", cmdDimbaseline}, {"DBA", cmdDimbaseline},
-        {"DIMRADIUS", cmdDimradius},     {"DRA", cmdDimradius},
-        {"DIMDIAMETER", cmdDimdiameter}, {"DDI", cmdDimdiameter},
-        {"DIMANGULAR", cmdDimangular},   {"DAN", cmdDimangular},
-        {"DIMSTYLE", cmdDimstyle},       {"-DIMSTYLE", cmdDimstyle},
+        {"DIMLINEAR", cmdDimlinear},     {"DIMALIGNED", cmdDimaligned},
+        {"DIMCONTINUE", cmdDimcontinue}, {"DIMBASELINE", cmdDimbaseline},
+        {"DIMRADIUS", cmdDimradius},     {"DIMDIAMETER", cmdDimdiameter},
+        {"DIMANGULAR", cmdDimangular},   {"DIMSTYLE", cmdDimstyle},
     };
     for (const auto& [name, command] : commands) h.defineCommand(name, command);
 }

@@ -653,11 +653,10 @@ int cmdDdedit(Host& h, CommandInput& in) {
 }  // namespace
 
 void registerTextCommands(Host& h) {
+    // Their short names (DT, MT, T, LE, ST, ED) are aliases of acad.pgp.
     const std::pair<const char*, Host::HostCommand> commands[] = {
-        {"TEXT", cmdText},    {"DTEXT", cmdText},  {"DT", cmdText},      {"MTEXT", cmdMtext},
-        {"-MTEXT", cmdMtext}, {"MT", cmdMtext},    {"T", cmdMtext},      {"LEADER", cmdLeader},
-        {"LE", cmdLeader},    {"STYLE", cmdStyle}, {"-STYLE", cmdStyle}, {"DDEDIT", cmdDdedit},
-        {"ED", cmdDdedit},
+        {"TEXT", cmdText},     {"DTEXT", cmdText},  {"MTEXT", cmdMtext},   {"-MTEXT", cmdMtext},
+        {"LEADER", cmdLeader}, {"STYLE", cmdStyle}, {"DDEDIT", cmdDdedit},
     };
     for (const auto& [name, command] : commands) h.defineCommand(name, command);
 }
