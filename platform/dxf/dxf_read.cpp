@@ -369,13 +369,17 @@ private:
         } else if (section_ == Section::kEntities) {
             entities_.take(o);
         } else if (section_ == Section::kObjects) {
-            tables_.noteObject(o);
-            if (type == "DICTIONARY")
-                tables_.dictionary(o);
-            else if (type == "XRECORD")
-                tables_.xrecord(o);
-            else if (type == "GROUP")
+            // Groups are made anew or dropped, never kept as their pairs
+            // (a route has tens of thousands): they are not noted.
+            if (type == "GROUP") {
                 tables_.group(o);
+            } else {
+                tables_.noteObject(o);
+                if (type == "DICTIONARY")
+                    tables_.dictionary(o);
+                else if (type == "XRECORD")
+                    tables_.xrecord(o);
+            }
         }
         cur_.pairs.clear();
     }
@@ -435,10 +439,11 @@ private:
         const std::uint64_t handseed = applyHeader();
         std::vector<std::uint64_t> objectHandles;
         objectHandles.reserve(tables_.dicts.size() + tables_.xrecords.size() +
-                              tables_.rawObjects.size());
+                              tables_.rawObjects.size() + tables_.groups.size());
         for (const auto& [h, x] : tables_.dicts) objectHandles.push_back(h);
         for (const auto& [h, x] : tables_.xrecords) objectHandles.push_back(h);
         for (const auto& o : tables_.rawObjects) objectHandles.push_back(o.handle);
+        for (const auto& [h, g] : tables_.groups) objectHandles.push_back(h);
         settleHandles(objectHandles, takenHandles(objectHandles), handseed);
         moveEntities();
         tables_.buildNamedObjects();
