@@ -39,7 +39,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "acdrawing/file_replace.h"
+#include "acdialog/file_replace.h"
 #include "dxf_writer.h"
 
 namespace host {
@@ -224,7 +224,8 @@ DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
                        const DxfWriteOptions& options) {
     if (path.empty()) throw DxfError("cannot save a drawing without a file name");
     try {
-        FileReplacement file(path);
+        FileReplacement file(path,
+                             options.privateFile ? ReplaceMode::Private : ReplaceMode::FollowLinks);
         DxfSaveResult result;
         {
             DxfOut out(file, path);
