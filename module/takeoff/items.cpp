@@ -57,7 +57,9 @@ std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
 }
 
 // The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
-// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length.
+// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length, and
+// for an item that makes flanged joints 1070 their number (items without
+// any, and every item of drawings made before it was kept, end at the length).
 namespace {
 // The codes of the list, in order.
 constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
@@ -92,6 +94,12 @@ resbuf* BuildItemXData(const ItemData& item) {
     }
     head->resval.rstring = kItemApp;
     FillItemXData(head, item);
+    if (item.flangedJoints > 0) {
+        auto* joints = new resbuf;
+        joints->restype = 1070;
+        joints->resval.rint = static_cast<short>(item.flangedJoints);
+        *tail = joints;
+    }
     return head;
 }
 
@@ -101,8 +109,12 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
         if (!rb || rb->restype != kItemLayout[i]) return std::nullopt;
         at[i] = rb;
     }
-    if (rb) return std::nullopt;  // more than an item has
     ItemData item;
+    if (rb && rb->restype == 1070 && !rb->rbnext && rb->resval.rint > 0) {
+        item.flangedJoints = rb->resval.rint;
+        rb = nullptr;
+    }
+    if (rb) return std::nullopt;  // more than an item has
     const auto kind = ItemKindFromCode(at[1]->resval.rstring);
     if (!kind) return std::nullopt;
     item.kind = *kind;
@@ -201,8 +213,13 @@ void ItemRecorder::Flush() {
         AcDbGroup* added = group.get();
         if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
         group.release();  // the drawing's now
-        FillItemXData(data.list, d.item);
-        added->setXData(data.list);
+        if (d.item.flangedJoints > 0) {
+            const ListGuard longer{BuildItemXData(d.item)};
+            added->setXData(longer.list);
+        } else {
+            FillItemXData(data.list, d.item);
+            added->setXData(data.list);
+        }
         added->close();
     }
 }
