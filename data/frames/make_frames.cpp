@@ -9,21 +9,12 @@
 
 #include "acdrawing/drawing.h"
 #include "acdxf/dxf.h"
+#include "sheet/sheet_frames.h"
 
 namespace {
 
-struct Sheet {
-    const char* file;
-    double width, height;  // trimmed size
-    double margin;         // border margin on the three free sides
-};
-
-// Sizes after ISO 216; A4 stands upright, the others lie across.
-constexpr Sheet kSheets[] = {
-    {"a0.dxf", 1189, 841, 10}, {"a1.dxf", 841, 594, 10}, {"a2.dxf", 594, 420, 10},
-    {"a3.dxf", 420, 297, 5},   {"a4.dxf", 210, 297, 5},
-};
-constexpr double kBinding = 25;  // margin on the binding side (left)
+using kelda::frames::Sheet;
+using namespace kelda::frames;
 
 void rect(host::Drawing& d, double x0, double y0, double x1, double y1) {
     d.addEntity(host::LineGeom{{x0, y0, 0}, {x1, y0, 0}});
@@ -50,26 +41,28 @@ void writeSheet(const Sheet& s, const std::filesystem::path& folder) {
     d->addLayer("FRAME").color = 7;
     d->setCurrentLayer("FRAME");
     rect(*d, 0, 0, s.width, s.height);
-    const double right = s.width - s.margin, bottom = s.margin;
+    const double right = s.width - s.margin, bottom = BlockBottom(s);
     rect(*d, kBinding, bottom, right, s.height - s.margin);
-    // Title block, 180 x 40, in the lower right corner of the border.
-    const double x0 = right - 180, y1 = bottom + 40;
+    const double x0 = BlockLeft(s), y1 = bottom + kBlockHeight;
     rect(*d, x0, bottom, right, y1);
-    for (double y : {bottom + 10, bottom + 20, bottom + 30})
-        d->addEntity(host::LineGeom{{x0, y, 0}, {x0 + 100, y, 0}});
-    for (double x : {x0 + 20, x0 + 60, x0 + 80, x0 + 100})
-        d->addEntity(host::LineGeom{{x, bottom, 0}, {x, y1, 0}});
-    // Cells of 20 x 10: the names down the left column, the sheet's data in
-    // the third; the title in the middle of the right part.
-    const char* labels[] = {"审核", "校核", "设计", "制图"};
-    const char* data[] = {"张次", "日期", "图号", "比例"};
-    for (int i = 0; i < 4; ++i) {
-        const double y = bottom + 5 + 10 * i;
-        text(*d, x0 + 10, y, 3.5, labels[i]);
-        text(*d, x0 + 70, y, 3.5, data[i]);
+    const double inner = x0 + kColumnEdges[4];
+    for (int row = 1; row < 4; ++row) {
+        const double y = bottom + kRowHeight * row;
+        d->addEntity(host::LineGeom{{x0, y, 0}, {inner, y, 0}});
     }
-    text(*d, x0 + 140, bottom + 20, 7, "工艺管道图");
-    host::writeDxf(*d, (folder / s.file).string());
+    for (int c = 1; c < 5; ++c) {
+        const double x = x0 + kColumnEdges[c];
+        d->addEntity(host::LineGeom{{x, bottom, 0}, {x, y1, 0}});
+    }
+    // The names down the left column, the sheet's data in the third; the
+    // title in the middle of the right part.
+    for (int i = 0; i < 4; ++i) {
+        const double y = bottom + kRowHeight * (i + 0.5);
+        text(*d, x0 + (kColumnEdges[0] + kColumnEdges[1]) / 2, y, kCellTextHeight, kPeople[i]);
+        text(*d, x0 + (kColumnEdges[2] + kColumnEdges[3]) / 2, y, kCellTextHeight, kSheetData[i]);
+    }
+    text(*d, (inner + right) / 2, bottom + kBlockHeight / 2, kTitleTextHeight, kTitle);
+    host::writeDxf(*d, (folder / (std::string(s.name) + ".dxf")).string());
 }
 
 }  // namespace

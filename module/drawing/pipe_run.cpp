@@ -13,8 +13,9 @@ kelda::RouteItemSettings CKeldaDlg::ItemSettings() const {
 
 int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double halfWidth) {
     // A run drawn over one already drawn is the same pipe: its length counts once.
-    const ItemScope scope(m_takeoff.Items(),
-                          m_takeoff.PipeItem(ItemSettings(), from, to, halfWidth));
+    ItemData item = m_takeoff.PipeItem(ItemSettings(), from, to, halfWidth);
+    item.flow = m_runDrawnBack ? 2 : 1;
+    const ItemScope scope(m_takeoff.Items(), std::move(item));
     if (m_lineType == 1) {
         SetCurrentLayer("kdpipe");
         SetColor(m_color);
@@ -46,6 +47,10 @@ void CKeldaDlg::PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h
     if (OffRun(a, acutAngle(current, insertPt))) {
         insertPt = current;
     } else if (m_atCurrent == 0) {
+        // Drawn from the fitting back to the current point: the route
+        // flows the other way.
+        m_runDrawnBack = true;
         DrawPipeRun(insertPt, current, h);
+        m_runDrawnBack = false;
     }
 }

@@ -4,6 +4,7 @@
 #include "acad/acui.h"
 #include "acad/ads.h"
 #include "acad/rx.h"
+#include "annotation/annotation.h"
 #include "commands.h"
 #include "resources/resources.h"
 #include "takeoff/bom.h"
@@ -23,8 +24,14 @@ ExtensionRecord* g_extension = nullptr;
 constexpr const char* kGroup = "KELDA_SAMPLE";
 // Commands added later go in groups of their own.
 constexpr const char* kTakeoffGroup = "KELDA_TAKEOFF";
+constexpr const char* kAnnotationGroup = "KELDA_ANNOTATION";
 
 void CmdMaterialList() { kelda::MaterialListCommand(); }
+
+void CmdLineLabel() { kelda::LineLabelCommand(); }
+void CmdFlowArrow() { kelda::FlowArrowCommand(); }
+void CmdElevation() { kelda::ElevationCommand(); }
+void CmdTitleBlock() { kelda::TitleBlockCommand(); }
 
 struct CommandRow {
     const char* name;
@@ -36,6 +43,12 @@ constexpr CommandRow kCommands[] = {
     {"nozzledlg", kelda::CmdNozzle},  {"wvessel", kelda::CmdVessel},
     {"exchange", kelda::CmdExchange}, {"velmo", kelda::CmdMenuLoad},
     {"unvelmo", kelda::CmdMenuGrey},  {"newdwg", kelda::CmdNewDrawing},
+};
+constexpr CommandRow kAnnotationCommands[] = {
+    {"guanhao", CmdLineLabel},
+    {"liuxiang", CmdFlowArrow},
+    {"biaogao", CmdElevation},
+    {"biaotilan", CmdTitleBlock},
 };
 
 void RegisterCommands() {
@@ -51,6 +64,11 @@ void RegisterCommands() {
             static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
         stack->addCommand(kTakeoffGroup, "cailiao", "cailiao", ACRX_CMD_MODAL, CmdMaterialList,
                           nullptr, -1, g_extension->instance);
+    for (const auto& row : kAnnotationCommands)
+        if (auto* stack =
+                static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
+            stack->addCommand(kAnnotationGroup, row.name, row.name, ACRX_CMD_MODAL, row.handler,
+                              nullptr, -1, g_extension->instance);
     acDocManager()->popResourceHandle();
 }
 
@@ -99,6 +117,7 @@ ACRX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
                     acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"))) {
                 stack->removeGroup(kGroup);
                 stack->removeGroup(kTakeoffGroup);
+                stack->removeGroup(kAnnotationGroup);
             }
             break;
         default:

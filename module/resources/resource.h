@@ -95,4 +95,16 @@ constexpr int IDC_WOVESSEL_SIZE_E = 17074;
 constexpr int IDC_WOVESSEL_OK = 17004;  // 确定
 constexpr int IDB_WOVESSEL = 17069;
 
+// ------------------------------------------------------- title block
+constexpr int IDD_TITLEBLOCK = 17080;
+constexpr int IDC_TITLEBLOCK_TITLE = 17081;     // 图名
+constexpr int IDC_TITLEBLOCK_NUMBER = 17082;    // 图号
+constexpr int IDC_TITLEBLOCK_DESIGN = 17083;    // 设计
+constexpr int IDC_TITLEBLOCK_DRAWN = 17084;     // 制图
+constexpr int IDC_TITLEBLOCK_CHECKED = 17085;   // 校核
+constexpr int IDC_TITLEBLOCK_APPROVED = 17086;  // 审核
+constexpr int IDC_TITLEBLOCK_DATE = 17087;      // 日期
+constexpr int IDC_TITLEBLOCK_SCALE = 17088;     // 比例, shown only
+// 确定 and 取消 are IDOK and IDCANCEL.
+
 }  // namespace kelda

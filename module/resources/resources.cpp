@@ -203,6 +203,7 @@ ModuleResources build() {
     AddExchangerVesselTemplates(r);
     AddNozzleTemplates(r);
     AddSheetTemplates(r);
+    AddTitleBlockTemplate(r);
 
     r.bitmaps[IDB_TEE_TYPES_1_TO_4] = teeTypesSvg(1);
     r.bitmaps[IDB_TEE_TYPES_5_TO_8] = teeTypesSvg(5);

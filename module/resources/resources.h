@@ -23,5 +23,6 @@ inline bool IsEnterOrEscape(const MSG& msg) {
 void AddExchangerVesselTemplates(ModuleResources& resources);
 void AddNozzleTemplates(ModuleResources& resources);
 void AddSheetTemplates(ModuleResources& resources);
+void AddTitleBlockTemplate(ModuleResources& resources);
 
 }  // namespace kelda

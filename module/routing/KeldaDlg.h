@@ -47,6 +47,9 @@ public:
     kelda::RouteRecorder m_takeoff;  // what the route draws, item by item
     /// The settings every item of this route carries.
     kelda::RouteItemSettings ItemSettings() const;
+    /// Set while a run is drawn from its downstream end back (its item's
+    /// flow is then against its centre line).
+    bool m_runDrawnBack = false;
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;

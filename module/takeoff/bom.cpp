@@ -207,7 +207,45 @@ std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const Takeo
     return rows;
 }
 
-std::string BomCsv(const std::vector<BomRow>& rows) {
+std::vector<BomRow> BuildBomRowsByLine(const std::vector<ItemData>& items, const TakeoffData& data,
+                                       std::vector<std::string>* missing) {
+    // Lines in order of their numbers; "no line" after them all.
+    std::map<std::pair<bool, std::string>, std::vector<ItemData>> lines;
+    for (const auto& item : items) lines[{item.lineNo.empty(), item.lineNo}].push_back(item);
+    std::vector<BomRow> rows;
+    if (missing) missing->clear();
+    for (const auto& [key, members] : lines) {
+        std::vector<std::string> lacking;
+        for (auto& row : BuildBomRows(members, data, &lacking)) {
+            row.seq = std::to_string(rows.size() + 1);
+            row.line = key.second;
+            rows.push_back(std::move(row));
+        }
+        if (missing)
+            for (auto& what : lacking)
+                if (std::find(missing->begin(), missing->end(), what) == missing->end())
+                    missing->push_back(std::move(what));
+    }
+    return rows;
+}
+
+namespace {
+const std::string kLineHead = "管道号";
+
+std::vector<std::string> Heads(bool byLine) {
+    std::vector<std::string> heads = BomColumns();
+    if (byLine) heads.insert(heads.begin() + 1, kLineHead);
+    return heads;
+}
+
+std::vector<std::string> Cells(const BomRow& r, bool byLine) {
+    std::vector<std::string> cells{r.seq, r.name, r.size, r.material, r.quantity, r.unit, r.remark};
+    if (byLine) cells.insert(cells.begin() + 1, r.line);
+    return cells;
+}
+}  // namespace
+
+std::string BomCsv(const std::vector<BomRow>& rows, bool byLine) {
     std::string out = "\xEF\xBB\xBF";
     const auto line = [&](const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -216,9 +254,8 @@ std::string BomCsv(const std::vector<BomRow>& rows) {
         }
         out += "\r\n";
     };
-    line(BomColumns());
-    for (const auto& r : rows)
-        line({r.seq, r.name, r.size, r.material, r.quantity, r.unit, r.remark});
+    line(Heads(byLine));
+    for (const auto& r : rows) line(Cells(r, byLine));
     return out;
 }
 
@@ -227,6 +264,7 @@ namespace {
 // The table on paper, in millimetres (times the drawing's scale): the rows
 // and text of the sheet's title block.
 constexpr double kColumnWidths[] = {12, 34, 42, 46, 16, 12, 46};
+constexpr double kLineColumnWidth = 32;  // 管道号, in a list grouped by line number
 constexpr double kRowHeight = 10;
 constexpr double kTextHeight = 3.5;
 constexpr double kInset = 3;
@@ -236,9 +274,12 @@ ads_point At(const ads_point& origin, double dx, double dy) {
     return ads_point{origin.x + dx, origin.y + dy, 0};
 }
 
-void DrawTable(const std::vector<BomRow>& rows, const ads_point& topLeft, double scale) {
+void DrawTable(const std::vector<BomRow>& rows, const ads_point& topLeft, double scale,
+               bool byLine) {
+    std::vector<double> widths(std::begin(kColumnWidths), std::end(kColumnWidths));
+    if (byLine) widths.insert(widths.begin() + 1, kLineColumnWidth);
     double width = 0;
-    for (double w : kColumnWidths) width += w;
+    for (double w : widths) width += w;
     width *= scale;
     const double rowHeight = kRowHeight * scale;
     const double height = rowHeight * static_cast<double>(rows.size() + 1);
@@ -248,7 +289,7 @@ void DrawTable(const std::vector<BomRow>& rows, const ads_point& topLeft, double
     }
     double x = 0;
     acedCommand({"LINE", At(topLeft, 0, 0), At(topLeft, 0, -height), ""});
-    for (double w : kColumnWidths) {
+    for (double w : widths) {
         x += w * scale;
         acedCommand({"LINE", At(topLeft, x, 0), At(topLeft, x, -height), ""});
     }
@@ -262,14 +303,11 @@ void DrawTable(const std::vector<BomRow>& rows, const ads_point& topLeft, double
         const double y = -rowHeight * static_cast<double>(index + 1) + kInset * scale;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             text(left + kInset * scale, y, kTextHeight * scale, cells[c]);
-            left += kColumnWidths[c] * scale;
+            left += widths[c] * scale;
         }
     };
-    row(0, BomColumns());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const BomRow& r = rows[i];
-        row(i + 1, {r.seq, r.name, r.size, r.material, r.quantity, r.unit, r.remark});
-    }
+    row(0, Heads(byLine));
+    for (std::size_t i = 0; i < rows.size(); ++i) row(i + 1, Cells(rows[i], byLine));
 }
 
 constexpr const char* kTableLayer = "kdtext";
@@ -302,20 +340,34 @@ void MaterialListCommand() {
     const ItemCount count = CountItems();
     for (const auto& name : count.damaged)
         acutPrintf("\n组 " + name + " 的管道数据无法读取, 未计入材料表。");
+    if (BuildBomRows(count.items).empty()) {
+        acutPrintf("\n图中没有管道或管件");
+        return;
+    }
+    // The corner, or 管道号 first for a list grouped by line number.
+    ads_point at;
+    bool byLine = false;
+    for (;;) {
+        acedInitGet(0, byLine ? "" : "管道号");
+        const int rc = acedGetPoint(
+            nullptr, byLine ? "\n请指定材料表左上角: " : "\n请指定材料表左上角或 [管道号]: ", at);
+        if (rc == RTKWORD) {
+            byLine = true;
+            continue;
+        }
+        acedInitGet(0, "");
+        if (rc != RTNORM) return;
+        break;
+    }
     std::vector<std::string> missing;
-    const std::vector<BomRow> rows = BuildBomRows(count.items, data, &missing);
+    const std::vector<BomRow> rows = byLine ? BuildBomRowsByLine(count.items, data, &missing)
+                                            : BuildBomRows(count.items, data, &missing);
     if (!data.haveBolting && !missing.empty())
         acutPrintf("\n数据文件夹里没有" + std::string(kBoltingFile) + ", 材料表未列法兰的螺栓。");
     else
         for (const auto& what : missing)
             acutPrintf("\n" + std::string(kBoltingFile) + "里没有" + what +
                        "的螺栓数据, 材料表未列其螺栓。");
-    if (rows.empty()) {
-        acutPrintf("\n图中没有管道或管件");
-        return;
-    }
-    ads_point at;
-    if (acedGetPoint(nullptr, "\n请指定材料表左上角: ", at) != RTNORM) return;
     acedCommand({"-osnap", "off"});
     double scale = 1.0;
     bool found = false;
@@ -327,14 +379,14 @@ void MaterialListCommand() {
     SetLayerLinetype("CONTINUOUS", kTableLayer);
     SetLayerColor("7", kTableLayer);
     SetColor("BYLAYER");
-    DrawTable(rows, at, scale);
+    DrawTable(rows, at, scale, byLine);
     if (!colour.empty()) SetColor(colour);
     if (!layer.empty()) SetCurrentLayer(layer);
 
     const std::string path = CsvPath();
     if (path.empty()) return;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string csv = BomCsv(rows);
+    const std::string csv = BomCsv(rows, byLine);
     out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
     out.close();
     if (!out)

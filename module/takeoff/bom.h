@@ -14,6 +14,7 @@ namespace kelda {
 /// One row of the list; every column as it is shown.
 struct BomRow {
     std::string seq, name, size, material, quantity, unit, remark;
+    std::string line;  // 管道号, in a list grouped by line number
 };
 
 /// The column heads 序号, 名称, 规格, 材料, 数量, 单位, 备注.
@@ -43,9 +44,16 @@ bool ReadTakeoffData(const std::string& dataFolder, TakeoffData& data, const Mes
 /// bolting the table lacks is named in missing ("150LB DN100").
 std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const TakeoffData& data = {},
                                  std::vector<std::string>* missing = nullptr);
+/// The same grouped by line number (管道号): the rows of each line as
+/// BuildBomRows makes them, lines in order, what belongs to no line last;
+/// numbered through.
+std::vector<BomRow> BuildBomRowsByLine(const std::vector<ItemData>& items,
+                                       const TakeoffData& data = {},
+                                       std::vector<std::string>* missing = nullptr);
 
 /// The list as CSV: UTF-8 with a byte-order mark, a head line, CRLF line ends.
-std::string BomCsv(const std::vector<BomRow>& rows);
+/// byLine: a column 管道号 after 序号.
+std::string BomCsv(const std::vector<BomRow>& rows, bool byLine = false);
 
 /// The cailiao command.
 void MaterialListCommand();

@@ -131,6 +131,32 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
     return item;
 }
 
+resbuf* BuildLineXData(const ItemData& item) {
+    if (item.lineNo.empty() && item.flow == 0) return nullptr;
+    resbuf* app = new resbuf;
+    app->restype = 1001;
+    app->resval.rstring = kLineApp;
+    app->rbnext = new resbuf;
+    app->rbnext->restype = 1000;
+    app->rbnext->resval.rstring = item.lineNo;
+    app->rbnext->rbnext = new resbuf;
+    app->rbnext->rbnext->restype = 1070;
+    app->rbnext->rbnext->resval.rint = static_cast<short>(item.flow);
+    return app;
+}
+
+bool ParseLineXData(const resbuf* rb, ItemData& item) {
+    if (!rb || rb->restype != 1001 || rb->resval.rstring != kLineApp) return false;
+    const resbuf* number = rb->rbnext;
+    if (!number || number->restype != 1000) return false;
+    const resbuf* flow = number->rbnext;
+    if (!flow || flow->restype != 1070 || flow->rbnext) return false;
+    if (flow->resval.rint < 0 || flow->resval.rint > 2) return false;
+    item.lineNo = number->resval.rstring;
+    item.flow = flow->resval.rint;
+    return true;
+}
+
 // ---------------------------------------------------------------- recorder
 
 ItemRecorder::~ItemRecorder() { Flush(); }
@@ -220,6 +246,8 @@ void ItemRecorder::Flush() {
             FillItemXData(data.list, d.item);
             added->setXData(data.list);
         }
+        if (ListGuard line{BuildLineXData(d.item)}; line.list && acdbRegApp(kLineApp) == RTNORM)
+            added->setXData(line.list);
         added->close();
     }
 }
@@ -253,9 +281,11 @@ ItemCount CountItems() {
             }
         }
         if (!drawn) continue;  // everything of it was erased
-        if (auto item = ParseItemXData(data.list))
+        if (auto item = ParseItemXData(data.list)) {
+            const ListGuard line{group->xData(kLineApp)};
+            ParseLineXData(line.list, *item);
             count.items.push_back(std::move(*item));
-        else
+        } else
             count.damaged.push_back(name);
     }
     return count;

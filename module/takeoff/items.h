@@ -15,6 +15,9 @@
 namespace kelda {
 
 inline constexpr const char* kItemApp = "KELDA";
+/// A pipe leg's line: its line number and which way the route flows along
+/// its centre line, under an application of their own beside the item's.
+inline constexpr const char* kLineApp = "KELDA_LINE";
 
 /// Kinds of item, in the order of the material list.
 enum class ItemKind {
@@ -52,6 +55,10 @@ struct ItemData {
     /// the start flange's nozzle; a valve bolted straight to another): a set
     /// of stud bolts and a gasket each.
     int flangedJoints = 0;
+    std::string lineNo;  // line number of pipe (管道号), "" where none given
+    /// Flow along pipe: 1 from the centre line's first point to its second,
+    /// 2 the other way; 0 not known (taken as 1).
+    int flow = 0;
 };
 
 /// A piece of equipment of this name, with no bore.
@@ -67,6 +74,12 @@ resbuf* BuildItemXData(const ItemData& item);
 /// The item a list built by BuildItemXData describes; nullopt when it does
 /// not read as one.
 std::optional<ItemData> ParseItemXData(const resbuf* xdata);
+/// The line data of a pipe (1001 "KELDA_LINE", 1000 line number, 1070
+/// flow); null when the item has none to keep. Release with acutRelRb.
+resbuf* BuildLineXData(const ItemData& item);
+/// Takes line number and flow from a list built by BuildLineXData into
+/// item; false (item unchanged) when it does not read as one.
+bool ParseLineXData(const resbuf* xdata, ItemData& item);
 
 /// Collects the entities drawn for items. Entities made while items are
 /// open belong to the innermost one; entities made with none open belong

@@ -99,304 +99,338 @@ const AcDbDictionary* groupDictionaryOf(const Drawing& d) {
     return dynamic_cast<const AcDbDictionary*>(findObject(d, id.handle()));
 }
 
-/// The applications named by the groups' extended data, beside ACAD.
-void addGroupApps(const Drawing& d, const AcDbDictionary* groups, std::vector<std::string>& apps) {
-    if (!groups) return;
-    groups->forEachEntry([&](const std::string&, const AcDbObjectId& id) {
-        const AcDbObject* g = findObject(d, id.handle());
-        if (!g) return;
-        XDataView x;
-        for (std::size_t at = 0; g->nextXDataItem(at, x);) {
-            if (x.code != 1001 || x.text.empty() || equalsNoCase(x.text, "ACAD")) continue;
-            if (std::none_of(apps.begin(), apps.end(),
-                             [&](const std::string& a) { return equalsNoCase(a, x.text); }))
-                apps.emplace_back(x.text);
+namespace {
+
+/// Makes a save's plan, step by step.
+class PlanMaker {
+public:
+    explicit PlanMaker(const Drawing& d) : d_(d), p_(d.entities()) {}
+
+    Plan make() {
+        noteTakenHandles();
+        linetypesAndLayers();
+        blocks();
+        visitModelSpace();
+        visitBlocks();
+        entityHandles();
+        recordHandles();
+        followingObjectsAndApps();
+        keptRecords();
+        namedObjects();
+        return std::move(p_);
+    }
+
+private:
+    /// The handles the drawing's objects and kept records hold: the named
+    /// objects stay as they are; entities keep theirs unless missing or
+    /// taken. The drawing's objects are looked up in its own map (a route
+    /// has tens of thousands); used_ holds the other handles taken.
+    void noteTakenHandles() {
+        for (const auto& b : d_.blocks())
+            for (const auto& e : b.entities) note(e.handle);
+        if (!d_.objects().empty()) note(d_.objects().rbegin()->first);  // in handle order
+        for (const auto& k : d_.keptObjects()) note(k.handle);
+        note(d_.namedObjectsHandle());
+        for (const auto& k : d_.keptObjects()) used_.insert(k.handle);
+        used_.insert(d_.namedObjectsHandle());
+        used_.erase(0);
+    }
+    void note(std::uint64_t h) { maxUsed_ = std::max(maxUsed_, h); }
+    /// h if it is free for an entity, else 0 (numbered later).
+    std::uint64_t take(std::uint64_t h) {
+        if (h != 0 && d_.objects().count(h) == 0 && used_.insert(h).second) return h;
+        return 0;
+    }
+
+    /// Linetypes: the three every drawing has, then the drawing's own;
+    /// layers: "0", then the drawing's own; and the linetypes the layers
+    /// name without the drawing defining them.
+    void linetypesAndLayers() {
+        for (const char* std : {"ByBlock", "ByLayer", "Continuous"}) {
+            const Linetype* own = d_.findLinetype(std);
+            if (own)
+                addLinetype({own->name, own->description, own->pattern, 0});
+            else
+                addLinetype({std, equalsNoCase(std, "CONTINUOUS") ? "Solid line" : "", {}, 0});
         }
-    });
-}
-
-Plan makePlan(const Drawing& d) {
-    Plan p(d.entities());
-    std::uint64_t maxUsed = 0;
-    const auto note = [&](std::uint64_t h) { maxUsed = std::max(maxUsed, h); };
-    for (const auto& b : d.blocks())
-        for (const auto& e : b.entities) note(e.handle);
-    if (!d.objects().empty()) note(d.objects().rbegin()->first);  // in handle order
-    for (const auto& k : d.keptObjects()) note(k.handle);
-    note(d.namedObjectsHandle());
-
-    // Handles of the named objects stay as they are; entities keep theirs
-    // unless missing or taken. The drawing's objects are looked up in its
-    // own map (a route has tens of thousands); used holds the other
-    // handles taken.
-    std::unordered_set<std::uint64_t> used;
-    for (const auto& k : d.keptObjects()) used.insert(k.handle);
-    used.insert(d.namedObjectsHandle());
-    used.erase(0);
-    const auto take = [&](std::uint64_t h) -> std::uint64_t {
-        if (h != 0 && d.objects().count(h) == 0 && used.insert(h).second) return h;
-        return 0;  // numbered below
-    };
-
-    // Linetypes: the three every drawing has, then the drawing's own, then
-    // any that a layer or an entity names without defining it.
-    const auto hasLinetype = [&](const std::string& name) {
-        for (const auto& lt : p.linetypes)
-            if (equalsNoCase(lt.name, name)) return true;
-        return false;
-    };
-    for (const char* std : {"ByBlock", "ByLayer", "Continuous"}) {
-        const Linetype* own = d.findLinetype(std);
-        if (own)
-            p.linetypes.push_back({own->name, own->description, own->pattern, 0});
-        else
-            p.linetypes.push_back(
-                {std, equalsNoCase(std, "CONTINUOUS") ? "Solid line" : "", {}, 0});
+        for (const auto& lt : d_.linetypes())
+            if (!isStandardLinetype(lt.name) && !lt.name.empty() && !hasLinetype(lt.name))
+                addLinetype({lt.name, lt.description, lt.pattern, 0});
+        const auto layerColor = [](int c) {
+            const int a = std::abs(c);
+            return a <= 255 ? c : 7;  // 0 as another program wrote it
+        };
+        if (!d_.findLayer("0")) addLayer({"0", 7, "Continuous", 0, nullptr});
+        for (const auto& l : d_.layers())
+            if (!l.name.empty() && !hasLayer(l.name))
+                addLayer({l.name, layerColor(l.color),
+                          l.linetype.empty() ? "Continuous" : l.linetype, 0, &l});
+        for (const auto& l : p_.layers) needLinetype(l.linetype);
     }
-    for (const auto& lt : d.linetypes())
-        if (!isStandardLinetype(lt.name) && !lt.name.empty() && !hasLinetype(lt.name))
-            p.linetypes.push_back({lt.name, lt.description, lt.pattern, 0});
-
-    const auto hasLayer = [&](const std::string& name) {
-        for (const auto& l : p.layers)
-            if (equalsNoCase(l.name, name)) return true;
-        return false;
-    };
-    const auto layerColor = [](int c) {
-        const int a = std::abs(c);
-        return a <= 255 ? c : 7;  // 0 as another program wrote it
-    };
-    if (!d.findLayer("0")) p.layers.push_back({"0", 7, "Continuous", 0, nullptr});
-    for (const auto& l : d.layers())
-        if (!l.name.empty() && !hasLayer(l.name))
-            p.layers.push_back({l.name, layerColor(l.color),
-                                l.linetype.empty() ? "Continuous" : l.linetype, 0, &l});
-
-    const auto needLinetype = [&](const std::string& name) {
+    bool hasLinetype(const std::string& name) const {
+        return linetypeNames_.count(toUpperAscii(name)) > 0;
+    }
+    bool hasLayer(const std::string& name) const {
+        return layerNames_.count(toUpperAscii(name)) > 0;
+    }
+    bool hasBlock(const std::string& name) const {
+        return blockNames_.count(toUpperAscii(name)) > 0;
+    }
+    void addLinetype(LinetypeOut lt) {
+        linetypeNames_.insert(toUpperAscii(lt.name));
+        p_.linetypes.push_back(std::move(lt));
+    }
+    void addLayer(LayerOut l) {
+        layerNames_.insert(toUpperAscii(l.name));
+        p_.layers.push_back(std::move(l));
+    }
+    void addBlock(BlockOut b) {
+        blockNames_.insert(toUpperAscii(b.name));
+        p_.blocks.push_back(std::move(b));
+    }
+    void needLinetype(const std::string& name) {
         if (name.empty() || hasLinetype(name)) return;
-        p.linetypes.push_back({name, "", {}, 0});
-    };
-    const auto needLayer = [&](const std::string& name) {
-        if (!name.empty() && !hasLayer(name))
-            p.layers.push_back({name, 7, "Continuous", 0, nullptr});
-    };
-    for (const auto& l : p.layers) needLinetype(l.linetype);
-
-    for (const auto& b : d.blocks()) {
-        if (isActivePaperSpaceBlock(b.name))
-            p.paperBlock = &b;
-        else if (!b.name.empty())
-            p.blocks.push_back({&b, b.name, 0, 0, 0, {}});
+        addLinetype({name, "", {}, 0});
     }
-    const auto hasBlock = [&](const std::string& name) {
-        for (const auto& b : p.blocks)
-            if (equalsNoCase(b.name, name)) return true;
-        return false;
-    };
-    // Entities mostly share a few layers and linetypes: skip the lookups
-    // for the names the entity before had (a name is held once, so the
-    // same name is the same string).
-    const std::string* lastLayer = nullptr;
-    const std::string* lastLinetype = nullptr;
-    const auto visitEntity = [&](const Entity& e) {
-        if (lastLayer != &e.layer.str()) needLayer(e.layer);
-        lastLayer = &e.layer.str();
-        if (lastLinetype != &e.linetype.str() && !equalsNoCase(e.linetype.str(), "BYLAYER") &&
+    void needLayer(const std::string& name) {
+        if (!name.empty() && !hasLayer(name)) addLayer({name, 7, "Continuous", 0, nullptr});
+    }
+
+    /// The drawing's blocks; the active paper-space layout's apart.
+    void blocks() {
+        for (const auto& b : d_.blocks()) {
+            if (isActivePaperSpaceBlock(b.name))
+                p_.paperBlock = &b;
+            else if (!b.name.empty())
+                addBlock({&b, b.name, 0, 0, 0, {}});
+        }
+    }
+
+    /// The layers, linetypes and blocks an entity names without the
+    /// drawing defining them. Entities mostly share a few layers and
+    /// linetypes: the lookups are skipped for the names the entity before
+    /// had (a name is held once, so the same name is the same string).
+    void visitEntity(const Entity& e) {
+        if (lastLayer_ != &e.layer.str()) needLayer(e.layer);
+        lastLayer_ = &e.layer.str();
+        if (lastLinetype_ != &e.linetype.str() && !equalsNoCase(e.linetype.str(), "BYLAYER") &&
             !equalsNoCase(e.linetype.str(), "BYBLOCK"))
             needLinetype(e.linetype);
-        lastLinetype = &e.linetype.str();
+        lastLinetype_ = &e.linetype.str();
         if (const auto* ins = geomIf<InsertGeom>(e.geom))
             if (!ins->block.empty() && !hasBlock(ins->block))
-                p.blocks.push_back({nullptr, ins->block, 0, 0, 0, {}});
-    };
-    // Objects that follow entities, and the applications of the entities'
-    // extended data (model space's counted in the pass below).
-    std::size_t following = 0;
-    const auto visitFollowing = [&](const Entity& e) {
-        following += followingObjects(e);
-        for (const auto& x : e.xdata()) {
-            if (x.code != 1001 || x.value.empty() || equalsNoCase(x.value, "ACAD")) continue;
-            if (std::none_of(p.appids.begin(), p.appids.end(),
-                             [&](const std::string& a) { return equalsNoCase(a, x.value); }))
-                p.appids.push_back(x.value);
-        }
-    };
-    // Model space (most of a drawing) in one pass: its names, the handle
-    // after the last, whether its handles rise, what follows its entities
-    // and its extents.
-    bool rising = true;
-    std::uint64_t last = 0;
-    for (const auto& e : d.entities()) {
-        visitEntity(e);
-        note(e.handle);
-        if (e.handle != 0) {
-            if (e.handle <= last) rising = false;
-            last = e.handle;
-        }
-        visitFollowing(e);
-        addRoughExtents(p.extents, e);
+                addBlock({nullptr, ins->block, 0, 0, 0, {}});
     }
-    p.next = std::max<std::uint64_t>({d.nextHandle(), maxUsed + 1, 0x20});
-    if (p.paperBlock)
-        for (const auto& e : p.paperBlock->entities) visitEntity(e);
-    for (std::size_t i = 0; i < p.blocks.size(); ++i)
-        if (p.blocks[i].block)
-            for (const auto& e : p.blocks[i].block->entities) visitEntity(e);
-    for (const auto& l : p.layers) needLinetype(l.linetype);
+    /// The objects that follow an entity, and the applications of its
+    /// extended data.
+    void visitFollowing(const Entity& e) {
+        following_ += followingObjects(e);
+        for (const auto& x : e.xdata())
+            if (x.code == 1001 && !x.value.empty() && !equalsNoCase(x.value, "ACAD"))
+                addApp(x.value);
+    }
+    void addApp(const std::string& name) {
+        if (std::none_of(p_.appids.begin(), p_.appids.end(),
+                         [&](const std::string& a) { return equalsNoCase(a, name); }))
+            p_.appids.push_back(name);
+    }
 
-    // Entity handles first, so that the ones the drawing gave are kept. In
-    // model space they mostly rise (drawn in turn, or read so), and then no
-    // two are the same: only the few handles of objects and of block
-    // entities need a set. Otherwise every handle goes into it.
-    if (rising) {
+    /// Model space (most of a drawing) in one pass: its names, the handle
+    /// after the last, whether its handles rise, what follows its entities
+    /// and its extents.
+    void visitModelSpace() {
+        std::uint64_t last = 0;
+        for (const auto& e : d_.entities()) {
+            visitEntity(e);
+            note(e.handle);
+            if (e.handle != 0) {
+                if (e.handle <= last) rising_ = false;
+                last = e.handle;
+            }
+            visitFollowing(e);
+            addRoughExtents(p_.extents, e);
+        }
+        p_.next = std::max<std::uint64_t>({d_.nextHandle(), maxUsed_ + 1, 0x20});
+    }
+    void visitBlocks() {
+        if (p_.paperBlock)
+            for (const auto& e : p_.paperBlock->entities) visitEntity(e);
+        for (std::size_t i = 0; i < p_.blocks.size(); ++i)
+            if (p_.blocks[i].block)
+                for (const auto& e : p_.blocks[i].block->entities) visitEntity(e);
+        for (const auto& l : p_.layers) needLinetype(l.linetype);
+    }
+
+    /// Entity handles first, so that the ones the drawing gave are kept.
+    void entityHandles() {
+        if (rising_)
+            modelHandlesRising();
+        else
+            for (std::size_t i = 0; i < d_.entities().size(); ++i)
+                if (take(d_.entities()[i].handle) == 0) p_.modelHandles.renumber(i);
+        if (p_.paperBlock)
+            for (const auto& e : p_.paperBlock->entities) p_.paperHandles.push_back(take(e.handle));
+        for (auto& b : p_.blocks)
+            if (b.block)
+                for (const auto& e : b.block->entities) b.entityHandles.push_back(take(e.handle));
+        p_.modelHandles.number([&] { return p_.fresh(); });
+        for (auto& h : p_.paperHandles)
+            if (h == 0) h = p_.fresh();
+        for (auto& b : p_.blocks)
+            for (auto& h : b.entityHandles)
+                if (h == 0) h = p_.fresh();
+    }
+    /// In model space handles mostly rise (drawn in turn, or read so), and
+    /// then no two are the same: only the few handles of objects and of
+    /// block entities need a set, and all are walked in handle order beside
+    /// the entities.
+    void modelHandlesRising() {
         std::vector<std::uint64_t> inBlocks;
-        for (const auto& b : p.blocks)
+        for (const auto& b : p_.blocks)
             if (b.block)
                 for (const auto& e : b.block->entities) inBlocks.push_back(e.handle);
-        if (p.paperBlock)
-            for (const auto& e : p.paperBlock->entities) inBlocks.push_back(e.handle);
+        if (p_.paperBlock)
+            for (const auto& e : p_.paperBlock->entities) inBlocks.push_back(e.handle);
         std::sort(inBlocks.begin(), inBlocks.end());
-        std::vector<std::uint64_t> taken(used.begin(), used.end());
+        std::vector<std::uint64_t> taken(used_.begin(), used_.end());
         std::sort(taken.begin(), taken.end());
-        // All in handle order: the objects, the other handles taken and the
-        // block entities' are walked beside the entities.
-        auto object = d.objects().begin();
+        auto object = d_.objects().begin();
         auto otherTaken = taken.cbegin();
         auto inBlock = inBlocks.cbegin();
-        for (std::size_t i = 0; i < d.entities().size(); ++i) {
-            const std::uint64_t h = d.entities()[i].handle;
+        for (std::size_t i = 0; i < d_.entities().size(); ++i) {
+            const std::uint64_t h = d_.entities()[i].handle;
             if (h == 0) {
-                p.modelHandles.renumber(i);
+                p_.modelHandles.renumber(i);
                 continue;
             }
-            while (object != d.objects().end() && object->first < h) ++object;
+            while (object != d_.objects().end() && object->first < h) ++object;
             while (otherTaken != taken.cend() && *otherTaken < h) ++otherTaken;
-            if ((object != d.objects().end() && object->first == h) ||
+            if ((object != d_.objects().end() && object->first == h) ||
                 (otherTaken != taken.cend() && *otherTaken == h)) {
-                p.modelHandles.renumber(i);
+                p_.modelHandles.renumber(i);
                 continue;
             }
-            // A block entity with the same handle gets a new one below.
+            // A block entity with the same handle gets a new one later.
             while (inBlock != inBlocks.cend() && *inBlock < h) ++inBlock;
-            if (inBlock != inBlocks.cend() && *inBlock == h) used.insert(h);
+            if (inBlock != inBlocks.cend() && *inBlock == h) used_.insert(h);
         }
-    } else {
-        for (std::size_t i = 0; i < d.entities().size(); ++i)
-            if (take(d.entities()[i].handle) == 0) p.modelHandles.renumber(i);
-    }
-    if (p.paperBlock)
-        for (const auto& e : p.paperBlock->entities) p.paperHandles.push_back(take(e.handle));
-    for (auto& b : p.blocks)
-        if (b.block)
-            for (const auto& e : b.block->entities) b.entityHandles.push_back(take(e.handle));
-    p.modelHandles.number([&] { return p.fresh(); });
-    for (auto& h : p.paperHandles)
-        if (h == 0) h = p.fresh();
-    for (auto& b : p.blocks)
-        for (auto& h : b.entityHandles)
-            if (h == 0) h = p.fresh();
-
-    p.tVport = p.fresh();
-    p.tLtype = p.fresh();
-    p.tLayer = p.fresh();
-    p.tStyle = p.fresh();
-    p.tView = p.fresh();
-    p.tUcs = p.fresh();
-    p.tAppid = p.fresh();
-    p.tDimstyle = p.fresh();
-    p.tBlockRecord = p.fresh();
-    p.vport = p.fresh();
-    p.style = p.fresh();
-    p.appid = p.fresh();
-    p.dimstyle = p.fresh();
-    for (auto& lt : p.linetypes) lt.handle = p.fresh();
-    for (auto& l : p.layers) l.handle = p.fresh();
-    p.modelRecord = p.fresh();
-    p.modelBegin = p.fresh();
-    p.modelEnd = p.fresh();
-    p.paperRecord = p.fresh();
-    p.paperBegin = p.fresh();
-    p.paperEnd = p.fresh();
-    for (auto& b : p.blocks) {
-        b.record = p.fresh();
-        b.begin = p.fresh();
-        b.end = p.fresh();
     }
 
-    // Handles of the objects that follow entities, and the applications of
-    // their extended data.
-    if (p.paperBlock)
-        for (const auto& e : p.paperBlock->entities) visitFollowing(e);
-    for (const auto& b : p.blocks)
-        if (b.block)
-            for (const auto& e : b.block->entities) visitFollowing(e);
-    if (following > 0) {
-        p.subFirst = p.next;
-        p.next += following;
-    }
-    for (const auto& r : d.keptRecords()) {
-        const bool ours =
-            (r.table == "STYLE" || r.table == "DIMSTYLE") && equalsNoCase(r.name, "Standard");
-        if (ours || r.name.empty()) continue;
-        if (r.table == "APPID") {
-            if (!equalsNoCase(r.name, "ACAD") &&
-                std::none_of(p.appids.begin(), p.appids.end(),
-                             [&](const std::string& a) { return equalsNoCase(a, r.name); }))
-                p.appids.push_back(r.name);
-            continue;
+    /// The tables, their standard records, linetypes, layers and blocks.
+    void recordHandles() {
+        for (std::uint64_t* h : {&p_.tVport, &p_.tLtype, &p_.tLayer, &p_.tStyle, &p_.tView,
+                                 &p_.tUcs, &p_.tAppid, &p_.tDimstyle, &p_.tBlockRecord, &p_.vport,
+                                 &p_.style, &p_.appid, &p_.dimstyle})
+            *h = p_.fresh();
+        for (auto& lt : p_.linetypes) lt.handle = p_.fresh();
+        for (auto& l : p_.layers) l.handle = p_.fresh();
+        for (std::uint64_t* h : {&p_.modelRecord, &p_.modelBegin, &p_.modelEnd, &p_.paperRecord,
+                                 &p_.paperBegin, &p_.paperEnd})
+            *h = p_.fresh();
+        for (auto& b : p_.blocks) {
+            b.record = p_.fresh();
+            b.begin = p_.fresh();
+            b.end = p_.fresh();
         }
-        auto& list = p.kept[r.table];
-        if (std::none_of(list.begin(), list.end(),
-                         [&](const auto& k) { return equalsNoCase(k.first->name, r.name); }))
-            list.emplace_back(&r, 0);
     }
-    addGroupApps(d, p.groupDict, p.appids);
-    p.appidHandles.clear();
-    for (std::size_t i = 0; i < p.appids.size(); ++i) p.appidHandles.push_back(p.fresh());
-    for (auto& [table, list] : p.kept)
-        for (auto& k : list) k.second = p.fresh();
 
-    // Named objects: the root keeps its handle; the file's own group
-    // dictionary is added; everything reachable from the root follows.
-    const auto* root = dynamic_cast<const AcDbDictionary*>(findObject(d, d.namedObjectsHandle()));
-    p.root = root ? d.namedObjectsHandle() : p.fresh();
-    p.groupDict = groupDictionaryOf(d);
-    p.group = p.groupDict ? p.groupDict->objectId().handle() : p.fresh();
-    p.rootEntries.emplace_back("ACAD_GROUP", p.group);
-    if (root) {
-        std::set<std::uint64_t> seen{p.root};
-        std::vector<ObjectOut> stack;
-        const auto children = [&](const AcDbDictionary& dict, std::uint64_t owner, bool atRoot) {
-            auto entries = dict.entries();
-            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-                const std::uint64_t h = it->second.handle();
-                if (atRoot && equalsNoCase(it->first, "ACAD_GROUP")) continue;
-                const AcDbObject* o = findObject(d, h);
-                if (!o || !seen.insert(h).second) continue;
-                if (!dynamic_cast<const AcDbDictionary*>(o) && !dynamic_cast<const AcDbXrecord*>(o))
-                    continue;
-                if (!storable(*o)) {
-                    p.leftOutObjects.push_back(h);
-                    continue;
-                }
-                stack.push_back({o, h, owner});
+    /// Handles of the objects that follow entities (model space's counted
+    /// in its pass), and the applications of their extended data.
+    void followingObjectsAndApps() {
+        if (p_.paperBlock)
+            for (const auto& e : p_.paperBlock->entities) visitFollowing(e);
+        for (const auto& b : p_.blocks)
+            if (b.block)
+                for (const auto& e : b.block->entities) visitFollowing(e);
+        if (following_ > 0) {
+            p_.subFirst = p_.next;
+            p_.next += following_;
+        }
+    }
+
+    /// Records of tables kept from a file, the applications they name, and
+    /// their handles. (A group's applications are registered in the drawing
+    /// before its extended data is set.)
+    void keptRecords() {
+        for (const auto& r : d_.keptRecords()) {
+            const bool ours =
+                (r.table == "STYLE" || r.table == "DIMSTYLE") && equalsNoCase(r.name, "Standard");
+            if (ours || r.name.empty()) continue;
+            if (r.table == "APPID") {
+                if (!equalsNoCase(r.name, "ACAD")) addApp(r.name);
+                continue;
             }
-        };
+            auto& list = p_.kept[r.table];
+            if (std::none_of(list.begin(), list.end(),
+                             [&](const auto& k) { return equalsNoCase(k.first->name, r.name); }))
+                list.emplace_back(&r, 0);
+        }
+        p_.appidHandles.clear();
+        for (std::size_t i = 0; i < p_.appids.size(); ++i) p_.appidHandles.push_back(p_.fresh());
+        for (auto& [table, list] : p_.kept)
+            for (auto& k : list) k.second = p_.fresh();
+    }
+
+    /// Named objects: the root keeps its handle; the file's own group
+    /// dictionary is added; everything reachable from the root follows,
+    /// parents first.
+    void namedObjects() {
+        const auto* root =
+            dynamic_cast<const AcDbDictionary*>(findObject(d_, d_.namedObjectsHandle()));
+        p_.root = root ? d_.namedObjectsHandle() : p_.fresh();
+        p_.groupDict = groupDictionaryOf(d_);
+        p_.group = p_.groupDict ? p_.groupDict->objectId().handle() : p_.fresh();
+        p_.rootEntries.emplace_back("ACAD_GROUP", p_.group);
+        if (!root) return;
         for (const auto& [name, id] : root->entries()) {
             if (equalsNoCase(name, "ACAD_GROUP")) continue;
-            if (writableObject(d, id.handle())) p.rootEntries.emplace_back(name, id.handle());
+            if (writableObject(d_, id.handle())) p_.rootEntries.emplace_back(name, id.handle());
         }
-        children(*root, p.root, true);
-        while (!stack.empty()) {
-            ObjectOut o = stack.back();
-            stack.pop_back();
-            p.objects.push_back(o);
+        seen_.insert(p_.root);
+        children(*root, p_.root, true);
+        while (!stack_.empty()) {
+            ObjectOut o = stack_.back();
+            stack_.pop_back();
+            p_.objects.push_back(o);
             if (const auto* dict = dynamic_cast<const AcDbDictionary*>(o.object))
                 children(*dict, o.handle, false);
         }
     }
-    return p;
-}
+    /// A dictionary's dictionaries and xrecords not seen before, onto the
+    /// stack (those no file can hold are left out and named).
+    void children(const AcDbDictionary& dict, std::uint64_t owner, bool atRoot) {
+        auto entries = dict.entries();
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            const std::uint64_t h = it->second.handle();
+            if (atRoot && equalsNoCase(it->first, "ACAD_GROUP")) continue;
+            const AcDbObject* o = findObject(d_, h);
+            if (!o || !seen_.insert(h).second) continue;
+            if (!dynamic_cast<const AcDbDictionary*>(o) && !dynamic_cast<const AcDbXrecord*>(o))
+                continue;
+            if (!storable(*o)) {
+                p_.leftOutObjects.push_back(h);
+                continue;
+            }
+            stack_.push_back({o, h, owner});
+        }
+    }
+
+    const Drawing& d_;
+    Plan p_;
+    std::uint64_t maxUsed_ = 0;
+    std::unordered_set<std::uint64_t> used_;
+    std::unordered_set<std::string> linetypeNames_, layerNames_, blockNames_;  // upper case
+    const std::string* lastLayer_ = nullptr;
+    const std::string* lastLinetype_ = nullptr;
+    std::size_t following_ = 0;
+    bool rising_ = true;
+    std::set<std::uint64_t> seen_;
+    std::vector<ObjectOut> stack_;
+};
+
+}  // namespace
+
+Plan makePlan(const Drawing& d) { return PlanMaker(d).make(); }
 
 /// Whether every number of an entity can be written (a file holds finite
 /// numbers only), and an insert names its block.

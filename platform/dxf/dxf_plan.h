@@ -191,9 +191,6 @@ const AcDbObject* writableObject(const Drawing& d, std::uint64_t handle);
 /// The drawing's group dictionary, or null.
 const AcDbDictionary* groupDictionaryOf(const Drawing& d);
 
-/// The applications named by the groups' extended data, beside ACAD.
-void addGroupApps(const Drawing& d, const AcDbDictionary* groups, std::vector<std::string>& apps);
-
 Plan makePlan(const Drawing& d);
 
 /// Whether every number of an entity can be written (a file holds finite

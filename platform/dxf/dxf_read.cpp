@@ -432,6 +432,22 @@ private:
     }
 
     void finishDrawing() {
+        const std::uint64_t handseed = applyHeader();
+        std::vector<std::uint64_t> objectHandles;
+        objectHandles.reserve(tables_.dicts.size() + tables_.xrecords.size() +
+                              tables_.rawObjects.size());
+        for (const auto& [h, x] : tables_.dicts) objectHandles.push_back(h);
+        for (const auto& [h, x] : tables_.xrecords) objectHandles.push_back(h);
+        for (const auto& o : tables_.rawObjects) objectHandles.push_back(o.handle);
+        settleHandles(objectHandles, takenHandles(objectHandles), handseed);
+        moveEntities();
+        tables_.buildNamedObjects();
+        tables_.keepObjects();
+    }
+
+    /// The header's variables into the drawing; returns the file's handle
+    /// seed (0 when it gives none).
+    std::uint64_t applyHeader() {
         Drawing& d = *drawing_;
         std::uint64_t handseed = 0;
         using K = dxf::ValueKind;
@@ -468,84 +484,92 @@ private:
                 d.setHeaderVar(v.name, decoder_(v.text));
             }
         }
+        return handseed;
+    }
 
-        // Handles: keep the file's, give new ones where missing or taken.
-        // Objects keep theirs; of entities sharing a handle the first one
-        // read keeps it. Taken handles are found by sorting them, which
-        // needs a number per entity where a set of them needed several; and
-        // when model space's handles rise, as a file's mostly do, no two of
-        // them are the same, so only the others are sorted and model
-        // space's looked up among them.
-        std::vector<std::uint64_t> objectHandles;
-        objectHandles.reserve(tables_.dicts.size() + tables_.xrecords.size() +
-                              tables_.rawObjects.size());
-        for (const auto& [h, x] : tables_.dicts) objectHandles.push_back(h);
-        for (const auto& [h, x] : tables_.xrecords) objectHandles.push_back(h);
-        for (const auto& o : tables_.rawObjects) objectHandles.push_back(o.handle);
-        // The drawing hands out its blocks as const; ours to fill while reading.
-        const auto blockEntities = [&d](std::size_t i) -> std::vector<Entity>& {
-            return const_cast<Block&>(d.blocks()[i]).entities;
-        };
-        const auto forEachEntity = [&](auto f) {
-            model_.forEach(f);
-            paper_.forEach(f);
-            for (std::size_t i = 0; i < d.blocks().size(); ++i)
-                for (auto& e : blockEntities(i)) f(e);
-        };
+    /// The drawing hands out its blocks as const; ours to fill while reading.
+    std::vector<Entity>& blockEntities(std::size_t i) {
+        return const_cast<Block&>(drawing_->blocks()[i]).entities;
+    }
+
+    /// Handles used more than once by the objects and entities read, in
+    /// order. Taken handles are found by sorting them, which needs a number
+    /// per entity where a set of them needed several; and when model
+    /// space's handles rise, as a file's mostly do, no two of them are the
+    /// same, so only the others are sorted and model space's looked up
+    /// among them.
+    std::vector<std::uint64_t> takenHandles(const std::vector<std::uint64_t>& objectHandles) {
+        const Drawing& d = *drawing_;
         std::vector<std::uint64_t> taken;
-        {
-            bool modelRises = true;
-            std::uint64_t last = 0;
+        bool modelRises = true;
+        std::uint64_t last = 0;
+        model_.forEach([&](const Entity& e) {
+            if (e.handle == 0) return;
+            if (e.handle <= last) modelRises = false;
+            last = e.handle;
+        });
+        std::vector<std::uint64_t> all;
+        std::size_t count = objectHandles.size() + paper_.size();
+        for (const auto& b : d.blocks()) count += b.entities.size();
+        if (!modelRises) count += model_.size();
+        all.reserve(count);  // no doubling: one number per entity at most
+        all = objectHandles;
+        const auto add = [&all](const Entity& e) {
+            if (e.handle != 0) all.push_back(e.handle);
+        };
+        if (!modelRises) model_.forEach(add);
+        paper_.forEach(add);
+        for (std::size_t i = 0; i < d.blocks().size(); ++i)
+            for (const auto& e : blockEntities(i)) add(e);
+        std::sort(all.begin(), all.end());
+        for (std::size_t i = 1; i < all.size(); ++i)
+            if (all[i] == all[i - 1] && (taken.empty() || taken.back() != all[i]))
+                taken.push_back(all[i]);
+        if (modelRises) {
             model_.forEach([&](const Entity& e) {
-                if (e.handle == 0) return;
-                if (e.handle <= last) modelRises = false;
-                last = e.handle;
+                if (e.handle != 0 && std::binary_search(all.begin(), all.end(), e.handle))
+                    taken.push_back(e.handle);
             });
-            std::vector<std::uint64_t> all;
-            std::size_t count = objectHandles.size() + paper_.size();
-            for (const auto& b : d.blocks()) count += b.entities.size();
-            if (!modelRises) count += model_.size();
-            all.reserve(count);  // no doubling: one number per entity at most
-            all = objectHandles;
-            const auto add = [&all](const Entity& e) {
-                if (e.handle != 0) all.push_back(e.handle);
-            };
-            if (!modelRises) model_.forEach(add);
-            paper_.forEach(add);
-            for (std::size_t i = 0; i < d.blocks().size(); ++i)
-                for (const auto& e : blockEntities(i)) add(e);
-            std::sort(all.begin(), all.end());
-            for (std::size_t i = 1; i < all.size(); ++i)
-                if (all[i] == all[i - 1] && (taken.empty() || taken.back() != all[i]))
-                    taken.push_back(all[i]);
-            if (modelRises) {
-                model_.forEach([&](const Entity& e) {
-                    if (e.handle != 0 && std::binary_search(all.begin(), all.end(), e.handle))
-                        taken.push_back(e.handle);
-                });
-                std::sort(taken.begin(), taken.end());
-                taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
-            }
+            std::sort(taken.begin(), taken.end());
+            taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
         }
+        return taken;
+    }
+
+    /// Handles: the file's are kept, new ones given where missing or taken.
+    /// Objects keep theirs; of entities sharing a handle the first one read
+    /// keeps it. The handles of the file's records stay unused: kept data
+    /// may name them. Block entities get their new handles here, model and
+    /// paper space's as they move into the drawing.
+    void settleHandles(const std::vector<std::uint64_t>& objectHandles,
+                       const std::vector<std::uint64_t>& taken, std::uint64_t handseed) {
+        Drawing& d = *drawing_;
         std::uint64_t maxHandle = handseed > 0 ? handseed - 1 : 0;
-        // Handles of the file's records stay unused: kept data may name them.
         for (const auto& [h, r] : d.fileRecords()) maxHandle = std::max(maxHandle, h);
         for (const auto h : objectHandles) maxHandle = std::max(maxHandle, h);
         std::unordered_set<std::uint64_t> claimed;  // of the handles used twice
         for (const auto h : objectHandles)
             if (std::binary_search(taken.begin(), taken.end(), h)) claimed.insert(h);
-        forEachEntity([&](Entity& e) {
+        const auto settle = [&](Entity& e) {
             if (e.handle != 0 && std::binary_search(taken.begin(), taken.end(), e.handle) &&
                 !claimed.insert(e.handle).second)
                 e.handle = 0;
             maxHandle = std::max(maxHandle, e.handle);
-        });
+        };
+        model_.forEach(settle);
+        paper_.forEach(settle);
+        for (std::size_t i = 0; i < d.blocks().size(); ++i)
+            for (auto& e : blockEntities(i)) settle(e);
         if (maxHandle < std::numeric_limits<std::uint64_t>::max()) d.reserveHandle(maxHandle);
         for (std::size_t i = 0; i < d.blocks().size(); ++i)
             for (auto& e : blockEntities(i))
                 if (e.handle == 0) e.handle = d.newHandle();
-        // Handles are settled: the entities go over, the chunks they were
-        // read into freed as they empty.
+    }
+
+    /// Handles are settled: the entities go over, the chunks they were read
+    /// into freed as they empty.
+    void moveEntities() {
+        Drawing& d = *drawing_;
         model_.forEach([&d](Entity& e) {
             if (e.handle == 0) e.handle = d.newHandle();
         });
@@ -556,9 +580,6 @@ private:
             });
             paper_.moveInto(d.addBlock("*Paper_Space").entities);
         }
-
-        tables_.buildNamedObjects();
-        tables_.keepObjects();
     }
 
     std::string_view data_;

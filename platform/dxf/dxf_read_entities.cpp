@@ -73,6 +73,95 @@ void addEdge(const RawEdge& e, std::vector<HatchEdge>& loop) {
     }
 }
 
+/// A polyline loop from ps[i] on: 72 has-bulge, 73 closed, 93 count, then
+/// 10/20(/42) per vertex; i is left after it.
+std::vector<HatchEdge> polylineLoop(const std::vector<Pair>& ps, std::size_t& i) {
+    std::vector<PolyVertex> v;
+    for (; i < ps.size(); ++i) {
+        const int c = ps[i].code;
+        if (c == 10)
+            v.push_back(PolyVertex{ps[i].real, 0, 0});
+        else if (c == 20 && !v.empty())
+            v.back().y = ps[i].real;
+        else if (c == 42 && !v.empty())
+            v.back().bulge = ps[i].real;
+        else if (c != 72 && c != 73 && c != 93)
+            break;
+    }
+    std::vector<HatchEdge> loop;
+    for (std::size_t k = 0; k < v.size() && v.size() >= 2; ++k) {
+        const PolyVertex& a = v[k];
+        const PolyVertex& b = v[(k + 1) % v.size()];
+        BulgeArc arc;
+        if (bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc))
+            loop.push_back(HatchArcEdge{
+                {arc.cx, arc.cy, 0}, arc.radius, arc.startAngle, arc.endAngle, arc.ccw});
+        else
+            loop.push_back(HatchLineEdge{{a.x, a.y, 0}, {b.x, b.y, 0}});
+    }
+    return loop;
+}
+
+/// One number of an edge of an edge loop.
+void edgeValue(RawEdge& edge, const Pair& p) {
+    const double v = p.real;
+    switch (p.code) {
+        case 10:
+            if (edge.type == 4)
+                edge.points.emplace_back(v, 0.0);
+            else
+                edge.x1 = v;
+            break;
+        case 20:
+            if (edge.type == 4) {
+                if (!edge.points.empty()) edge.points.back().second = v;
+            } else {
+                edge.y1 = v;
+            }
+            break;
+        case 11:
+            edge.x2 = v;
+            break;
+        case 21:
+            edge.y2 = v;
+            break;
+        case 40:
+            edge.r = v;
+            break;
+        case 50:
+            edge.a1 = v * kDegToRad;
+            break;
+        case 51:
+            edge.a2 = v * kDegToRad;
+            break;
+        case 73:
+            edge.ccw = p.integer != 0;
+            break;
+        default:
+            break;
+    }
+}
+
+/// An edge loop from ps[i] on: 93 count, then per edge 72 type and its
+/// data, up to the source objects (97) or the next loop; i is left there.
+std::vector<HatchEdge> edgeLoop(const std::vector<Pair>& ps, std::size_t& i) {
+    std::vector<HatchEdge> loop;
+    std::optional<RawEdge> edge;
+    for (; i < ps.size(); ++i) {
+        const int c = ps[i].code;
+        if (c == 92 || c == 97 || c == 75) break;
+        if (c == 72) {
+            if (edge) addEdge(*edge, loop);
+            edge = RawEdge{};
+            edge->type = static_cast<int>(ps[i].integer);
+            continue;
+        }
+        if (edge) edgeValue(*edge, ps[i]);
+    }
+    if (edge) addEdge(*edge, loop);
+    return loop;
+}
+
 std::vector<std::vector<HatchEdge>> hatchLoops(const std::vector<Pair>& ps) {
     std::vector<std::vector<HatchEdge>> loops;
     std::size_t i = 0;
@@ -83,89 +172,7 @@ std::vector<std::vector<HatchEdge>> hatchLoops(const std::vector<Pair>& ps) {
             continue;
         }
         const std::int64_t flags = ps[i++].integer;
-        std::vector<HatchEdge> loop;
-        if (flags & 2) {
-            // Polyline loop: 72 has-bulge, 73 closed, 93 count, then
-            // 10/20(/42) per vertex.
-            std::vector<PolyVertex> v;
-            for (; i < ps.size(); ++i) {
-                const int c = ps[i].code;
-                if (c == 10)
-                    v.push_back(PolyVertex{ps[i].real, 0, 0});
-                else if (c == 20 && !v.empty())
-                    v.back().y = ps[i].real;
-                else if (c == 42 && !v.empty())
-                    v.back().bulge = ps[i].real;
-                else if (c != 72 && c != 73 && c != 93)
-                    break;
-            }
-            for (std::size_t k = 0; k < v.size() && v.size() >= 2; ++k) {
-                const PolyVertex& a = v[k];
-                const PolyVertex& b = v[(k + 1) % v.size()];
-                BulgeArc arc;
-                if (bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc))
-                    loop.push_back(HatchArcEdge{
-                        {arc.cx, arc.cy, 0}, arc.radius, arc.startAngle, arc.endAngle, arc.ccw});
-                else
-                    loop.push_back(HatchLineEdge{{a.x, a.y, 0}, {b.x, b.y, 0}});
-            }
-        } else {
-            // Edge loop: 93 count, then per edge 72 type and its data, up to
-            // the source objects (97) or the next loop.
-            std::optional<RawEdge> edge;
-            const auto flush = [&] {
-                if (edge) addEdge(*edge, loop);
-                edge.reset();
-            };
-            for (; i < ps.size(); ++i) {
-                const int c = ps[i].code;
-                if (c == 92 || c == 97 || c == 75) break;
-                if (c == 72) {
-                    flush();
-                    edge = RawEdge{};
-                    edge->type = static_cast<int>(ps[i].integer);
-                    continue;
-                }
-                if (!edge) continue;
-                const double v = ps[i].real;
-                switch (c) {
-                    case 10:
-                        if (edge->type == 4)
-                            edge->points.emplace_back(v, 0.0);
-                        else
-                            edge->x1 = v;
-                        break;
-                    case 20:
-                        if (edge->type == 4) {
-                            if (!edge->points.empty()) edge->points.back().second = v;
-                        } else {
-                            edge->y1 = v;
-                        }
-                        break;
-                    case 11:
-                        edge->x2 = v;
-                        break;
-                    case 21:
-                        edge->y2 = v;
-                        break;
-                    case 40:
-                        edge->r = v;
-                        break;
-                    case 50:
-                        edge->a1 = v * kDegToRad;
-                        break;
-                    case 51:
-                        edge->a2 = v * kDegToRad;
-                        break;
-                    case 73:
-                        edge->ccw = ps[i].integer != 0;
-                        break;
-                    default:
-                        break;
-                }
-            }
-            flush();
-        }
+        std::vector<HatchEdge> loop = (flags & 2) ? polylineLoop(ps, i) : edgeLoop(ps, i);
         if (!loop.empty()) loops.push_back(std::move(loop));
         while (i < ps.size() && ps[i].code != 92 && ps[i].code != 75) ++i;  // source objects
     }
@@ -253,6 +260,20 @@ bool sameAscii(std::string_view a, std::string_view b) {
 bool isStringCode(int code) {
     const ValueKind k = valueKind(code);
     return k == ValueKind::kString && code != 100 && code != 102;
+}
+
+/// A point's coordinate by its group code: x at code, y at code + 10, z at
+/// code + 20 (10/20/30, 11/21/31, ...). False for any other code.
+bool setCoordinate(Vec3& v, int code, const Pair& p) {
+    if (p.code == code)
+        v.x = p.real;
+    else if (p.code == code + 10)
+        v.y = p.real;
+    else if (p.code == code + 20)
+        v.z = p.real;
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -437,31 +458,8 @@ void EntityReader::line(const Object& o) {
     std::size_t first = 0;
     common(o, e, first);
     LineGeom g;
-    for (std::size_t i = 1; i < first; ++i) {
-        const Pair& p = o.pairs[i];
-        switch (p.code) {
-            case 10:
-                g.a.x = p.real;
-                break;
-            case 20:
-                g.a.y = p.real;
-                break;
-            case 30:
-                g.a.z = p.real;
-                break;
-            case 11:
-                g.b.x = p.real;
-                break;
-            case 21:
-                g.b.y = p.real;
-                break;
-            case 31:
-                g.b.z = p.real;
-                break;
-            default:
-                break;
-        }
-    }
+    for (std::size_t i = 1; i < first; ++i)
+        setCoordinate(g.a, 10, o.pairs[i]) || setCoordinate(g.b, 11, o.pairs[i]);
     e.geom = g;
     place(std::move(e));
 }
@@ -474,16 +472,8 @@ void EntityReader::arc(const Object& o, bool circle) {
     double r = 0, a0 = 0, a1 = 0;
     for (std::size_t i = 1; i < first; ++i) {
         const Pair& p = o.pairs[i];
+        if (setCoordinate(c, 10, p)) continue;
         switch (p.code) {
-            case 10:
-                c.x = p.real;
-                break;
-            case 20:
-                c.y = p.real;
-                break;
-            case 30:
-                c.z = p.real;
-                break;
             case 40:
                 r = p.real;
                 break;
@@ -643,26 +633,12 @@ void readText(const Object& o, TextGeom& g, Decoder& decode, int vAlignCode) {
             if (p.code == vAlignCode) g.vAlign = static_cast<int>(p.integer);
             continue;
         }
+        if (setCoordinate(g.position, 10, p)) continue;
+        if (setCoordinate(g.alignPoint, 11, p)) {
+            haveAlign = haveAlign || p.code == 11;
+            continue;
+        }
         switch (p.code) {
-            case 10:
-                g.position.x = p.real;
-                break;
-            case 20:
-                g.position.y = p.real;
-                break;
-            case 30:
-                g.position.z = p.real;
-                break;
-            case 11:
-                g.alignPoint.x = p.real;
-                haveAlign = true;
-                break;
-            case 21:
-                g.alignPoint.y = p.real;
-                break;
-            case 31:
-                g.alignPoint.z = p.real;
-                break;
             case 40:
                 g.height = p.real;
                 break;
@@ -711,18 +687,10 @@ void EntityReader::insert(const Object& o) {
     InsertGeom g;
     for (std::size_t i = 1; i < first; ++i) {
         const Pair& p = o.pairs[i];
+        if (setCoordinate(g.position, 10, p)) continue;
         switch (p.code) {
             case 2:
                 g.block = decode_(p.value);
-                break;
-            case 10:
-                g.position.x = p.real;
-                break;
-            case 20:
-                g.position.y = p.real;
-                break;
-            case 30:
-                g.position.z = p.real;
                 break;
             case 41:
                 g.xScale = p.real;

@@ -78,7 +78,20 @@ void Writer::keptRecords(const std::string& table, std::uint64_t tableHandle, co
 
 void Writer::tables() {
     out_.section("TABLES");
+    vportTable();
+    linetypeTable();
+    layerTable();
+    styleTable();
+    viewUcsTables();
+    appidTable();
+    dimstyleTable();
+    blockRecordTable();
+    out_.dxfString(0, "ENDSEC");
+}
 
+/// The active viewport: the view the user chose, or one around the
+/// drawing's extents.
+void Writer::vportTable() {
     tableHead("VPORT", plan_.tVport, 1);
     symbolRecord("VPORT", plan_.vport, plan_.tVport, "AcDbViewportTableRecord");
     out_.dxfString(2, "*Active");
@@ -105,15 +118,18 @@ void Writer::tables() {
         out_.dxfReal(41, 1.5);
     }
     out_.dxfString(0, "ENDTAB");
+}
 
+void Writer::linetypeTable() {
     tableHead("LTYPE", plan_.tLtype, static_cast<int>(plan_.linetypes.size()));
     for (const auto& lt : plan_.linetypes) {
         linetype(lt);
     }
     out_.dxfString(0, "ENDTAB");
+}
 
-    // Layers are written here rather than by DL_Dxf::writeLayer, which
-    // points every layer at a plot style object (390) that does not exist.
+/// Layers with their flags, colour, linetype, plotting and lineweight.
+void Writer::layerTable() {
     tableHead("LAYER", plan_.tLayer, static_cast<int>(plan_.layers.size()));
     for (const auto& l : plan_.layers) {
         symbolRecord("LAYER", l.handle, plan_.tLayer, "AcDbLayerTableRecord");
@@ -127,7 +143,11 @@ void Writer::tables() {
         out_.dxfInt(370, own ? own->lineweight : -3);
     }
     out_.dxfString(0, "ENDTAB");
+}
 
+/// The standard text style, with the fonts other programs' Chinese users
+/// have, and the styles kept from a file.
+void Writer::styleTable() {
     tableHead("STYLE", plan_.tStyle, 1 + keptCount("STYLE"));
     symbolRecord("STYLE", plan_.style, plan_.tStyle, "AcDbTextStyleTableRecord");
     out_.dxfString(2, "Standard");
@@ -141,14 +161,19 @@ void Writer::tables() {
     out_.dxfString(4, "gbcbig.shx");
     keptRecords("STYLE", plan_.tStyle, "AcDbTextStyleTableRecord");
     out_.dxfString(0, "ENDTAB");
+}
 
+/// Views and user coordinate systems: only those kept from a file.
+void Writer::viewUcsTables() {
     tableHead("VIEW", plan_.tView, keptCount("VIEW"));
     keptRecords("VIEW", plan_.tView, "AcDbViewTableRecord");
     out_.dxfString(0, "ENDTAB");
     tableHead("UCS", plan_.tUcs, keptCount("UCS"));
     keptRecords("UCS", plan_.tUcs, "AcDbUCSTableRecord");
     out_.dxfString(0, "ENDTAB");
+}
 
+void Writer::appidTable() {
     tableHead("APPID", plan_.tAppid, static_cast<int>(1 + plan_.appids.size()));
     symbolRecord("APPID", plan_.appid, plan_.tAppid, "AcDbRegAppTableRecord");
     out_.dxfString(2, "ACAD");
@@ -159,7 +184,9 @@ void Writer::tables() {
         out_.dxfInt(70, 0);
     }
     out_.dxfString(0, "ENDTAB");
+}
 
+void Writer::dimstyleTable() {
     tableHead("DIMSTYLE", plan_.tDimstyle, 1 + keptCount("DIMSTYLE"));
     out_.dxfString(100, "AcDbDimStyleTable");
     out_.dxfString(0, "DIMSTYLE");
@@ -171,7 +198,9 @@ void Writer::tables() {
     out_.dxfInt(70, 0);
     keptRecords("DIMSTYLE", plan_.tDimstyle, "AcDbDimStyleTableRecord");
     out_.dxfString(0, "ENDTAB");
+}
 
+void Writer::blockRecordTable() {
     tableHead("BLOCK_RECORD", plan_.tBlockRecord, static_cast<int>(plan_.blocks.size() + 2));
     symbolRecord("BLOCK_RECORD", plan_.modelRecord, plan_.tBlockRecord, "AcDbBlockTableRecord");
     out_.dxfString(2, "*Model_Space");
@@ -185,8 +214,6 @@ void Writer::tables() {
         layoutPointer(b.record);
     }
     out_.dxfString(0, "ENDTAB");
-
-    out_.dxfString(0, "ENDSEC");
 }
 
 /// A block record's layout (340), where a kept layout names it.

@@ -59,6 +59,14 @@ private:
     void keptRecords(const std::string& table, std::uint64_t tableHandle, const char* subclass);
 
     void tables();
+    void vportTable();
+    void linetypeTable();
+    void layerTable();
+    void styleTable();
+    void viewUcsTables();
+    void appidTable();
+    void dimstyleTable();
+    void blockRecordTable();
 
     /// A block record's layout (340), where a kept layout names it.
     void layoutPointer(std::uint64_t record);

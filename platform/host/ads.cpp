@@ -77,9 +77,13 @@ resbuf* acdbEntGet(const ads_name& entity) {
                 add(10)->resval.rpoint = pt(g.position);
                 add(40)->resval.rreal = g.height;
                 add(1)->resval.rstring = g.text;
+                add(50)->resval.rreal = g.rotation;
             } else if constexpr (std::is_same_v<G, host::InsertGeom>) {
                 add(2)->resval.rstring = g.block;
                 add(10)->resval.rpoint = pt(g.position);
+                add(41)->resval.rreal = g.xScale;
+                add(42)->resval.rreal = g.yScale;
+                add(50)->resval.rreal = g.rotation;
             } else if constexpr (std::is_same_v<G, host::LwPolylineGeom>) {
                 for (const auto& v : g.vertices) add(10)->resval.rpoint = ads_point{v.x, v.y, 0};
                 add(43)->resval.rreal = g.constantWidth;
@@ -162,6 +166,14 @@ int acedInitGet(int flags, const char* keywords) {
 
 int acedGetKword(const char* prompt, std::string& result) {
     return h().getKword(prompt ? prompt : "", result);
+}
+
+int acedGetString(int, const char* prompt, std::string& result) {
+    return h().getString(prompt ? prompt : "", result);
+}
+
+int acedGetReal(const char* prompt, double& result) {
+    return h().getReal(prompt ? prompt : "", result);
 }
 
 int acedGetVar(const char* name, resbuf* result) {

@@ -174,6 +174,10 @@ void Host::run() {
             return;
         }
         writeTranscript(trim(*line) + "\n");
+        if (isEsc(trim(*line))) {
+            print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
+            continue;
+        }
         runCommandLine(*line);
         autosaveIfDue();
         if (quitRequested_) return;
@@ -208,7 +212,8 @@ const CommandArg* CommandInput::popQueued() {
 }
 
 CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
-                                       const ads_point* base, bool allowText, bool snap) {
+                                       const ads_point* base, bool allowText, bool snap,
+                                       Awaiting::Band band) {
     if (hasQueued()) {
         lastQueued_ = true;
         const CommandArg& a = queue_[next_++];
@@ -278,7 +283,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         host_.print(prompt);
         const std::string what = "a point (x,y), an option, an empty line or ESC";
         for (;;) {
-            host_.expect(Awaiting::Point, base);
+            host_.expect(Awaiting::Point, base, band);
             const Host::Answer answer = host_.readAnswer(what);
             const std::string& t = answer.text;
             if (answer.cancelled) {
@@ -290,13 +295,16 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
                 return v;
             }
             ads_point p;
-            switch (host_.interpretPoint(t, base, snap, p)) {
+            switch (host_.interpretPoint(t, base, snap, p, band == Awaiting::Line)) {
                 case Host::PointText::Point:
                     v.kind = Value::Point;
                     v.point = p;
                     return v;
                 case Host::PointText::OverrideOnly:
                     host_.print("of ");
+                    continue;
+                case Host::PointText::Refused:
+                    host_.print(prompt);
                     continue;
                 case Host::PointText::NotAPoint:
                     break;
@@ -343,6 +351,19 @@ CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point
         host_.print("Invalid point.\n");
         if (hasQueued()) {
             v.kind = Value::Cancel;  // a bad value in an argument list ends the command
+            return v;
+        }
+    }
+}
+
+CommandInput::Value CommandInput::corner(std::string_view prompt, const ads_point& first,
+                                         Awaiting::Band band, bool snap) {
+    for (;;) {
+        Value v = next(prompt, InputKind::Point, &first, false, snap, band);
+        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        host_.print("Invalid point.\n");
+        if (hasQueued()) {
+            v.kind = Value::Cancel;
             return v;
         }
     }

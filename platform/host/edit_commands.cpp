@@ -41,6 +41,11 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
     bool removing = false;
     bool first = true;
     const Drawing& d = *drawing_;
+    // A screen shows the objects chosen so far until the selection ends.
+    struct Shown {
+        Host& h;
+        ~Shown() { h.setHighlighted({}); }
+    } shown{*this};
     auto take = [&](const std::vector<std::uint64_t>& found) {
         std::size_t changed = 0;
         if (removing) {
@@ -62,6 +67,7 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             print(text + "\n");
         }
         first = false;
+        setHighlighted(set);
     };
     for (;;) {
         V v = in.pointOrText(removing ? "Remove objects: " : "Select objects: ", nullptr, false);
@@ -72,7 +78,7 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             v.text = formatReal(v.real);
         }
         auto corners = [&](const ads_point& c1, bool* crossing) -> bool {
-            V c2 = in.point("Specify opposite corner: ", &c1);
+            V c2 = in.corner("Specify opposite corner: ", c1, Awaiting::WindowOrCrossing, false);
             if (c2.kind != V::Point) return false;
             if (crossing) *crossing = c2.point.x < c1.x;  // right to left: crossing
             take(inWindow(d, c1, c2.point, crossing ? *crossing : false));
@@ -93,7 +99,8 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
         if (o == "W" || o == "WINDOW" || o == "C" || o == "CROSSING") {
             V c1 = in.point("Specify first corner: ");
             if (c1.kind != V::Point) return std::nullopt;
-            V c2 = in.point("Specify opposite corner: ", &c1.point);
+            V c2 = in.corner("Specify opposite corner: ", c1.point,
+                             o[0] == 'C' ? Awaiting::Crossing : Awaiting::Window, false);
             if (c2.kind != V::Point) return std::nullopt;
             take(inWindow(d, c1.point, c2.point, o[0] == 'C'));
         } else if (o == "L" || o == "LAST") {
@@ -120,6 +127,7 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
                 "*Invalid selection*\nExpects a point or Window/Last/Crossing/ALL/Previous/"
                 "Add/Remove");
             if (in.lastQueued()) return std::nullopt;
+            if (in.askAgain()) continue;
             misfit(v.text, "a selection (a point, W, C, L, P, ALL, R, A or an empty line)");
         }
     }
@@ -161,6 +169,12 @@ int cmdOops(Host& h, CommandInput&) {
     return RTNORM;
 }
 
+// A screen shows what MOVE and COPY work on until they end.
+struct Highlight {
+    Host& h;
+    ~Highlight() { h.setHighlighted({}); }
+};
+
 // The base point and the second point of MOVE and COPY; Enter at the
 // second point takes the base point as the displacement.
 bool displacement(CommandInput& in, const ads_point& base, const std::string& prompt, V& second,
@@ -193,6 +207,7 @@ MoveStart selectObjectsAndBase(Host& h, CommandInput& in) {
         start.ended = RTNORM;
         return start;
     }
+    h.setHighlighted(*sel);
     const V base = in.point("Specify base point or [Displacement] <Displacement>: ");
     if (base.kind != V::Point) {
         start.ended = base.kind == V::Cancel ? RTCAN : RTNORM;
@@ -204,8 +219,10 @@ MoveStart selectObjectsAndBase(Host& h, CommandInput& in) {
 }
 
 int cmdMove(Host& h, CommandInput& in) {
+    const Highlight shown{h};
     const MoveStart start = selectObjectsAndBase(h, in);
     if (start.ended) return *start.ended;
+    h.setHighlighted(start.objects, true);
     V second;
     double dx = 0, dy = 0;
     if (!displacement(in, start.base, "Specify second point or <use first point as displacement>: ",
@@ -227,8 +244,10 @@ int cmdMove(Host& h, CommandInput& in) {
 }
 
 int cmdCopy(Host& h, CommandInput& in) {
+    const Highlight shown{h};
     const MoveStart start = selectObjectsAndBase(h, in);
     if (start.ended) return *start.ended;
+    h.setHighlighted(start.objects, true);
     Drawing& d = h.drawing();
     std::vector<Entity> originals;
     for (auto handle : start.objects)
@@ -264,10 +283,22 @@ int cmdUndoOne(Host& h, CommandInput&) {
 }
 
 int cmdUndo(Host& h, CommandInput& in) {
-    V v = in.text("Enter the number of operations to undo or [Mark/Back] <1>: ");
-    if (v.kind == V::Cancel) return RTCAN;
+    V v;
+    std::optional<double> n;
+    std::string o;
+    for (;;) {
+        v = in.text("Enter the number of operations to undo or [Mark/Back] <1>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        o = v.kind == V::Enter ? "1" : toUpperAscii(v.text);
+        if (o == "M" || o == "MARK" || o == "B" || o == "BACK") break;
+        n = parseReal(o);
+        if (n && *n >= 1 && *n == std::floor(*n) && *n <= 1e9) break;
+        h.message("Requires a positive integer or Mark or Back.");
+        if (in.askAgain()) continue;
+        if (!in.lastQueued()) h.misfit(v.text, "a number of steps, Mark, Back or an empty line");
+        return RTERROR;
+    }
     Drawing& d = h.drawing();
-    std::string o = v.kind == V::Enter ? "1" : toUpperAscii(v.text);
     if (o == "M" || o == "MARK") {
         d.undoMark();
         return RTNORM;
@@ -285,12 +316,6 @@ int cmdUndo(Host& h, CommandInput& in) {
         }
         h.message("Mark encountered");
         return RTNORM;
-    }
-    auto n = parseReal(o);
-    if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e9) {
-        h.message("Requires a positive integer or Mark or Back.");
-        if (!in.lastQueued()) h.misfit(v.text, "a number of steps, Mark, Back or an empty line");
-        return RTERROR;
     }
     for (long i = 0; i < static_cast<long>(*n); ++i) {
         if (d.undoSteps() == 0) {
@@ -398,12 +423,16 @@ int cmdId(Host& h, CommandInput& in) {
 }
 
 int cmdSetvar(Host& h, CommandInput& in) {
-    V name = in.text("Enter variable name or [?]: ");
-    if (name.kind == V::Cancel) return RTCAN;
-    if (name.kind != V::Text) return RTNORM;
-    const std::string n = toUpperAscii(trim(name.text));
-    if (!Host::isSystemVariable(n)) {
+    V name;
+    std::string n;
+    for (;;) {
+        name = in.text("Enter variable name or [?]: ");
+        if (name.kind == V::Cancel) return RTCAN;
+        if (name.kind != V::Text) return RTNORM;
+        n = toUpperAscii(trim(name.text));
+        if (Host::isSystemVariable(n)) break;
         h.message("Unknown variable name \"" + name.text + "\".");
+        if (in.askAgain()) continue;
         if (!in.lastQueued()) h.misfit(name.text, "the name of a system variable");
         return RTERROR;
     }
@@ -414,16 +443,17 @@ int cmdSetvar(Host& h, CommandInput& in) {
         h.message(n + " = " + current + " (read only)");
         return RTNORM;
     }
-    V value = in.text("Enter new value for " + n + " <" + current + ">: ");
-    if (value.kind == V::Cancel) return RTCAN;
-    if (value.kind != V::Text) return RTNORM;
-    std::string error;
-    if (!h.setVariableFromText(n, trim(value.text), error)) {
+    for (;;) {
+        V value = in.text("Enter new value for " + n + " <" + current + ">: ");
+        if (value.kind == V::Cancel) return RTCAN;
+        if (value.kind != V::Text) return RTNORM;
+        std::string error;
+        if (h.setVariableFromText(n, trim(value.text), error)) return RTNORM;
         h.message(error);
+        if (in.askAgain()) continue;
         if (!in.lastQueued()) h.misfit(value.text, "a value for " + n);
         return RTERROR;
     }
-    return RTNORM;
 }
 
 }  // namespace

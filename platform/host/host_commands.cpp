@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "acad/win32.h"
-#include "geometry.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
 #include "achost/plot_command.h"
+#include "geometry.h"
 
 namespace fs = std::filesystem;
 
@@ -270,16 +270,17 @@ int cmdLayer(Host& h, CommandInput& in) {
 }
 
 int cmdColor(Host& h, CommandInput& in) {
-    V v = in.text("Enter default object color [Truecolor/COlorbook]<BYLAYER>: ");
-    if (v.kind == V::Cancel) return RTCAN;
-    if (v.kind == V::Enter) return RTNORM;
-    auto aci = parseColor(v.text);
-    if (!aci) {
+    for (;;) {
+        V v = in.text("Enter default object color [Truecolor/COlorbook]<BYLAYER>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Enter) return RTNORM;
+        if (auto aci = parseColor(v.text)) {
+            h.drawing().setCurrentColor(*aci);
+            return RTNORM;
+        }
         h.message("Invalid color \"" + v.text + "\".");
-        return RTERROR;
+        if (!in.askAgain()) return RTERROR;
     }
-    h.drawing().setCurrentColor(*aci);
-    return RTNORM;
 }
 
 int intVar(Host& h, const char* name) {
@@ -287,9 +288,8 @@ int intVar(Host& h, const char* name) {
     return v && std::holds_alternative<int>(*v) ? std::get<int>(*v) : 0;
 }
 
-// -OSNAP: "off" suspends running object snaps, "none" clears them, a list
-// of modes sets them.
-int cmdOsnap(Host& h, CommandInput& in) {
+// One answer to -OSNAP's prompt: RTERROR for a mode it does not know.
+int osnapOnce(Host& h, CommandInput& in) {
     V v = in.text("Enter list of object snap modes: ");
     if (v.kind == V::Cancel) return RTCAN;
     if (v.kind == V::Enter) return RTNORM;
@@ -320,17 +320,26 @@ int cmdOsnap(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
+// -OSNAP: "off" suspends running object snaps, "none" clears them, a list
+// of modes sets them.
+int cmdOsnap(Host& h, CommandInput& in) {
+    for (;;)
+        if (const int r = osnapOnce(h, in); r != RTERROR || !in.askAgain()) return r;
+}
+
 int cmdOrtho(Host& h, CommandInput& in) {
-    V v = in.text("Enter mode [ON/OFF] <OFF>: ");
-    if (v.kind == V::Cancel) return RTCAN;
-    if (v.kind == V::Enter) return RTNORM;
-    const std::string t = toUpperAscii(v.text);
-    if (t != "ON" && t != "OFF") {
+    for (;;) {
+        V v = in.text("Enter mode [ON/OFF] <OFF>: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Enter) return RTNORM;
+        const std::string t = toUpperAscii(v.text);
+        if (t == "ON" || t == "OFF") {
+            h.drawing().setHeaderVar("ORTHOMODE", t == "ON" ? 1 : 0);
+            return RTNORM;
+        }
         h.message("Invalid option keyword \"" + v.text + "\".");
-        return RTERROR;
+        if (!in.askAgain()) return RTERROR;
     }
-    h.drawing().setHeaderVar("ORTHOMODE", t == "ON" ? 1 : 0);
-    return RTNORM;
 }
 
 // INSERT: a drawing file on the search path becomes a block of the same
@@ -470,9 +479,60 @@ int cmdDist(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-// TEXT: start point, height, rotation, text.
+// The justifications of TEXT's Justify option: horizontal and vertical
+// alignment (as TextGeom keeps them) and the prompt for the point.
+struct Justification {
+    const char* option;
+    int hAlign, vAlign;
+    const char* prompt;
+};
+constexpr Justification kJustifications[] = {
+    {"C", 1, 0, "Specify center point of text: "},
+    {"M", 4, 0, "Specify middle point of text: "},
+    {"R", 2, 0, "Specify right endpoint of text baseline: "},
+    {"TL", 0, 3, "Specify top-left point of text: "},
+    {"TC", 1, 3, "Specify top-center point of text: "},
+    {"TR", 2, 3, "Specify top-right point of text: "},
+    {"ML", 0, 2, "Specify middle-left point of text: "},
+    {"MC", 1, 2, "Specify middle point of text: "},
+    {"MR", 2, 2, "Specify middle-right point of text: "},
+    {"BL", 0, 1, "Specify bottom-left point of text: "},
+    {"BC", 1, 1, "Specify bottom-center point of text: "},
+    {"BR", 2, 1, "Specify bottom-right point of text: "},
+};
+
+// TEXT: start point (or J, a justification and its point), height,
+// rotation, text.
 int cmdText(Host& h, CommandInput& in) {
-    V p = in.point("Specify start point of text: ");
+    const Justification* justify = nullptr;
+    V p = in.pointOrText("Specify start point of text or [Justify]: ");
+    while (p.kind == V::Text) {
+        const std::string o = toUpperAscii(std::string(trimmed(p.text)));
+        if (o == "J" || o == "JUSTIFY") {
+            V j = in.text("Enter an option [C/M/R/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
+            if (j.kind != V::Text) return j.kind == V::Cancel ? RTCAN : RTERROR;
+            const std::string jo = toUpperAscii(std::string(trimmed(j.text)));
+            for (const auto& row : kJustifications)
+                if (jo == row.option) justify = &row;
+            if (!justify) {
+                if (in.lastQueued()) {
+                    h.message("Invalid option keyword.");
+                    return RTERROR;
+                }
+                h.rejectLine(j.text, "a justification (C, M, R, TL ... BR)",
+                             "Invalid option keyword.");
+                continue;
+            }
+            p = in.point(justify->prompt);
+            break;
+        }
+        if (in.lastQueued()) {
+            h.message("Invalid point.");
+            return RTERROR;
+        }
+        h.rejectLine(p.text, "a point (x,y), J, an empty line or ESC", "Invalid point.");
+        p = in.pointOrText("Specify start point of text or [Justify]: ");
+    }
     if (p.kind != V::Point) return p.kind == V::Cancel ? RTCAN : RTERROR;
     V ht = in.real("Specify height <2.5000>: ");
     if (ht.kind == V::Cancel) return RTCAN;
@@ -485,6 +545,11 @@ int cmdText(Host& h, CommandInput& in) {
     g.height = ht.kind == V::Real && ht.real > 0 ? ht.real : 2.5;
     g.rotation = rot.kind == V::Real ? rot.real * M_PI / 180.0 : 0.0;
     g.text = t.text;
+    if (justify) {
+        g.hAlign = justify->hAlign;
+        g.vAlign = justify->vAlign;
+        g.alignPoint = g.position;
+    }
     if (!addMade(h, std::move(g))) return RTERROR;
     return RTNORM;
 }

@@ -27,15 +27,15 @@ struct VarInfo {
 // (and are undone with it); CMDECHO, APERTURE, PICKBOX, UNDOLEVELS and
 // SAVETIME belong to the session.
 constexpr VarInfo kVariables[] = {
-    {"APERTURE", VarKind::Int, false, 1, 50}, {"BOMFILE", VarKind::Text, true, 0, 0},
-    {"CECOLOR", VarKind::Text, false, 0, 0},
-    {"CLAYER", VarKind::Text, false, 0, 0},   {"CMDECHO", VarKind::Int, false, 0, 1},
-    {"DBMOD", VarKind::Int, true, 0, 1},      {"SAVETIME", VarKind::Int, false, 0, 600},
-    {"DIMSCALE", VarKind::Real, false, 0, 0}, {"DWGNAME", VarKind::Text, true, 0, 0},
-    {"DWGPREFIX", VarKind::Text, true, 0, 0}, {"LTSCALE", VarKind::Real, false, 0, 0},
-    {"ORTHOMODE", VarKind::Int, false, 0, 1}, {"OSMODE", VarKind::Int, false, 0, 32767},
-    {"PICKBOX", VarKind::Int, false, 0, 50},  {"UNDOLEVELS", VarKind::Int, false, 0, 32767},
-    {"VIEWCTR", VarKind::Point, true, 0, 0},  {"VIEWSIZE", VarKind::Real, true, 0, 0},
+    {"APERTURE", VarKind::Int, false, 1, 50},      {"BOMFILE", VarKind::Text, true, 0, 0},
+    {"CECOLOR", VarKind::Text, false, 0, 0},       {"CLAYER", VarKind::Text, false, 0, 0},
+    {"CMDECHO", VarKind::Int, false, 0, 1},        {"DBMOD", VarKind::Int, true, 0, 1},
+    {"SAVETIME", VarKind::Int, false, 0, 600},     {"DIMSCALE", VarKind::Real, false, 0, 0},
+    {"DWGNAME", VarKind::Text, true, 0, 0},        {"DWGPREFIX", VarKind::Text, true, 0, 0},
+    {"LTSCALE", VarKind::Real, false, 0, 0},       {"ORTHOMODE", VarKind::Int, false, 0, 1},
+    {"OSMODE", VarKind::Int, false, 0, 32767},     {"PICKBOX", VarKind::Int, false, 0, 50},
+    {"UNDOLEVELS", VarKind::Int, false, 0, 32767}, {"VIEWCTR", VarKind::Point, true, 0, 0},
+    {"VIEWSIZE", VarKind::Real, true, 0, 0},
 };
 
 const VarInfo* findVariable(const std::string& upper) {
@@ -110,7 +110,7 @@ bool Host::getVar(const std::string& name, resbuf& value) {
         if (drawing_->view()) {
             v = *drawing_->view();
         } else {
-            v.height = unitsPerPixel() * 1200.0;
+            v.height = unitsPerPixel() * (screenHeight_ > 0 ? screenHeight_ : 1200.0);
             double minX = 0, minY = 0, maxX = 0, maxY = 0;
             if (drawing_->extents(minX, minY, maxX, maxY))
                 v.centre = {minX / 2 + maxX / 2, minY / 2 + maxY / 2, 0};

@@ -143,13 +143,15 @@ void appendPoint(std::string& out, const ads_point& p) {
 
 // ------------------------------------------------------------------ input
 
-void Host::expect(Awaiting::Kind kind, const ads_point* base) {
+void Host::expect(Awaiting::Kind kind, const ads_point* base, Awaiting::Band band) {
     awaiting_ = Awaiting{};
     awaiting_.kind = kind;
     if (base) {
         awaiting_.hasBase = true;
         awaiting_.baseX = base->x;
         awaiting_.baseY = base->y;
+        awaiting_.band = band;
+        awaiting_.ortho = band == Awaiting::Line;
     }
 }
 
@@ -265,7 +267,7 @@ int overrideMode(const std::string& word) {
 }  // namespace
 
 Host::PointText Host::interpretPoint(const std::string& text, const ads_point* base, bool snap,
-                                     ads_point& out) {
+                                     ads_point& out, bool ortho) {
     std::string t = trim(text);
     int override = 0;
     const std::size_t space = t.find(' ');
@@ -297,7 +299,9 @@ Host::PointText Host::interpretPoint(const std::string& text, const ads_point* b
         auto s = snapPoint(*drawing_, at, override, aperture(), base ? &from : nullptr);
         if (!s) {
             message("No object snap point found near " + formatPoint(*p) + ".");
-            misfit(text, "a point an object snap finds (within the aperture)");
+            if (!input_->interactive())
+                misfit(text, "a point an object snap finds (within the aperture)");
+            return PointText::Refused;  // a person tries again
         }
         out = ads_point{s->x, s->y, 0};
         return PointText::Point;
@@ -309,7 +313,7 @@ Host::PointText Host::interpretPoint(const std::string& text, const ads_point* b
             return PointText::Point;  // the snap wins over ortho
         }
     }
-    if (orthoOn() && base) {
+    if (ortho && orthoOn() && base) {
         if (std::fabs(out.x - base->x) >= std::fabs(out.y - base->y))
             out.y = base->y;
         else
@@ -343,6 +347,9 @@ int Host::getPoint(const ads_point* base, std::string_view prompt, ads_point& re
                 return RTNORM;
             case PointText::OverrideOnly:
                 print("of ");
+                continue;
+            case PointText::Refused:
+                print(prompt);
                 continue;
             case PointText::NotAPoint:
                 break;
@@ -405,6 +412,30 @@ int Host::getKword(const std::string& prompt, std::string& result) {
     }
 }
 
+int Host::getString(const std::string& prompt, std::string& result) {
+    print(prompt);
+    const Answer answer = readAnswer("a text, an empty line or ESC");
+    if (answer.cancelled) return RTCAN;
+    result = answer.text;
+    return RTNORM;
+}
+
+int Host::getReal(const std::string& prompt, double& result) {
+    const std::string what = "a number, an empty line or ESC";
+    print(prompt);
+    for (;;) {
+        const Answer answer = readAnswer(what);
+        if (answer.cancelled) return RTCAN;
+        if (answer.text.empty()) return RTNONE;
+        if (const auto v = parseReal(answer.text)) {
+            result = *v;
+            return RTNORM;
+        }
+        rejectLine(answer.line, what, "Requires numeric value.");
+        print(prompt);
+    }
+}
+
 int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked) {
     const std::string what = "an entity pick (x,y) or ESC";
     print(prompt);
@@ -421,10 +452,13 @@ int Host::entSel(const std::string& prompt, ads_name& entity, ads_point& picked)
             print(prompt);
             continue;
         }
-        // Pick box: a hundredth of the drawing's size, at least one unit.
+        // Pick box: on a screen, PICKBOX pixels of it; in a script run a
+        // hundredth of the drawing's size, at least one unit.
         double box = 1.0;
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        if (drawing_->extents(minX, minY, maxX, maxY))
+        if (screenHeight_ > 0)
+            box = std::max(1, pickbox_) * unitsPerPixel();
+        else if (drawing_->extents(minX, minY, maxX, maxY))
             box = std::max(1.0, 0.01 * std::hypot(maxX - minX, maxY - minY));
         const Entity* best = drawing_->findEntity(pickEntity(*p, box));
         if (!best) {
@@ -463,7 +497,8 @@ std::uint64_t Host::pickEntity(const ads_point& p, double box) const {
 }
 
 double Host::unitsPerPixel() const {
-    // The view is shown 1200 pixels high.
+    // The view is shown as high as the screen's drawing area, or 1200
+    // pixels high without one.
     double height = 0;
     if (const auto& v = drawing_->view()) {
         height = v->height;
@@ -473,7 +508,7 @@ double Host::unitsPerPixel() const {
             height = std::max(maxY - minY, (maxX - minX) / 1.5) * 1.1;
     }
     if (!(height > 0) || !std::isfinite(height)) height = 297;
-    return height / 1200.0;
+    return height / (screenHeight_ > 0 ? screenHeight_ : 1200.0);
 }
 
 }  // namespace host

@@ -62,7 +62,11 @@ bool validView(const View& v) {
            v.height > 0;
 }
 
-int cmdZoom(Host& h, CommandInput& in) {
+// What zoomOnce returns when a person typed what does not fit and is asked
+// again.
+constexpr int kAskAgain = -1;
+
+int zoomOnce(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     const View now = currentView(d);
     V v = in.pointOrText(
@@ -73,6 +77,7 @@ int cmdZoom(Host& h, CommandInput& in) {
     if (v.kind == V::Enter) return RTNORM;  // real time: nothing to do without a window
     auto bad = [&](const std::string& text) {
         h.message("Invalid option keyword \"" + text + "\".");
+        if (in.askAgain()) return kAskAgain;
         if (!in.lastQueued()) h.misfit(text, "a ZOOM option, a scale factor or a corner");
         return RTERROR;
     };
@@ -100,7 +105,7 @@ int cmdZoom(Host& h, CommandInput& in) {
         return RTNORM;
     };
     if (v.kind == V::Point) {
-        V c2 = in.point("Specify opposite corner: ", &v.point);
+        V c2 = in.corner("Specify opposite corner: ", v.point);
         if (c2.kind == V::Cancel) return RTCAN;
         if (c2.kind != V::Point) return RTNORM;
         changeView(h, windowView(v.point, c2.point, now.aspect));
@@ -136,7 +141,7 @@ int cmdZoom(Host& h, CommandInput& in) {
     if (o == "W" || o == "WINDOW") {
         V c1 = in.point("Specify first corner: ");
         if (c1.kind != V::Point) return c1.kind == V::Cancel ? RTCAN : RTNORM;
-        V c2 = in.point("Specify opposite corner: ", &c1.point);
+        V c2 = in.corner("Specify opposite corner: ", c1.point);
         if (c2.kind != V::Point) return c2.kind == V::Cancel ? RTCAN : RTNORM;
         changeView(h, windowView(c1.point, c2.point, now.aspect));
         return RTNORM;
@@ -155,28 +160,40 @@ int cmdZoom(Host& h, CommandInput& in) {
     if (o == "C" || o == "CENTER") {
         V c = in.point("Specify center point: ");
         if (c.kind != V::Point) return c.kind == V::Cancel ? RTCAN : RTNORM;
-        V m = in.text("Enter magnification or height <" + formatReal(now.height) + ">: ");
-        if (m.kind == V::Cancel) return RTCAN;
-        View nv = now;
-        nv.centre = {c.point.x, c.point.y, 0};
-        if (m.kind == V::Text) {
-            std::string t = toUpperAscii(trim(m.text));
-            const bool relative = !t.empty() && t.back() == 'X';
-            if (relative) t.pop_back();
-            auto s = parseReal(t);
-            if (!s || !(*s > 0)) return bad(m.text);
-            nv.height = relative ? now.height / *s : *s;
+        for (;;) {
+            V m = in.text("Enter magnification or height <" + formatReal(now.height) + ">: ");
+            if (m.kind == V::Cancel) return RTCAN;
+            View nv = now;
+            nv.centre = {c.point.x, c.point.y, 0};
+            bool fits = true;
+            if (m.kind == V::Text) {
+                std::string t = toUpperAscii(trim(m.text));
+                const bool relative = !t.empty() && t.back() == 'X';
+                if (relative) t.pop_back();
+                auto s = parseReal(t);
+                fits = s && *s > 0;
+                if (fits) nv.height = relative ? now.height / *s : *s;
+            }
+            if (fits && validView(nv)) {
+                changeView(h, nv);
+                return RTNORM;
+            }
+            if (const int r = bad(m.text); r != kAskAgain) return r;
         }
-        if (!validView(nv)) return bad(m.text);
-        changeView(h, nv);
-        return RTNORM;
     }
     if (o == "S" || o == "SCALE") {
-        V s = in.text("Enter a scale factor (nX or nXP): ");
-        if (s.kind != V::Text) return s.kind == V::Cancel ? RTCAN : RTNORM;
-        return byScale(s.text);
+        for (;;) {
+            V s = in.text("Enter a scale factor (nX or nXP): ");
+            if (s.kind != V::Text) return s.kind == V::Cancel ? RTCAN : RTNORM;
+            if (const int r = byScale(s.text); r != kAskAgain) return r;
+        }
     }
     return byScale(v.text);
+}
+
+int cmdZoom(Host& h, CommandInput& in) {
+    for (;;)
+        if (const int r = zoomOnce(h, in); r != kAskAgain) return r;
 }
 
 // PAN: the view slides by the displacement from the base point to the

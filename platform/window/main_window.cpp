@@ -55,62 +55,77 @@ DrawingView::DrawingView(Host& host, WindowInput& input, QWidget* parent)
     setMinimumSize(320, 240);
 }
 
-QPointF DrawingView::toWorld(QPointF px) const {
-    return {centreX_ + (px.x() - width() / 2.0) / scale_,
-            centreY_ - (px.y() - height() / 2.0) / scale_};
+View DrawingView::shown() const {
+    if (const auto& v = host_.drawing().view()) return *v;
+    return extentsView();
 }
 
-QPointF DrawingView::toPixel(QPointF w) const {
-    return {width() / 2.0 + (w.x() - centreX_) * scale_,
-            height() / 2.0 - (w.y() - centreY_) * scale_};
+View DrawingView::extentsView() const {
+    // An empty drawing shows an A3 sheet's worth.
+    const paint::Extents e =
+        paint::drawingExtents(host_.drawing()).value_or(paint::Extents{0, 0, 420, 297});
+    const double w = std::max(e.maxX - e.minX, 1e-9), h = std::max(e.maxY - e.minY, 1e-9);
+    const double aspect = std::max(1, width()) / static_cast<double>(std::max(1, height()));
+    View v;
+    v.centre = {e.minX / 2 + e.maxX / 2, e.minY / 2 + e.maxY / 2, 0};
+    v.height = std::max(h, w / aspect) / 0.95;
+    v.aspect = aspect;
+    return v;
 }
+
+void DrawingView::show(const View& v) {
+    if (!std::isfinite(v.centre.x) || !std::isfinite(v.centre.y) || !std::isfinite(v.height) ||
+        !(v.height > 1e-12) || v.height > 1e15)
+        return;
+    View next = v;
+    next.aspect = std::max(1, width()) / static_cast<double>(std::max(1, height()));
+    host_.drawing().setView(next);
+    update();
+}
+
+double DrawingView::pxPerUnit() const { return std::max(1, height()) / shown().height; }
+
+QTransform DrawingView::worldToPixel() const {
+    const View v = shown();
+    const double s = std::max(1, height()) / v.height;
+    return QTransform(s, 0, 0, -s, width() / 2.0 - v.centre.x * s, height() / 2.0 + v.centre.y * s);
+}
+
+QPointF DrawingView::toWorld(QPointF px) const { return worldToPixel().inverted().map(px); }
+
+QPointF DrawingView::toPixel(QPointF w) const { return worldToPixel().map(w); }
 
 void DrawingView::drawingChanged() {
     const auto e = paint::drawingExtents(host_.drawing());
     extent_ = e ? std::max(e->maxX - e->minX, e->maxY - e->minY) : 0.0;
-    if (!haveView_) zoomExtents();
+    host_.setScreenHeight(height());
     update();
 }
 
-void DrawingView::zoomExtents() {
-    // An empty drawing shows an A3 sheet's worth.
-    const paint::Extents e =
-        paint::drawingExtents(host_.drawing()).value_or(paint::Extents{0, 0, 420, 297});
-    const double minX = e.minX, minY = e.minY, maxX = e.maxX, maxY = e.maxY;
-    const double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
-    centreX_ = minX / 2 + maxX / 2;
-    centreY_ = minY / 2 + maxY / 2;
-    scale_ = std::min(width() * 0.95 / w, height() * 0.95 / h);
-    if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1;
-    haveView_ = true;
-    update();
-}
+void DrawingView::zoomExtents() { show(extentsView()); }
 
 void DrawingView::setView(double cx, double cy, double pxPerUnit) {
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !(pxPerUnit > 0) || !std::isfinite(pxPerUnit))
-        return;
-    centreX_ = cx;
-    centreY_ = cy;
-    scale_ = pxPerUnit;
-    haveView_ = true;
-    update();
+    if (!(pxPerUnit > 0) || !std::isfinite(pxPerUnit)) return;
+    show(View{{cx, cy, 0}, std::max(1, height()) / pxPerUnit, 1.0});
 }
 
 void DrawingView::zoomAt(QPointF pixel, double factor) {
-    const QPointF before = toWorld(pixel);
-    const double next = scale_ * factor;
-    if (!std::isfinite(next) || next <= 1e-12 || next > 1e12) return;
-    scale_ = next;
-    const QPointF after = toWorld(pixel);
-    centreX_ += before.x() - after.x();
-    centreY_ += before.y() - after.y();
-    update();
+    if (!(factor > 0) || !std::isfinite(factor)) return;
+    const QPointF at = toWorld(pixel);
+    View v = shown();
+    // The world point under the pixel stays there.
+    v.centre.x = at.x() + (v.centre.x - at.x()) / factor;
+    v.centre.y = at.y() + (v.centre.y - at.y()) / factor;
+    v.height /= factor;
+    show(v);
 }
 
 void DrawingView::panPixels(QPointF delta) {
-    centreX_ -= delta.x() / scale_;
-    centreY_ += delta.y() / scale_;
-    update();
+    View v = shown();
+    const double unitsPerPx = v.height / std::max(1, height());
+    v.centre.x -= delta.x() * unitsPerPx;
+    v.centre.y += delta.y() * unitsPerPx;
+    show(v);
 }
 
 void DrawingView::setDarkBackground(bool dark) {
@@ -119,14 +134,15 @@ void DrawingView::setDarkBackground(bool dark) {
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {
-    if (!haveView_) zoomExtents();
+    host_.setScreenHeight(height());
+    // The view keeps its centre and height; its width is the area's.
+    if (host_.drawing().view()) show(*host_.drawing().view());
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paint::ScreenView v;
-    v.worldToDevice = QTransform(scale_, 0, 0, -scale_, width() / 2.0 - centreX_ * scale_,
-                                 height() / 2.0 + centreY_ * scale_);
+    v.worldToDevice = worldToPixel();
     v.dark = dark_;
     v.extent = extent_;
     paint::paintOnScreen(p, host_.drawing(), width(), height(), v);
@@ -153,7 +169,7 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
         panFrom_ = event->position();
         return;
     }
-    if (!input_.waiting()) return;
+    if (!input_.waiting() || !input_.takesPersonInput()) return;
     const Awaiting& a = input_.current();
     if (event->button() == Qt::RightButton) {
         input_.submit("");  // the right button is Enter
@@ -184,6 +200,18 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     }
     if (onCursor) onCursor(toWorld(event->position()));
     update();
+}
+
+void DrawingView::keyPressEvent(QKeyEvent* event) {
+    if (!keysTo_) return QWidget::keyPressEvent(event);
+    // The command line takes the key, and the focus from here on.
+    keysTo_->setFocus(Qt::OtherFocusReason);
+    QApplication::sendEvent(keysTo_, event);
+}
+
+void DrawingView::keyReleaseEvent(QKeyEvent* event) {
+    if (!keysTo_) return QWidget::keyReleaseEvent(event);
+    QApplication::sendEvent(keysTo_, event);
 }
 
 void DrawingView::leaveEvent(QEvent*) {
@@ -234,6 +262,7 @@ void CommandLine::append(const std::string& text) {
 }
 
 void CommandLine::submit(const std::string& line) {
+    if (!input_.takesPersonInput()) return;  // the dialog takes its own input
     if (!line.empty() && line != "ESC" && (history_.empty() || history_.back() != line))
         history_.push_back(line);
     historyAt_ = history_.size();
@@ -336,6 +365,7 @@ MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(inp
     dock->setWidget(commandLine_);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
     view_->setFocusProxy(commandLine_->edit());
+    view_->setKeyTarget(commandLine_->edit());
     setFocusProxy(commandLine_->edit());
 
     coords_ = new QLabel(this);
@@ -412,10 +442,14 @@ void MainWindow::refresh() {
         menuState_ = state;
         rebuildModuleMenus();
     }
+    // A drawing opened or started without a view shows its extents, and
+    // that is its view from then on.
+    if (!host_.drawing().view()) view_->zoomExtents();
     view_->drawingChanged();
 }
 
 void MainWindow::runCommand(const std::string& line) {
+    if (!input_.takesPersonInput()) return;
     if (input_.waiting() && input_.current().kind == Awaiting::Command) {
         input_.submit(line);
         return;
@@ -499,7 +533,9 @@ void MainWindow::rebuildModuleMenus() {
                 if (equalsNoCase(g.name, entry.group)) group = &g;
             if (!group) continue;
             const std::string pick = "menupick " + MenuModel::pickName(*group, *pop, item);
-            connect(a, &QAction::triggered, this, [this, pick] { input_.submit(pick); });
+            connect(a, &QAction::triggered, this, [this, pick] {
+                if (input_.takesPersonInput()) input_.submit(pick);
+            });
         }
         moduleMenus_.push_back(menuBar()->addMenu(menu));
     }

@@ -21,8 +21,10 @@ namespace host {
 
 class WindowInput;
 
-/// The drawing area: shows the drawing through the current view, answers
-/// point and entity prompts with clicks.
+/// The drawing area: shows the drawing through its active view (VIEWCTR and
+/// VIEWSIZE: the view's height fills the area's), answers point and entity
+/// prompts with clicks. The wheel, a middle drag and a middle double click
+/// change that view, as ZOOM and PAN do.
 class DrawingView : public QWidget {
 public:
     DrawingView(Host& host, WindowInput& input, QWidget* parent = nullptr);
@@ -36,12 +38,14 @@ public:
     void panPixels(QPointF delta);
     QPointF toWorld(QPointF pixel) const;
     QPointF toPixel(QPointF world) const;
-    double pxPerUnit() const { return scale_; }
+    double pxPerUnit() const;
     bool darkBackground() const { return dark_; }
     void setDarkBackground(bool dark);
     /// The drawing may have changed: extents are measured again.
     void drawingChanged();
     std::function<void(QPointF world)> onCursor;
+    /// Keys typed in the drawing area belong to the command line.
+    void setKeyTarget(QWidget* target) { keysTo_ = target; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,13 +56,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    /// The view shown: the drawing's, or its extents while it has none.
+    View shown() const;
+    View extentsView() const;
+    void show(const View& v);
+    QTransform worldToPixel() const;
     Host& host_;
     WindowInput& input_;
-    double centreX_ = 0, centreY_ = 0, scale_ = 1;
-    bool haveView_ = false;
     bool dark_ = true;
+    QWidget* keysTo_ = nullptr;
     std::optional<QPointF> cursor_;
     std::optional<QPointF> panFrom_;
     double extent_ = 0;

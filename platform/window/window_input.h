@@ -35,6 +35,11 @@ public:
     /// The window closes: input runs out.
     void close();
     bool closed() const { return closed_; }
+    /// A script is being played in the window.
+    bool playing() const { return script_ != nullptr; }
+    /// Whether a person's line (typed, clicked, a menu) can go to the host
+    /// now: not while a dialog waits for its own input.
+    bool takesPersonInput() const { return !(waiting_ && awaiting_.kind == Awaiting::Dialog); }
 
     /// Lines played before the person's own, one every delayMs.
     void playScript(std::unique_ptr<UserInput> script, int delayMs);

@@ -64,13 +64,28 @@ bool WindowSession::record(const std::string& path) { return parts_->input->reco
 
 int WindowSession::run() {
     parts_->window->show();
-    parts_->window->view()->zoomExtents();
+    // The drawing's own view, or its extents when it has none.
+    if (!parts_->host->drawing().view()) parts_->window->view()->zoomExtents();
     int status = 0;
-    try {
-        parts_->host->run();
-    } catch (const ScriptError& e) {
-        parts_->host->message(std::string("*** ") + e.what());
-        status = parts_->input->closed() ? 0 : 1;
+    // Nothing a person does ends the window: whatever gets past a prompt's
+    // own refusal ends the command it happened in, with the reason on the
+    // command line, and the Command prompt comes back. A script played in
+    // the window stops at its line as a script run does.
+    for (;;) {
+        try {
+            parts_->host->run();
+            break;
+        } catch (const ScriptError& e) {
+            parts_->host->message(std::string("*** ") + e.what());
+            if (parts_->input->closed()) break;
+            if (parts_->input->playing()) {
+                status = 1;
+                break;
+            }
+        } catch (const std::exception& e) {
+            parts_->host->message(std::string("*** ") + e.what());
+            if (parts_->input->closed()) break;
+        }
     }
     parts_->host->flushOutput();
     return status;

@@ -588,4 +588,32 @@ TEST_F(DxfFiles, ReferencedButUndefinedNamesAreDefinedInTheFile) {
     EXPECT_NE(read->findBlock("NOBLOCK"), nullptr);
 }
 
+TEST_F(DxfFiles, EachNameIsDefinedOnceWhateverItsCase) {
+    // Layers, linetypes and blocks are named without regard to case: an
+    // entity naming one in another case refers to the same record.
+    auto d = Drawing::createDefault();
+    for (const char* layer : {"Pipes", "PIPES", "pipes"}) {
+        Entity e;
+        e.layer = layer;
+        e.linetype = std::string(layer) == "Pipes" ? "Dashed" : "DASHED";
+        e.geom = InsertGeom{layer, {0, 0, 0}, 1, 1, 0};
+        d->addEntityRaw(e);
+    }
+    writeDxf(*d, path("a.dxf"));
+    const auto pairs = pairsOf(slurp(path("a.dxf")));
+    // Records of a type named like name, in any case.
+    const auto records = [&](const char* type, const char* name) {
+        int n = 0;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (pairs[i] != std::pair<int, std::string>{0, type}) continue;
+            for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
+                if (pairs[j].first == 2 && equalsNoCase(pairs[j].second, name)) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(records("LAYER", "PIPES"), 1);
+    EXPECT_EQ(records("LTYPE", "DASHED"), 1);
+    EXPECT_EQ(records("BLOCK_RECORD", "PIPES"), 1);
+}
+
 }  // namespace

@@ -91,7 +91,8 @@ int acedGetPoint(const ads_point* base, const char* prompt, ads_point& result);
 /// Asks the user to pick an entity.
 int acedEntSel(const char* prompt, ads_name& entity, ads_point& picked);
 /// The entity's data list (group 0 type name, 8 layer, 10 first point or
-/// centre, 11 second point, 40 radius or height, 1 text ...). Release with acutRelRb.
+/// centre, 11 second point, 40 radius or height, 1 text, 2 block name, 41
+/// and 42 scales, 50 rotation ...). Release with acutRelRb.
 resbuf* acdbEntGet(const ads_name& entity);
 void acutRelRb(resbuf* list);
 /// The last entity of the drawing; RTERROR when it has none.
@@ -120,6 +121,12 @@ resbuf* acutBuildList(std::initializer_list<BuildItem> items);
 
 int acedInitGet(int flags, const char* keywords);
 int acedGetKword(const char* prompt, std::string& result);
+/// Asks for a text; Enter gives an empty text (RTNORM). cronly: spaces
+/// belong to the text (only Enter ends it), as a line of input always does.
+int acedGetString(int cronly, const char* prompt, std::string& result);
+/// Asks for a number: RTNORM with it, RTNONE for Enter, RTCAN for Esc; a
+/// text that is not a number is refused and asked again.
+int acedGetReal(const char* prompt, double& result);
 
 /// System variables: "CMDECHO" and the like. Short values come back as
 /// RTSHORT, reals as RTREAL, texts as RTSTR.

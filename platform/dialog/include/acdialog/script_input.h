@@ -19,6 +19,12 @@ struct Awaiting {
     enum Kind { Command, Point, Entity, Other, Dialog } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
+    /// What the point makes with the base point: the next point of a line
+    /// (ortho applies), or the opposite corner of a rectangle: a plain one
+    /// (ZOOM's window), a selection window, a crossing, or either as the
+    /// cursor goes right or left of the base. Ortho never bends a corner.
+    enum Band { Line, Corner, Window, Crossing, WindowOrCrossing } band = Line;
+    bool ortho = false;  // ortho applies to the point (with a base, a line's point)
 };
 
 /// Where user input comes from: a script or a person at the window. One

@@ -21,11 +21,11 @@
 
 #include "acad/ads.h"
 #include "acad/rx.h"
-#include "acdrawing/drawing.h"
-#include "achost/menus.h"
 #include "acdialog/script_dialogs.h"
 #include "acdialog/script_input.h"
+#include "acdrawing/drawing.h"
 #include "acdrawing/string_hash.h"
+#include "achost/menus.h"
 
 namespace host {
 
@@ -135,11 +135,19 @@ public:
     /// x,y" (a cursor pick: running object snap, then ortho), either one
     /// after an object snap override ("_end pick 5,5"), or an override
     /// alone, which then holds for the next point.
-    enum class PointText { NotAPoint, Point, OverrideOnly };
+    /// Refused: an override found no snap point; a person was told and is
+    /// asked again (a script run stops).
+    enum class PointText { NotAPoint, Point, OverrideOnly, Refused };
+    /// ortho false: the point is a rectangle's opposite corner, never bent
+    /// by ortho.
     PointText interpretPoint(const std::string& text, const ads_point* base, bool snap,
-                             ads_point& out);
+                             ads_point& out, bool ortho = true);
     int getPoint(const ads_point* base, std::string_view prompt, ads_point& result);
     int getKword(const std::string& prompt, std::string& result);
+    /// A text typed at the prompt (Enter: an empty text, RTNORM).
+    int getString(const std::string& prompt, std::string& result);
+    /// A number; Enter is RTNONE; anything else is refused and asked again.
+    int getReal(const std::string& prompt, double& result);
     void initGet(int flags, const std::string& keywords);
     int entSel(const std::string& prompt, ads_name& entity, ads_point& picked);
     /// A line awaited for "what"; throws ScriptError when input ran out.
@@ -168,7 +176,8 @@ public:
     /// person is told `message` and the caller asks again.
     void rejectLine(const std::string& line, const std::string& what, const std::string& message);
     /// What the next line read answers (a front end's hint).
-    void expect(Awaiting::Kind kind, const ads_point* base = nullptr);
+    void expect(Awaiting::Kind kind, const ads_point* base = nullptr,
+                Awaiting::Band band = Awaiting::Line);
     UserInput& input() { return *input_; }
 
     // ------------------------------------------------------------ output
@@ -201,6 +210,19 @@ public:
     int runningOsnap() const;
     /// Drawing units one pixel of the current view covers.
     double unitsPerPixel() const;
+    /// A screen shows the current view this many pixels high (VIEWSIZE
+    /// fills it): the aperture and the pick box are measured in its
+    /// pixels. 0, without a screen: 1200 pixels.
+    void setScreenHeight(int pixels) { screenHeight_ = pixels; }
+    /// The objects a front end shows highlighted (the selection being
+    /// made, the objects MOVE and COPY drag); dragged: they follow the
+    /// cursor from the base point of the point awaited.
+    const std::vector<std::uint64_t>& highlighted() const { return highlighted_; }
+    bool dragged() const { return dragged_; }
+    void setHighlighted(std::vector<std::uint64_t> objects, bool dragged = false) {
+        highlighted_ = std::move(objects);
+        dragged_ = dragged;
+    }
 
     // --------------------------------------------------------- editing
     /// Asks "Select objects:" until Enter; nullopt when cancelled.
@@ -305,6 +327,9 @@ private:
     int cmdecho_ = 1;
     int aperture_ = 10;
     int pickbox_ = 3;
+    int screenHeight_ = 0;
+    std::vector<std::uint64_t> highlighted_;
+    bool dragged_ = false;
     int overrideSnap_ = 0;
     std::vector<std::uint64_t> previousSelection_;
     std::vector<Entity> lastErased_;
@@ -337,6 +362,10 @@ public:
     /// A point; Enter and Cancel come back as such. A text that reads as
     /// "x,y" is a point; anything else is reported and asked again.
     Value point(std::string_view prompt, const ads_point* base = nullptr);
+    /// The opposite corner of a rectangle from first (band: how a screen
+    /// draws it); never bent by ortho, snapped only when snap says so.
+    Value corner(std::string_view prompt, const ads_point& first,
+                 Awaiting::Band band = Awaiting::Corner, bool snap = true);
     Value real(std::string_view prompt);
     /// A text; Enter is an empty text.
     Value text(std::string_view prompt);
@@ -344,6 +373,12 @@ public:
     Value pointOrText(std::string_view prompt, const ads_point* base = nullptr, bool snap = true);
     /// Whether the last value came from the argument list.
     bool lastQueued() const { return lastQueued_; }
+    /// The last value does not fit and the caller has said why: true when
+    /// a person typed it (the window), who is asked the same prompt again;
+    /// false in a script run or for a value from the argument list, where
+    /// the caller goes on as it always has (a script run stops at the line
+    /// through Host::misfit, a command issued with a bad argument fails).
+    bool askAgain() const { return !lastQueued_ && host_.input().interactive(); }
     bool hasQueued() const { return next_ < queue_.size(); }
     /// The next argument of the list (kept as long as the input), or null.
     const CommandArg* popQueued();
@@ -351,7 +386,7 @@ public:
 
 private:
     Value next(std::string_view prompt, InputKind kind, const ads_point* base, bool allowText,
-               bool snap = true);
+               bool snap = true, Awaiting::Band band = Awaiting::Line);
     Host& host_;
     std::vector<CommandArg> owned_;
     std::span<const CommandArg> queue_;

@@ -1,0 +1,329 @@
+// The window through a draughtsman's day: slips that must not end it, typed
+// input that must arrive whole, one view shared with the host, and what the
+// screen shows while a command runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <string>
+#include <vector>
+
+#include "window_run.h"
+
+namespace {
+
+using namespace window_testing;
+
+// Every kind of prompt answers a word that does not fit with the host's
+// message and asks again; what follows the slip finishes the command.
+TEST(Window, SlipsAreRefusedAndAskedAgain) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    struct Slip {
+        std::vector<QString> before;  // lines that lead to the prompt
+        QString slip;                 // what does not fit
+        std::string message;          // the host's refusal
+        std::string prompt;           // asked again
+        std::vector<QString> after;   // finishes the command
+    };
+    const std::vector<Slip> slips = {
+        {{"ZOOM"}, "foo", "Invalid option keyword \"FOO\".", "[All/Center/Extents", {"E"}},
+        {{"ZOOM", "C", "0,0"}, "big", "Invalid option keyword", "Enter magnification", {"2x"}},
+        {{"ZOOM", "S"}, "bar", "Invalid option keyword", "Enter a scale factor", {"2x"}},
+        {{"ERASE"}, "foo", "*Invalid selection*", "Select objects: ", {""}},
+        {{"UNDO"},
+         "foo",
+         "Requires a positive integer or Mark or Back.",
+         "Enter the number of",
+         {"1"}},
+        {{"SETVAR"}, "nosuch", "Unknown variable name", "Enter variable name", {"CMDECHO", "1"}},
+        {{"SETVAR", "PICKBOX"}, "many", "", "Enter new value for PICKBOX", {"3"}},
+        {{"ortho"},
+         "sideways",
+         "Invalid option keyword \"sideways\".",
+         "Enter mode [ON/OFF]",
+         {"OFF"}},
+        {{"color"}, "plaid", "Invalid color \"plaid\".", "Enter default object color", {"1"}},
+        {{"-osnap"},
+         "sideways",
+         "Unknown object snap mode",
+         "Enter list of object snap modes",
+         {"end"}},
+        {{"circle", "0,0"}, "wide", "Requires numeric value.", "Specify radius of circle", {"5"}},
+        {{"LINE"}, "nonsense", "Invalid point.", "Specify first point", {"0,0", "10,0", ""}},
+        {{"LINE", "_end"},
+         "500,500",
+         "No object snap point found near",
+         "Specify first point",
+         {"0,0", "0,10", ""}},
+    };
+    for (const Slip& s : slips) {
+        for (const QString& line : s.before) w.step([&w, line] { w.type(line); });
+        w.step([&w, &s] { w.type(s.slip); });
+        for (const QString& line : s.after) w.step([&w, line] { w.type(line); });
+    }
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    EXPECT_EQ(w.status(), 0);
+    const std::string& t = w.session().host().transcript();
+    std::size_t at = 0;
+    for (const Slip& s : slips) {
+        SCOPED_TRACE(s.slip.toStdString());
+        const auto slip = t.find(" " + s.slip.toStdString() + "\n", at);
+        ASSERT_NE(slip, std::string::npos) << t;
+        const auto refused = t.find(s.message, slip);
+        ASSERT_NE(refused, std::string::npos) << t.substr(slip);
+        const auto again = t.find(s.prompt, refused);
+        ASSERT_NE(again, std::string::npos) << t.substr(slip);
+        EXPECT_EQ(t.find("Command:", slip), t.find("Command:", again)) << t.substr(slip);
+        at = again;
+    }
+    EXPECT_EQ(t.find("***"), std::string::npos) << t;
+    EXPECT_EQ(w.session().host().drawing().entities().size(), 3u) << t;  // circle, two lines
+}
+
+// Points typed with a minus sign arrive whole, from the first key on, also
+// when the drawing area had the focus.
+TEST(Window, TypedNegativeCoordinatesArriveWhole) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.step([&] { w.type("LINE"); });
+    w.step([&] {
+        w.view().setFocus();
+        QTest::keyClicks(&w.view(), "-50,-50");
+        QTest::keyClick(&w.view(), Qt::Key_Return);
+    });
+    w.step([&] { w.type("-40,-50"); });
+    w.step([&] { w.type("-40,-45.5"); });
+    w.step([&] { w.type(""); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 2u) << w.session().host().transcript();
+    const auto& a = std::get<host::LineGeom>(es[0].geom);
+    const auto& b = std::get<host::LineGeom>(es[1].geom);
+    EXPECT_EQ(a.a.x, -50);
+    EXPECT_EQ(a.a.y, -50);
+    EXPECT_EQ(a.b.x, -40);
+    EXPECT_EQ(a.b.y, -50);
+    EXPECT_EQ(b.b.y, -45.5);
+}
+
+host::View hostView(host::Host& h) {
+    resbuf c, size;
+    EXPECT_TRUE(h.getVar("VIEWCTR", c));
+    EXPECT_TRUE(h.getVar("VIEWSIZE", size));
+    return host::View{{c.resval.rpoint.x, c.resval.rpoint.y, 0}, size.resval.rreal, 1.5};
+}
+
+// The window shows the drawing's active view: typed ZOOM and PAN move it,
+// the wheel changes VIEWCTR and VIEWSIZE, and the object snap aperture is
+// ten of the window's pixels.
+TEST(Window, OneViewForTheHostAndTheWindow) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    QImage zoomed;
+    QPointF circleEdge;
+    host::View afterWheel, hostAfterWheel;
+    QPointF anchor;
+    w.step([&] { w.type("circle"); });
+    w.step([&] { w.type("1000,1000"); });
+    w.step([&] { w.type("5"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("100,0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("ZOOM"); });
+    w.step([&] { w.type("C"); });
+    w.step([&] { w.type("1000,1000"); });
+    w.step([&] { w.type("20"); });
+    w.step([&] {
+        // The circle fills half the area's height about its centre.
+        EXPECT_NEAR(w.view().pxPerUnit(), w.view().height() / 20.0, 1e-9);
+        const QPointF centre = w.view().toPixel(QPointF(1000, 1000));
+        EXPECT_NEAR(centre.x(), w.view().width() / 2.0, 1e-6);
+        EXPECT_NEAR(centre.y(), w.view().height() / 2.0, 1e-6);
+        zoomed = w.view().grab().toImage();
+        zoomed.save(QString::fromStdString((screenshotDir() / "typed-zoom.png").string()));
+        circleEdge = w.view().toPixel(QPointF(1005, 1000));
+        // The wheel: the host's view is the window's.
+        const QPoint at = w.view().toPixel(QPointF(1002, 1001)).toPoint();
+        QWheelEvent wheel(at, w.view().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        anchor = w.view().toWorld(at);
+        QApplication::sendEvent(&w.view(), &wheel);
+        hostAfterWheel = hostView(w.session().host());
+        afterWheel = *w.session().host().drawing().view();
+        w.type("PAN");
+    });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("100,50"); });
+    w.step([&] {
+        const host::View v = hostView(w.session().host());
+        EXPECT_NEAR(w.view().toWorld(QPointF(w.view().width() / 2.0, w.view().height() / 2.0)).x(),
+                    v.centre.x, 1e-6);
+        EXPECT_NEAR(v.centre.x, afterWheel.centre.x - 100, 1e-6);
+        EXPECT_NEAR(v.centre.y, afterWheel.centre.y - 50, 1e-6);
+        // A view 1000 units high on the area: the aperture is ten pixels,
+        // more units than ten pixels of a 1200-pixel picture.
+        w.type("ZOOM");
+    });
+    w.step([&] { w.type("C"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("1000"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("_end"); });
+    w.step([&] {
+        const double unitsPerPx = 1000.0 / w.view().height();
+        w.clickAt(6 * unitsPerPx, 4 * unitsPerPx);  // seven pixels from the end 0,0
+    });
+    w.step([&] { w.type("0,-300"); });
+    w.step([&] { w.type(""); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    // Before the wheel the window showed the typed ZOOM: the circle's
+    // edge is drawn where the view puts it.
+    ASSERT_FALSE(zoomed.isNull());
+    bool lit = false;
+    for (int dx = -2; dx <= 2; ++dx)
+        lit |= zoomed.pixelColor(circleEdge.toPoint() + QPoint(dx, 0)).lightness() > 100;
+    EXPECT_TRUE(lit);
+    // The wheel zoomed out about the cursor, and the host knew it.
+    EXPECT_NEAR(hostAfterWheel.height, 20 * 1.25, 1e-9);
+    EXPECT_NEAR(hostAfterWheel.centre.x, afterWheel.centre.x, 1e-9);
+    EXPECT_NEAR(afterWheel.centre.x, anchor.x() + (1000 - anchor.x()) * 1.25, 1e-9);
+    EXPECT_NEAR(afterWheel.centre.y, anchor.y() + (1000 - anchor.y()) * 1.25, 1e-9);
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 3u) << w.session().host().transcript();
+    const auto& snapped = std::get<host::LineGeom>(es[2].geom);
+    EXPECT_EQ(snapped.a.x, 0) << w.session().host().transcript();
+    EXPECT_EQ(snapped.a.y, 0);
+}
+
+// Ortho bends the next point of a line or a move, never the opposite corner
+// of a selection window or crossing, or of ZOOM's window.
+TEST(Window, OrthoLeavesRectanglesAlone) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    host::View zoomedTo;
+    w.step([&] {
+        w.view().setView(40, 30, 2.0);
+        w.type("ortho");
+    });
+    w.step([&] { w.type("ON"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("10,10"); });
+    w.step([&] { w.type("60,40"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("100,100"); });
+    w.step([&] { w.type("110,130"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("MOVE"); });
+    w.step([&] { w.clickAt(0, 0); });    // a window from the empty
+    w.step([&] { w.clickAt(70, 50); });  // left to right: around the first line
+    w.step([&] { w.type(""); });
+    w.step([&] { w.clickAt(10, 10); });  // base point
+    w.step([&] { w.clickAt(40, 13); });  // ortho: 30 to the right
+    w.step([&] { w.type("ERASE"); });
+    w.step([&] { w.clickAt(115, 125); });  // right to left: a crossing
+    w.step([&] { w.clickAt(105, 120); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("ZOOM"); });
+    w.step([&] { w.type("W"); });
+    w.step([&] { w.clickAt(0, 0); });
+    w.step([&] { w.clickAt(60, 20); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    zoomedTo = *w.session().host().drawing().view();
+    const std::string& t = w.session().host().transcript();
+    EXPECT_EQ(t.find("0 found"), std::string::npos) << t;
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 1u) << t;  // the second line crossed and erased
+    const auto& moved = std::get<host::LineGeom>(es[0].geom);
+    EXPECT_EQ(moved.a.x, 40) << t;
+    EXPECT_EQ(moved.a.y, 10);
+    EXPECT_EQ(moved.b.x, 90);
+    EXPECT_EQ(moved.b.y, 40);
+    EXPECT_NEAR(zoomedTo.centre.x, 30, 1e-9);
+    EXPECT_NEAR(zoomedTo.centre.y, 10, 1e-9);
+}
+
+// Random keys, words and clicks for a bounded number of events: the window
+// never ends, and nothing gets past the prompts' own refusals.
+TEST(Window, RandomInputNeverEndsTheWindow) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    QRandomGenerator random(20270104);
+    const std::vector<QString> words = {
+        "LINE",   "ZOOM", "PAN",  "ERASE", "MOVE",   "COPY",  "UNDO",  "U",      "REDO",
+        "circle", "arc",  "LIST", "ID",    "SETVAR", "ortho", "color", "-osnap", "OOPS",
+        "LAYER",  "W",    "C",    "ALL",   "E",      "P",     "S",     "2x",     "_end",
+        "_mid",   "_cen", "_int", "end",   "foo",    "-",     "-5,-5", "10,10",  "1e400,2",
+        ",",      "x,y",  "M",    "B",     "HATCH",  "TEXT",  "dist",  "DONUT",  "insert"};
+    const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space,    Qt::Key_Escape, Qt::Key_Backspace,
+                            Qt::Key_Up,     Qt::Key_Down,     Qt::Key_F8,     Qt::Key_F3,
+                            Qt::Key_Minus,  Qt::Key_Comma,    Qt::Key_5,      Qt::Key_Period,
+                            Qt::Key_Delete, Qt::Key_PageDown, Qt::Key_Tab};
+    int events = 0;
+    std::size_t beforeClosing = 0;
+    constexpr int kEvents = 5000;
+    QTimer fuzz;
+    QObject::connect(&fuzz, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            QTest::keyClick(modal, Qt::Key_Escape);  // a box or dialog: away with it
+            return;
+        }
+        if (++events > kEvents) {
+            fuzz.stop();
+            beforeClosing = w.session().host().transcript().size();
+            w.closeWindow();
+            return;
+        }
+        QLineEdit* edit = w.window().commandLine()->edit();
+        const QPoint at(static_cast<int>(random.bounded(w.view().width())),
+                        static_cast<int>(random.bounded(w.view().height())));
+        switch (random.bounded(6)) {
+            case 0:
+                w.type(words[random.bounded(static_cast<int>(words.size()))]);
+                break;
+            case 1:
+                QTest::keyClick(edit, keys[random.bounded(static_cast<int>(std::size(keys)))]);
+                break;
+            case 2:
+                QTest::keyClick(&w.view(), keys[random.bounded(static_cast<int>(std::size(keys)))]);
+                break;
+            case 3: {
+                const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton,
+                                                   Qt::MiddleButton};
+                QTest::mouseMove(&w.view(), at);
+                QTest::mouseClick(&w.view(), buttons[random.bounded(4)], Qt::NoModifier, at);
+                break;
+            }
+            case 4: {
+                QWheelEvent wheel(at, w.view().mapToGlobal(at), QPoint(),
+                                  QPoint(0, random.bounded(2) ? 120 : -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(&w.view(), &wheel);
+                break;
+            }
+            default:
+                QTest::mouseDClick(&w.view(), Qt::MiddleButton, Qt::NoModifier, at);
+                break;
+        }
+    });
+    w.step([&] { fuzz.start(0); });
+    const int status = w.session().run();
+    const std::string& t = w.session().host().transcript();
+    EXPECT_EQ(status, 0) << t.substr(t.size() > 4000 ? t.size() - 4000 : 0);
+    EXPECT_GT(events, kEvents) << "the window ended early";
+    // The end of input as the window closes is the only way out.
+    const std::string before = t.substr(0, beforeClosing);
+    const auto escaped = before.find("***");
+    EXPECT_EQ(escaped, std::string::npos)
+        << before.substr(escaped > 3000 ? escaped - 3000 : 0, 4000);
+}
+
+}  // namespace
