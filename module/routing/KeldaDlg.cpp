@@ -198,30 +198,6 @@ std::string BendName(double arriving, double leaving) {
     return std::to_string(degrees) + "度弯头";
 }
 
-/// The item a fitting of the fitting dialog draws.
-ItemKind KindOfFitting(FittingDraw draw) {
-    switch (draw) {
-        case FittingDraw::Valve:
-            return ItemKind::Valve;
-        case FittingDraw::SafetyValve:
-            return ItemKind::SafetyValve;
-        case FittingDraw::Strainer:
-            return ItemKind::Strainer;
-        case FittingDraw::Cap:
-            return ItemKind::Cap;
-        case FittingDraw::BreakLine:
-            return ItemKind::BreakLine;
-        case FittingDraw::RouteEnd:
-            return ItemKind::RouteEnd;
-        case FittingDraw::Tee:
-            return ItemKind::Tee;
-        case FittingDraw::Reducer:
-            return ItemKind::Reducer;
-        default:
-            return ItemKind::Elbow;
-    }
-}
-
 }  // namespace
 
 void CKeldaDlg::CloseRoute() {
@@ -288,6 +264,7 @@ void CKeldaDlg::RunRoutingLoop() {
             }
             if (!AskInsertionPoint(r)) return;
             m_runAngle = acutAngle(r.V, r.P);
+            m_takeoff.SetHeading(m_runAngle);
             if (m_turnDone == 0) {
                 if (r.started)
                     CompleteTurnForFitting(r);
@@ -381,6 +358,7 @@ bool CKeldaDlg::AskInsertionPoint(Route& r) {
 
 bool CKeldaDlg::DrawLegAndTurn(Route& r) {
     // A picked point: the leg from V to P.
+    m_takeoff.SetHeading(acutAngle(r.V, r.P));
     if (m_turnDone == 0) CompleteTurnForLeg(r);
     m_takeoff.Items().EndPending();
     if (!r.started) DrawStartFitting(r, false);
@@ -582,6 +560,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     // the two directions differ, so the leg's direction is defined.)
     const bool offLeg = fitting.inLine && OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P));
     if (offLeg) alpha = acutAngle(r.V, m_curPt);
+    m_takeoff.SetHeading(alpha);
     // A fitting after a flanged outlet either bolts to it or gets a mating flange.
     if (m_prevFlanged == 1 && (m_atCurrent == 0 || !fitting.boltsDirectly)) {
         ads_point f = Polar(m_curPt, alpha, r.col(7));

@@ -59,6 +59,12 @@ struct ItemData {
     /// Flow along pipe: 1 from the centre line's first point to its second,
     /// 2 the other way; 0 not known (taken as 1).
     int flow = 0;
+    /// Pipe of a route also keeps the route's valve joint and colour, which
+    /// a fitting put into it later is drawn with. Drawings made before have
+    /// none.
+    bool hasRun = false;
+    int valveJoint = 0;  // 1 flanged, 2 socket weld
+    int color = 0;       // pipe colour 1 to 8
 };
 
 /// A piece of equipment of this name, with no bore.

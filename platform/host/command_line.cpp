@@ -11,6 +11,15 @@
 
 namespace host {
 
+namespace {
+/// A handle as files and LIST write it.
+std::string handleText(std::uint64_t handle) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+    return hex;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- commands
 
 void Host::defineCommand(const std::string& name, HostCommand command, bool changesDrawing) {
@@ -236,6 +245,12 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         } else if (a.type == RTREAL || a.type == RTSHORT) {
             v.kind = Value::Real;
             v.real = a.real;
+        } else if (a.type == RTENAME) {
+            // An entity of another drawing names nothing here.
+            v.kind = Value::Entity;
+            if (a.entity.drawing == reinterpret_cast<std::uintptr_t>(host_.drawing_.get()))
+                v.entity = a.entity.handle;
+            v.text = "<Entity " + handleText(a.entity.handle) + ">";
         } else {
             v.kind = Value::Point;
             v.point = a.point;
@@ -347,7 +362,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
 CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point* base) {
     for (;;) {
         Value v = next(prompt, InputKind::Point, base, false);
-        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        if (v.kind != Value::Text && v.kind != Value::Real && v.kind != Value::Entity) return v;
         host_.print("Invalid point.\n");
         if (hasQueued()) {
             v.kind = Value::Cancel;  // a bad value in an argument list ends the command

@@ -84,6 +84,14 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             take(inWindow(d, c1, c2.point, crossing ? *crossing : false));
             return true;
         };
+        if (v.kind == V::Entity) {
+            // An entity named by an add-on: that one, if it is still drawn.
+            if (v.entity && d.findEntity(v.entity))
+                take({v.entity});
+            else
+                take({});
+            continue;
+        }
         if (v.kind == V::Point) {
             const double box = std::max(1, pickbox_) * unitsPerPixel();
             if (const auto h = pickEntity(v.point, box)) {

@@ -12,8 +12,8 @@
 #include "acad/appmain.h"
 #include "acad/mfc.h"
 #include "acad/win32.h"
-#include "acdxf/dxf.h"
 #include "acdialog/host_state.h"
+#include "acdxf/dxf.h"
 #include "text_util.h"
 
 namespace fs = std::filesystem;
@@ -178,6 +178,13 @@ void Host::journalCall(std::span<const CommandArg> args) {
             case RTREAL:
                 appendReal(line, a.real);
                 break;
+            case RTENAME: {
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "<Entity %llX>",
+                              static_cast<unsigned long long>(a.entity.handle));
+                line += hex;
+                break;
+            }
             default:
                 appendPoint(line, a.point);
                 break;

@@ -16,8 +16,8 @@ namespace {
 TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     ScriptedHost h("");
     ASSERT_TRUE(h.host().loadModule(moduleBuildPath()));
-    // The ten of the sample group, then the material list and the
-    // annotation commands in groups of their own.
+    // The ten of the sample group, then the material list, the annotation
+    // commands and the fitting put into a drawn pipe in groups of their own.
     std::vector<std::string> names, groups;
     for (const auto& c : h.host().commands()) {
         EXPECT_EQ(c.globalName, c.localName);
@@ -29,10 +29,11 @@ TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"KELDA", "de", "dd", "shoulun", "nozzledlg", "wvessel",
                                         "exchange", "velmo", "unvelmo", "newdwg", "cailiao",
-                                        "guanhao", "liuxiang", "biaogao", "biaotilan"}));
+                                        "guanhao", "liuxiang", "biaogao", "biaotilan", "charu"}));
     std::vector<std::string> expectedGroups(10, "KELDA_SAMPLE");
     expectedGroups.push_back("KELDA_TAKEOFF");
     expectedGroups.insert(expectedGroups.end(), 4, "KELDA_ANNOTATION");
+    expectedGroups.push_back("KELDA_EDIT");
     EXPECT_EQ(groups, expectedGroups);
     ASSERT_EQ(h.host().modules().size(), 1u);
     EXPECT_FALSE(h.host().modules()[0].locked);

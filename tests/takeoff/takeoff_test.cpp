@@ -2,6 +2,7 @@
 // groups, through saving, editing and other programs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -122,7 +123,7 @@ protected:
 // The demo's list against a count made from its script. Pipe is what runs
 // between the fittings along the picked points, in millimetres, with the
 // sizes of the dimension files (150LB DN100: half OD 57.15, elbow 152,
-// flange 75, gate valve 229, check valve 292, reducer 102; DN80: half OD
+// flange 75, gate valve 229, globe and check valves 292, reducer 102; DN80: half OD
 // 44.45, elbow 114, flange 68, Y strainer 203; 300LB DN100 elbow 152; tee
 // 80x80 run 86).
 TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
@@ -134,9 +135,10 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
 
     // Route 1, DN100 150LB butt weld: start flange, bends at 6000,12000,
     // 6000,13500 and 10500,11500, down at 8500,13500, up at 8500,11500, the
-    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000.
-    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) + (2500 - 152) + (2000 - 2 * 57.15) +
-                          (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
+    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000; the
+    // globe valve (292) put into its first leg afterwards with its flanges.
+    const double route1 = (3000 - 75 - 152) - (75 + 292 + 75) + (1500 - 2 * 152) + (2500 - 152) +
+                          (2000 - 2 * 57.15) + (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
     // Route 4 up to the reducer: start to the gate valve, between the valves
     // (each with two flanges), on to the reducer at 7500,3000.
     const double route4Dn100 =
@@ -158,9 +160,10 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
                               (11000 - (10000 + 86)) + (12500 - (11000 + 68 + 203 + 68));
 
     // Flanged joints: route 1's start flange and the two flanges of each
-    // valve in route 4 (DN100), the strainer's two (DN80), all 150LB.
+    // valve (two in route 4, one put into route 1) (DN100), the strainer's
+    // two (DN80), all 150LB.
     const ShippedData d;
-    const int joints100 = 5, joints80 = 2;
+    const int joints100 = 7, joints80 = 2;
     ASSERT_EQ(d.BoltSize("150LB", 100), d.BoltSize("150LB", 80));  // one row of bolts
     const std::string bolts =
         "15,螺栓," + d.BoltSize("150LB", 100) + "," + d.Of("150LB", "螺栓") + "/" +
@@ -187,15 +190,16 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
         "9,大小头," + d.Fitting("DN100×80", 100) + "," + fit + ",1,个,150LB 对焊",
         "10,三通," + d.Fitting("DN80", 80) + "," + fit + ",1,个,150LB 对焊",
         // route 1's start, two per valve
-        "11,法兰," + d.Fitting("DN100", 100) + "," + flange + ",5,个,150LB 对焊",
+        "11,法兰," + d.Fitting("DN100", 100) + "," + flange + ",7,个,150LB 对焊",
         "12,法兰," + d.Fitting("DN80", 80) + "," + flange + ",2,个,150LB 对焊",  // the strainer's
         "13,垫片,DN100," + gasket + "," + std::to_string(joints100) + ",个,150LB",
         "14,垫片,DN80," + gasket + "," + std::to_string(joints80) + ",个,150LB",
         bolts,
-        "16,止回阀,DN100," + valve + ",1,个,150LB 法兰连接",
-        "17,闸阀,DN100," + valve + ",1,个,150LB 法兰连接",
-        "18,过滤器(Y型),DN80," + valve + ",1,个,150LB 法兰连接",
-        "19,换热器,,,1,个,",
+        "16,截止阀,DN100," + valve + ",1,个,150LB 法兰连接",  // put into route 1 with charu
+        "17,止回阀,DN100," + valve + ",1,个,150LB 法兰连接",
+        "18,闸阀,DN100," + valve + ",1,个,150LB 法兰连接",
+        "19,过滤器(Y型),DN80," + valve + ",1,个,150LB 法兰连接",
+        "20,换热器,,,1,个,",
     };
     EXPECT_EQ(Rows(dir_ / "out" / "demo-bom.csv"), expected);
 }
@@ -583,8 +587,8 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
              resbuf* last = l;
              while (last->rbnext) last = last->rbnext;
              last->rbnext = new resbuf;
-             last->rbnext->restype = 1070;
-             last->rbnext->resval.rint = 0;
+             last->rbnext->restype = 1071;
+             last->rbnext->resval.rlong = 0;
          }},
         {"an item more",
          [](resbuf* l) {
@@ -600,6 +604,40 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
         EXPECT_FALSE(kelda::ParseItemXData(spoilt)) << c.what;
         acutRelRb(spoilt);
     }
+}
+
+// Pipe of a route keeps its route's valve joint and colour; a record made
+// before it had them still reads, one cut between the two layouts does not.
+TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
+    kelda::ItemData pipe;
+    pipe.name = "管子";
+    pipe.bore = 100;
+    pipe.length = 10;
+    pipe.hasRun = true;
+    pipe.valveJoint = 2;
+    pipe.color = 3;
+    resbuf* list = kelda::BuildItemXData(pipe);
+    const auto read = kelda::ParseItemXData(list);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->hasRun);
+    EXPECT_EQ(read->valveJoint, 2);
+    EXPECT_EQ(read->color, 3);
+    acutRelRb(list);
+
+    kelda::ItemData older = pipe;
+    older.hasRun = false;
+    list = kelda::BuildItemXData(older);
+    ASSERT_TRUE(kelda::ParseItemXData(list));
+    EXPECT_FALSE(kelda::ParseItemXData(list)->hasRun);
+    acutRelRb(list);
+
+    list = kelda::BuildItemXData(pipe);
+    resbuf* tenth = list;                               // the tenth item: the valve joint
+    for (int i = 0; i < 9; ++i) tenth = tenth->rbnext;  // cut after the valve joint
+    acutRelRb(tenth->rbnext);
+    tenth->rbnext = nullptr;
+    EXPECT_FALSE(kelda::ParseItemXData(list));
+    acutRelRb(list);
 }
 
 }  // namespace

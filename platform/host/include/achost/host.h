@@ -354,10 +354,11 @@ public:
     CommandInput& operator=(const CommandInput&) = delete;
 
     struct Value {
-        enum Kind { Enter, Cancel, Text, Point, Real } kind = Enter;
+        enum Kind { Enter, Cancel, Text, Point, Real, Entity } kind = Enter;
         std::string text;
         ads_point point;
         double real = 0.0;
+        std::uint64_t entity = 0;  // Entity: its handle (0: not of this drawing)
     };
     /// A point; Enter and Cancel come back as such. A text that reads as
     /// "x,y" is a point; anything else is reported and asked again.
