@@ -2,7 +2,7 @@
 // the fitting and its flanges stand and the fitting drawn there by the
 // routing loop's own operations, with the settings of the route the leg
 // was drawn with; the leg's record becomes the records of the two pieces
-// left, and the fitting's is added.
+// left, and the fitting's is added, all of the leg's line number.
 #include "charu.h"
 
 #include <algorithm>
@@ -146,12 +146,14 @@ Outcome InsertIntoLeg(const Leg& leg, const ads_point& pick) {
     takeoff.BeginRoute();
     takeoff.SetBore(col(2), bore);
     takeoff.SetHeading(a);
+    takeoff.SetLineNumber(leg.item.lineNo);
     const ads_point start = Polar(leg.from, a, begin);
     const ads_point stop = Polar(leg.from, a, end);
     if (begin > kSame) dlg.DrawPipeRun(leg.from, start, col(2));
     {
-        const ItemScope item(takeoff.Items(), RouteItem(dlg.ItemSettings(),
-                                                        KindOfFitting(fitting->draw), name, bore));
+        ItemData record = RouteItem(dlg.ItemSettings(), KindOfFitting(fitting->draw), name, bore);
+        record.lineNo = leg.item.lineNo;
+        const ItemScope item(takeoff.Items(), std::move(record));
         dlg.m_curPt = start;
         dlg.m_atCurrent = 1;  // the pipe up to it is there
         dlg.m_prevFlanged = 0;

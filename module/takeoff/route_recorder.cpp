@@ -23,6 +23,7 @@ ItemData RouteItem(const RouteItemSettings& settings, ItemKind kind, std::string
 
 void RouteRecorder::BeginRoute() {
     hasHeading_ = false;
+    lineNo_.clear();
     counted_.clear();
     countedByX_.clear();
 }
@@ -44,7 +45,9 @@ int RouteRecorder::BoreOfHalf(double halfWidth) const {
 
 ItemData RouteRecorder::ItemOfHalf(const RouteItemSettings& settings, ItemKind kind,
                                    std::string name, double halfWidth) const {
-    return RouteItem(settings, kind, std::move(name), BoreOfHalf(halfWidth));
+    ItemData item = RouteItem(settings, kind, std::move(name), BoreOfHalf(halfWidth));
+    item.lineNo = lineNo_;
+    return item;
 }
 
 ItemData RouteRecorder::FlangeItem(const RouteItemSettings& settings, double halfWidth) const {

@@ -58,6 +58,9 @@ public:
     /// way it is drawn when that is back against the heading.
     ItemData PipeItem(const RouteItemSettings& settings, const ads_point& from, const ads_point& to,
                       double halfWidth);
+    /// Pipe, flanges and fittings drawn from here on are of this line (a
+    /// fitting put into a numbered leg, and what is left of the leg).
+    void SetLineNumber(std::string lineNo) { lineNo_ = std::move(lineNo); }
     /// The direction the route runs in where it is drawn now (the leg's, or
     /// the fitting's being inserted).
     void SetHeading(double angle) {
@@ -71,6 +74,7 @@ private:
 
     ItemRecorder items_;
     int bore_ = 0;
+    std::string lineNo_;
     double heading_ = 0.0;
     bool hasHeading_ = false;
     std::array<std::pair<double, int>, 2> boreByHalf_{};

@@ -143,6 +143,7 @@ int Host::issueCommand(std::span<const CommandArg> args) {
 void Host::runCommandLine(const std::string& rawLine) {
     const std::string line = trim(rawLine);
     if (line.empty()) return;
+    if (commandPromptWord(line)) return;
     for (const auto& c : commands_) {
         if (equalsNoCase(c.globalName, line) || equalsNoCase(c.localName, line)) {
             // The command runs with its module's resources current.

@@ -269,6 +269,26 @@ TEST_F(Charu, MovesTheLengthIntoTheFittingAndOneUTakesItBack) {
     }
 }
 
+// The pieces left of a numbered leg keep its line number, and the fitting
+// with its flanges is of that line: the list by line number has them
+// together.
+TEST_F(Charu, APieceOfANumberedLineStaysInItsLine) {
+    auto r = Run(PlainRoute({}, 0, 3000) + "guanhao\n1500,0\nP-1001\ncharu\n1000,0\n" +
+                     Choose("闸阀", "") + "cailiao\n管道号\n0,-5000\nfile " +
+                     (dir_ / "line.csv").string() + "\n",
+                 "a.dxf");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    char metres[32];
+    std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 2 * kFlange - 229) / 1000);
+    EXPECT_EQ(
+        CsvRows(dir_ / "line.csv"),
+        (std::vector<std::string>{"1,P-1001,管子,DN100,," + std::string(metres) + ",米,150LB 对焊",
+                                  "2,P-1001,法兰,DN100,,2,个,150LB 对焊",
+                                  "3,P-1001,闸阀,DN100,,1,个,150LB 法兰连接",
+                                  "4,,90度弯头,DN100,,1,个,150LB 对焊"}))
+        << r.output;
+}
+
 // The leg knows which way the flow runs, whichever way its lines were drawn:
 // the pipe up to a valve the loop inserted is drawn from the valve back to
 // the start, yet a check valve put into it points along the route.
@@ -327,6 +347,19 @@ TEST_F(Charu, SideOutletStrainerStandsUpToItsBlindRing) {
     EXPECT_TRUE(Has(rows, "6,过滤器(三通侧流型),DN100,A216 WCB,1,个,150LB 法兰连接")) << r.output;
 }
 
+// Esc at the side prompt keeps what is drawn, as in a route: the strainer
+// without its outlet, and the pipe on both sides of it.
+TEST_F(Charu, EscAtTheSidePromptKeepsWhatIsDrawn) {
+    auto r = Run(
+        PlainRoute({}, 0, 3000) + "charu\n1000,0\n" + Choose("过滤器(三通侧流型)", "") + "ESC\n",
+        "a.dxf");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto e = Entities(dir_ / "a.dxf");
+    const double ring = 1000 + kFlange + 229 + kRing;
+    EXPECT_TRUE(Has(e, LineText("kdpipe", 6, 0, 0, 1000, 0))) << r.output;
+    EXPECT_TRUE(Has(e, LineText("kdpipe", 6, ring, 0, 3000 - kElbow, 0))) << r.output;
+}
+
 // What charu will not do says so and asks again, leaving the drawing as it
 // was: a fitting that changes the bore, turns or ends the route; a pick on
 // what is not a leg (a bend, a line of the user's); a fitting with no room
@@ -359,6 +392,8 @@ TEST_F(Charu, RefusesWhatOnlyARouteCanTakeAndPicksOffAPipe) {
         {"Esc", "ESC\n", nullptr},
         {"取消", "1000,0\n" + ui::click(IDC_GUANJIAN_CANCEL), nullptr},
         {"退出", "1000,0\n" + ui::click(IDC_GUANJIAN_QUIT), nullptr},
+        {"Esc at the break line's second point", "1000,0\n" + Choose("断开线", "") + "ESC\n",
+         nullptr},
     };
     const std::string route = PlainRoute({}, 0, 3000) + "LINE\n0,-1000\n2000,-1000\n\n";
     auto plain = Run(route, "plain.dxf");

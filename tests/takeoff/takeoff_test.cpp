@@ -136,8 +136,8 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
     // Route 1, DN100 150LB butt weld: start flange, bends at 6000,12000,
     // 6000,13500 and 10500,11500, down at 8500,13500, up at 8500,11500, the
     // horizontal elbow at 10500,9000 and the elbow down at 13500,9000; the
-    // globe valve (292) put into its first leg afterwards with its flanges.
-    const double route1 = (3000 - 75 - 152) - (75 + 292 + 75) + (1500 - 2 * 152) + (2500 - 152) +
+    // globe valve (292) put into its leg north afterwards with its flanges.
+    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) - (75 + 292 + 75) + (2500 - 152) +
                           (2000 - 2 * 57.15) + (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
     // Route 4 up to the reducer: start to the gate valve, between the valves
     // (each with two flanges), on to the reducer at 7500,3000.

@@ -228,6 +228,14 @@ public:
     /// Asks "Select objects:" until Enter; nullopt when cancelled.
     std::optional<std::vector<std::uint64_t>> selectObjects(CommandInput& in);
     const std::vector<std::uint64_t>& previousSelection() const { return previousSelection_; }
+    /// The pick-first selection: objects chosen at the Command prompt (a
+    /// pick or a window), which the next command that takes objects uses
+    /// without asking. Esc at the Command prompt clears it.
+    std::vector<std::uint64_t>& pickFirst() { return pickFirst_; }
+    /// A point given at the Command prompt: the object in the pick box
+    /// joins the pick-first selection, or in the empty the point is a
+    /// window's first corner (the next line the other).
+    void pickAtCommandPrompt(const ads_point& p);
     /// The entity nearest to p within the pick box, or 0.
     std::uint64_t pickEntity(const ads_point& p, double box) const;
     /// Entities erased last (for OOPS).
@@ -270,6 +278,10 @@ private:
     void dropAutosave();
     std::chrono::steady_clock::time_point now() const;
     void registerEditCommands();
+    /// A line at the Command prompt that is not a command: a pick or
+    /// window of the pick-first selection, Esc, Delete. False when it is
+    /// none of them.
+    bool commandPromptWord(const std::string& line);
     void registerViewCommands();
     /// Makes d the drawing in hand: a command under way goes on in it, and
     /// what belonged to the old drawing (erased objects, selection, views)
@@ -332,6 +344,7 @@ private:
     bool dragged_ = false;
     int overrideSnap_ = 0;
     std::vector<std::uint64_t> previousSelection_;
+    std::vector<std::uint64_t> pickFirst_;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
     Host* previous_ = nullptr;
