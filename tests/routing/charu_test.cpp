@@ -280,12 +280,14 @@ TEST_F(Charu, APieceOfANumberedLineStaysInItsLine) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     char metres[32];
     std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 2 * kFlange - 229) / 1000);
-    EXPECT_EQ(
-        CsvRows(dir_ / "line.csv"),
-        (std::vector<std::string>{"1,P-1001,管子,DN100,," + std::string(metres) + ",米,150LB 对焊",
-                                  "2,P-1001,法兰,DN100,,2,个,150LB 对焊",
-                                  "3,P-1001,闸阀,DN100,,1,个,150LB 法兰连接",
-                                  "4,,90度弯头,DN100,,1,个,150LB 对焊"}))
+    EXPECT_EQ(CsvRows(dir_ / "line.csv"),
+              (std::vector<std::string>{
+                  "1,P-1001,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊",
+                  "2,P-1001,法兰,DN100 STD,A105,2,个,150LB 对焊",
+                  "3,P-1001,垫片,DN100,304/石墨缠绕垫,2,个,150LB",
+                  "4,P-1001,螺栓,M16×90,A193 B7/A194 2H,16,套,5/8in 配2螺母",
+                  "5,P-1001,闸阀,DN100,A216 WCB,1,个,150LB 法兰连接",
+                  "6,,90度弯头,DN100 STD,A234 WPB,1,个,150LB 对焊"}))
         << r.output;
 }
 
