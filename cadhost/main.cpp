@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "acdialog/script_dialogs.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
+#include "achost/plot_command.h"
 #include "acpictures/pictures_library.h"
 #include "acpictures/plot.h"
-#include "achost/plot_command.h"
-#include "acdialog/script_dialogs.h"
 #include "acwindow/window.h"
 
 namespace fs = std::filesystem;
@@ -332,7 +332,9 @@ int main(int argc, char** argv) {
         if (pictures && (!pdfFile.empty() || plottedPictures)) {
             const fs::path table = fs::path(h.programDir()) / host::kPlotStyleFile;
             std::error_code ec;
-            if (fs::is_regular_file(table, ec) &&
+            // Whatever stands there is read (and refused by name if it is
+            // no file).
+            if (fs::exists(fs::symlink_status(table, ec)) &&
                 !pictures->readPlotStyles(table.string(), plot.styles, &error)) {
                 complain(h, error);
                 status = 1;

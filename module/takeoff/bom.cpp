@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <tuple>
 
 #include "acad/mfc.h"
+#include "acad/win32.h"
 #include "drawing/layers.h"
 #include "sheet/scale_record.h"
 
@@ -385,12 +385,12 @@ void MaterialListCommand() {
 
     const std::string path = CsvPath();
     if (path.empty()) return;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string csv = BomCsv(rows, byLine);
-    out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
-    out.close();
-    if (!out)
-        acutPrintf("\n材料表文件 " + path + " 无法写入。");
+    // Written as drawings are: a new file beside it renamed over it, so a
+    // read-only file, a device or a FIFO is refused and the previous list
+    // stays whole whatever happens.
+    std::string error;
+    if (!WriteWholeFile(path, BomCsv(rows, byLine), LinkAtName::WriteThrough, &error))
+        acutPrintf("\n材料表文件 " + path + " 无法写入: " + error);
     else
         acutPrintf("\n材料表已写入 " + path);
 }

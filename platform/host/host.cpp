@@ -97,8 +97,11 @@ std::string Host::findOnSearchPath(const std::string& name) const {
     }
     for (const auto& folder : searchFolders()) {
         std::string r = ResolvePathNoCase((fs::path(folder) / name).string());
+        // Anything there but a folder is found: what is no file (a FIFO,
+        // a device) is refused by name when it is read.
         std::error_code ec;
-        if (fs::is_regular_file(r, ec)) return r;
+        const fs::file_status st = fs::status(r, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) return r;
     }
     return {};
 }

@@ -87,7 +87,8 @@ bool readStyles(Host& h, const PicturesLibrary& pictures, PlotOptions& options) 
     std::string error;
     const std::filesystem::path table = std::filesystem::path(h.programDir()) / kPlotStyleFile;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(table, ec) &&
+    // Whatever stands there is read (and refused by name if it is no file).
+    if (std::filesystem::exists(std::filesystem::symlink_status(table, ec)) &&
         !pictures.readPlotStyles(table.string(), options.styles, &error)) {
         h.message(error);
         return false;

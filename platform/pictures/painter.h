@@ -24,7 +24,7 @@
 #include <unordered_map>
 
 #include "acdrawing/dxf_geom.h"
-#include "acdrawing/file_replace.h"
+#include "acdialog/file_replace.h"
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 

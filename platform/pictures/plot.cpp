@@ -21,6 +21,8 @@
 #include <optional>
 #include <sstream>
 
+#include "acdialog/file_read.h"
+#include "acdialog/file_replace.h"
 #include "acpictures/paint.h"
 
 namespace host {
@@ -79,33 +81,20 @@ double niceScale(double n) {
     }
 }
 
+// A plot replaces the previous one as a whole, as drawings do.
 bool writeReplacing(const std::string& path, const QByteArray& bytes, std::string* error) {
-    const std::string temp = path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            ok = !out.fail();
-        }
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        if (error) *error = path + ": cannot write the plot";
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                               error);
 }
 
 }  // namespace
 
 bool readPlotStyles(const std::string& path, PlotStyles& styles, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the plot-style table";
+    std::istringstream in;
+    try {
+        in.str(readRegularFile(path));
+    } catch (const FileReadError& e) {
+        if (error) *error = std::string(e.what()) + ": the plot-style table was not read";
         return false;
     }
     std::string line;

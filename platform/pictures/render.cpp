@@ -22,8 +22,9 @@
 #include <memory>
 #include <numbers>
 #include <unordered_map>
+
+#include "acdialog/file_replace.h"
 #include "acdrawing/dxf_geom.h"
-#include "acdrawing/file_replace.h"
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 #include "painter.h"

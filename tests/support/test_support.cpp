@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,8 +71,22 @@ std::string cadhostPath() { return KELDA_CADHOST; }
 std::string moduleBuildPath() { return KELDA_MODULE; }
 std::string sourceDir() { return KELDA_SOURCE_DIR; }
 
+bool memoryLimitsApply() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 RunResult runCadhost(const std::string& script, const std::vector<std::string>& args,
-                     const fs::path& workDir) {
+                     const fs::path& workDir, const RunLimits& limits) {
     RunResult result;
     const fs::path scriptPath = workDir / "run.scr";
     const fs::path journalPath = workDir / "run.jnl";
@@ -91,6 +106,14 @@ RunResult runCadhost(const std::string& script, const std::vector<std::string>& 
         if (chdir(workDir.c_str()) != 0) _exit(126);
         // Recovery files of runs that end with unsaved changes stay with the test.
         setenv("TMPDIR", workDir.c_str(), 1);
+        setenv("XDG_STATE_HOME", (workDir / "state").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (workDir / "config").c_str(), 1);
+        // The alarm outlives exec: a host that waits for ever is ended.
+        if (limits.seconds) ::alarm(limits.seconds);
+        if (limits.memory && memoryLimitsApply()) {
+            const rlimit room{limits.memory, limits.memory};
+            ::setrlimit(RLIMIT_AS, &room);
+        }
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);

@@ -1,10 +1,13 @@
 // The material list: what the add-on draws is counted from the drawing's
 // groups, through saving, editing and other programs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -341,6 +344,56 @@ TEST_F(MaterialList, TheTableIsOnALayerOfItsOwn) {
     EXPECT_GT(texts, 7);  // the title, the heads and a row at least
     EXPECT_EQ(d->currentLayer(), "mine");
     EXPECT_EQ(d->currentColor(), 1);
+}
+
+// The list is written as drawings are: a read-only file is refused and kept,
+// and what is no file (a FIFO, a device, chosen in the dialog without an
+// extension too) is refused by name and stays as it was, with no list made
+// beside it.
+TEST_F(MaterialList, IsWrittenAsDrawingsAreAndRefusesWhatIsNoFile) {
+    const std::string list = kValveRoute + "cailiao\n0,-5000\n";
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+        const char* says;
+        bool viaDialog;
+    };
+    const std::vector<Case> cases = {
+        {"read-only.csv",
+         [](const fs::path& p) {
+             writeFile(p, "previous list");
+             fs::permissions(p, fs::perms::owner_read);
+             return true;
+         },
+         "the file is read-only", false},
+        {"fifo.csv", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         "it is a FIFO, not a regular file", false},
+        {"full",
+         [](const fs::path& p) {
+             return ::geteuid() == 0 && ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+         },
+         "it is a character device, not a regular file", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = dir_ / c.name;
+        if (!c.make(target)) continue;
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const auto r = c.viaDialog ? run(list + "file " + target.string() + "\n")
+                                   : run(list, {"--bom", target.string()});
+        EXPECT_NE(r.output.find("材料表文件 " + target.string() + " 无法写入: " + target.string() +
+                                ": cannot save: " + c.says),
+                  std::string::npos)
+            << c.name << r.output;
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(readFile(target), "previous list");
+        }
+        EXPECT_FALSE(fs::exists(dir_ / (std::string(c.name) + ".csv"))) << c.name;
+    }
 }
 
 // A drawing another program made has no items; its own extended data and
