@@ -85,7 +85,11 @@ void Host::loadStartupModules() {
         message(std::string("The modules to load were not read: ") + e.what() + ".");
         return;
     }
-    for (const auto& module : loadListEntries(text)) loadModule(module);
+    // A module named without a folder from the root is in the host folder,
+    // wherever that folder has been moved.
+    for (const auto& module : loadListEntries(text))
+        loadModule(fs::path(module).is_relative() ? (fs::path(programDir()) / module).string()
+                                                  : module);
 }
 
 }  // namespace host

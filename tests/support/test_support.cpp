@@ -128,6 +128,40 @@ RunResult runCadhost(const std::string& script, const std::vector<std::string>& 
     return result;
 }
 
+ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& workDir,
+                      const std::string& input, const std::vector<std::string>& env) {
+    ProgramRun result;
+    const fs::path in = workDir / "program.in", out = workDir / "program.out",
+                   err = workDir / "program.err";
+    writeFile(in, input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
+            !std::freopen(err.c_str(), "w", stderr) || chdir(workDir.c_str()) != 0)
+            _exit(126);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("TMPDIR", workDir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (workDir / "config").c_str(), 1);
+        for (const auto& e : env) {
+            const auto eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<std::string> args = argv;
+        std::vector<char*> cargv;
+        for (auto& a : args) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
 fs::path makeHostFolder(const fs::path& root) {
     const fs::path dir = root / "host";
     fs::create_directories(dir / "velmo");

@@ -83,6 +83,19 @@ bool memoryLimitsApply();
 RunResult runCadhost(const std::string& script, const std::vector<std::string>& args,
                      const std::filesystem::path& workDir, const RunLimits& limits = {});
 
+/// What a program run said: its exit status, standard output and error.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+/// Runs a program (argv[0] its path) in workDir with `input` on its
+/// standard input, without a display (so that no window opens) and with
+/// its temporary and configuration folders in workDir; env holds further
+/// NAME=VALUE settings.
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                      const std::string& input = "", const std::vector<std::string>& env = {});
+
 /// Path of the built host program, module and source tree.
 std::string cadhostPath();
 std::string moduleBuildPath();
