@@ -509,7 +509,7 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         }
-        if (!saved && !h.keepUnsavedChanges()) status = 1;
+        if (!saved && !h.keepUnsavedChangesAtEnd()) status = 1;
         // Pictures and plots come from the pictures library, loaded now.
         const host::PicturesLibrary* library = nullptr;
         if (pictures || !c.pdfFile.empty()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "acad/mfc.h"
 #include "achost/host.h"
@@ -164,6 +165,8 @@ void Host::runCommandLine(const std::string& rawLine) {
                     c.handler();
                 } catch (const ScriptError&) {
                     throw;
+                } catch (const std::bad_alloc&) {
+                    message("Command " + c.globalName + " failed: not enough memory.");
                 } catch (const std::exception& e) {
                     // A module's failure ends its command, not the host.
                     message("Command " + c.globalName + " failed: " + e.what());
@@ -216,8 +219,19 @@ void Host::run() {
             print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
             continue;
         }
-        runCommandLine(*line);
-        autosaveIfDue();
+        // Memory running out ends the command, not the session: what it
+        // drew so far is its undo step, and the drawing stays to be saved
+        // (or kept in a recovery file at the end).
+        try {
+            runCommandLine(*line);
+        } catch (const std::bad_alloc&) {
+            message(trim(*line) + ": not enough memory. The command was ended; the drawing stays.");
+        }
+        try {
+            autosaveIfDue();
+        } catch (const std::bad_alloc&) {
+            message("Automatic save failed: not enough memory.");
+        }
         if (quitRequested_) return;
     }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -262,23 +263,62 @@ std::string Host::saveDrawing(const std::string& path) {
     return p.string();
 }
 
-bool Host::keepUnsavedChanges() {
-    if (!drawing_->isModified()) return true;
-    const std::string name =
-        drawing_->path().empty() ? std::string("Drawing1.dwg") : drawing_->path();
+namespace {
+
+std::string drawingName(const Drawing& d) {
+    return d.path().empty() ? std::string("Drawing1.dwg") : d.path();
+}
+
+}  // namespace
+
+std::optional<std::string> Host::writeRecoveryFile(const std::string& folder, std::string& error) {
     std::string file;
     try {
-        file = reserveRecoveryFile(recoveryFolder(), drawingStem(*drawing_));
+        file = reserveRecoveryFile(folder, drawingStem(*drawing_));
         reportLeftOut(*this, writeDxf(*drawing_, file, privateFile()), file);
     } catch (const DxfError& e) {
         if (!file.empty()) ::unlink(file.c_str());
-        message("Unsaved changes to " + name + " could not be kept: " + e.what() +
-                ". The drawing stays open.");
-        return false;
+        error = e.what();
+        return std::nullopt;
     }
-    message("Unsaved changes to " + name + " were saved to " + file + ".");
+    message("Unsaved changes to " + drawingName(*drawing_) + " were saved to " + file + ".");
     dropAutosave();
-    return true;
+    return file;
+}
+
+bool Host::keepUnsavedChanges() {
+    if (!drawing_->isModified()) return true;
+    std::string error;
+    if (writeRecoveryFile(recoveryFolder(), error)) return true;
+    message("Unsaved changes to " + drawingName(*drawing_) + " could not be kept: " + error +
+            ". The drawing stays open.");
+    return false;
+}
+
+bool Host::keepUnsavedChangesAtEnd() {
+    if (!drawing_->isModified()) return true;
+    // Wherever a file can still be written: the user's state folder, the
+    // temporary folder, the current folder, the home folder.
+    std::vector<std::string> folders{recoveryFolder(), temporaryFolder()};
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (!ec) folders.push_back(here.string());
+    folders.push_back(homeFolder());
+    std::vector<std::string> tried;
+    std::string failures;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || std::find(tried.begin(), tried.end(), folder) != tried.end())
+            continue;
+        tried.push_back(folder);
+        std::string error;
+        if (writeRecoveryFile(folder, error)) return true;
+        failures += (failures.empty() ? "" : "; ") + error;
+    }
+    message("Unsaved changes to " + drawingName(*drawing_) +
+            " could not be kept anywhere: " + failures + "." +
+            (autosaveFile_.empty() ? std::string(" They are lost.")
+                                   : " Its last automatic save stays: " + autosaveFile_ + "."));
+    return false;
 }
 
 void Host::autosaveIfDue() {

@@ -63,9 +63,10 @@ std::string userStateFolder() { return folderFor("XDG_STATE_HOME", ".local/state
 std::string userConfigFolder(bool make) { return folderFor("XDG_CONFIG_HOME", ".config", make); }
 
 std::string temporaryFolder() {
-    std::error_code ec;
-    const fs::path p = fs::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : p.string();
+    // TMPDIR as set, even when it names no folder (a save there fails and
+    // says so), else /tmp.
+    if (const char* t = std::getenv("TMPDIR"); t && *t) return t;
+    return "/tmp";
 }
 
 }  // namespace host

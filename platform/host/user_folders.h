@@ -14,7 +14,7 @@ std::string userStateFolder();
 /// The user's settings: $XDG_CONFIG_HOME/cadhost, else ~/.config/cadhost,
 /// made if `make`; empty as above.
 std::string userConfigFolder(bool make);
-/// The system's temporary folder (TMPDIR, else /tmp).
+/// The system's temporary folder: TMPDIR as set, else /tmp.
 std::string temporaryFolder();
 /// The user's home folder, or empty.
 std::string homeFolder();

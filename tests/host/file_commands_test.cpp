@@ -371,6 +371,29 @@ TEST(FileCommands, TemporariesOfSavesKilledMidwayGoAtTheNextStart) {
     EXPECT_TRUE(fs::exists(other));
 }
 
+// Memory that runs out in a command ends that command with a word, not the
+// session: the drawing stays, the next command runs, and a recovery file
+// still keeps the work at the end.
+TEST(FileCommands, ACommandThatRunsOutOfMemoryFailsAndTheDrawingStays) {
+    FileHost f("LINE\n0,0\n10,0\n\nGREEDY\nLINE\n0,5\n10,5\n\n");
+    f.host().defineCommand(
+        "GREEDY",
+        [](host::Host& h, host::CommandInput&) -> int {
+            h.drawing().addEntity(host::LineGeom{{0, 0, 0}, {1, 1, 0}});  // half its work
+            throw std::bad_alloc();
+        },
+        true);
+    f.host().run();
+    const std::string& t = f.host().transcript();
+    EXPECT_NE(t.find("GREEDY: not enough memory. The command was ended; the drawing stays."),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(f.host().drawing().entities().size(), 3u) << t;
+    ASSERT_TRUE(f.host().keepUnsavedChanges());
+    ASSERT_EQ(f.recoveryFiles().size(), 1u);
+    EXPECT_EQ(host::readDxf(f.recoveryFiles()[0].string())->entities().size(), 3u);
+}
+
 // --------------------------------------------------------------- the program
 
 class ProgramEnd : public ::testing::Test {
@@ -417,6 +440,44 @@ TEST_F(ProgramEnd, UnsavedChangesAtTheEndOfARunGoToARecoveryFile) {
         EXPECT_NE(r.output.find("were saved to " + files[0].string()), std::string::npos)
             << c.name << r.output;
         EXPECT_EQ(host::readDxf(files[0].string())->entities().size(), c.recovered) << c.name;
+    }
+}
+
+// When the recovery folder cannot take the file, the end of a run tries the
+// temporary folder, the current folder and the home folder in turn.
+TEST_F(ProgramEnd, UnsavedChangesGoWhereverAFileCanStillBeWritten) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        fs::path expected;  // the folder the recovery file goes to
+    };
+    // A file where the state folder would be made: no folder there.
+    writeFile(dir_ / "blocked", "not a folder");
+    fs::create_directories(dir_ / "tmp");
+    fs::create_directories(dir_ / "home");
+    const std::string blocked = "XDG_STATE_HOME=" + (dir_ / "blocked").string();
+    const std::string home = "HOME=" + (dir_ / "home").string();
+    const std::vector<Case> cases = {
+        {"the state folder", {home}, stateFolder(dir_.path())},
+        {"the temporary folder",
+         {blocked, home, "TMPDIR=" + (dir_ / "tmp").string()},
+         dir_ / "tmp"},
+        {"the current folder",
+         {blocked, home, "TMPDIR=" + (dir_ / "missing").string()},
+         dir_.path()},
+    };
+    for (const auto& c : cases) {
+        const RunResult r =
+            runCadhost("LINE\n0,0\n10,0\n\n", {}, dir_.path(), {60, 0, c.environment});
+        EXPECT_EQ(r.exitCode, 0) << c.name << r.output;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(c.expected))
+            if (e.path().filename().string().find("-recovery-") != std::string::npos)
+                files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u) << c.name << r.output;
+        EXPECT_NE(r.output.find("were saved to " + files[0].string()), std::string::npos)
+            << c.name << r.output;
+        fs::remove(files[0]);
     }
 }
 

@@ -363,6 +363,9 @@ TEST(SaveFile, FailedWritesLeaveThePreviousFilesAndSayWhy) {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
         setenv("TMPDIR", dir.path().c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        setenv("HOME", (dir / "home").c_str(), 1);
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -381,6 +384,15 @@ TEST(SaveFile, FailedWritesLeaveThePreviousFilesAndSayWhy) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    // Nowhere could the drawing be kept: every folder tried is named, and
+    // nothing says the drawing stays open when the program ends.
+    EXPECT_NE(output.find("Unsaved changes to Drawing1.dwg could not be kept anywhere: "),
+              std::string::npos)
+        << output;
+    for (const fs::path& folder : {dir / "state" / "cadhost", dir.path(), dir / "home"})
+        EXPECT_NE(output.find((folder / "Drawing1-recovery-").string()), std::string::npos)
+            << folder << output;
+    EXPECT_EQ(output.find("The drawing stays open"), std::string::npos) << output;
     for (const char* f : {"view.png", "view.svg", "plan.dxf"}) {
         EXPECT_EQ(readFile(dir / f), "previous") << f;
         EXPECT_NE(output.find((dir / f).string() + ": cannot write: File too large"),

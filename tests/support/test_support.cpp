@@ -108,6 +108,13 @@ RunResult runCadhost(const std::string& script, const std::vector<std::string>& 
         setenv("TMPDIR", workDir.c_str(), 1);
         setenv("XDG_STATE_HOME", (workDir / "state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (workDir / "config").c_str(), 1);
+        for (const auto& e : limits.environment) {
+            const std::size_t eq = e.find('=');
+            if (eq + 1 == e.size())
+                unsetenv(e.substr(0, eq).c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
         // The alarm outlives exec: a host that waits for ever is ended.
         if (limits.seconds) ::alarm(limits.seconds);
         if (limits.memory && memoryLimitsApply()) {

@@ -67,6 +67,8 @@ struct RunResult {
 struct RunLimits {
     unsigned seconds = 120;
     std::size_t memory = 0;
+    /// "NAME=VALUE" set for the run over the usual ones ("NAME=" unsets).
+    std::vector<std::string> environment = {};
 };
 /// The folder a run in workDir keeps its recovery files and automatic saves
 /// in (made when first needed).

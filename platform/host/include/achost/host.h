@@ -100,6 +100,11 @@ public:
     /// where. False (with a message) when that could not be done and the
     /// drawing must be kept.
     bool keepUnsavedChanges();
+    /// The same at the end of a session, when the drawing cannot be kept
+    /// open: the recovery file goes to the first folder that takes it (the
+    /// recovery folder, the temporary folder, the current folder, the home
+    /// folder). False, with a message naming every failure, when none did.
+    bool keepUnsavedChangesAtEnd();
     /// QUIT: the run ends after the current command line.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -290,6 +295,9 @@ private:
     /// The drawing's unsaved work is kept elsewhere now: its automatic save
     /// goes.
     void dropAutosave();
+    /// Writes the drawing to a new recovery file in folder and says so; the
+    /// file, or nullopt with error set.
+    std::optional<std::string> writeRecoveryFile(const std::string& folder, std::string& error);
     std::chrono::steady_clock::time_point now() const;
     void registerEditCommands();
     /// A line at the Command prompt that is not a command: a pick or
