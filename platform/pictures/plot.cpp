@@ -24,6 +24,7 @@
 #include "acdialog/file_read.h"
 #include "acdialog/file_replace.h"
 #include "acpictures/paint.h"
+#include "svg_output.h"
 
 namespace host {
 namespace {
@@ -402,6 +403,7 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
         painter.translate(offsetX * unitsPerPx, offsetY * unitsPerPx);
         paintPlot(painter, drawing, layout, options, r.scale);
         painter.end();
+        paint::makeSvgPortable(bytes, width, height);
     } else {
         // A monochrome plot is grey: a quarter of the memory, and written
         // out three times as fast.
