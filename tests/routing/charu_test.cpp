@@ -297,16 +297,19 @@ TEST_F(Charu, TheListTakesEachFittingFromTheLegsPipe) {
             std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - taken) / 1000);
             const auto rows = CsvRows(dir_ / "l.csv");
             ASSERT_FALSE(rows.empty()) << what << r.output;
-            EXPECT_EQ(rows[0], "1,管子,DN100,," + std::string(metres) + ",米,150LB 对焊") << what;
+            EXPECT_EQ(rows[0],
+                      "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊")
+                << what;
             const std::string joint = socket ? "150LB 承插焊" : "150LB 法兰连接";
             bool listed = false, flangeRow = false;
             for (const auto& row : rows) {
-                listed = listed || row.find(std::string(",") + c.name + ",DN100,,1,个," + joint) !=
-                                       std::string::npos;
-                if (row.find(",法兰,DN100,,") != std::string::npos) {
+                listed = listed || row.find(std::string(",") + c.name + ",DN100,A216 WCB,1,个," +
+                                            joint) != std::string::npos;
+                if (row.find(",法兰,DN100 STD,A105,") != std::string::npos) {
                     flangeRow = true;
-                    EXPECT_NE(row.find(",法兰,DN100,," + std::to_string(c.flanges) + ",个,"),
-                              std::string::npos)
+                    EXPECT_NE(
+                        row.find(",法兰,DN100 STD,A105," + std::to_string(c.flanges) + ",个,"),
+                        std::string::npos)
                         << what << row;
                 }
             }
