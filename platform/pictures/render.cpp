@@ -28,6 +28,7 @@
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 #include "painter.h"
+#include "svg_output.h"
 
 namespace host {
 
@@ -150,6 +151,7 @@ bool renderSvg(const Drawing& drawing, const std::string& path, const RenderOpti
         QPainter p(&svg);
         painter.paint(p);
     }
+    paint::makeSvgPortable(bytes, options.width, options.height);
     return writeFile(path, bytes, error);
 }
 

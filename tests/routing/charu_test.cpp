@@ -265,6 +265,52 @@ TEST_F(Charu, MovesTheLengthIntoTheFittingAndOneUTakesItBack) {
     }
 }
 
+// The list after each fitting, flanged and socket-welded: the leg's pipe is
+// shorter by what the fitting and its flanges take (a side-outlet strainer
+// up to its blind ring, with its inlet flange only), and the fitting and
+// its flanges are listed.
+TEST_F(Charu, TheListTakesEachFittingFromTheLegsPipe) {
+    struct Case {
+        const char* name;
+        std::string dialog, answers;
+        double face;
+        int flanges;          // when flanged
+        double flangedExtra;  // length past the face when flanged
+    };
+    std::vector<Case> cases;
+    for (const auto& f : Fittings())
+        cases.push_back({f.name, f.dialog, f.answers, f.face, 2, 2 * kFlange});
+    cases.push_back({"过滤器(三通侧流型)", "", "R\n", 229, 1, kFlange + kRing});
+    for (const auto& c : cases)
+        for (const bool socket : {false, true}) {
+            const std::string what = std::string(c.name) + (socket ? " 承插焊" : " 法兰");
+            auto r = Run(PlainRoute({false, socket}, 0, 3000) + "charu\n1000,0\n" +
+                             Choose(c.name, c.dialog) + c.answers + List("l.csv"),
+                         "a.dxf");
+            ASSERT_EQ(r.exitCode, 0) << what << r.output;
+            const double taken = c.face + (socket ? 0 : c.flangedExtra);
+            char metres[32];
+            std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - taken) / 1000);
+            const auto rows = CsvRows(dir_ / "l.csv");
+            ASSERT_FALSE(rows.empty()) << what << r.output;
+            EXPECT_EQ(rows[0], "1,管子,DN100,," + std::string(metres) + ",米,150LB 对焊") << what;
+            const std::string joint = socket ? "150LB 承插焊" : "150LB 法兰连接";
+            bool listed = false, flangeRow = false;
+            for (const auto& row : rows) {
+                listed = listed || row.find(std::string(",") + c.name + ",DN100,,1,个," + joint) !=
+                                       std::string::npos;
+                if (row.find(",法兰,DN100,,") != std::string::npos) {
+                    flangeRow = true;
+                    EXPECT_NE(row.find(",法兰,DN100,," + std::to_string(c.flanges) + ",个,"),
+                              std::string::npos)
+                        << what << row;
+                }
+            }
+            EXPECT_TRUE(listed) << what << r.output;
+            EXPECT_EQ(flangeRow, !socket) << what;
+        }
+}
+
 // The pieces left of a numbered leg keep its line number, and the fitting
 // with its flanges is of that line: the list by line number has them
 // together.
@@ -286,22 +332,36 @@ TEST_F(Charu, APieceOfANumberedLineStaysInItsLine) {
 }
 
 // The leg knows which way the flow runs, whichever way its lines were drawn:
-// the pipe up to a valve the loop inserted is drawn from the valve back to
-// the start, yet a check valve put into it points along the route.
+// the pipe up to a valve the loop inserted, and the last run up to the
+// route's end, are drawn back from their downstream end, yet a check valve
+// put into them points along the route.
 TEST_F(Charu, FollowsTheFlowOfTheRouteNotTheWayTheLineWasDrawn) {
     const Settings s;
     const Fitting check = Fittings()[2];
     const Fitting gate = Fittings()[0];
-    auto loop = Run(RouteStart(s) + "0,0\n\n" + Choose(check.name, check.dialog) + "500,0\n\n" +
-                        Choose(gate.name, gate.dialog) + "1500,0\n3000,0\n3000,2000\nESC\n",
-                    "loop.dxf");
-    ASSERT_EQ(loop.exitCode, 0) << loop.output;
-    auto charu =
-        Run(RouteStart(s) + "0,0\n\n" + Choose(gate.name, gate.dialog) +
-                "1500,0\n3000,0\n3000,2000\nESC\ncharu\n500,0\n" + Choose(check.name, check.dialog),
-            "charu.dxf");
-    ASSERT_EQ(charu.exitCode, 0) << charu.output;
-    EXPECT_EQ(Entities(dir_ / "charu.dxf"), Entities(dir_ / "loop.dxf")) << charu.output;
+    const std::string end = Choose("终点", "") + "3000,0\n";
+    struct Case {
+        const char* what;
+        std::string loop, charu;
+    };
+    const std::vector<Case> cases = {
+        {"the pipe up to a valve",
+         RouteStart(s) + "0,0\n\n" + Choose(check.name, check.dialog) + "500,0\n\n" +
+             Choose(gate.name, gate.dialog) + "1500,0\n3000,0\n3000,2000\nESC\n",
+         RouteStart(s) + "0,0\n\n" + Choose(gate.name, gate.dialog) +
+             "1500,0\n3000,0\n3000,2000\nESC\ncharu\n500,0\n" + Choose(check.name, check.dialog)},
+        {"the last run",
+         RouteStart(s) + "0,0\n\n" + Choose(check.name, check.dialog) + "1000,0\n\n" + end,
+         RouteStart(s) + "0,0\n\n" + end + "charu\n1000,0\n" + Choose(check.name, check.dialog)},
+    };
+    for (const auto& c : cases) {
+        auto loop = Run(c.loop, "loop.dxf");
+        ASSERT_EQ(loop.exitCode, 0) << c.what << loop.output;
+        auto charu = Run(c.charu, "charu.dxf");
+        ASSERT_EQ(charu.exitCode, 0) << c.what << charu.output;
+        EXPECT_EQ(Entities(dir_ / "charu.dxf"), Entities(dir_ / "loop.dxf"))
+            << c.what << charu.output;
+    }
 }
 
 // A break line cuts the leg between its two points, taken onto the leg
