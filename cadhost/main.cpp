@@ -445,6 +445,7 @@ int main(int argc, char** argv) {
     // transcript goes to the terminal and the log, the journal to its file.
     options.keepTranscript = false;
     options.keepJournal = false;
+    options.keepProfile = true;
 
     // An error on stderr after the transcript so far: the host hands its
     // output on in blocks.
@@ -488,6 +489,7 @@ int main(int argc, char** argv) {
                 return false;
             }
         }
+        h.restoreMenus();
         h.loadStartupModules();
         for (const auto& m : c.loads) h.loadModule(m);
         return true;

@@ -48,7 +48,7 @@ rm -rf "$moved"
 mv "$prefix" "$moved"
 printf '%s\n' "$moved/host/velmo/kelda.arx" >"$moved/host/acad.rx"
 printf 'velmo\n' >"$moved/velmo.scr"
-out=$(cd "$moved" && ./host/cadhost velmo.scr 2>&1) || true
+out=$(cd "$moved" && XDG_STATE_HOME="$moved/state" XDG_CONFIG_HOME="$moved/config" ./host/cadhost velmo.scr 2>&1) || true
 rm -rf "$moved"
 echo "$out"
 if ! echo "$out" | grep -q "Menu group \"velmo\" loaded from $moved/host/support/velmo.mnu"; then
