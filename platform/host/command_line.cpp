@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "acad/mfc.h"
 #include "achost/host.h"
@@ -69,8 +70,10 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
         }
         const bool setvar = it->first == "SETVAR" && n != "SETVAR";
         const bool undo = isUndoCommand(n);
-        CommandSeen c{name,   std::move(n), &it->second, unchangingCommands_.count(it->first) == 0,
-                      setvar, undo};
+        // Looking at a variable that can only be looked at changes nothing.
+        const bool changes =
+            unchangingCommands_.count(it->first) == 0 && !(setvar && isReadOnlyVariable(n));
+        CommandSeen c{name, std::move(n), &it->second, changes, setvar, undo};
         constexpr std::size_t kSeen = 8;
         if (commandsSeen_.size() < kSeen) {
             seen = &commandsSeen_.emplace_back(std::move(c));
@@ -162,6 +165,8 @@ void Host::runCommandLine(const std::string& rawLine) {
                     c.handler();
                 } catch (const ScriptError&) {
                     throw;
+                } catch (const std::bad_alloc&) {
+                    message("Command " + c.globalName + " failed: not enough memory.");
                 } catch (const std::exception& e) {
                     // A module's failure ends its command, not the host.
                     message("Command " + c.globalName + " failed: " + e.what());
@@ -171,8 +176,34 @@ void Host::runCommandLine(const std::string& rawLine) {
             return;
         }
     }
+    // A short name (acad.pgp) where no command or variable has the name
+    // typed; an alias of a command that is not there is an unknown command.
+    if (!isHostCommand(line) && !isSystemVariable(line)) {
+        if (const auto command = aliases_.command(line)) {
+            const bool known =
+                isHostCommand(*command) || isSystemVariable(*command) ||
+                std::any_of(commands_.begin(), commands_.end(), [&](const RegisteredCommand& c) {
+                    return equalsNoCase(c.globalName, *command) ||
+                           equalsNoCase(c.localName, *command);
+                });
+            if (!known) {
+                message("Unknown command \"" + line + "\".  Press F1 for help.");
+                return;
+            }
+            runCommandLine(*command);
+            return;
+        }
+    }
     CommandInput in(*this, std::span<const CommandArg>(), true);
     runHostCommand(line, in);
+}
+
+std::vector<std::string> Host::hostCommandNames() const {
+    std::vector<std::string> names;
+    names.reserve(hostCommands_.size());
+    for (const auto& [name, command] : hostCommands_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Host::run() {
@@ -188,8 +219,19 @@ void Host::run() {
             print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
             continue;
         }
-        runCommandLine(*line);
-        autosaveIfDue();
+        // Memory running out ends the command, not the session: what it
+        // drew so far is its undo step, and the drawing stays to be saved
+        // (or kept in a recovery file at the end).
+        try {
+            runCommandLine(*line);
+        } catch (const std::bad_alloc&) {
+            message(trim(*line) + ": not enough memory. The command was ended; the drawing stays.");
+        }
+        try {
+            autosaveIfDue();
+        } catch (const std::bad_alloc&) {
+            message("Automatic save failed: not enough memory.");
+        }
         if (quitRequested_) return;
     }
 }

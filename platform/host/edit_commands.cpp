@@ -467,10 +467,8 @@ int cmdSetvar(Host& h, CommandInput& in) {
         if (!in.lastQueued()) h.misfit(name.text, "the name of a system variable");
         return RTERROR;
     }
-    resbuf probe;
     const std::string current = h.variableText(n);
-    if (n == "DWGNAME" || n == "DWGPREFIX" || n == "VIEWCTR" || n == "VIEWSIZE") {
-        (void)probe;
+    if (Host::isReadOnlyVariable(n)) {
         h.message(n + " = " + current + " (read only)");
         return RTNORM;
     }

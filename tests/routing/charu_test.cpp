@@ -248,13 +248,17 @@ TEST_F(Charu, MovesTheLengthIntoTheFittingAndOneUTakesItBack) {
         char metres[32];
         std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 2 * kFlange - 229) / 1000);
         EXPECT_EQ(CsvRows(dir_ / "before.csv"),
-                  (std::vector<std::string>{"1,管子,DN100,,2.8,米," + pipe,
-                                            "2,90度弯头,DN100,,1,个," + pipe}));
-        EXPECT_EQ(CsvRows(dir_ / "after.csv"),
-                  (std::vector<std::string>{"1,管子,DN100,," + std::string(metres) + ",米," + pipe,
-                                            "2,90度弯头,DN100,,1,个," + pipe,
-                                            "3,法兰,DN100,,2,个," + pipe,
-                                            "4,闸阀,DN100,,1,个,150LB 法兰连接"}))
+                  (std::vector<std::string>{"1,管子,Φ114.3×6.02,A106 Gr.B,2.8,米," + pipe,
+                                            "2,90度弯头,DN100 STD,A234 WPB,1,个," + pipe}));
+        EXPECT_EQ(
+            CsvRows(dir_ / "after.csv"),
+            (std::vector<std::string>{
+                "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米," + pipe,
+                "2,90度弯头,DN100 STD,A234 WPB,1,个," + pipe, "3,法兰,DN100 STD,A105,2,个," + pipe,
+                // the valve's two flanged joints
+                "4,垫片,DN100,304/石墨缠绕垫,2,个,150LB",
+                "5,螺栓,M16×90,A193 B7/A194 2H,16,套,5/8in 配2螺母",
+                "6,闸阀,DN100,A216 WCB,1,个,150LB 法兰连接"}))
             << r.output;
         // The list was drawn and undone (U), then charu (U): the route alone
         // is left; the last U took the list of the undone drawing.
@@ -263,6 +267,55 @@ TEST_F(Charu, MovesTheLengthIntoTheFittingAndOneUTakesItBack) {
         ASSERT_EQ(plain.exitCode, 0);
         EXPECT_EQ(Entities(dir_ / "undone.dxf"), Entities(dir_ / "plain.dxf")) << r.output;
     }
+}
+
+// The list after each fitting, flanged and socket-welded: the leg's pipe is
+// shorter by what the fitting and its flanges take (a side-outlet strainer
+// up to its blind ring, with its inlet flange only), and the fitting and
+// its flanges are listed.
+TEST_F(Charu, TheListTakesEachFittingFromTheLegsPipe) {
+    struct Case {
+        const char* name;
+        std::string dialog, answers;
+        double face;
+        int flanges;          // when flanged
+        double flangedExtra;  // length past the face when flanged
+    };
+    std::vector<Case> cases;
+    for (const auto& f : Fittings())
+        cases.push_back({f.name, f.dialog, f.answers, f.face, 2, 2 * kFlange});
+    cases.push_back({"过滤器(三通侧流型)", "", "R\n", 229, 1, kFlange + kRing});
+    for (const auto& c : cases)
+        for (const bool socket : {false, true}) {
+            const std::string what = std::string(c.name) + (socket ? " 承插焊" : " 法兰");
+            auto r = Run(PlainRoute({false, socket}, 0, 3000) + "charu\n1000,0\n" +
+                             Choose(c.name, c.dialog) + c.answers + List("l.csv"),
+                         "a.dxf");
+            ASSERT_EQ(r.exitCode, 0) << what << r.output;
+            const double taken = c.face + (socket ? 0 : c.flangedExtra);
+            char metres[32];
+            std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - taken) / 1000);
+            const auto rows = CsvRows(dir_ / "l.csv");
+            ASSERT_FALSE(rows.empty()) << what << r.output;
+            EXPECT_EQ(rows[0],
+                      "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊")
+                << what;
+            const std::string joint = socket ? "150LB 承插焊" : "150LB 法兰连接";
+            bool listed = false, flangeRow = false;
+            for (const auto& row : rows) {
+                listed = listed || row.find(std::string(",") + c.name + ",DN100,A216 WCB,1,个," +
+                                            joint) != std::string::npos;
+                if (row.find(",法兰,DN100 STD,A105,") != std::string::npos) {
+                    flangeRow = true;
+                    EXPECT_NE(
+                        row.find(",法兰,DN100 STD,A105," + std::to_string(c.flanges) + ",个,"),
+                        std::string::npos)
+                        << what << row;
+                }
+            }
+            EXPECT_TRUE(listed) << what << r.output;
+            EXPECT_EQ(flangeRow, !socket) << what;
+        }
 }
 
 // The pieces left of a numbered leg keep its line number, and the fitting
@@ -276,32 +329,48 @@ TEST_F(Charu, APieceOfANumberedLineStaysInItsLine) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     char metres[32];
     std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 2 * kFlange - 229) / 1000);
-    EXPECT_EQ(
-        CsvRows(dir_ / "line.csv"),
-        (std::vector<std::string>{"1,P-1001,管子,DN100,," + std::string(metres) + ",米,150LB 对焊",
-                                  "2,P-1001,法兰,DN100,,2,个,150LB 对焊",
-                                  "3,P-1001,闸阀,DN100,,1,个,150LB 法兰连接",
-                                  "4,,90度弯头,DN100,,1,个,150LB 对焊"}))
+    EXPECT_EQ(CsvRows(dir_ / "line.csv"),
+              (std::vector<std::string>{
+                  "1,P-1001,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊",
+                  "2,P-1001,法兰,DN100 STD,A105,2,个,150LB 对焊",
+                  "3,P-1001,垫片,DN100,304/石墨缠绕垫,2,个,150LB",
+                  "4,P-1001,螺栓,M16×90,A193 B7/A194 2H,16,套,5/8in 配2螺母",
+                  "5,P-1001,闸阀,DN100,A216 WCB,1,个,150LB 法兰连接",
+                  "6,,90度弯头,DN100 STD,A234 WPB,1,个,150LB 对焊"}))
         << r.output;
 }
 
 // The leg knows which way the flow runs, whichever way its lines were drawn:
-// the pipe up to a valve the loop inserted is drawn from the valve back to
-// the start, yet a check valve put into it points along the route.
+// the pipe up to a valve the loop inserted, and the last run up to the
+// route's end, are drawn back from their downstream end, yet a check valve
+// put into them points along the route.
 TEST_F(Charu, FollowsTheFlowOfTheRouteNotTheWayTheLineWasDrawn) {
     const Settings s;
     const Fitting check = Fittings()[2];
     const Fitting gate = Fittings()[0];
-    auto loop = Run(RouteStart(s) + "0,0\n\n" + Choose(check.name, check.dialog) + "500,0\n\n" +
-                        Choose(gate.name, gate.dialog) + "1500,0\n3000,0\n3000,2000\nESC\n",
-                    "loop.dxf");
-    ASSERT_EQ(loop.exitCode, 0) << loop.output;
-    auto charu =
-        Run(RouteStart(s) + "0,0\n\n" + Choose(gate.name, gate.dialog) +
-                "1500,0\n3000,0\n3000,2000\nESC\ncharu\n500,0\n" + Choose(check.name, check.dialog),
-            "charu.dxf");
-    ASSERT_EQ(charu.exitCode, 0) << charu.output;
-    EXPECT_EQ(Entities(dir_ / "charu.dxf"), Entities(dir_ / "loop.dxf")) << charu.output;
+    const std::string end = Choose("终点", "") + "3000,0\n";
+    struct Case {
+        const char* what;
+        std::string loop, charu;
+    };
+    const std::vector<Case> cases = {
+        {"the pipe up to a valve",
+         RouteStart(s) + "0,0\n\n" + Choose(check.name, check.dialog) + "500,0\n\n" +
+             Choose(gate.name, gate.dialog) + "1500,0\n3000,0\n3000,2000\nESC\n",
+         RouteStart(s) + "0,0\n\n" + Choose(gate.name, gate.dialog) +
+             "1500,0\n3000,0\n3000,2000\nESC\ncharu\n500,0\n" + Choose(check.name, check.dialog)},
+        {"the last run",
+         RouteStart(s) + "0,0\n\n" + Choose(check.name, check.dialog) + "1000,0\n\n" + end,
+         RouteStart(s) + "0,0\n\n" + end + "charu\n1000,0\n" + Choose(check.name, check.dialog)},
+    };
+    for (const auto& c : cases) {
+        auto loop = Run(c.loop, "loop.dxf");
+        ASSERT_EQ(loop.exitCode, 0) << c.what << loop.output;
+        auto charu = Run(c.charu, "charu.dxf");
+        ASSERT_EQ(charu.exitCode, 0) << c.what << charu.output;
+        EXPECT_EQ(Entities(dir_ / "charu.dxf"), Entities(dir_ / "loop.dxf"))
+            << c.what << charu.output;
+    }
 }
 
 // A break line cuts the leg between its two points, taken onto the leg
@@ -321,7 +390,7 @@ TEST_F(Charu, BreakLineCutsBetweenItsTwoPoints) {
         char metres[32];
         std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 600) / 1000);
         EXPECT_EQ(CsvRows(dir_ / "b.csv")[0],
-                  "1,管子,DN100,," + std::string(metres) + ",米,150LB 对焊");
+                  "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊");
     }
 }
 
@@ -338,8 +407,9 @@ TEST_F(Charu, SideOutletStrainerStandsUpToItsBlindRing) {
     EXPECT_TRUE(Has(e, LineText("kdpipe", 6, 0, 0, 1000, 0))) << r.output;
     EXPECT_TRUE(Has(e, LineText("kdpipe", 6, ring, 0, 3000 - kElbow, 0))) << r.output;
     const auto rows = CsvRows(dir_ / "s.csv");
-    EXPECT_TRUE(Has(rows, "3,法兰,DN100,,1,个,150LB 对焊")) << r.output;
-    EXPECT_TRUE(Has(rows, "4,过滤器(三通侧流型),DN100,,1,个,150LB 法兰连接")) << r.output;
+    EXPECT_TRUE(Has(rows, "3,法兰,DN100 STD,A105,1,个,150LB 对焊")) << r.output;
+    EXPECT_TRUE(Has(rows, "4,垫片,DN100,304/石墨缠绕垫,1,个,150LB")) << r.output;  // the inlet's
+    EXPECT_TRUE(Has(rows, "6,过滤器(三通侧流型),DN100,A216 WCB,1,个,150LB 法兰连接")) << r.output;
 }
 
 // Esc at the side prompt keeps what is drawn, as in a route: the strainer
@@ -417,7 +487,8 @@ TEST_F(Charu, TheMenuItemStartsIt) {
                      Choose("蝶阀", "") + List("m.csv"),
                  "m.dxf");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(Has(CsvRows(dir_ / "m.csv"), "4,蝶阀,DN100,,1,个,150LB 法兰连接")) << r.output;
+    EXPECT_TRUE(Has(CsvRows(dir_ / "m.csv"), "6,蝶阀,DN100,A216 WCB,1,个,150LB 法兰连接"))
+        << r.output;
 }
 
 }  // namespace
