@@ -58,13 +58,16 @@ std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
 
 // The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
 // 1000 pressure class, 1070 joint type, 1070 line type, 1040 length; pipe
-// of a route then 1070 valve joint, 1070 colour.
+// of a route then 1070 valve joint, 1070 colour; an item that makes flanged
+// joints then 1071 their number (an item without any, and every item of
+// drawings made before they were kept, ends before it).
 namespace {
 // The codes of the list, in order.
 constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
 constexpr short kRunLayout[] = {1070, 1070};
 constexpr std::size_t kItemSize = std::size(kItemLayout);
 constexpr std::size_t kRunSize = kItemSize + std::size(kRunLayout);
+constexpr short kJointsCode = 1071;
 
 /// The code of item i of a list of n items.
 short LayoutCode(std::size_t i) {
@@ -111,18 +114,29 @@ resbuf* BuildLayout(bool withRun) {
 resbuf* BuildItemXData(const ItemData& item) {
     resbuf* head = BuildLayout(item.hasRun);
     FillItemXData(head, item);
+    if (item.flangedJoints > 0) {
+        resbuf* last = head;
+        while (last->rbnext) last = last->rbnext;
+        last->rbnext = new resbuf;
+        last->rbnext->restype = kJointsCode;
+        last->rbnext->resval.rlong = item.flangedJoints;
+    }
     return head;
 }
 
 std::optional<ItemData> ParseItemXData(const resbuf* rb) {
     const resbuf* at[kRunSize] = {};
     std::size_t n = 0;
-    for (; rb && n < kRunSize; ++n, rb = rb->rbnext) {
-        if (rb->restype != LayoutCode(n)) return std::nullopt;
-        at[n] = rb;
-    }
-    if (rb || (n != kItemSize && n != kRunSize)) return std::nullopt;  // not as an item has
+    for (; rb && n < kRunSize && rb->restype == LayoutCode(n); ++n, rb = rb->rbnext) at[n] = rb;
+    if (n != kItemSize && n != kRunSize) return std::nullopt;  // not as an item has
     ItemData item;
+    if (rb && rb->restype == kJointsCode) {
+        item.flangedJoints = rb->resval.rlong;
+        if (item.flangedJoints <= 0) return std::nullopt;
+        rb = rb->rbnext;
+    }
+    if (rb) return std::nullopt;  // more than an item has
+    const bool run = n == kRunSize;
     const auto kind = ItemKindFromCode(at[1]->resval.rstring);
     if (!kind) return std::nullopt;
     item.kind = *kind;
@@ -136,7 +150,7 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
     if (item.name.empty() || item.bore < 0 || item.bore2 < 0 || !std::isfinite(item.length) ||
         item.length < 0)
         return std::nullopt;
-    if (n == kRunSize) {
+    if (run) {
         item.hasRun = true;
         item.valveJoint = at[9]->resval.rint;
         item.color = at[10]->resval.rint;
@@ -253,9 +267,14 @@ void ItemRecorder::Flush() {
         AcDbGroup* added = group.get();
         if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
         group.release();  // the drawing's now
-        resbuf* list = d.item.hasRun ? runData.list : data.list;
-        FillItemXData(list, d.item);
-        added->setXData(list);
+        if (d.item.flangedJoints > 0) {
+            const ListGuard longer{BuildItemXData(d.item)};
+            added->setXData(longer.list);
+        } else {
+            resbuf* list = d.item.hasRun ? runData.list : data.list;
+            FillItemXData(list, d.item);
+            added->setXData(list);
+        }
         if (ListGuard line{BuildLineXData(d.item)}; line.list && acdbRegApp(kLineApp) == RTNORM)
             added->setXData(line.list);
         added->close();

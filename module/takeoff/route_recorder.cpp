@@ -50,6 +50,12 @@ ItemData RouteRecorder::ItemOfHalf(const RouteItemSettings& settings, ItemKind k
     return item;
 }
 
+ItemData RouteRecorder::FlangeItem(const RouteItemSettings& settings, double halfWidth) const {
+    ItemData item = ItemOfHalf(settings, ItemKind::Flange, "法兰", halfWidth);
+    item.flangedJoints = 1;
+    return item;
+}
+
 ItemData RouteRecorder::PipeItem(const RouteItemSettings& settings, const ads_point& from,
                                  const ads_point& to, double halfWidth) {
     ItemData item = ItemOfHalf(settings, ItemKind::Pipe, "管子", halfWidth);

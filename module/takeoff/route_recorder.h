@@ -49,6 +49,8 @@ public:
     /// An item of these settings whose bore is that of its half width.
     ItemData ItemOfHalf(const RouteItemSettings& settings, ItemKind kind, std::string name,
                         double halfWidth) const;
+    /// A flange of this half width: it meets one flanged face, one joint.
+    ItemData FlangeItem(const RouteItemSettings& settings, double halfWidth) const;
     /// The item of a piece of pipe from, to of this half width: its length
     /// is the run's, or 0 when the same run (either way) was counted before
     /// in this route (the leg of an elbow turning up at the start is drawn

@@ -29,6 +29,11 @@
 namespace host {
 namespace {
 
+/// Device units per inch of a PDF plot: a hundredth of a point.
+constexpr int kPdfResolution = 7200;
+/// Device units per inch by which a PDF plot's curves are divided.
+constexpr double kCurveResolution = 1200;
+
 struct Paper {
     const char* name;
     double width, height;  // as the sheet frame lies: A4 upright, the others across
@@ -253,7 +258,7 @@ bool layOut(const Drawing& drawing, const PlotOptions& options, Layout& layout,
 
 /// Paints the plot onto a device of perMm units per paper millimetre.
 void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
-               const PlotOptions& options, double perMm) {
+               const PlotOptions& options, double perMm, bool wholeUnits = false) {
     const PlotResult& r = layout.result;
     const double pageW = r.widthMm * perMm, pageH = r.heightMm * perMm;
     paint::PaperView view;
@@ -263,6 +268,10 @@ void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
     view.monochrome = options.monochrome;
     view.penMm = options.styles.penMm;
     view.linetypeMm = options.styles.linetypeMm;
+    view.wholeUnits = wholeUnits;
+    // Curves divided as they were at the resolution pictures and plots
+    // have long been drawn at.
+    if (wholeUnits) view.curveScale = kCurveResolution / (perMm * 25.4);
     paint::paintOnPaper(painter, drawing, pageW, pageH, view);
     if (!r.sheet) {
         // Without a sheet frame the scale is written in the lower right corner.
@@ -302,10 +311,12 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
                       QPageSize::ExactMatch),
             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Millimeter));
-        writer.setResolution(1200);
+        // A device unit of a hundredth of a point (3.5 micrometres on
+        // paper), points rounded to it: the file holds short whole numbers.
+        writer.setResolution(kPdfResolution);
         QPainter painter;
         if (!painter.begin(&writer)) return fail(path + ": cannot start the plot");
-        paintPlot(painter, drawing, layout, options, writer.resolution() / 25.4);
+        paintPlot(painter, drawing, layout, options, writer.resolution() / 25.4, true);
         if (!painter.end()) return fail(path + ": cannot finish the plot");
     }
     if (!writeReplacing(path, bytes, error)) return false;

@@ -185,11 +185,11 @@ TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
     // Without the option the list is as it was: one pipe row of both legs.
     ASSERT_GE(p.size(), 2u);
     EXPECT_EQ(p[0], "\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r");
-    EXPECT_EQ(p[1], "1,管子,DN100,,5.5,米,150LB 对焊\r");
+    EXPECT_EQ(p[1], "1,管子,Φ114.3×6.02,A106 Gr.B,5.5,米,150LB 对焊\r");
     ASSERT_GE(g.size(), 4u);
     EXPECT_EQ(g[0], "\xEF\xBB\xBF序号,管道号,名称,规格,材料,数量,单位,备注\r");
-    EXPECT_EQ(g[1], "1,P-1001,管子,DN100,,2.7,米,150LB 对焊\r");
-    EXPECT_EQ(g[2], "2,P-1002,管子,DN100,,2.8,米,150LB 对焊\r");
+    EXPECT_EQ(g[1], "1,P-1001,管子,Φ114.3×6.02,A106 Gr.B,2.7,米,150LB 对焊\r");
+    EXPECT_EQ(g[2], "2,P-1002,管子,Φ114.3×6.02,A106 Gr.B,2.8,米,150LB 对焊\r");
     // The bends belong to no line: after the lines, numbered on.
     for (std::size_t i = 3; i < g.size(); ++i) {
         if (g[i].empty()) continue;
@@ -204,8 +204,8 @@ TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto u = readLines(undone);
     ASSERT_GE(u.size(), 3u);
-    EXPECT_EQ(u[1], "1,P-1002,管子,DN100,,2.8,米,150LB 对焊\r");
-    EXPECT_EQ(u[2], "2,,管子,DN100,,2.7,米,150LB 对焊\r");
+    EXPECT_EQ(u[1], "1,P-1002,管子,Φ114.3×6.02,A106 Gr.B,2.8,米,150LB 对焊\r");
+    EXPECT_EQ(u[2], "2,,管子,Φ114.3×6.02,A106 Gr.B,2.7,米,150LB 对焊\r");
 }
 
 TEST(LineLabel, TextIsLineNumberBoreAndClass) {

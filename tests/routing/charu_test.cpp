@@ -248,13 +248,17 @@ TEST_F(Charu, MovesTheLengthIntoTheFittingAndOneUTakesItBack) {
         char metres[32];
         std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 2 * kFlange - 229) / 1000);
         EXPECT_EQ(CsvRows(dir_ / "before.csv"),
-                  (std::vector<std::string>{"1,管子,DN100,,2.8,米," + pipe,
-                                            "2,90度弯头,DN100,,1,个," + pipe}));
-        EXPECT_EQ(CsvRows(dir_ / "after.csv"),
-                  (std::vector<std::string>{"1,管子,DN100,," + std::string(metres) + ",米," + pipe,
-                                            "2,90度弯头,DN100,,1,个," + pipe,
-                                            "3,法兰,DN100,,2,个," + pipe,
-                                            "4,闸阀,DN100,,1,个,150LB 法兰连接"}))
+                  (std::vector<std::string>{"1,管子,Φ114.3×6.02,A106 Gr.B,2.8,米," + pipe,
+                                            "2,90度弯头,DN100 STD,A234 WPB,1,个," + pipe}));
+        EXPECT_EQ(
+            CsvRows(dir_ / "after.csv"),
+            (std::vector<std::string>{
+                "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米," + pipe,
+                "2,90度弯头,DN100 STD,A234 WPB,1,个," + pipe, "3,法兰,DN100 STD,A105,2,个," + pipe,
+                // the valve's two flanged joints
+                "4,垫片,DN100,304/石墨缠绕垫,2,个,150LB",
+                "5,螺栓,M16×90,A193 B7/A194 2H,16,套,5/8in 配2螺母",
+                "6,闸阀,DN100,A216 WCB,1,个,150LB 法兰连接"}))
             << r.output;
         // The list was drawn and undone (U), then charu (U): the route alone
         // is left; the last U took the list of the undone drawing.
@@ -293,16 +297,19 @@ TEST_F(Charu, TheListTakesEachFittingFromTheLegsPipe) {
             std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - taken) / 1000);
             const auto rows = CsvRows(dir_ / "l.csv");
             ASSERT_FALSE(rows.empty()) << what << r.output;
-            EXPECT_EQ(rows[0], "1,管子,DN100,," + std::string(metres) + ",米,150LB 对焊") << what;
+            EXPECT_EQ(rows[0],
+                      "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊")
+                << what;
             const std::string joint = socket ? "150LB 承插焊" : "150LB 法兰连接";
             bool listed = false, flangeRow = false;
             for (const auto& row : rows) {
-                listed = listed || row.find(std::string(",") + c.name + ",DN100,,1,个," + joint) !=
-                                       std::string::npos;
-                if (row.find(",法兰,DN100,,") != std::string::npos) {
+                listed = listed || row.find(std::string(",") + c.name + ",DN100,A216 WCB,1,个," +
+                                            joint) != std::string::npos;
+                if (row.find(",法兰,DN100 STD,A105,") != std::string::npos) {
                     flangeRow = true;
-                    EXPECT_NE(row.find(",法兰,DN100,," + std::to_string(c.flanges) + ",个,"),
-                              std::string::npos)
+                    EXPECT_NE(
+                        row.find(",法兰,DN100 STD,A105," + std::to_string(c.flanges) + ",个,"),
+                        std::string::npos)
                         << what << row;
                 }
             }
@@ -322,12 +329,14 @@ TEST_F(Charu, APieceOfANumberedLineStaysInItsLine) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     char metres[32];
     std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 2 * kFlange - 229) / 1000);
-    EXPECT_EQ(
-        CsvRows(dir_ / "line.csv"),
-        (std::vector<std::string>{"1,P-1001,管子,DN100,," + std::string(metres) + ",米,150LB 对焊",
-                                  "2,P-1001,法兰,DN100,,2,个,150LB 对焊",
-                                  "3,P-1001,闸阀,DN100,,1,个,150LB 法兰连接",
-                                  "4,,90度弯头,DN100,,1,个,150LB 对焊"}))
+    EXPECT_EQ(CsvRows(dir_ / "line.csv"),
+              (std::vector<std::string>{
+                  "1,P-1001,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊",
+                  "2,P-1001,法兰,DN100 STD,A105,2,个,150LB 对焊",
+                  "3,P-1001,垫片,DN100,304/石墨缠绕垫,2,个,150LB",
+                  "4,P-1001,螺栓,M16×90,A193 B7/A194 2H,16,套,5/8in 配2螺母",
+                  "5,P-1001,闸阀,DN100,A216 WCB,1,个,150LB 法兰连接",
+                  "6,,90度弯头,DN100 STD,A234 WPB,1,个,150LB 对焊"}))
         << r.output;
 }
 
@@ -381,7 +390,7 @@ TEST_F(Charu, BreakLineCutsBetweenItsTwoPoints) {
         char metres[32];
         std::snprintf(metres, sizeof metres, "%.1f", (3000 - kElbow - 600) / 1000);
         EXPECT_EQ(CsvRows(dir_ / "b.csv")[0],
-                  "1,管子,DN100,," + std::string(metres) + ",米,150LB 对焊");
+                  "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊");
     }
 }
 
@@ -398,8 +407,9 @@ TEST_F(Charu, SideOutletStrainerStandsUpToItsBlindRing) {
     EXPECT_TRUE(Has(e, LineText("kdpipe", 6, 0, 0, 1000, 0))) << r.output;
     EXPECT_TRUE(Has(e, LineText("kdpipe", 6, ring, 0, 3000 - kElbow, 0))) << r.output;
     const auto rows = CsvRows(dir_ / "s.csv");
-    EXPECT_TRUE(Has(rows, "3,法兰,DN100,,1,个,150LB 对焊")) << r.output;
-    EXPECT_TRUE(Has(rows, "4,过滤器(三通侧流型),DN100,,1,个,150LB 法兰连接")) << r.output;
+    EXPECT_TRUE(Has(rows, "3,法兰,DN100 STD,A105,1,个,150LB 对焊")) << r.output;
+    EXPECT_TRUE(Has(rows, "4,垫片,DN100,304/石墨缠绕垫,1,个,150LB")) << r.output;  // the inlet's
+    EXPECT_TRUE(Has(rows, "6,过滤器(三通侧流型),DN100,A216 WCB,1,个,150LB 法兰连接")) << r.output;
 }
 
 // Esc at the side prompt keeps what is drawn, as in a route: the strainer
@@ -477,7 +487,8 @@ TEST_F(Charu, TheMenuItemStartsIt) {
                      Choose("蝶阀", "") + List("m.csv"),
                  "m.dxf");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(Has(CsvRows(dir_ / "m.csv"), "4,蝶阀,DN100,,1,个,150LB 法兰连接")) << r.output;
+    EXPECT_TRUE(Has(CsvRows(dir_ / "m.csv"), "6,蝶阀,DN100,A216 WCB,1,个,150LB 法兰连接"))
+        << r.output;
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ fs::path makeHostFolder(const fs::path& root) {
     fs::create_directories(dir / "support");
     writeFile(dir / "acad.rx", moduleBuildPath() + "\n");
     const fs::path data = fs::path(sourceDir()) / "data";
-    for (const char* f : {"150lb.txt", "300lb.txt", "600lb.txt", "tee.txt"})
+    for (const char* f : {"150lb.txt", "300lb.txt", "600lb.txt", "tee.txt", "pipewall.txt",
+                          "bolting.txt", "material.txt", "bores.txt"})
         if (fs::exists(data / f)) fs::copy_file(data / f, dir / "velmo" / f);
     fs::copy_file(data / "velmo.mnu", dir / "support" / "velmo.mnu");
     for (const char* f : {"a0.dxf", "a1.dxf", "a2.dxf", "a3.dxf", "a4.dxf"})
