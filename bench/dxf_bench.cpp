@@ -15,6 +15,11 @@
 // peak of the one before); the figures are medians of wall and CPU time.
 //
 //   dxf_bench [--count N]... [--dir DIR] [--no-ezdxf]
+//   dxf_bench --file DRAWING.dxf [--dir DIR]
+//
+// With --file, a drawing written elsewhere (a saved route, say) is opened,
+// against the bare loop reading the same file, and opened and saved again,
+// against opening alone: times, peak memory and bytes per object.
 //
 // Several --count options measure several sizes in one run (for memory just
 // below and just above a power of two: --count 262143 --count 262145).
@@ -228,6 +233,39 @@ int readOnly(const std::string& path, long count) {
     return 0;
 }
 
+/// Opens a drawing and prints the time and peak memory, with its count of
+/// objects (entities and other objects); with out, saves it there after.
+int openFile(const std::string& path, const std::string& out) {
+    const long rss0 = maxRssKb();
+    const Stopwatch read;
+    try {
+        const auto d = host::readDxf(path);
+        read.print("open");
+        std::printf("open_rss_kb %ld\n", maxRssKb() - rss0);
+        std::size_t objects = d->entities().size() + d->objects().size() + d->keptObjects().size();
+        for (const auto& b : d->blocks()) objects += b.entities.size();
+        std::printf("objects %zu\n", objects);
+        if (!out.empty()) {
+            const Stopwatch save;
+            host::writeDxf(*d, out);
+            save.print("save");
+            std::printf("open_save_rss_kb %ld\n", maxRssKb() - rss0);
+        }
+    } catch (const host::DxfError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int bareFile(const std::string& path) {
+    const Stopwatch bare;
+    const double sum = bareRead(path);
+    bare.print("bare_read");
+    std::printf("checksum %.1f\n", sum);
+    return 0;
+}
+
 // ------------------------------------------------------------- the driver
 
 using Figures = std::map<std::string, std::vector<double>>;
@@ -331,7 +369,38 @@ int measure(long count, const fs::path& dir, bool ezdxf) {
 
 }  // namespace
 
+/// A drawing written elsewhere, opened (against the bare loop) and saved.
+int measureFile(const std::string& file, const fs::path& dir) {
+    const std::string self = "'" + fs::canonical("/proc/self/exe").string() + "' ";
+    const std::string out = (dir / ("kelda-bench-" + std::to_string(::getpid()) + ".dxf")).string();
+    Figures f;
+    for (int run = 0; run < 3; ++run) {
+        if (!collect(self + "--open '" + file + "' ''", f) ||
+            !collect(self + "--bare-file '" + file + "' -", f) ||
+            !collect(self + "--open '" + file + "' '" + out + "'", f)) {
+            std::fprintf(stderr, "opening %s failed\n", file.c_str());
+            return 1;
+        }
+        fs::remove(out);
+    }
+    const auto m = [&](const char* name) { return median(f, name); };
+    const double objects = m("objects");
+    std::printf("%s: %.1f MB, %.0f objects; medians of three, wall and CPU seconds\n",
+                file.c_str(), static_cast<double>(fs::file_size(file)) / 1e6, objects);
+    std::printf("  %-34s %8.3f %8.3f\n", "open", m("open_s"), m("open_cpu"));
+    std::printf("  %-34s %8.3f %8.3f\n", "bare split-and-from_chars loop", m("bare_read_s"),
+                m("bare_read_cpu"));
+    std::printf("  %-34s %8.2f %8.2f\n", "open over the bare loop",
+                ratio(m("open_s"), m("bare_read_s")), ratio(m("open_cpu"), m("bare_read_cpu")));
+    std::printf("peak memory: open %.0f bytes per object; open and save %.2f times open alone\n",
+                objects > 0 ? m("open_rss_kb") * 1024.0 / objects : 0.0,
+                ratio(m("open_save_rss_kb"), m("open_rss_kb")));
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--open") return openFile(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--bare-file") return bareFile(argv[2]);
     if (argc == 4) {
         const std::string mode = argv[1];
         const long count = std::atol(argv[3]);
@@ -342,19 +411,26 @@ int main(int argc, char** argv) {
     std::vector<long> counts;
     fs::path dir = fs::temp_directory_path();
     bool ezdxf = true;
+    std::string file;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--count" && i + 1 < argc)
+        if (a == "--file" && i + 1 < argc)
+            file = argv[++i];
+        else if (a == "--count" && i + 1 < argc)
             counts.push_back(std::max(1L, std::atol(argv[++i])));
         else if (a == "--dir" && i + 1 < argc)
             dir = argv[++i];
         else if (a == "--no-ezdxf")
             ezdxf = false;
         else {
-            std::fprintf(stderr, "usage: %s [--count N]... [--dir DIR] [--no-ezdxf]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--count N]... [--dir DIR] [--no-ezdxf]\n"
+                         "       %s --file DRAWING.dxf [--dir DIR]\n",
+                         argv[0], argv[0]);
             return 2;
         }
     }
+    if (!file.empty()) return measureFile(file, dir);
     if (counts.empty()) counts.push_back(300'000);
     for (long count : counts)
         if (const int status = measure(count, dir, ezdxf); status != 0) return status;

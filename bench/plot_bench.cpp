@@ -1,13 +1,16 @@
 // Plots of the benchmark drawing: N short lines (1,000 a row, as dxf_bench
 // draws them) plotted to an A1 PDF and to an A1 PNG at 300 dpi, the
 // extents fitted to the sheet. Medians of three runs, wall and CPU time, and
-// the size of what was written.
+// the size of what was written. With --full-precision the lines' ends are
+// not short decimals but numbers of every digit, as drawings measured from
+// other drawings hold.
 //
-//   plot_bench [--count N] [--runs R] [--dpi D] [--dir DIR]
+//   plot_bench [--count N] [--runs R] [--dpi D] [--dir DIR] [--full-precision]
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     double dpi = 300;  // of the PNG
     fs::path dir = fs::temp_directory_path();
+    bool fullPrecision = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--count" && i + 1 < argc) {
@@ -75,19 +79,27 @@ int main(int argc, char** argv) {
             dpi = std::atof(argv[++i]);
         } else if (arg == "--dir" && i + 1 < argc) {
             dir = argv[++i];
+        } else if (arg == "--full-precision") {
+            fullPrecision = true;
         } else {
             std::fprintf(stderr,
-                         "usage: plot_bench [--count N] [--runs R] [--dpi D] [--dir DIR]\n");
+                         "usage: plot_bench [--count N] [--runs R] [--dpi D] [--dir DIR] "
+                         "[--full-precision]\n");
             return 2;
         }
     }
     auto d = host::Drawing::createDefault();
     for (long i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 1.5;
-        const double y = static_cast<double>(i / 1000) * 2.25;
+        double x = static_cast<double>(i % 1000) * 1.5;
+        double y = static_cast<double>(i / 1000) * 2.25;
+        if (fullPrecision) {
+            x += 0.1 * std::sin(static_cast<double>(i));
+            y += 0.1 * std::cos(static_cast<double>(i));
+        }
         d->addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
     }
-    std::printf("%ld lines, extents on A1; the PNG at %g dpi\n", count, dpi);
+    std::printf("%ld lines%s, extents on A1; the PNG at %g dpi\n", count,
+                fullPrecision ? " of full precision" : "", dpi);
 
     host::PlotOptions plot;
     plot.area = host::PlotOptions::Area::Extents;

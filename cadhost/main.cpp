@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,37 +17,21 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "acdialog/script_dialogs.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
+#include "achost/plot_command.h"
 #include "acpictures/pictures_library.h"
 #include "acpictures/plot.h"
-#include "achost/plot_command.h"
-#include "acdialog/script_dialogs.h"
 #include "acwindow/window.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void usage() {
-    std::cerr << "usage: cadhost [--program-dir DIR] [--open FILE] [--save FILE] [--log FILE]\n"
-                 "               [--journal FILE] [--load MODULE] [--png FILE] [--svg FILE]\n"
-                 "               [--search DIR] [--pdf FILE] [--paper A0..A4] [--portrait]\n"
-                 "               [--colour | --mono] [--plot-window X1,Y1,X2,Y2] [--dpi N]\n"
-                 "               [--size WxH] [--plot-view] [--extents] [--window]\n"
-                 "               [--record FILE] [--bom FILE] [SCRIPT | -]\n"
-                 "  --pdf plots the sheet frame at the drawing's scale, or the extents (or\n"
-                 "  the window, or with --plot-view the current view) fitted to the paper,\n"
-                 "  monochrome unless --colour; pens from plotstyle.txt beside the host.\n"
-                 "  With --dpi, --size, --plot-window or --plot-view the PNG and SVG\n"
-                 "  pictures show the same plot (in colour unless --mono). Otherwise\n"
-                 "  pictures show the drawing's current view. --extents plots and\n"
-                 "  pictures everything drawn instead. --bom names the file add-ons write\n"
-                 "  lists to instead of asking (system variable BOMFILE).\n";
-}
 
 // The program file as started: argv[0] made absolute, symbolic links kept.
 std::string programFile(const char* argv0) {
@@ -135,144 +120,327 @@ void heapInHugePages() {
     for (void* b : blocks) std::free(b);
 }
 
+/// What the command line asked for.
+struct CommandLine {
+    std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, pdfFile,
+        script, recordFile, bomFile, windowText, dpiText, sizeText, paper;
+    std::vector<std::string> loads, search, files;
+    bool window = false, portrait = false, colour = false, mono = false, extents = false,
+         plotView = false, quiet = false;
+};
+
+/// Whether a file named on the command line is a drawing rather than a
+/// script: by its extension, as a desktop hands a drawing over.
+bool isDrawingName(const std::string& name) {
+    std::string ext = fs::path(name).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".dxf" || ext == ".dwg";
+}
+
+constexpr const char* kSynopsis =
+    "usage: cadhost [OPTIONS] [DRAWING.dxf] [SCRIPT | -]\n"
+    "       cadhost --help   (every option)\n";
+
+/// The help as a terminal and help2man read it: the usage, then each option
+/// with its value's name and its help wrapped beside it.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return std::string(kSynopsis) + "\n";
+    }
+    std::string make_description(const CLI::App* app) const override {
+        return wrap(app->get_description(), 0, 0) + "\n";
+    }
+    std::string make_footer(const CLI::App* app) const override {
+        return "\n" + wrap(app->get_footer(), 0, 0);
+    }
+    std::string make_option(const CLI::Option* opt, bool positional) const override {
+        std::string name = "  " + (positional ? opt->get_name() : opt->get_name(false, true));
+        for (std::size_t at = name.find(','); at != std::string::npos; at = name.find(',', at + 2))
+            name.replace(at, 1, ", ");
+        if (!positional && opt->get_type_size() != 0) name += " " + opt->get_type_name();
+        if (name.size() + 2 > kColumn)
+            name += "\n" + std::string(kColumn, ' ');
+        else
+            name.resize(kColumn, ' ');
+        return name + wrap(opt->get_description(), kColumn, kColumn);
+    }
+
+private:
+    static constexpr std::size_t kColumn = 30, kWidth = 79;
+    /// text in lines of at most kWidth, the first starting at column
+    /// `first`, the others indented by `indent`.
+    static std::string wrap(const std::string& text, std::size_t first, std::size_t indent) {
+        std::string out, word;
+        std::size_t column = first;
+        std::istringstream words(text);
+        bool lineStart = true;
+        while (words >> word) {
+            if (!lineStart && column + 1 + word.size() > kWidth) {
+                out += "\n" + std::string(indent, ' ');
+                column = indent;
+                lineStart = true;
+            }
+            if (!lineStart) {
+                out += ' ';
+                ++column;
+            }
+            out += word;
+            column += word.size();
+            lineStart = false;
+        }
+        return out + "\n";
+    }
+};
+
+/// The options, their values and a line of help each (cadhost --help, and
+/// the manual page made from it).
+void describe(CLI::App& app, CommandLine& c) {
+    app.description(
+        "cadhost: a CAD host in miniature. It opens or starts a drawing, loads the add-ons "
+        "listed in acad.rx in its folder, runs a script of command lines (or opens its "
+        "window, where there is a display and no script), then saves, plots and pictures "
+        "the drawing as asked.");
+    app.set_version_flag("--version", std::string("cadhost (Kelda) ") + KELDA_VERSION,
+                         "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.name("cadhost");
+    // An option given twice takes its last value, as in most programs.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+    const char* files = "Drawings and scripts";
+    app.add_option("FILE ...", c.files,
+                   "A drawing to open (DRAWING.dxf or .dwg), a script of command lines "
+                   "(any other file; - is standard input), or one of each")
+        ->expected(0, 2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--script", c.script,
+                   "Run the command lines of FILE (- for standard input), whatever its name")
+        ->type_name("FILE")
+        ->group(files);
+    app.add_option("--open", c.openFile, "Open the drawing FILE before the script runs")
+        ->type_name("FILE")
+        ->group(files);
+    app.add_option("--save", c.saveFile,
+                   "Save the drawing to FILE when the run ends (a .dwg name is saved as .dxf)")
+        ->type_name("FILE")
+        ->group(files);
+    app.add_option("--log", c.logFile, "Write the transcript of the command line to FILE")
+        ->type_name("FILE")
+        ->group(files);
+    app.add_option("--journal", c.journalFile,
+                   "Write every command list an add-on issues to FILE, one a line")
+        ->type_name("FILE")
+        ->group(files);
+    app.add_flag("-q,--quiet", c.quiet,
+                 "Do not show the transcript (it still goes to --log); print a summary at the "
+                 "end")
+        ->group(files);
+    app.add_option("--bom", c.bomFile,
+                   "Write material lists to FILE instead of asking (system variable BOMFILE)")
+        ->type_name("FILE")
+        ->group(files);
+
+    const char* host = "Host folder and add-ons";
+    app.add_option("--program-dir", c.programDir,
+                   "Use DIR as the host folder (acad.rx, velmo/, support/) instead of the "
+                   "program's own")
+        ->type_name("DIR")
+        ->group(host);
+    app.add_option("--load", c.loads, "Load the add-on MODULE too (may be repeated)")
+        ->type_name("MODULE")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(host);
+    app.add_option("--search", c.search,
+                   "Search DIR for frames, menus and inserted drawings (may be repeated)")
+        ->type_name("DIR")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(host);
+
+    const char* plotting = "Plots and pictures";
+    app.add_option("--pdf", c.pdfFile,
+                   "Plot to FILE: the sheet at the drawing's scale, or the extents, window or "
+                   "view fitted to --paper; monochrome unless --colour")
+        ->type_name("FILE")
+        ->group(plotting);
+    app.add_option("--png", c.pngFile,
+                   "Picture the drawing as a PNG: a drawing on a sheet as its plot at 150 dpi, "
+                   "any other as its current view (1600x1200)")
+        ->type_name("FILE")
+        ->group(plotting);
+    app.add_option("--svg", c.svgFile, "Picture the drawing as an SVG, as --png does")
+        ->type_name("FILE")
+        ->group(plotting);
+    app.add_option("--paper", c.paper,
+                   "Paper for a plot of the extents, a window or the view: A0 to A4 (default "
+                   "A3; a sheet plots on its own paper)")
+        ->type_name("SIZE")
+        ->group(plotting);
+    app.add_flag("--portrait", c.portrait, "Turn that paper upright")->group(plotting);
+    auto* colour =
+        app.add_flag("--colour,--color", c.colour, "Plot and picture in colour")->group(plotting);
+    auto* mono =
+        app.add_flag("--mono", c.mono, "Plot and picture in black and white")->group(plotting);
+    colour->excludes(mono);
+    auto* window = app.add_option("--plot-window", c.windowText,
+                                  "Plot and picture the window X1,Y1,X2,Y2 of the drawing")
+                       ->type_name("X1,Y1,X2,Y2")
+                       ->group(plotting);
+    auto* view =
+        app.add_flag("--plot-view", c.plotView, "Plot and picture the drawing's current view")
+            ->group(plotting);
+    auto* extents = app.add_flag("--extents", c.extents,
+                                 "Plot and picture everything drawn instead of the sheet or "
+                                 "the view")
+                        ->group(plotting);
+    window->excludes(view)->excludes(extents);
+    view->excludes(extents);
+    auto* dpi = app.add_option("--dpi", c.dpiText,
+                               "Picture the plot at N dots per inch (10 to 2400; default 150)")
+                    ->type_name("N")
+                    ->group(plotting);
+    auto* size = app.add_option("--size", c.sizeText, "Picture the plot fitted into WxH pixels")
+                     ->type_name("WxH")
+                     ->group(plotting);
+    dpi->excludes(size);
+
+    const char* screen = "The window";
+    app.add_flag("--window", c.window,
+                 "Open the window (with a script: play it there a line at a time)")
+        ->group(screen);
+    app.add_option("--record", c.recordFile,
+                   "Write every input of the window session to FILE as a script")
+        ->type_name("FILE")
+        ->group(screen);
+    app.footer(
+        "Pens come from plotstyle.txt in the host folder. Aliases of commands come from "
+        "support/acad.pgp in the host folder and from acad.pgp in the user's configuration "
+        "folder ($XDG_CONFIG_HOME/cadhost, by default ~/.config/cadhost), which overrides "
+        "them. Exit status: 0 when the run ended well, 1 when the script or a file failed, "
+        "2 when the command line was wrong.");
+}
+
+/// Resolution of a plotted picture when no size is given: a sheet's
+/// fittings are still told apart.
+constexpr double kPictureDpi = 150;
+
+/// What a quiet run did, in a line, in place of its transcript.
+void summarise(host::Host& h, const CommandLine& c) {
+    h.flushOutput();
+    const auto& d = h.drawing();
+    std::cout << "cadhost: the drawing holds " << d.entities().size() << " entities on "
+              << d.layers().size() << (d.layers().size() == 1 ? " layer" : " layers");
+    if (!c.saveFile.empty()) std::cout << ", saved to " << c.saveFile;
+    if (!c.logFile.empty()) std::cout << "; transcript in " << c.logFile;
+    std::cout << "\n";
+}
+
+/// A command line that cannot be run: said on standard error, with the
+/// usage; the program ends with 2.
+int refuse(const std::string& why) {
+    std::cerr << "cadhost: " << why << "\n" << kSynopsis;
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     heapInHugePages();
-    std::string programDir, openFile, saveFile, logFile, journalFile, pngFile, svgFile, script,
-        recordFile, bomFile;
-    bool window = false;
-    std::vector<std::string> loads, search;
-    std::string pdfFile, windowText, dpiText, sizeText;
-    host::PlotOptions plot;
-    std::optional<bool> monochrome;
-    bool extents = false;
-    bool plotView = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::cerr << "cadhost: " << arg << " needs a value\n";
-                usage();
-                std::exit(2);
+    CommandLine c;
+    {
+        CLI::App app;
+        describe(app, c);
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::ParseError& e) {
+            // Help and version go to standard output and end well; any other
+            // failure is the caller's.
+            if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+                app.exit(e, std::cout, std::cerr);
+                return 0;
             }
-            out = argv[++i];
-        };
-        if (arg == "--program-dir")
-            value(programDir);
-        else if (arg == "--open")
-            value(openFile);
-        else if (arg == "--save")
-            value(saveFile);
-        else if (arg == "--log")
-            value(logFile);
-        else if (arg == "--journal")
-            value(journalFile);
-        else if (arg == "--png")
-            value(pngFile);
-        else if (arg == "--svg")
-            value(svgFile);
-        else if (arg == "--pdf")
-            value(pdfFile);
-        else if (arg == "--paper")
-            value(plot.paper);
-        else if (arg == "--portrait")
-            plot.portrait = true;
-        else if (arg == "--colour" || arg == "--color")
-            monochrome = false;
-        else if (arg == "--mono")
-            monochrome = true;
-        else if (arg == "--dpi")
-            value(dpiText);
-        else if (arg == "--size")
-            value(sizeText);
-        else if (arg == "--plot-window")
-            value(windowText);
-        else if (arg == "--plot-view")
-            plotView = true;
-        else if (arg == "--window")
-            window = true;
-        else if (arg == "--record")
-            value(recordFile);
-        else if (arg == "--bom")
-            value(bomFile);
-        else if (arg == "--extents")
-            extents = true;
-        else if (arg == "--load") {
-            loads.emplace_back();
-            value(loads.back());
-        } else if (arg == "--search") {
-            search.emplace_back();
-            value(search.back());
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
-            return 0;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::cerr << "cadhost: unknown option " << arg << "\n";
-            usage();
-            return 2;
-        } else if (script.empty())
-            script = arg;
-        else {
-            std::cerr << "cadhost: more than one script given\n";
-            return 2;
+            return refuse(e.what());
         }
     }
+    for (const auto& f : c.files) {
+        std::string& slot = isDrawingName(f) ? c.openFile : c.script;
+        if (!slot.empty())
+            return refuse(isDrawingName(f) ? "more than one drawing to open: " + f
+                                           : "more than one script: " + f);
+        slot = f;
+    }
+    std::string& openFile = c.openFile;
+    const std::string& script = c.script;
 
-    if ((!windowText.empty()) + plotView + extents > 1) {
-        std::cerr << "cadhost: give one of --plot-window, --plot-view and --extents\n";
-        return 2;
+    host::PlotOptions plot;
+    plot.portrait = c.portrait;
+    if (!c.paper.empty()) {
+        std::string p = c.paper;
+        std::transform(p.begin(), p.end(), p.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        if (p.size() != 2 || p[0] != 'A' || p[1] < '0' || p[1] > '4')
+            return refuse("--paper takes A0 to A4, not \"" + c.paper + "\"");
+        plot.paper = p;
     }
-    if (plotView) plot.area = host::PlotOptions::Area::View;
-    if (extents) plot.area = host::PlotOptions::Area::Extents;
-    if (!windowText.empty()) {
-        const auto w = parseWindow(windowText);
-        if (!w) {
-            std::cerr << "cadhost: --plot-window needs X1,Y1,X2,Y2, not \"" << windowText << "\"\n";
-            return 2;
-        }
+    std::optional<bool> monochrome;
+    if (c.colour) monochrome = false;
+    if (c.mono) monochrome = true;
+    if (c.plotView) plot.area = host::PlotOptions::Area::View;
+    if (c.extents) plot.area = host::PlotOptions::Area::Extents;
+    if (!c.windowText.empty()) {
+        const auto w = parseWindow(c.windowText);
+        if (!w) return refuse("--plot-window needs X1,Y1,X2,Y2, not \"" + c.windowText + "\"");
         plot.area = host::PlotOptions::Area::Window;
         plot.windowA = {(*w)[0], (*w)[1], 0};
         plot.windowB = {(*w)[2], (*w)[3], 0};
     }
 
     host::PictureSize pictureSize;
-    if (!dpiText.empty()) {
-        const auto dpi = host::parseReal(dpiText);
-        if (!dpi || !(*dpi >= 10 && *dpi <= 2400)) {
-            std::cerr << "cadhost: --dpi needs a resolution from 10 to 2400, not \"" << dpiText
-                      << "\"\n";
-            return 2;
-        }
+    if (!c.dpiText.empty()) {
+        const auto dpi = host::parseReal(c.dpiText);
+        if (!dpi || !(*dpi >= 10 && *dpi <= 2400))
+            return refuse("--dpi needs a resolution from 10 to 2400, not \"" + c.dpiText + "\"");
         pictureSize.dpi = *dpi;
-    } else if (!sizeText.empty()) {
+    } else if (!c.sizeText.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;
-        if (std::sscanf(sizeText.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
-            (x != 'x' && x != 'X') || w < 1 || h < 1 || w > 20000 || h > 20000) {
-            std::cerr << "cadhost: --size needs WIDTHxHEIGHT in pixels (1 to 20000), not \""
-                      << sizeText << "\"\n";
-            return 2;
-        }
+        if (std::sscanf(c.sizeText.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
+            (x != 'x' && x != 'X') || w < 1 || h < 1 || w > 20000 || h > 20000)
+            return refuse("--size needs WIDTHxHEIGHT in pixels (1 to 20000), not \"" + c.sizeText +
+                          "\"");
         pictureSize.width = w;
         pictureSize.height = h;
     }
-    // A window, a resolution or a size pictures the plot; 1600 x 1200 pixels
-    // unless told.
-    const bool plottedPictures =
-        pictureSize.dpi > 0 || pictureSize.width > 0 || !windowText.empty() || plotView;
-    if (plottedPictures && pictureSize.dpi <= 0 && pictureSize.width <= 0) {
-        pictureSize.width = 1600;
-        pictureSize.height = 1200;
-    }
+    const bool pictures = !c.pngFile.empty() || !c.svgFile.empty();
+    // A window, the view, a resolution or a size pictures the plot.
+    const bool plotAsked =
+        !c.windowText.empty() || c.plotView || pictureSize.dpi > 0 || pictureSize.width > 0;
+    // Options that have nothing to act on are refused rather than ignored.
+    if ((!c.paper.empty() || c.portrait) && c.pdfFile.empty() && !(pictures && plotAsked))
+        return refuse(std::string(c.paper.empty() ? "--portrait" : "--paper") +
+                      " applies to a plot: give --pdf, or --png or --svg with --extents, "
+                      "--plot-window, --plot-view, --dpi or --size");
+    if ((c.colour || c.mono) && c.pdfFile.empty() && !pictures)
+        return refuse(std::string(c.colour ? "--colour" : "--mono") +
+                      " applies to --pdf, --png and --svg");
+    if ((plotAsked || c.extents) && c.pdfFile.empty() && !pictures)
+        return refuse(
+            "--plot-window, --plot-view, --extents, --dpi and --size apply to --pdf, "
+            "--png and --svg");
+    if (!c.recordFile.empty() && !c.window && !script.empty())
+        return refuse("--record records a window session: give --window too");
 
     host::Host::Options options;
-    options.programPath = programDir.empty() ? programFile(argv[0])
-                                             : (fs::absolute(programDir) / "acad.exe").string();
-    options.logPath = logFile;
-    options.journalPath = journalFile;
-    options.searchPath = search;
-    options.bomPath = bomFile.empty() ? std::string() : fs::absolute(bomFile).string();
+    options.programPath = c.programDir.empty() ? programFile(argv[0])
+                                               : (fs::absolute(c.programDir) / "acad.exe").string();
+    options.logPath = c.logFile;
+    options.journalPath = c.journalFile;
+    options.searchPath = c.search;
+    options.bomPath = c.bomFile.empty() ? std::string() : fs::absolute(c.bomFile).string();
     // Nobody reads the transcript or the journal back from memory here: the
     // transcript goes to the terminal and the log, the journal to its file.
     options.keepTranscript = false;
@@ -284,6 +452,26 @@ int main(int argc, char** argv) {
         h.flushOutput();
         std::cerr << "cadhost: " << text << "\n";
     };
+    // A paper or an upright page does not apply to a drawing on a sheet,
+    // which plots on its own paper: the sheet's paper, or "" when the
+    // options can be used.
+    const bool paperAsked = !c.paper.empty() || c.portrait;
+    const auto paperRefused = [&](host::Host& h) -> std::string {
+        if (!paperAsked || plot.area != host::PlotOptions::Area::Sheet) return {};
+        try {
+            return host::picturesLibrary().sheetPaper(h.drawing());
+        } catch (const host::PicturesUnavailable&) {
+            return {};  // said when the plot is made
+        }
+    };
+    const auto sayPaperRefused = [&](host::Host& h, const std::string& sheet) {
+        complain(h, std::string(c.paper.empty() ? "--portrait" : "--paper " + c.paper) +
+                        " does not apply: the drawing is on its " + sheet +
+                        " sheet, which plots on " + sheet +
+                        " paper (--extents fits the drawing to another paper)");
+    };
+    // Set when a command-line option turned out not to apply to the drawing.
+    bool refused = false;
     // Before the command line: the drawing to open and the modules to load.
     auto start = [&](host::Host& h) {
         h.keepAutosavesOfEndedSessions();
@@ -294,9 +482,14 @@ int main(int argc, char** argv) {
                 complain(h, e.what());
                 return false;
             }
+            if (const std::string sheet = paperRefused(h); !sheet.empty()) {
+                sayPaperRefused(h, sheet);
+                refused = true;
+                return false;
+            }
         }
         h.loadStartupModules();
-        for (const auto& m : loads) h.loadModule(m);
+        for (const auto& m : c.loads) h.loadModule(m);
         return true;
     };
     // After it: the drawing is kept, pictured and plotted as asked.
@@ -306,9 +499,9 @@ int main(int argc, char** argv) {
         // and the drawing has unsaved changes, in a recovery file.
         int status = 0;
         bool saved = false;
-        if (!saveFile.empty()) {
+        if (!c.saveFile.empty()) {
             try {
-                h.saveDrawing(saveFile);
+                h.saveDrawing(c.saveFile);
                 saved = true;
             } catch (const std::exception& e) {
                 h.message(e.what());
@@ -316,58 +509,77 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         }
-        if (!saved && !h.keepUnsavedChanges()) status = 1;
+        if (!saved && !h.keepUnsavedChangesAtEnd()) status = 1;
         // Pictures and plots come from the pictures library, loaded now.
-        const host::PicturesLibrary* pictures = nullptr;
-        if (!pngFile.empty() || !svgFile.empty() || !pdfFile.empty()) {
+        const host::PicturesLibrary* library = nullptr;
+        if (pictures || !c.pdfFile.empty()) {
             try {
-                pictures = &host::picturesLibrary();
+                library = &host::picturesLibrary();
             } catch (const host::PicturesUnavailable& e) {
                 complain(h, e.what());
                 status = 1;
             }
         }
+        // A sheet the script drew: the paper asked for cannot be used.
+        if (library) {
+            if (const std::string sheet = paperRefused(h); !sheet.empty()) {
+                sayPaperRefused(h, sheet);
+                library = nullptr;
+                status = 2;
+            }
+        }
+        // Pictures of a sheet show its plot at a resolution that shows the
+        // fittings; of anything else, the current view.
+        bool plotted = plotAsked;
+        host::PictureSize size = pictureSize;
+        if (library && pictures && !plotAsked && !c.extents &&
+            !library->sheetPaper(h.drawing()).empty())
+            plotted = true;
+        if (plotted && size.dpi <= 0 && size.width <= 0) size.dpi = kPictureDpi;
         std::string error;
         bool stylesRead = true;
-        if (pictures && (!pdfFile.empty() || plottedPictures)) {
+        if (library && (!c.pdfFile.empty() || (pictures && plotted))) {
             const fs::path table = fs::path(h.programDir()) / host::kPlotStyleFile;
             std::error_code ec;
-            if (fs::is_regular_file(table, ec) &&
-                !pictures->readPlotStyles(table.string(), plot.styles, &error)) {
+            // Whatever stands there is read (and refused by name if it is
+            // no file).
+            if (fs::exists(fs::symlink_status(table, ec)) &&
+                !library->readPlotStyles(table.string(), plot.styles, &error)) {
                 complain(h, error);
                 status = 1;
                 stylesRead = false;
             }
         }
         const auto picture = [&](const std::string& file, bool svg) {
-            if (file.empty() || !pictures) return;
+            if (file.empty() || !library) return;
             bool ok = true;
-            if (plottedPictures) {
+            if (plotted) {
                 if (!stylesRead) return;
                 host::PlotOptions o = plot;
                 o.monochrome = monochrome.value_or(false);
-                ok = pictures->plotPicture(h.drawing(), file, svg, o, pictureSize, nullptr, &error);
+                ok = library->plotPicture(h.drawing(), file, svg, o, size, nullptr, &error);
             } else {
                 host::RenderOptions shown;
-                shown.extents = extents;
-                ok = svg ? pictures->renderSvg(h.drawing(), file, shown, &error)
-                         : pictures->renderPng(h.drawing(), file, shown, &error);
+                shown.extents = c.extents;
+                ok = svg ? library->renderSvg(h.drawing(), file, shown, &error)
+                         : library->renderPng(h.drawing(), file, shown, &error);
             }
             if (!ok) {
                 complain(h, error);
-                status = 1;
+                status = std::max(status, 1);
             }
         };
-        picture(pngFile, false);
-        picture(svgFile, true);
-        if (pictures && !pdfFile.empty() && stylesRead) {
+        picture(c.pngFile, false);
+        picture(c.svgFile, true);
+        if (library && !c.pdfFile.empty() && stylesRead) {
             host::PlotOptions o = plot;
             o.monochrome = monochrome.value_or(true);
-            if (!pictures->plotPdf(h.drawing(), pdfFile, o, nullptr, &error)) {
+            if (!library->plotPdf(h.drawing(), c.pdfFile, o, nullptr, &error)) {
                 complain(h, error);
-                status = 1;
+                status = std::max(status, 1);
             }
         }
+        if (c.quiet) summarise(h, c);
         h.unloadModules();
         return status;
     };
@@ -376,17 +588,20 @@ int main(int argc, char** argv) {
     struct stat in {};
     const bool inputIsData = ::fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
     const bool screen = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (window || (script.empty() && screen && !inputIsData)) {
+    if (c.window || (script.empty() && screen && !inputIsData)) {
         host::WindowProgram program;
         program.argc = &argc;
         program.argv = argv;
         program.options = options;
         program.script = script;
-        program.recordFile = recordFile;
+        program.recordFile = c.recordFile;
         program.start = start;
         program.finish = finish;
-        return runWindow(program);
+        const int status = runWindow(program);
+        return refused ? 2 : status;
     }
+    if (!c.recordFile.empty())
+        return refuse("--record records a window session, and no window opens here");
 
     std::unique_ptr<host::UserInput> input;
     try {
@@ -407,7 +622,7 @@ int main(int argc, char** argv) {
     // host gathers them itself, so the C library writes each as it comes
     // rather than copying it into a buffer of its own first.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    options.out = &std::cout;
+    if (!c.quiet) options.out = &std::cout;
     options.programEndsWithHost = true;
     int status = 0;
     {
@@ -417,7 +632,7 @@ int main(int argc, char** argv) {
         SetDialogBackend(&dialogs);
         if (!start(h)) {
             SetDialogBackend(nullptr);
-            return 1;
+            return refused ? 2 : 1;
         }
         try {
             h.run();

@@ -1,9 +1,10 @@
 #include "LoadList.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "acad/win32.h"
 
@@ -27,47 +28,17 @@ bool createWith(const std::string& path, const std::string& entry) {
     return closeChecked(std::move(file)) && written;
 }
 
-/// Reads the list line by line and tells whether one line is entry. Lines
-/// are read in pieces of at most 499 bytes; a line longer than that is
-/// compared as a whole, never piece by piece, so neither a piece of a long
-/// line nor a long entry split across pieces is mistaken.
-bool holdsEntry(std::FILE* file, const std::string& entry, bool& readError) {
-    char buffer[500];
-    std::string line;
-    bool tooLong = false;  // the line is already longer than entry could be
-    bool pending = false;  // bytes of an unfinished line have been read
-    bool found = false;
-    auto finishLine = [&] {
-        if (!tooLong) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line == entry) found = true;
-        }
-        line.clear();
-        tooLong = false;
-        pending = false;
-    };
-    for (;;) {
-        // fgets leaves bytes after its terminator alone: with the buffer
-        // filled beforehand the last zero byte ends the piece, even when
-        // the piece itself holds zero bytes.
-        std::memset(buffer, '\n', sizeof buffer);
-        if (!std::fgets(buffer, sizeof buffer, file)) break;
-        std::size_t length = sizeof buffer - 1;
-        while (length > 0 && buffer[length] != '\0') --length;
-        const bool lineEnds = length > 0 && buffer[length - 1] == '\n';
-        const std::size_t bytes = lineEnds ? length - 1 : length;
-        if (!tooLong) {
-            if (line.size() + bytes > entry.size() + 1)  // room for a '\r'
-                tooLong = true;
-            else
-                line.append(buffer, bytes);
-        }
-        pending = true;
-        if (lineEnds) finishLine();
+/// Whether one line of text is entry (a line's '\r' before its line feed
+/// aside).
+bool holdsEntry(std::string_view text, std::string_view entry) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line == entry) return true;
     }
-    readError = std::ferror(file) != 0;
-    if (pending) finishLine();
-    return found;
+    return false;
 }
 
 }  // namespace
@@ -80,15 +51,20 @@ bool AddToLoadList(const std::string& rxPath, const std::string& entry) {
     if (type == fs::file_type::not_found) return createWith(path, entry);
     if (type != fs::file_type::regular) return false;
 
-    FilePtr file = OpenFile(path, "r+b");
-    if (!file) return false;
-    bool readError = false;
-    if (holdsEntry(file.get(), entry, readError))
-        return closeChecked(std::move(file)) && !readError;
-    if (readError) return false;
-    // Switching from reading to writing needs a positioning call.
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const bool written =
-        std::fputs("\n", file.get()) >= 0 && std::fputs(entry.c_str(), file.get()) >= 0;
-    return closeChecked(std::move(file)) && written;
+    // Read whole (a regular file of a settings file's size), then replaced
+    // whole: a new file beside it renamed over it, so that a link at the
+    // name, hard or symbolic, is never written through.
+    std::string text;
+    {
+        const FilePtr file = OpenFile(path, "rb");
+        if (!file) return false;
+        std::vector<char> buffer(std::size_t{1} << 14);
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0;)
+            text.append(buffer.data(), n);
+        if (std::ferror(file.get())) return false;
+    }
+    if (holdsEntry(text, entry)) return true;
+    text += "\n";
+    text += entry;
+    return WriteWholeFile(path, text, LinkAtName::Replace, nullptr);
 }

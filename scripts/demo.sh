@@ -11,7 +11,7 @@ mkdir -p out
 # The demo starts its sheet in out/demo-sheet.dwg (saved as .dxf); a sheet
 # left by an earlier run would make the new-drawing command ask first.
 rm -f out/demo-sheet.dxf
-build/out/cadhost --log out/demo.log --journal out/demo.jnl \
+build/out/cadhost --quiet --log out/demo.log --journal out/demo.jnl \
   --save out/demo.dxf --png out/demo.png --svg out/demo.svg --pdf out/demo.pdf examples/demo.scr
 echo "Drawing: out/demo.dxf  Plot: out/demo.pdf (A1 at 1:50)  Picture: out/demo.png, out/demo.svg"
 echo "Material list: out/demo-bom.csv (and on the sheet)"

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libgl-dev libboost-dev
+  libcli11-dev help2man desktop-file-utils
   python3 python3-ezdxf librecad
   xvfb xauth qt6-qpa-plugins poppler-utils fonts-wqy-zenhei
 )

@@ -178,11 +178,11 @@ std::vector<Note> FindNotes(const std::string& kind) {
 }
 
 void EraseNote(const Note& note) {
-    // Each text by its insertion point (a pick there finds it: nothing of
-    // the note's is nearer); the note's other entities by a window round
-    // each of them would take their neighbours too, so those stay with
-    // the group for ERASE of the user's to take.
-    for (const auto& p : note.textPoints) acedCommand({"ERASE", p, ""});
+    if (note.entities.empty()) return;
+    std::vector<CommandArg> args{"ERASE"};
+    for (const auto& e : note.entities) args.emplace_back(e);
+    args.emplace_back("");
+    acedCommand(args);
 }
 
 // ------------------------------------------------------------------ legs
@@ -202,9 +202,11 @@ std::optional<Leg> LegOfEntity(const ads_name& entity) {
             const ListGuard line{group.xData(kLineApp)};
             ParseLineXData(line.list, *item);
             std::vector<EntityData> lines;
+            std::vector<ads_name> drawn;
             for (const auto& m : members) {
                 ads_name e;
                 if (acdbGetAdsName(e, m) != Acad::eOk) continue;
+                drawn.push_back(e);
                 if (auto d = ReadEntity(e); d && d->type == "LINE") lines.push_back(*d);
             }
             const EntityData* centre = nullptr;
@@ -225,6 +227,7 @@ std::optional<Leg> LegOfEntity(const ads_name& entity) {
             found.from = back ? centre->p11 : centre->p10;
             found.to = back ? centre->p10 : centre->p11;
             found.halfWidth = wall ? LineDistance(wall->p10, centre->p10, centre->p11) : 0.0;
+            found.entities = std::move(drawn);
             leg = std::move(found);
             return true;
         });

@@ -65,7 +65,7 @@ struct Note {
     std::vector<std::string> texts;  // what they say, in the same order
 };
 std::vector<Note> FindNotes(const std::string& kind);
-/// Erases the note's entities.
+/// Erases the note's entities (ERASE with each of them).
 void EraseNote(const Note& note);
 
 /// A pipe leg the add-on drew: its group, its record and its centre line
@@ -73,8 +73,9 @@ void EraseNote(const Note& note);
 struct Leg {
     AcDbObjectId group;
     ItemData item;
-    ads_point from, to;      // the centre line, from upstream to downstream
-    double halfWidth = 0.0;  // centre line to outline: 0 for single line
+    ads_point from, to;              // the centre line, from upstream to downstream
+    double halfWidth = 0.0;          // centre line to outline: 0 for single line
+    std::vector<ads_name> entities;  // its lines still drawn
 };
 /// The leg the entity belongs to; nullopt when it is not one of a leg.
 std::optional<Leg> LegOfEntity(const ads_name& entity);

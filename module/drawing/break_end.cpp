@@ -2,12 +2,10 @@
 // last run of a route.
 #include "routing/KeldaDlg.h"
 
-namespace {
-
-/// S-shaped break mark across the pipe at z, h to each side of the centre
-/// line: the left half bulges back against the arriving direction, the
-/// right half forward.
-void BreakMark(const ads_point& z, double h, double arriving) {
+// S-shaped break mark across the pipe at z, h to each side of the centre
+// line: the left half bulges back against the arriving direction, the
+// right half forward.
+void CKeldaDlg::DrawBreakMark(const ads_point& z, double h, double arriving) {
     ads_point x1, x2, x3, y1, y2, y3;
     acutPolar(z, arriving + 1.5708, h / 2, x1);
     acutPolar(x1, arriving + 3.1416, h / 4, x2);
@@ -19,11 +17,9 @@ void BreakMark(const ads_point& z, double h, double arriving) {
     acedCommand({"arc", z, y2, y3});
 }
 
-}  // namespace
-
 int CKeldaDlg::DrawBreakLine(ads_point& p, double halfOD, double arriving, ads_point& loopPt) {
     if (m_atCurrent == 0) DrawPipeRun(m_curPt, p, halfOD);
-    BreakMark(p, halfOD, arriving);
+    DrawBreakMark(p, halfOD, arriving);
 
     ads_point q;
     int rc = acedGetPoint(&p, "\n请选择断开线第二点: ", q);
@@ -37,7 +33,7 @@ int CKeldaDlg::DrawBreakLine(ads_point& p, double halfOD, double arriving, ads_p
     acedCommand({"-osnap", "off"});
     p = q;
     m_curPt = q;
-    BreakMark(q, halfOD, arriving);
+    DrawBreakMark(q, halfOD, arriving);
     return 1;
 }
 

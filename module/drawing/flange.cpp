@@ -9,8 +9,7 @@ using namespace kelda;
 
 int CKeldaDlg::DrawFlange(ads_point& pipeEnd, double h, double flangeDia, double flangeLen,
                           double ringThick, double hubHalf, double angle) {
-    const ItemScope scope(m_takeoff.Items(),
-                          m_takeoff.ItemOfHalf(ItemSettings(), ItemKind::Flange, "法兰", h));
+    const ItemScope scope(m_takeoff.Items(), m_takeoff.FlangeItem(ItemSettings(), h));
     const double a = angle;
     const double hub = flangeLen - ringThick;  // hub length, weld to ring
     ads_point u1, u2;

@@ -1,5 +1,6 @@
 // Straight pipe: one line, or two walls with a centre line between them.
 #include <cmath>
+#include <cstdlib>
 
 #include "drawing/geometry.h"
 #include "layers.h"
@@ -8,14 +9,13 @@
 using namespace kelda;
 
 kelda::RouteItemSettings CKeldaDlg::ItemSettings() const {
-    return {m_pressure, m_jointType, m_valveJoint, m_lineType};
+    return {m_pressure, m_jointType, m_valveJoint, m_lineType, std::atoi(m_color.c_str())};
 }
 
 int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double halfWidth) {
     // A run drawn over one already drawn is the same pipe: its length counts once.
-    ItemData item = m_takeoff.PipeItem(ItemSettings(), from, to, halfWidth);
-    item.flow = m_runDrawnBack ? 2 : 1;
-    const ItemScope scope(m_takeoff.Items(), std::move(item));
+    const ItemScope scope(m_takeoff.Items(),
+                          m_takeoff.PipeItem(ItemSettings(), from, to, halfWidth));
     if (m_lineType == 1) {
         SetCurrentLayer("kdpipe");
         SetColor(m_color);
@@ -47,10 +47,9 @@ void CKeldaDlg::PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h
     if (OffRun(a, acutAngle(current, insertPt))) {
         insertPt = current;
     } else if (m_atCurrent == 0) {
-        // Drawn from the fitting back to the current point: the route
-        // flows the other way.
-        m_runDrawnBack = true;
+        // Drawn from the fitting back to the current point, against the
+        // run the route flows along.
+        m_takeoff.SetHeading(a);
         DrawPipeRun(insertPt, current, h);
-        m_runDrawnBack = false;
     }
 }

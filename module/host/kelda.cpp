@@ -7,6 +7,7 @@
 #include "annotation/annotation.h"
 #include "commands.h"
 #include "resources/resources.h"
+#include "routing/charu.h"
 #include "takeoff/bom.h"
 
 namespace {
@@ -25,8 +26,10 @@ constexpr const char* kGroup = "KELDA_SAMPLE";
 // Commands added later go in groups of their own.
 constexpr const char* kTakeoffGroup = "KELDA_TAKEOFF";
 constexpr const char* kAnnotationGroup = "KELDA_ANNOTATION";
+constexpr const char* kEditGroup = "KELDA_EDIT";  // work on what is drawn
 
 void CmdMaterialList() { kelda::MaterialListCommand(); }
+void CmdInsertIntoPipe() { kelda::InsertIntoPipeCommand(); }
 
 void CmdLineLabel() { kelda::LineLabelCommand(); }
 void CmdFlowArrow() { kelda::FlowArrowCommand(); }
@@ -69,6 +72,10 @@ void RegisterCommands() {
                 static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
             stack->addCommand(kAnnotationGroup, row.name, row.name, ACRX_CMD_MODAL, row.handler,
                               nullptr, -1, g_extension->instance);
+    if (auto* stack =
+            static_cast<AcEdCommandStack*>(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS")))
+        stack->addCommand(kEditGroup, "charu", "charu", ACRX_CMD_MODAL, CmdInsertIntoPipe, nullptr,
+                          -1, g_extension->instance);
     acDocManager()->popResourceHandle();
 }
 
@@ -118,6 +125,7 @@ ACRX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
                 stack->removeGroup(kGroup);
                 stack->removeGroup(kTakeoffGroup);
                 stack->removeGroup(kAnnotationGroup);
+                stack->removeGroup(kEditGroup);
             }
             break;
         default:

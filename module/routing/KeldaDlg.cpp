@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bores.h"
 #include "data/dimfile.h"
+#include "data/takeoff_data.h"
 #include "data/teefile.h"
 #include "drawing/geometry.h"
 #include "drawing/layers.h"
@@ -28,6 +30,13 @@ constexpr int kFlanged = IDC_KELDA_FLANGED, kSocketWeld = IDC_KELDA_SOCKET_WELD;
 constexpr int kStart = IDC_KELDA_START, kScaleButton = IDC_KELDA_SCALE, kQuit = IDC_KELDA_QUIT;
 
 void ShowDataMessage(const std::string& text) { AfxMessageBox(text, MB_OK); }
+
+/// The bores bores.txt in the data folder lists, in its order; false when
+/// the dialog's own list applies (no file, no bore in it, or a line that
+/// does not read, which is named).
+bool BoresOfFile(std::vector<std::string>& bores) {
+    return ReadBoreList(DataFolder(), bores, ShowDataMessage) == DataRead::Read && !bores.empty();
+}
 
 // The elbows double as start fittings of the main dialog.
 constexpr std::string_view kElbowDown = FittingName(FittingDraw::ElbowDown);
@@ -85,7 +94,10 @@ BOOL CKeldaDlg::OnInitDialog() {
     RegisterHotKey(GetSafeHwnd(), 1001, MOD_ALT | MOD_CONTROL | MOD_SHIFT, 0x70);
     RegisterHotKey(GetSafeHwnd(), 1002, MOD_ALT | MOD_CONTROL | MOD_SHIFT, 0x50);
     SetWindowText(kCaption);
-    for (std::size_t i = 10; i < 12; ++i) m_cbBore.AddString(kStdBores[i]);
+    if (std::vector<std::string> bores; BoresOfFile(bores))
+        for (const auto& bore : bores) m_cbBore.AddString(bore);
+    else
+        for (std::size_t i = 10; i < 12; ++i) m_cbBore.AddString(kStdBores[i]);
     m_rbButtWeld.SetCheck(BST_CHECKED);
     m_rbSingle.SetCheck(BST_CHECKED);
     m_rbFlanged.SetCheck(BST_CHECKED);
@@ -108,6 +120,10 @@ void CKeldaDlg::OnBoreChanged() { m_btnStart.EnableWindow(TRUE); }
 
 void CKeldaDlg::OnBoreDropDown() {
     m_cbBore.ResetContent();
+    if (std::vector<std::string> bores; BoresOfFile(bores)) {
+        for (const auto& bore : bores) m_cbBore.AddString(bore);
+        return;
+    }
     m_cbBore.InsertString(0, "80");
     m_cbBore.InsertString(0, "100");
 }
@@ -182,30 +198,6 @@ std::string BendName(double arriving, double leaving) {
     return std::to_string(degrees) + "度弯头";
 }
 
-/// The item a fitting of the fitting dialog draws.
-ItemKind KindOfFitting(FittingDraw draw) {
-    switch (draw) {
-        case FittingDraw::Valve:
-            return ItemKind::Valve;
-        case FittingDraw::SafetyValve:
-            return ItemKind::SafetyValve;
-        case FittingDraw::Strainer:
-            return ItemKind::Strainer;
-        case FittingDraw::Cap:
-            return ItemKind::Cap;
-        case FittingDraw::BreakLine:
-            return ItemKind::BreakLine;
-        case FittingDraw::RouteEnd:
-            return ItemKind::RouteEnd;
-        case FittingDraw::Tee:
-            return ItemKind::Tee;
-        case FittingDraw::Reducer:
-            return ItemKind::Reducer;
-        default:
-            return ItemKind::Elbow;
-    }
-}
-
 }  // namespace
 
 void CKeldaDlg::CloseRoute() {
@@ -272,6 +264,7 @@ void CKeldaDlg::RunRoutingLoop() {
             }
             if (!AskInsertionPoint(r)) return;
             m_runAngle = acutAngle(r.V, r.P);
+            m_takeoff.SetHeading(m_runAngle);
             if (m_turnDone == 0) {
                 if (r.started)
                     CompleteTurnForFitting(r);
@@ -365,6 +358,7 @@ bool CKeldaDlg::AskInsertionPoint(Route& r) {
 
 bool CKeldaDlg::DrawLegAndTurn(Route& r) {
     // A picked point: the leg from V to P.
+    m_takeoff.SetHeading(acutAngle(r.V, r.P));
     if (m_turnDone == 0) CompleteTurnForLeg(r);
     m_takeoff.Items().EndPending();
     if (!r.started) DrawStartFitting(r, false);
@@ -566,6 +560,7 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     // the two directions differ, so the leg's direction is defined.)
     const bool offLeg = fitting.inLine && OffRun(acutAngle(r.V, r.P), acutAngle(m_curPt, r.P));
     if (offLeg) alpha = acutAngle(r.V, m_curPt);
+    m_takeoff.SetHeading(alpha);
     // A fitting after a flanged outlet either bolts to it or gets a mating flange.
     if (m_prevFlanged == 1 && (m_atCurrent == 0 || !fitting.boltsDirectly)) {
         ads_point f = Polar(m_curPt, alpha, r.col(7));
@@ -590,15 +585,22 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     }
     const int otherBore = std::atoi(r.boreText.c_str());
     if (fitting.secondBore) m_takeoff.SetBores(r.savedCol(2), runBore, r.col(2), otherBore);
+    // A flanged valve or strainer put straight onto the flanged outlet
+    // before it bolts to it: a joint of its own, with no flange drawn.
+    const bool boltsToOutlet =
+        m_prevFlanged == 1 && m_valveJoint == 1 &&
+        (fitting.draw == FittingDraw::Valve || fitting.draw == FittingDraw::Strainer);
     int result = 1;
     {
         std::optional<ItemScope> item;
         if (fitting.draw != FittingDraw::None) {
             const ItemKind kind = KindOfFitting(fitting.draw);
-            item.emplace(m_takeoff.Items(),
-                         RouteItem(ItemSettings(), kind,
-                                   kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
-                                   runBore, fitting.secondBore ? otherBore : 0));
+            ItemData made =
+                RouteItem(ItemSettings(), kind,
+                          kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name), runBore,
+                          fitting.secondBore ? otherBore : 0);
+            if (boltsToOutlet) made.flangedJoints = 1;
+            item.emplace(m_takeoff.Items(), std::move(made));
         }
         result = DrawFitting(r, fitting, alpha, runBore, otherBore);
     }

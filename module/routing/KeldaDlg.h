@@ -47,9 +47,6 @@ public:
     kelda::RouteRecorder m_takeoff;  // what the route draws, item by item
     /// The settings every item of this route carries.
     kelda::RouteItemSettings ItemSettings() const;
-    /// Set while a run is drawn from its downstream end back (its item's
-    /// flow is then against its centre line).
-    bool m_runDrawnBack = false;
 
     // --------------------------------------------------------- controls
     CAcUiNumericComboBox m_cbBore;
@@ -98,6 +95,8 @@ public:
                         double flangeLen, double ringThick, double hubHalfWidth, double valveFace,
                         double arriving, ads_point& loopPt, double leg, int mode);
     int DrawBreakLine(ads_point& p, double halfOD, double arriving, ads_point& loopPt);
+    /// One of the break line's two S-shaped marks across the pipe at z.
+    void DrawBreakMark(const ads_point& z, double halfOD, double arriving);
     int DrawRouteEnd(const ads_point& p, const ads_point& r, double halfOD);
 
     // --------------------------------------------------- dimension data

@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "takeoff/items.h"
+
 namespace kelda {
 
 /// The drawing member of CKeldaDlg that inserts a fitting.
@@ -84,6 +86,30 @@ constexpr std::string_view FittingName(FittingDraw draw) {
     for (const FittingKind& f : kFittings)
         if (f.draw == draw) return f.name;
     return {};
+}
+
+/// The item a fitting of the fitting dialog draws.
+constexpr ItemKind KindOfFitting(FittingDraw draw) {
+    switch (draw) {
+        case FittingDraw::Valve:
+            return ItemKind::Valve;
+        case FittingDraw::SafetyValve:
+            return ItemKind::SafetyValve;
+        case FittingDraw::Strainer:
+            return ItemKind::Strainer;
+        case FittingDraw::Cap:
+            return ItemKind::Cap;
+        case FittingDraw::BreakLine:
+            return ItemKind::BreakLine;
+        case FittingDraw::RouteEnd:
+            return ItemKind::RouteEnd;
+        case FittingDraw::Tee:
+            return ItemKind::Tee;
+        case FittingDraw::Reducer:
+            return ItemKind::Reducer;
+        default:
+            return ItemKind::Elbow;
+    }
 }
 
 }  // namespace kelda

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
 #include "acad/mfc.h"
+#include "acad/win32.h"
 #include "drawing/layers.h"
 #include "sheet/scale_record.h"
 
@@ -34,11 +35,57 @@ const char* JointText(const ItemData& item) {
     }
 }
 
-std::string SizeText(const ItemData& item) {
+/// The part of the material file an item's material is given for; nullptr
+/// for none.
+const char* MaterialPart(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Pipe:
+            return "管子";
+        case ItemKind::Elbow:
+        case ItemKind::Reducer:
+        case ItemKind::Tee:
+        case ItemKind::Cap:
+            return "管件";
+        case ItemKind::Flange:
+            return "法兰";
+        case ItemKind::Valve:
+        case ItemKind::SafetyValve:
+        case ItemKind::Strainer:
+            return "阀门";
+        default:
+            return nullptr;
+    }
+}
+
+std::string MaterialOf(const TakeoffData& data, const std::string& pressure, const char* part) {
+    if (!part) return "";
+    const auto it = data.materials.find({pressure, part});
+    return it == data.materials.end() ? "" : it->second;
+}
+
+std::string SizeText(const ItemData& item, const TakeoffData& data) {
     if (item.bore <= 0) return "";
     std::string s = "DN" + std::to_string(item.bore);
     if (item.bore2 > 0 && item.bore2 != item.bore) s += "×" + std::to_string(item.bore2);
-    return s;
+    const auto wall = data.walls.find(item.bore);
+    if (wall == data.walls.end()) return s;
+    switch (item.kind) {
+        case ItemKind::Pipe:
+            return "Φ" + wall->second.od + "×" + wall->second.wall;
+        case ItemKind::Elbow:
+        case ItemKind::Reducer:
+        case ItemKind::Tee:
+        case ItemKind::Cap:
+        case ItemKind::Flange:  // a weld neck's bore is the pipe's
+            return s + " " + wall->second.schedule;
+        default:
+            return s;
+    }
+}
+
+/// The diameter of a metric thread, M16 -> 16.
+int ThreadDiameter(const std::string& thread) {
+    return thread.size() > 1 ? std::atoi(thread.c_str() + 1) : 0;
 }
 
 std::string RemarkText(const ItemData& item) {
@@ -66,60 +113,119 @@ const std::vector<std::string>& BomColumns() {
     return columns;
 }
 
-std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items) {
-    // kind, largest bore first, other bore, name, class, joint
-    using Key = std::tuple<int, int, int, std::string, std::string, std::string>;
+bool ReadTakeoffData(const std::string& dataFolder, TakeoffData& data, const MessageFn& show) {
+    if (ReadPipeWalls(dataFolder, data.walls, show) == DataRead::Faulty) return false;
+    const DataRead bolting = ReadBolting(dataFolder, data.bolting, show);
+    if (bolting == DataRead::Faulty) return false;
+    data.haveBolting = bolting == DataRead::Read;
+    return ReadMaterials(dataFolder, data.materials, show) != DataRead::Faulty;
+}
+
+std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const TakeoffData& data,
+                                 std::vector<std::string>* missing) {
+    // Rows sort by group (the kind; gaskets and bolts after the flanges),
+    // then the larger size first, then name, class, joint, size, material.
+    using Key =
+        std::tuple<int, int, int, std::string, std::string, std::string, std::string, std::string>;
     struct Sum {
-        ItemData item;
+        BomRow row;
+        bool metres = false;
         double length = 0.0;
         long count = 0;
     };
     std::map<Key, Sum> sums;
+    const auto add = [&sums](const Key& key, const BomRow& row, bool metres, double length,
+                             long count) {
+        Sum& s = sums[key];
+        s.row = row;
+        s.metres = metres;
+        s.length += length;
+        s.count += count;
+    };
+    const int gasketGroup = 3 * static_cast<int>(ItemKind::Flange) + 1;
+    const int boltGroup = gasketGroup + 1;
+    std::vector<std::string> lacking;
     for (const auto& item : items) {
         if (item.kind == ItemKind::BreakLine || item.kind == ItemKind::RouteEnd) continue;
-        const Key key{static_cast<int>(item.kind),
-                      -item.bore,
-                      -item.bore2,
-                      item.name,
-                      item.pressure,
-                      JointText(item)};
-        Sum& s = sums[key];
-        s.item = item;
-        s.length += item.length;
-        ++s.count;
-    }
-    std::vector<BomRow> rows;
-    for (const auto& [key, s] : sums) {
         BomRow row;
+        row.name = item.name;
+        row.size = SizeText(item, data);
+        row.material = MaterialOf(data, item.pressure, MaterialPart(item.kind));
+        const bool pipe = item.kind == ItemKind::Pipe;
+        row.unit = pipe ? "米" : "个";
+        row.remark = RemarkText(item);
+        add({3 * static_cast<int>(item.kind), -item.bore, -item.bore2, item.name, item.pressure,
+             JointText(item), row.size, row.material},
+            row, pipe, item.length, 1);
+        if (item.flangedJoints <= 0 || item.bore <= 0) continue;
+
+        BomRow gasket;
+        gasket.name = "垫片";
+        gasket.size = "DN" + std::to_string(item.bore);
+        gasket.material = MaterialOf(data, item.pressure, "垫片");
+        gasket.unit = "个";
+        gasket.remark = item.pressure;
+        add({gasketGroup, -item.bore, 0, gasket.name, item.pressure, "", gasket.size,
+             gasket.material},
+            gasket, false, 0, item.flangedJoints);
+
+        const auto b = data.bolting.find({item.pressure, item.bore});
+        if (b == data.bolting.end()) {
+            const std::string what = item.pressure + " DN" + std::to_string(item.bore);
+            if (std::find(lacking.begin(), lacking.end(), what) == lacking.end())
+                lacking.push_back(what);
+            continue;
+        }
+        const Bolting& bolting = b->second;
+        BomRow bolts;
+        bolts.name = "螺栓";
+        bolts.size = bolting.thread + "×" + std::to_string(bolting.length);
+        const std::string studs = MaterialOf(data, item.pressure, "螺栓");
+        const std::string nuts = MaterialOf(data, item.pressure, "螺母");
+        bolts.material = studs + (!studs.empty() && !nuts.empty() ? "/" : "") + nuts;
+        bolts.unit = "套";
+        bolts.remark = bolting.inches + "in 配2螺母";
+        add({boltGroup, -ThreadDiameter(bolting.thread), -bolting.length, bolts.name, "",
+             bolting.inches, bolts.size, bolts.material},
+            bolts, false, 0, static_cast<long>(item.flangedJoints) * bolting.count);
+    }
+    if (missing) *missing = std::move(lacking);
+
+    std::vector<BomRow> rows;
+    for (auto& [key, s] : sums) {
+        BomRow row = std::move(s.row);
         row.seq = std::to_string(rows.size() + 1);
-        row.name = s.item.name;
-        row.size = SizeText(s.item);
-        if (s.item.kind == ItemKind::Pipe) {
+        if (s.metres) {
             char text[64];
             std::snprintf(text, sizeof text, "%.1f", s.length / 1000.0);
             row.quantity = text;
-            row.unit = "米";
         } else {
             row.quantity = std::to_string(s.count);
-            row.unit = "个";
         }
-        row.remark = RemarkText(s.item);
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-std::vector<BomRow> BuildBomRowsByLine(const std::vector<ItemData>& items) {
+std::vector<BomRow> BuildBomRowsByLine(const std::vector<ItemData>& items, const TakeoffData& data,
+                                       std::vector<std::string>* missing) {
     // Lines in order of their numbers; "no line" after them all.
     std::map<std::pair<bool, std::string>, std::vector<ItemData>> lines;
     for (const auto& item : items) lines[{item.lineNo.empty(), item.lineNo}].push_back(item);
     std::vector<BomRow> rows;
-    for (const auto& [key, members] : lines)
-        for (auto& row : BuildBomRows(members)) {
+    if (missing) missing->clear();
+    for (const auto& [key, members] : lines) {
+        std::vector<std::string> lacking;
+        for (auto& row : BuildBomRows(members, data, &lacking)) {
             row.seq = std::to_string(rows.size() + 1);
             row.line = key.second;
             rows.push_back(std::move(row));
         }
+        if (missing)
+            for (auto& what : lacking)
+                if (std::find(missing->begin(), missing->end(), what) == missing->end())
+                    missing->push_back(std::move(what));
+    }
     return rows;
 }
 
@@ -156,8 +262,8 @@ std::string BomCsv(const std::vector<BomRow>& rows, bool byLine) {
 namespace {
 
 // The table on paper, in millimetres (times the drawing's scale): the rows
-// and text of the sheet's title block, 180 wide like it.
-constexpr double kColumnWidths[] = {14, 40, 32, 16, 16, 14, 48};
+// and text of the sheet's title block.
+constexpr double kColumnWidths[] = {12, 34, 42, 46, 16, 12, 46};
 constexpr double kLineColumnWidth = 32;  // 管道号, in a list grouped by line number
 constexpr double kRowHeight = 10;
 constexpr double kTextHeight = 3.5;
@@ -204,6 +310,14 @@ void DrawTable(const std::vector<BomRow>& rows, const ads_point& topLeft, double
     for (std::size_t i = 0; i < rows.size(); ++i) row(i + 1, Cells(rows[i], byLine));
 }
 
+constexpr const char* kTableLayer = "kdtext";
+
+std::string TextVariable(const char* name) {
+    resbuf value;
+    if (acedGetVar(name, &value) == RTNORM && value.restype == RTSTR) return value.resval.rstring;
+    return "";
+}
+
 std::string CsvPath() {
     resbuf value;
     if (acedGetVar("BOMFILE", &value) == RTNORM && value.restype == RTSTR &&
@@ -219,6 +333,10 @@ std::string CsvPath() {
 }  // namespace
 
 void MaterialListCommand() {
+    TakeoffData data;
+    if (!ReadTakeoffData(DataFolder(), data,
+                         [](const std::string& text) { AfxMessageBox(text, MB_OK); }))
+        return;
     const ItemCount count = CountItems();
     for (const auto& name : count.damaged)
         acutPrintf("\n组 " + name + " 的管道数据无法读取, 未计入材料表。");
@@ -241,22 +359,38 @@ void MaterialListCommand() {
         if (rc != RTNORM) return;
         break;
     }
-    const std::vector<BomRow> rows =
-        byLine ? BuildBomRowsByLine(count.items) : BuildBomRows(count.items);
+    std::vector<std::string> missing;
+    const std::vector<BomRow> rows = byLine ? BuildBomRowsByLine(count.items, data, &missing)
+                                            : BuildBomRows(count.items, data, &missing);
+    if (!data.haveBolting && !missing.empty())
+        acutPrintf("\n数据文件夹里没有" + std::string(kBoltingFile) + ", 材料表未列法兰的螺栓。");
+    else
+        for (const auto& what : missing)
+            acutPrintf("\n" + std::string(kBoltingFile) + "里没有" + what +
+                       "的螺栓数据, 材料表未列其螺栓。");
     acedCommand({"-osnap", "off"});
     double scale = 1.0;
     bool found = false;
     if (!ReadScaleFromDrawing(scale, found) || !found) scale = 1.0;
+    // The table goes on a layer of its own, continuous and white, whatever
+    // the layer and colour the user had, which stay his.
+    const std::string layer = TextVariable("CLAYER"), colour = TextVariable("CECOLOR");
+    MakeLayer(kTableLayer);
+    SetLayerLinetype("CONTINUOUS", kTableLayer);
+    SetLayerColor("7", kTableLayer);
+    SetColor("BYLAYER");
     DrawTable(rows, at, scale, byLine);
+    if (!colour.empty()) SetColor(colour);
+    if (!layer.empty()) SetCurrentLayer(layer);
 
     const std::string path = CsvPath();
     if (path.empty()) return;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string csv = BomCsv(rows, byLine);
-    out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
-    out.close();
-    if (!out)
-        acutPrintf("\n材料表文件 " + path + " 无法写入。");
+    // Written as drawings are: a new file beside it renamed over it, so a
+    // read-only file, a device or a FIFO is refused and the previous list
+    // stays whole whatever happens.
+    std::string error;
+    if (!WriteWholeFile(path, BomCsv(rows, byLine), LinkAtName::WriteThrough, &error))
+        acutPrintf("\n材料表文件 " + path + " 无法写入: " + error);
     else
         acutPrintf("\n材料表已写入 " + path);
 }

@@ -57,15 +57,28 @@ std::optional<ItemKind> ItemKindFromCode(const std::string& code) {
 }
 
 // The data: 1001 KELDA, 1000 kind, 1000 name, 1070 bore, 1070 other bore,
-// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length.
+// 1000 pressure class, 1070 joint type, 1070 line type, 1040 length; pipe
+// of a route then 1070 valve joint, 1070 colour; an item that makes flanged
+// joints then 1071 their number (an item without any, and every item of
+// drawings made before they were kept, ends before it).
 namespace {
 // The codes of the list, in order.
 constexpr short kItemLayout[] = {1001, 1000, 1000, 1070, 1070, 1000, 1070, 1070, 1040};
+constexpr short kRunLayout[] = {1070, 1070};
+constexpr std::size_t kItemSize = std::size(kItemLayout);
+constexpr std::size_t kRunSize = kItemSize + std::size(kRunLayout);
+constexpr short kJointsCode = 1071;
+
+/// The code of item i of a list of n items.
+short LayoutCode(std::size_t i) {
+    return i < kItemSize ? kItemLayout[i] : kRunLayout[i - kItemSize];
+}
 
 // Puts the item's values into a list laid out as kItemLayout.
 void FillItemXData(resbuf* rb, const ItemData& item) {
-    resbuf* at[std::size(kItemLayout)] = {};
+    resbuf* at[kRunSize] = {};
     for (auto& slot : at) {
+        if (!rb) break;
         slot = rb;
         rb = rb->rbnext;
     }
@@ -78,31 +91,52 @@ void FillItemXData(resbuf* rb, const ItemData& item) {
     at[6]->resval.rint = static_cast<short>(item.joint);
     at[7]->resval.rint = static_cast<short>(item.lineType);
     at[8]->resval.rreal = item.length;
+    if (!at[kItemSize]) return;
+    at[9]->resval.rint = static_cast<short>(item.valveJoint);
+    at[10]->resval.rint = static_cast<short>(item.color);
 }
-}  // namespace
 
-resbuf* BuildItemXData(const ItemData& item) {
+/// A list laid out for the item (with the run's items or without).
+resbuf* BuildLayout(bool withRun) {
     resbuf* head = nullptr;
     resbuf** tail = &head;
-    for (const short code : kItemLayout) {
+    for (std::size_t i = 0; i < (withRun ? kRunSize : kItemSize); ++i) {
         auto* rb = new resbuf;
-        rb->restype = code;
+        rb->restype = LayoutCode(i);
         *tail = rb;
         tail = &rb->rbnext;
     }
     head->resval.rstring = kItemApp;
+    return head;
+}
+}  // namespace
+
+resbuf* BuildItemXData(const ItemData& item) {
+    resbuf* head = BuildLayout(item.hasRun);
     FillItemXData(head, item);
+    if (item.flangedJoints > 0) {
+        resbuf* last = head;
+        while (last->rbnext) last = last->rbnext;
+        last->rbnext = new resbuf;
+        last->rbnext->restype = kJointsCode;
+        last->rbnext->resval.rlong = item.flangedJoints;
+    }
     return head;
 }
 
 std::optional<ItemData> ParseItemXData(const resbuf* rb) {
-    const resbuf* at[std::size(kItemLayout)] = {};
-    for (std::size_t i = 0; i < std::size(kItemLayout); ++i, rb = rb->rbnext) {
-        if (!rb || rb->restype != kItemLayout[i]) return std::nullopt;
-        at[i] = rb;
+    const resbuf* at[kRunSize] = {};
+    std::size_t n = 0;
+    for (; rb && n < kRunSize && rb->restype == LayoutCode(n); ++n, rb = rb->rbnext) at[n] = rb;
+    if (n != kItemSize && n != kRunSize) return std::nullopt;  // not as an item has
+    ItemData item;
+    if (rb && rb->restype == kJointsCode) {
+        item.flangedJoints = rb->resval.rlong;
+        if (item.flangedJoints <= 0) return std::nullopt;
+        rb = rb->rbnext;
     }
     if (rb) return std::nullopt;  // more than an item has
-    ItemData item;
+    const bool run = n == kRunSize;
     const auto kind = ItemKindFromCode(at[1]->resval.rstring);
     if (!kind) return std::nullopt;
     item.kind = *kind;
@@ -116,6 +150,11 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
     if (item.name.empty() || item.bore < 0 || item.bore2 < 0 || !std::isfinite(item.length) ||
         item.length < 0)
         return std::nullopt;
+    if (run) {
+        item.hasRun = true;
+        item.valveJoint = at[9]->resval.rint;
+        item.color = at[10]->resval.rint;
+    }
     return item;
 }
 
@@ -215,7 +254,8 @@ void ItemRecorder::Flush() {
     // One list, its values replaced for each item (a long route has tens of
     // thousands). Each item is let go once its group is made, so that the
     // groups reuse its memory.
-    ListGuard data{BuildItemXData(ItemData{})};
+    ListGuard data{BuildLayout(false)};
+    ListGuard runData{BuildLayout(true)};
     for (; !done.empty(); done.pop_front()) {
         const Open& d = done.front();
         if (d.members.empty()) continue;
@@ -227,8 +267,14 @@ void ItemRecorder::Flush() {
         AcDbGroup* added = group.get();
         if (groups->setAt("*", group.get(), id) != Acad::eOk) continue;
         group.release();  // the drawing's now
-        FillItemXData(data.list, d.item);
-        added->setXData(data.list);
+        if (d.item.flangedJoints > 0) {
+            const ListGuard longer{BuildItemXData(d.item)};
+            added->setXData(longer.list);
+        } else {
+            resbuf* list = d.item.hasRun ? runData.list : data.list;
+            FillItemXData(list, d.item);
+            added->setXData(list);
+        }
         if (ListGuard line{BuildLineXData(d.item)}; line.list && acdbRegApp(kLineApp) == RTNORM)
             added->setXData(line.list);
         added->close();

@@ -50,10 +50,21 @@ struct ItemData {
     int joint = 0;         // 1 butt weld / flanged valve, 2 socket (weld); 0 none
     int lineType = 0;      // 1 single line, 2 double line; 0 none
     double length = 0.0;   // centre-line length of pipe, drawing units
-    std::string lineNo;    // line number of pipe (管道号), "" where none given
+    /// Flanged joints made where this item's flange meets another flanged
+    /// face (a flange meeting a flanged valve, strainer or safety valve or
+    /// the start flange's nozzle; a valve bolted straight to another): a set
+    /// of stud bolts and a gasket each.
+    int flangedJoints = 0;
+    std::string lineNo;  // line number of pipe (管道号), "" where none given
     /// Flow along pipe: 1 from the centre line's first point to its second,
     /// 2 the other way; 0 not known (taken as 1).
     int flow = 0;
+    /// Pipe of a route also keeps the route's valve joint and colour, which
+    /// a fitting put into it later is drawn with. Drawings made before have
+    /// none.
+    bool hasRun = false;
+    int valveJoint = 0;  // 1 flanged, 2 socket weld
+    int color = 0;       // pipe colour 1 to 8
 };
 
 /// A piece of equipment of this name, with no bore.

@@ -22,6 +22,8 @@ ItemData RouteItem(const RouteItemSettings& settings, ItemKind kind, std::string
 }
 
 void RouteRecorder::BeginRoute() {
+    hasHeading_ = false;
+    lineNo_.clear();
     counted_.clear();
     countedByX_.clear();
 }
@@ -43,13 +45,28 @@ int RouteRecorder::BoreOfHalf(double halfWidth) const {
 
 ItemData RouteRecorder::ItemOfHalf(const RouteItemSettings& settings, ItemKind kind,
                                    std::string name, double halfWidth) const {
-    return RouteItem(settings, kind, std::move(name), BoreOfHalf(halfWidth));
+    ItemData item = RouteItem(settings, kind, std::move(name), BoreOfHalf(halfWidth));
+    item.lineNo = lineNo_;
+    return item;
+}
+
+ItemData RouteRecorder::FlangeItem(const RouteItemSettings& settings, double halfWidth) const {
+    ItemData item = ItemOfHalf(settings, ItemKind::Flange, "法兰", halfWidth);
+    item.flangedJoints = 1;
+    return item;
 }
 
 ItemData RouteRecorder::PipeItem(const RouteItemSettings& settings, const ads_point& from,
                                  const ads_point& to, double halfWidth) {
     ItemData item = ItemOfHalf(settings, ItemKind::Pipe, "管子", halfWidth);
     item.length = CountPipeRun(from, to) ? acutDistance(from, to) : 0.0;
+    item.hasRun = true;
+    item.valveJoint = settings.valveJoint;
+    item.color = settings.color;
+    // Drawn back against the heading (more than two thirds of a right angle
+    // past square to it), the route flows from its second point to its
+    // first; a branch across the heading flows the way it was drawn.
+    item.flow = hasHeading_ && std::cos(acutAngle(from, to) - heading_) < -0.5 ? 2 : 1;
     return item;
 }
 

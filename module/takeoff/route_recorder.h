@@ -21,6 +21,7 @@ struct RouteItemSettings {
     int jointType = 0;     // fittings: 1 butt weld, 2 socket
     int valveJoint = 0;    // valves, strainers, safety valves: 1 flanged, 2 socket weld
     int lineType = 0;      // 1 single line, 2 double line
+    int color = 0;         // pipe colour 1 to 8
 };
 
 /// An item of a route of these settings; the joint is the valves' for
@@ -48,12 +49,24 @@ public:
     /// An item of these settings whose bore is that of its half width.
     ItemData ItemOfHalf(const RouteItemSettings& settings, ItemKind kind, std::string name,
                         double halfWidth) const;
+    /// A flange of this half width: it meets one flanged face, one joint.
+    ItemData FlangeItem(const RouteItemSettings& settings, double halfWidth) const;
     /// The item of a piece of pipe from, to of this half width: its length
     /// is the run's, or 0 when the same run (either way) was counted before
     /// in this route (the leg of an elbow turning up at the start is drawn
-    /// twice).
+    /// twice). It keeps the route's settings, and its flow: against the
+    /// way it is drawn when that is back against the heading.
     ItemData PipeItem(const RouteItemSettings& settings, const ads_point& from, const ads_point& to,
                       double halfWidth);
+    /// Pipe, flanges and fittings drawn from here on are of this line (a
+    /// fitting put into a numbered leg, and what is left of the leg).
+    void SetLineNumber(std::string lineNo) { lineNo_ = std::move(lineNo); }
+    /// The direction the route runs in where it is drawn now (the leg's, or
+    /// the fitting's being inserted).
+    void SetHeading(double angle) {
+        heading_ = angle;
+        hasHeading_ = true;
+    }
 
 private:
     /// Counts the run; false when it was counted before.
@@ -61,6 +74,9 @@ private:
 
     ItemRecorder items_;
     int bore_ = 0;
+    std::string lineNo_;
+    double heading_ = 0.0;
+    bool hasHeading_ = false;
     std::array<std::pair<double, int>, 2> boreByHalf_{};
     /// Runs counted (from and to), found by the x of their start, as a
     /// route has thousands.

@@ -1,5 +1,6 @@
 #include "acdialog/script_dialogs.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace host {
@@ -295,7 +296,13 @@ bool ScriptDialogBackend::ShowFileDialog(CFileDialog& dialog, const std::string&
         std::string path = trim(t.substr(5));
         const auto slash = path.find_last_of('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!dialog.defaultExt().empty() && name.find('.') == std::string::npos)
+        // A name without an extension gets the default one, unless
+        // something stands at that name: it was chosen as it is (and a
+        // save refuses it if it is no file, /dev/full say, rather than
+        // making a new file beside it).
+        std::error_code ec;
+        if (!dialog.defaultExt().empty() && name.find('.') == std::string::npos &&
+            !std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
             path += "." + dialog.defaultExt();
         dialog.setPathName(path);
         return true;

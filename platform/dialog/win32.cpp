@@ -1,10 +1,16 @@
 #include "acad/win32.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "acdialog/file_replace.h"
 #include "acdialog/host_state.h"
 
 namespace fs = std::filesystem;
@@ -20,8 +26,31 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     std::error_code ec;
     const std::string src = ResolvePathNoCase(from);
     if (!fs::is_regular_file(src, ec)) return false;
-    const auto opts = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-    return fs::copy_file(src, ResolvePathNoCase(to), opts, ec) && !ec;
+    const std::string dest = ResolvePathNoCase(to);
+    if (failIfExists) return fs::copy_file(src, dest, fs::copy_options::none, ec) && !ec;
+    try {
+        host::FileReplacement file(dest, host::ReplaceMode::ThisName);
+        const FilePtr in = OpenFile(src, "rb");
+        if (!in) return false;
+        std::vector<char> buffer(std::size_t{1} << 16);
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
+            file.write(buffer.data(), n);
+        if (std::ferror(in.get())) return false;
+        // The copy keeps the source's permissions, as a copy does.
+        struct stat st {};
+        if (::fstat(::fileno(in.get()), &st) == 0) file.setPermissions(st.st_mode & 0777);
+        file.commit();
+        return true;
+    } catch (const host::FileWriteError&) {
+        return false;
+    }
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, LinkAtName links,
+                    std::string* error) {
+    return host::replaceFileContents(ResolvePathNoCase(path), bytes.data(), bytes.size(), error,
+                                     links == LinkAtName::Replace ? host::ReplaceMode::ThisName
+                                                                  : host::ReplaceMode::FollowLinks);
 }
 
 bool DeleteFile(const std::string& path) {
@@ -84,10 +113,38 @@ std::string ResolvePathNoCase(const std::string& path) {
 FilePtr OpenFile(const std::string& path, const char* mode) {
     // A folder is no file to read, whatever fopen on this system says.
     const std::string actual = ResolvePathNoCase(path);
-    std::error_code ec;
-    if (fs::is_directory(actual, ec)) {
-        errno = EISDIR;
-        return nullptr;
+    const std::string_view m(mode ? mode : "");
+    if (m != "r" && m != "rb") {
+        std::error_code ec;
+        if (fs::is_directory(actual, ec)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        return FilePtr(std::fopen(actual.c_str(), mode));
     }
-    return FilePtr(std::fopen(actual.c_str(), mode));
+    // Opened without waiting (a FIFO would wait for a writer), then
+    // checked on what was opened, not on the name, which may change.
+    const int fd = ::open(actual.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        err = ENXIO;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_size > kReadFileLimit)
+        err = EFBIG;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    std::FILE* file = err ? nullptr : ::fdopen(fd, mode);
+    if (!file) {
+        if (!err) err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return FilePtr(file);
 }

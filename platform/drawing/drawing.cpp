@@ -196,6 +196,10 @@ std::unique_ptr<Drawing> Drawing::createDefault() {
     d->setHeaderVar("DIMSCALE", 1.0);
     d->setHeaderVar("ORTHOMODE", 0);
     d->setHeaderVar("OSMODE", 0);
+    // Metric, and saying so, for other programs: millimetres as the
+    // insertion units, metric linetypes and hatch patterns.
+    d->setHeaderVar("INSUNITS", 4);
+    d->setHeaderVar("MEASUREMENT", 1);
     auto* root = new AcDbDictionary;
     d->namedObjects_ = d->addObject(root, AcDbObjectId()).handle();
     return d;

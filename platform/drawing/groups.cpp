@@ -1,6 +1,8 @@
 // Groups of entities and the registered applications of extended data.
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "acdrawing/drawing.h"
 
@@ -64,6 +66,64 @@ void copyGroups(Drawing& d, const std::vector<std::pair<std::uint64_t, std::uint
         const AcDbObjectId id = d.addObject(g.release(), dict->objectId());
         dict->setAtExisting(name, id);
     }
+}
+
+namespace {
+/// Calls f(group) for every group of the drawing.
+template <class F>
+void forEachGroup(Drawing& d, F&& f) {
+    AcDbDictionary* dict = groupDictionary(d, false);
+    if (!dict) return;
+    dict->forEachEntry([&](const std::string&, const AcDbObjectId& id) {
+        if (auto* g = dynamic_cast<AcDbGroup*>(d.objectAt(id.handle()))) f(*g);
+    });
+}
+}  // namespace
+
+std::vector<std::uint64_t> withGroupMates(Drawing& d, const std::vector<std::uint64_t>& selection) {
+    if (selection.empty() || !groupDictionary(d, false)) return selection;
+    std::unordered_set<std::uint64_t> chosen(selection.begin(), selection.end());
+    std::vector<std::uint64_t> out = selection;
+    forEachGroup(d, [&](const AcDbGroup& g) {
+        if (!g.isSelectable()) return;
+        const auto& members = g.allEntityIds();
+        const bool touched =
+            std::any_of(members.begin(), members.end(),
+                        [&](const AcDbObjectId& m) { return chosen.count(m.handle()) > 0; });
+        if (!touched) return;
+        for (const auto& m : members)
+            if (d.entityIndex(m.handle()) != Drawing::npos && chosen.insert(m.handle()).second)
+                out.push_back(m.handle());
+    });
+    return out;
+}
+
+void joinGroupsOf(Drawing& d, std::uint64_t original, const std::vector<std::uint64_t>& pieces) {
+    if (pieces.empty()) return;
+    forEachGroup(d, [&](AcDbGroup& g) {
+        const auto& members = g.allEntityIds();
+        if (std::none_of(members.begin(), members.end(),
+                         [&](const AcDbObjectId& m) { return m.handle() == original; }))
+            return;
+        d.objectOpenedForWrite(g);
+        for (auto p : pieces) g.append(AcDbObjectId(&d, p));
+    });
+}
+
+std::size_t dissolveGroupsOf(Drawing& d, const std::vector<std::uint64_t>& handles) {
+    if (handles.empty()) return 0;
+    const std::unordered_set<std::uint64_t> of(handles.begin(), handles.end());
+    std::size_t n = 0;
+    forEachGroup(d, [&](AcDbGroup& g) {
+        const auto& members = g.allEntityIds();
+        if (std::none_of(members.begin(), members.end(),
+                         [&](const AcDbObjectId& m) { return of.count(m.handle()) > 0; }))
+            return;
+        d.objectOpenedForWrite(g);
+        g.setMembers({});
+        ++n;
+    });
+    return n;
 }
 
 }  // namespace host

@@ -35,7 +35,7 @@
 #include "dxf_header_vars.h"
 #include "dxf_pairs.h"
 #include "acdxf/dxf.h"
-#include "acdrawing/file_replace.h"
+#include "acdialog/file_replace.h"
 #include "acdrawing/string_hash.h"
 
 namespace host::dxfw {

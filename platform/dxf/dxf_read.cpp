@@ -28,8 +28,9 @@
 #include <optional>
 #include <unordered_set>
 
-#include "dxf_reader.h"
+#include "acdialog/file_read.h"
 #include "acdxf/dxf.h"
+#include "dxf_reader.h"
 
 namespace host {
 
@@ -369,13 +370,17 @@ private:
         } else if (section_ == Section::kEntities) {
             entities_.take(o);
         } else if (section_ == Section::kObjects) {
-            tables_.noteObject(o);
-            if (type == "DICTIONARY")
-                tables_.dictionary(o);
-            else if (type == "XRECORD")
-                tables_.xrecord(o);
-            else if (type == "GROUP")
+            // Groups are made anew or dropped, never kept as their pairs
+            // (a route has tens of thousands): they are not noted.
+            if (type == "GROUP") {
                 tables_.group(o);
+            } else {
+                tables_.noteObject(o);
+                if (type == "DICTIONARY")
+                    tables_.dictionary(o);
+                else if (type == "XRECORD")
+                    tables_.xrecord(o);
+            }
         }
         cur_.pairs.clear();
     }
@@ -435,10 +440,11 @@ private:
         const std::uint64_t handseed = applyHeader();
         std::vector<std::uint64_t> objectHandles;
         objectHandles.reserve(tables_.dicts.size() + tables_.xrecords.size() +
-                              tables_.rawObjects.size());
+                              tables_.rawObjects.size() + tables_.groups.size());
         for (const auto& [h, x] : tables_.dicts) objectHandles.push_back(h);
         for (const auto& [h, x] : tables_.xrecords) objectHandles.push_back(h);
         for (const auto& o : tables_.rawObjects) objectHandles.push_back(o.handle);
+        for (const auto& [h, g] : tables_.groups) objectHandles.push_back(h);
         settleHandles(objectHandles, takenHandles(objectHandles), handseed);
         moveEntities();
         tables_.buildNamedObjects();
@@ -642,31 +648,24 @@ public:
         if (base_) ::munmap(base_, room_);
     }
 
-    /// Opens the file. A regular file is read as fill() asks; anything else
-    /// (a size the system does not know) is read whole now.
+    /// Opens the file: a regular file only (checked on what was opened; a
+    /// FIFO would block the reader and a device never end), read as fill()
+    /// asks.
     void open(const std::string& path) {
         path_ = path;
-        fd_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_.fd < 0) throw DxfError(path + ": cannot open: " + std::strerror(errno));
+        try {
+            fd_.fd = openRegularFile(path);
+        } catch (const FileReadError& e) {
+            throw DxfError(e.what());
+        }
         struct stat st {};
         if (::fstat(fd_.fd, &st) != 0)
             throw DxfError(path + ": cannot open: " + std::strerror(errno));
-        if (S_ISDIR(st.st_mode)) throw DxfError(path + ": cannot open: " + std::strerror(EISDIR));
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
-            // Room for the file as it is now and some growth: pages not yet
-            // read cost nothing. A file that grows past it while it is read
-            // is read as far as the room goes.
-            const auto size = static_cast<std::size_t>(st.st_size);
-            reserve(size + size / 8 + kAhead);
-            return;
-        }
-        // No size known: read to the end, the room doubling as needed.
-        reserve(1 << 16);
-        for (;;) {
-            if (size_ == room_) reserve(room_ * 2);
-            if (!readSome(room_)) break;
-        }
-        ended_ = true;
+        // Room for the file as it is now and some growth: pages not yet
+        // read cost nothing. A file that grows past it while it is read is
+        // read as far as the room goes.
+        const auto size = static_cast<std::size_t>(st.st_size);
+        reserve(size + size / 8 + kAhead);
     }
 
     /// What has been read so far.

@@ -205,13 +205,19 @@ bool TableReader::group(const Object& o) {
         return false;
     }
     GroupRead g;
+    std::string description;  // raw
+    bool anonymous = false;
+    bool selectable = true;
+    std::vector<AcDbObjectId> members;
+    std::vector<XrecordItem>& xdata = xdataScratch_;  // its room kept from group to group
+    xdata.clear();
     bool inGroup = false;
     const auto& ps = o.pairs;
     for (std::size_t i = 1; i < ps.size(); ++i) {
         const auto& p = ps[i];
         if (p.code >= 1000) {
             // Extended data from its first application on.
-            if (p.code == 1001 || !g.xdata.empty()) g.xdata.push_back(readItem(ps, i));
+            if (p.code == 1001 || !xdata.empty()) xdata.push_back(readItem(ps, i));
             continue;
         }
         if (p.code == 102) {
@@ -221,14 +227,14 @@ bool TableReader::group(const Object& o) {
         } else if (p.code == 330 && g.owner == 0) {
             parseHandle(p.value, g.owner);
         } else if (p.code == 300) {
-            g.description = p.value;
+            description = p.value;
         } else if (p.code == 70) {
-            g.anonymous = p.integer != 0;
+            anonymous = p.integer != 0;
         } else if (p.code == 71) {
-            g.selectable = p.integer != 0;
+            selectable = p.integer != 0;
         } else if (p.code == 340) {
             std::uint64_t member = 0;
-            if (parseHandle(p.value, member) && member != 0) g.members.push_back(member);
+            if (parseHandle(p.value, member) && member != 0) members.emplace_back(&d_, member);
         }
     }
     if (groups.count(h) || xrecords.count(h) || dicts.count(h)) {
@@ -236,6 +242,12 @@ bool TableReader::group(const Object& o) {
                      "handle " + std::string(hp->value) + " used twice; the GROUP was skipped");
         return false;
     }
+    g.group = std::make_unique<AcDbGroup>(decode_(description).c_str(), selectable);
+    g.group->setFlags(anonymous, selectable);
+    g.group->setMembers(std::move(members));
+    for (auto& item : xdata)
+        if (item.kind == XrecordItem::kText && item.code <= 1009) item.text = decode_(item.text);
+    g.group->setXDataItems(xdata);
     groups.emplace(h, std::move(g));
     ++read_;
     return true;
@@ -351,17 +363,8 @@ void TableReader::buildGroups(AcDbDictionary& root, std::uint64_t handle, std::u
         auto gi = groups.find(target);
         const std::string name = decode_(rawName);
         if (gi == groups.end() || name.empty() || groupDict->has(name.c_str())) continue;
-        GroupRead& read = gi->second;
-        auto g = std::make_unique<AcDbGroup>(decode_(read.description).c_str(), read.selectable);
-        g->setFlags(read.anonymous, read.selectable);
-        std::vector<AcDbObjectId> members;
-        for (std::uint64_t m : read.members) members.emplace_back(&d, m);
-        g->setMembers(std::move(members));
-        for (auto& item : read.xdata)
-            if (item.kind == XrecordItem::kText && item.code <= 1009)
-                item.text = decode_(item.text);
-        g->setXDataItems(std::move(read.xdata));
-        groupDict->setAtExisting(name, d.addObjectWithHandle(std::move(g), target, handle));
+        groupDict->setAtExisting(
+            name, d.addObjectWithHandle(std::move(gi->second.group), target, handle));
         groups.erase(gi);
     }
 }

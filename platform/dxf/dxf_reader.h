@@ -173,13 +173,12 @@ struct XrecordRead {
     std::vector<XrecordItem> items;  // texts still raw
 };
 
+/// A group as read, made at once (its extended data packed as it is read:
+/// a route's material list has tens of thousands), waiting for its
+/// dictionary to name it.
 struct GroupRead {
     std::uint64_t owner = 0;
-    std::string description;  // raw
-    bool anonymous = false;
-    bool selectable = true;
-    std::vector<std::uint64_t> members;
-    std::vector<XrecordItem> xdata;  // texts still raw
+    std::unique_ptr<AcDbGroup> group;
 };
 
 /// Table records (layers, linetypes, block heads) and objects
@@ -235,6 +234,7 @@ private:
     Decoder& decode_;
     ReadLog& log_;
     std::size_t read_ = 0;
+    std::vector<XrecordItem> xdataScratch_;
 };
 
 }  // namespace host::dxf

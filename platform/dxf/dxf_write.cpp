@@ -39,7 +39,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "acdrawing/file_replace.h"
+#include "acdialog/file_replace.h"
 #include "dxf_writer.h"
 
 namespace host {
@@ -140,20 +140,23 @@ void Writer::mapFileRecords() {
 /// they own in turn) go with it, as other programs would drop them.
 void Writer::settleKeptObjects() {
     const auto& kept = d_.keptObjects();
-    std::unordered_set<std::uint64_t> entities;
-    const auto addEntities = [&](const auto& list) {
-        for (const auto& e : list) entities.insert(e.handle);
+    // Whether a handle is an entity's: model space's through the drawing's
+    // own index (a set of a large drawing's handles would cost as much
+    // memory again as the save), the blocks' in a set of their own.
+    std::unordered_set<std::uint64_t> blockEntities;
+    for (const auto& b : d_.blocks())
+        for (const auto& e : b.entities) blockEntities.insert(e.handle);
+    const auto isEntity = [&](std::uint64_t h) {
+        return d_.entityIndex(h) != Drawing::npos || blockEntities.count(h) > 0;
     };
-    addEntities(d_.entities());
-    for (const auto& b : d_.blocks()) addEntities(b.entities);
-    std::unordered_set<std::uint64_t> alive = entities;
-    for (const auto& [h, o] : d_.objects()) alive.insert(h);
-    for (const auto& [old, now] : remap_) alive.insert(old);
-    alive.insert(plan_.root);
-    alive.insert(plan_.group);
+    std::unordered_set<std::uint64_t> aliveKept;
+    const auto alive = [&](std::uint64_t h) {
+        return aliveKept.count(h) > 0 || isEntity(h) || d_.objects().count(h) > 0 ||
+               remap_.count(h) > 0 || h == plan_.root || h == plan_.group;
+    };
     std::vector<std::uint64_t> owners(kept.size(), 0);
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        alive.insert(kept[i].handle);
+        aliveKept.insert(kept[i].handle);
         bool inGroup = false;
         for (const auto& p : kept[i].pairs) {
             if (p.code == 102) inGroup = !inGroup && !p.value.empty() && p.value[0] == '{';
@@ -169,16 +172,16 @@ void Writer::settleKeptObjects() {
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < kept.size(); ++i)
-            if (keptAlive[i] && owners[i] != 0 && !alive.count(owners[i])) {
+            if (keptAlive[i] && owners[i] != 0 && !alive(owners[i])) {
                 keptAlive[i] = false;
-                alive.erase(kept[i].handle);
+                aliveKept.erase(kept[i].handle);
                 changed = true;
             }
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (!keptAlive[i])
             own_->dropped.insert(kept[i].handle);
-        else if (kept[i].kind == "DICTIONARY" && entities.count(owners[i]))
+        else if (kept[i].kind == "DICTIONARY" && owners[i] != 0 && isEntity(owners[i]))
             own_->xdictOf.emplace(owners[i], kept[i].handle);  // an extension dictionary
     }
 }
@@ -221,7 +224,8 @@ DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
                        const DxfWriteOptions& options) {
     if (path.empty()) throw DxfError("cannot save a drawing without a file name");
     try {
-        FileReplacement file(path);
+        FileReplacement file(path,
+                             options.privateFile ? ReplaceMode::Private : ReplaceMode::FollowLinks);
         DxfSaveResult result;
         {
             DxfOut out(file, path);

@@ -4,12 +4,22 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "acad/mfc.h"
 #include "achost/host.h"
 #include "text_util.h"
 
 namespace host {
+
+namespace {
+/// A handle as files and LIST write it.
+std::string handleText(std::uint64_t handle) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+    return hex;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- commands
 
@@ -60,8 +70,10 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
         }
         const bool setvar = it->first == "SETVAR" && n != "SETVAR";
         const bool undo = isUndoCommand(n);
-        CommandSeen c{name,   std::move(n), &it->second, unchangingCommands_.count(it->first) == 0,
-                      setvar, undo};
+        // Looking at a variable that can only be looked at changes nothing.
+        const bool changes =
+            unchangingCommands_.count(it->first) == 0 && !(setvar && isReadOnlyVariable(n));
+        CommandSeen c{name, std::move(n), &it->second, changes, setvar, undo};
         constexpr std::size_t kSeen = 8;
         if (commandsSeen_.size() < kSeen) {
             seen = &commandsSeen_.emplace_back(std::move(c));
@@ -134,6 +146,7 @@ int Host::issueCommand(std::span<const CommandArg> args) {
 void Host::runCommandLine(const std::string& rawLine) {
     const std::string line = trim(rawLine);
     if (line.empty()) return;
+    if (commandPromptWord(line)) return;
     for (const auto& c : commands_) {
         if (equalsNoCase(c.globalName, line) || equalsNoCase(c.localName, line)) {
             // The command runs with its module's resources current.
@@ -152,6 +165,8 @@ void Host::runCommandLine(const std::string& rawLine) {
                     c.handler();
                 } catch (const ScriptError&) {
                     throw;
+                } catch (const std::bad_alloc&) {
+                    message("Command " + c.globalName + " failed: not enough memory.");
                 } catch (const std::exception& e) {
                     // A module's failure ends its command, not the host.
                     message("Command " + c.globalName + " failed: " + e.what());
@@ -161,8 +176,34 @@ void Host::runCommandLine(const std::string& rawLine) {
             return;
         }
     }
+    // A short name (acad.pgp) where no command or variable has the name
+    // typed; an alias of a command that is not there is an unknown command.
+    if (!isHostCommand(line) && !isSystemVariable(line)) {
+        if (const auto command = aliases_.command(line)) {
+            const bool known =
+                isHostCommand(*command) || isSystemVariable(*command) ||
+                std::any_of(commands_.begin(), commands_.end(), [&](const RegisteredCommand& c) {
+                    return equalsNoCase(c.globalName, *command) ||
+                           equalsNoCase(c.localName, *command);
+                });
+            if (!known) {
+                message("Unknown command \"" + line + "\".  Press F1 for help.");
+                return;
+            }
+            runCommandLine(*command);
+            return;
+        }
+    }
     CommandInput in(*this, std::span<const CommandArg>(), true);
     runHostCommand(line, in);
+}
+
+std::vector<std::string> Host::hostCommandNames() const {
+    std::vector<std::string> names;
+    names.reserve(hostCommands_.size());
+    for (const auto& [name, command] : hostCommands_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Host::run() {
@@ -178,8 +219,19 @@ void Host::run() {
             print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
             continue;
         }
-        runCommandLine(*line);
-        autosaveIfDue();
+        // Memory running out ends the command, not the session: what it
+        // drew so far is its undo step, and the drawing stays to be saved
+        // (or kept in a recovery file at the end).
+        try {
+            runCommandLine(*line);
+        } catch (const std::bad_alloc&) {
+            message(trim(*line) + ": not enough memory. The command was ended; the drawing stays.");
+        }
+        try {
+            autosaveIfDue();
+        } catch (const std::bad_alloc&) {
+            message("Automatic save failed: not enough memory.");
+        }
         if (quitRequested_) return;
     }
 }
@@ -236,6 +288,12 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         } else if (a.type == RTREAL || a.type == RTSHORT) {
             v.kind = Value::Real;
             v.real = a.real;
+        } else if (a.type == RTENAME) {
+            // An entity of another drawing names nothing here.
+            v.kind = Value::Entity;
+            if (a.entity.drawing == reinterpret_cast<std::uintptr_t>(host_.drawing_.get()))
+                v.entity = a.entity.handle;
+            v.text = "<Entity " + handleText(a.entity.handle) + ">";
         } else {
             v.kind = Value::Point;
             v.point = a.point;
@@ -347,7 +405,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
 CommandInput::Value CommandInput::point(std::string_view prompt, const ads_point* base) {
     for (;;) {
         Value v = next(prompt, InputKind::Point, base, false);
-        if (v.kind != Value::Text && v.kind != Value::Real) return v;
+        if (v.kind != Value::Text && v.kind != Value::Real && v.kind != Value::Entity) return v;
         host_.print("Invalid point.\n");
         if (hasQueued()) {
             v.kind = Value::Cancel;  // a bad value in an argument list ends the command

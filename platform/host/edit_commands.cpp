@@ -7,6 +7,7 @@
 
 #include "acdrawing/entity_geom.h"
 #include "achost/host.h"
+#include "modify_commands.h"
 #include "text_util.h"
 
 namespace host {
@@ -36,6 +37,18 @@ std::string countText(std::size_t n) { return std::to_string(n); }
 }  // namespace
 
 std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) {
+    if (!pickFirst_.empty()) {
+        // Objects chosen at the Command prompt are taken without asking.
+        std::vector<std::uint64_t> chosen;
+        for (auto h : std::exchange(pickFirst_, {}))
+            if (const Entity* e = drawing_->findEntity(h); e && editable(*drawing_, *e))
+                chosen.push_back(h);
+        if (!chosen.empty()) {
+            print(countText(chosen.size()) + " found\n");
+            previousSelection_ = chosen;
+            return chosen;
+        }
+    }
     std::vector<std::uint64_t> set;
     std::unordered_set<std::uint64_t> member;
     bool removing = false;
@@ -46,7 +59,16 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
         Host& h;
         ~Shown() { h.setHighlighted({}); }
     } shown{*this};
-    auto take = [&](const std::vector<std::uint64_t>& found) {
+    auto take = [&](std::vector<std::uint64_t> found) {
+        // Objects on locked (and frozen) layers are not for editing.
+        const std::size_t all = found.size();
+        std::erase_if(found, [&](std::uint64_t h) {
+            const Entity* e = d.findEntity(h);
+            return e && !editable(d, *e);
+        });
+        if (found.size() < all)
+            print(countText(all - found.size()) + (all - found.size() == 1 ? " was" : " were") +
+                  " on a locked layer.\n");
         std::size_t changed = 0;
         if (removing) {
             for (auto h : found)
@@ -84,6 +106,14 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             take(inWindow(d, c1, c2.point, crossing ? *crossing : false));
             return true;
         };
+        if (v.kind == V::Entity) {
+            // An entity named by an add-on: that one, if it is still drawn.
+            if (v.entity && d.findEntity(v.entity))
+                take({v.entity});
+            else
+                take({});
+            continue;
+        }
         if (v.kind == V::Point) {
             const double box = std::max(1, pickbox_) * unitsPerPixel();
             if (const auto h = pickEntity(v.point, box)) {
@@ -213,7 +243,8 @@ MoveStart selectObjectsAndBase(Host& h, CommandInput& in) {
         start.ended = base.kind == V::Cancel ? RTCAN : RTNORM;
         return start;
     }
-    start.objects = std::move(*sel);
+    // An item's group moves whole.
+    start.objects = withGroupMates(h.drawing(), *sel);
     start.base = base.point;
     return start;
 }
@@ -436,10 +467,8 @@ int cmdSetvar(Host& h, CommandInput& in) {
         if (!in.lastQueued()) h.misfit(name.text, "the name of a system variable");
         return RTERROR;
     }
-    resbuf probe;
     const std::string current = h.variableText(n);
-    if (n == "DWGNAME" || n == "DWGPREFIX" || n == "VIEWCTR" || n == "VIEWSIZE") {
-        (void)probe;
+    if (Host::isReadOnlyVariable(n)) {
         h.message(n + " = " + current + " (read only)");
         return RTNORM;
     }
@@ -469,6 +498,13 @@ void Host::registerEditCommands() {
     defineCommand("LIST", cmdList);
     defineCommand("ID", cmdId);
     defineCommand("SETVAR", cmdSetvar);
+    registerTransformCommands(*this);
+    registerTrimExtendCommands(*this);
+    registerFilletChamferCommands(*this);
+    registerOffsetCommand(*this);
+    registerBreakExplodeCommands(*this);
+    registerPolylineCommands(*this);
+    registerPropertyCommands(*this);
 }
 
 }  // namespace host

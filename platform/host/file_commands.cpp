@@ -2,6 +2,7 @@
 // keeps unsaved work from being lost (recovery files, automatic saves).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +11,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "acad/win32.h"
+#include "acdialog/file_replace.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
+#include "user_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +63,14 @@ void reportLeftOut(Host& h, const DxfSaveResult& result, const std::string& file
     }
 }
 
+// Recovery files and automatic saves: for the user alone, and never written
+// through a link someone else planted at their name.
+DxfWriteOptions privateFile() {
+    DxfWriteOptions o;
+    o.privateFile = true;
+    return o;
+}
+
 std::string drawingStem(const Drawing& d) {
     return d.path().empty() ? std::string("Drawing1") : fs::path(d.path()).stem().string();
 }
@@ -74,7 +86,8 @@ std::string reserveRecoveryFile(const fs::path& folder, const std::string& stem)
         std::string name = stem + "-recovery-" + stamp;
         if (n) name += "-" + std::to_string(n);
         const fs::path p = folder / (name + ".dxf");
-        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const int fd =
+            ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return p.string();
@@ -181,9 +194,9 @@ std::chrono::steady_clock::time_point Host::now() const {
 
 std::string Host::recoveryFolder() const {
     if (!options_.recoveryFolder.empty()) return options_.recoveryFolder;
-    std::error_code ec;
-    fs::path p = fs::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : p.string();
+    const std::string state = userStateFolder();
+    if (!state.empty()) return state;
+    return temporaryFolder();
 }
 
 void Host::adoptDrawing(std::unique_ptr<Drawing> d) {
@@ -224,6 +237,10 @@ std::string savedDrawingName(const std::string& path) {
     fs::path p(path);
     std::error_code ec;
     if (path.empty() || fs::is_directory(path, ec)) return path;
+    // Something that is no file at that very name (/dev/null, a FIFO) is
+    // what the save was given, and refuses it, rather than a new file
+    // beside it.
+    if (!nonRegularKind(path).empty()) return path;
     if (toUpperAscii(p.extension().string()) == ".DWG")
         p.replace_extension(".dxf");
     else if (p.extension().empty())
@@ -246,23 +263,62 @@ std::string Host::saveDrawing(const std::string& path) {
     return p.string();
 }
 
-bool Host::keepUnsavedChanges() {
-    if (!drawing_->isModified()) return true;
-    const std::string name =
-        drawing_->path().empty() ? std::string("Drawing1.dwg") : drawing_->path();
+namespace {
+
+std::string drawingName(const Drawing& d) {
+    return d.path().empty() ? std::string("Drawing1.dwg") : d.path();
+}
+
+}  // namespace
+
+std::optional<std::string> Host::writeRecoveryFile(const std::string& folder, std::string& error) {
     std::string file;
     try {
-        file = reserveRecoveryFile(recoveryFolder(), drawingStem(*drawing_));
-        reportLeftOut(*this, writeDxf(*drawing_, file), file);
+        file = reserveRecoveryFile(folder, drawingStem(*drawing_));
+        reportLeftOut(*this, writeDxf(*drawing_, file, privateFile()), file);
     } catch (const DxfError& e) {
         if (!file.empty()) ::unlink(file.c_str());
-        message("Unsaved changes to " + name + " could not be kept: " + e.what() +
-                ". The drawing stays open.");
-        return false;
+        error = e.what();
+        return std::nullopt;
     }
-    message("Unsaved changes to " + name + " were saved to " + file + ".");
+    message("Unsaved changes to " + drawingName(*drawing_) + " were saved to " + file + ".");
     dropAutosave();
-    return true;
+    return file;
+}
+
+bool Host::keepUnsavedChanges() {
+    if (!drawing_->isModified()) return true;
+    std::string error;
+    if (writeRecoveryFile(recoveryFolder(), error)) return true;
+    message("Unsaved changes to " + drawingName(*drawing_) + " could not be kept: " + error +
+            ". The drawing stays open.");
+    return false;
+}
+
+bool Host::keepUnsavedChangesAtEnd() {
+    if (!drawing_->isModified()) return true;
+    // Wherever a file can still be written: the user's state folder, the
+    // temporary folder, the current folder, the home folder.
+    std::vector<std::string> folders{recoveryFolder(), temporaryFolder()};
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (!ec) folders.push_back(here.string());
+    folders.push_back(homeFolder());
+    std::vector<std::string> tried;
+    std::string failures;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || std::find(tried.begin(), tried.end(), folder) != tried.end())
+            continue;
+        tried.push_back(folder);
+        std::string error;
+        if (writeRecoveryFile(folder, error)) return true;
+        failures += (failures.empty() ? "" : "; ") + error;
+    }
+    message("Unsaved changes to " + drawingName(*drawing_) +
+            " could not be kept anywhere: " + failures + "." +
+            (autosaveFile_.empty() ? std::string(" They are lost.")
+                                   : " Its last automatic save stays: " + autosaveFile_ + "."));
+    return false;
 }
 
 void Host::autosaveIfDue() {
@@ -275,7 +331,7 @@ void Host::autosaveIfDue() {
          (drawingStem(*drawing_) + "_" + std::to_string(::getpid()) + ".autosave.dxf"))
             .string();
     try {
-        reportLeftOut(*this, writeDxf(*drawing_, file), file);
+        reportLeftOut(*this, writeDxf(*drawing_, file, privateFile()), file);
         if (!autosaveFile_.empty() && autosaveFile_ != file) ::unlink(autosaveFile_.c_str());
         autosaveFile_ = file;
         message("Automatic save to " + file + ".");
@@ -293,6 +349,10 @@ void Host::dropAutosave() {
 void Host::keepAutosavesOfEndedSessions() {
     constexpr std::string_view kSuffix = ".autosave.dxf";
     const fs::path folder = recoveryFolder();
+    // What a save killed midway left (an automatic save's temporary holds
+    // a whole drawing): the process that wrote it has ended.
+    for (const std::string& stale : removeStaleTemporaries(folder.string()))
+        message("Removed " + stale + ", left by a save that was interrupted.");
     std::error_code ec;
     std::vector<fs::path> left;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -310,8 +370,12 @@ void Host::keepAutosavesOfEndedSessions() {
         const pid_t pid = static_cast<pid_t>(std::stol(digits));
         if (pid <= 0 || pid == ::getpid()) continue;
         if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours
-        std::error_code regular;
-        if (!it->is_regular_file(regular)) continue;
+        // Only a file of this user's own: a link or another user's file
+        // planted in a shared folder is no automatic save of ours.
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
         left.push_back(it->path());
     }
     std::sort(left.begin(), left.end());

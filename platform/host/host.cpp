@@ -12,8 +12,9 @@
 #include "acad/appmain.h"
 #include "acad/mfc.h"
 #include "acad/win32.h"
-#include "acdxf/dxf.h"
 #include "acdialog/host_state.h"
+#include "acdxf/dxf.h"
+#include "help_command.h"
 #include "text_util.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +51,18 @@ Host::Host(std::unique_ptr<UserInput> input, Options options)
     lastSave_ = now();
     registerHostCommands();
     registerFileCommands();
+    defineHelpCommand(*this);
+    loadAliases();
+}
+
+void Host::loadAliases() {
+    std::vector<std::string> problems;
+    if (!options_.programPath.empty())
+        aliases_.read((fs::path(programDir()) / "support" / kAliasFile).string(), problems);
+    const std::string user =
+        options_.configFolder.empty() ? userConfigFolder() : options_.configFolder;
+    if (!user.empty()) aliases_.read((fs::path(user) / kAliasFile).string(), problems);
+    for (const auto& p : problems) message(p);
 }
 
 /// The drawing of a host whose program ends with it (Options::
@@ -97,8 +110,11 @@ std::string Host::findOnSearchPath(const std::string& name) const {
     }
     for (const auto& folder : searchFolders()) {
         std::string r = ResolvePathNoCase((fs::path(folder) / name).string());
+        // Anything there but a folder is found: what is no file (a FIFO,
+        // a device) is refused by name when it is read.
         std::error_code ec;
-        if (fs::is_regular_file(r, ec)) return r;
+        const fs::file_status st = fs::status(r, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) return r;
     }
     return {};
 }
@@ -178,6 +194,13 @@ void Host::journalCall(std::span<const CommandArg> args) {
             case RTREAL:
                 appendReal(line, a.real);
                 break;
+            case RTENAME: {
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "<Entity %llX>",
+                              static_cast<unsigned long long>(a.entity.handle));
+                line += hex;
+                break;
+            }
             default:
                 appendPoint(line, a.point);
                 break;

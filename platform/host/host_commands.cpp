@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "acad/win32.h"
+#include "acdialog/file_read.h"
 #include "acdxf/dxf.h"
 #include "achost/host.h"
 #include "achost/plot_command.h"
@@ -584,15 +585,15 @@ int cmdMenuload(Host& h, CommandInput& in) {
         h.message("Menu file \"" + path + "\" is a folder, not a menu file.");
         return RTERROR;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        h.message("Cannot open menu file \"" + path + "\".");
+    std::string text;
+    try {
+        text = readRegularFile(ResolvePathNoCase(path));
+    } catch (const FileReadError& e) {
+        h.message(std::string("Menu not loaded: ") + e.what() + ".");
         return RTERROR;
     }
-    std::stringstream text;
-    text << f.rdbuf();
     std::string error;
-    auto group = MenuModel::parse(text.str(), path, &error);
+    auto group = MenuModel::parse(text, path, &error);
     if (!group) {
         h.message("Menu file \"" + path + "\": " + error);
         return RTERROR;

@@ -8,6 +8,7 @@
 
 #include "acad/rx.h"
 #include "acad/win32.h"
+#include "acdialog/file_read.h"
 #include "achost/host.h"
 #include "achost/load_list.h"
 
@@ -76,11 +77,19 @@ void Host::unloadModules() {
 void Host::loadStartupModules() {
     const fs::path rx = fs::path(programDir()) / "acad.rx";
     std::error_code ec;
-    if (!fs::is_regular_file(rx, ec)) return;
-    std::ifstream in(rx, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const auto& module : loadListEntries(text.str())) loadModule(module);
+    if (!fs::exists(fs::symlink_status(rx, ec))) return;
+    std::string text;
+    try {
+        text = readRegularFile(rx.string());
+    } catch (const FileReadError& e) {
+        message(std::string("The modules to load were not read: ") + e.what() + ".");
+        return;
+    }
+    // A module named without a folder from the root is in the host folder,
+    // wherever that folder has been moved.
+    for (const auto& module : loadListEntries(text))
+        loadModule(fs::path(module).is_relative() ? (fs::path(programDir()) / module).string()
+                                                  : module);
 }
 
 }  // namespace host

@@ -87,7 +87,8 @@ bool readStyles(Host& h, const PicturesLibrary& pictures, PlotOptions& options) 
     std::string error;
     const std::filesystem::path table = std::filesystem::path(h.programDir()) / kPlotStyleFile;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(table, ec) &&
+    // Whatever stands there is read (and refused by name if it is no file).
+    if (std::filesystem::exists(std::filesystem::symlink_status(table, ec)) &&
         !pictures.readPlotStyles(table.string(), options.styles, &error)) {
         h.message(error);
         return false;
@@ -140,12 +141,20 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
                  {"Display", "Extents", "Sheet", "Window"}, "Display", area, options, status))
         return status;
     PictureSize size;
+    // The view as on a screen; a plotted area at a resolution that shows a
+    // sheet's fittings.
+    const bool display = area == "Display";
     for (;;) {
-        V v = in.text("Resolution in dpi or size in pixels WxH <1600x1200>: ");
+        V v = in.text(display ? "Resolution in dpi or size in pixels WxH <1600x1200>: "
+                              : "Resolution in dpi or size in pixels WxH <150dpi>: ");
         if (v.kind == V::Cancel) return RTCAN;
         if (v.kind == V::Enter || (v.kind == V::Text && v.text.empty())) {
-            size.width = 1600;
-            size.height = 1200;
+            if (display) {
+                size.width = 1600;
+                size.height = 1200;
+            } else {
+                size.dpi = 150;
+            }
             break;
         }
         if (v.kind == V::Text && pictures->parsePictureSize(v.text, size)) break;

@@ -1,5 +1,6 @@
 // System variables: those kept in the drawing's header and those of the
 // host session, read and set by modules, SETVAR and their bare names.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -48,6 +49,18 @@ const VarInfo* findVariable(const std::string& upper) {
 
 bool Host::isSystemVariable(const std::string& name) {
     return findVariable(toUpperAscii(name)) != nullptr;
+}
+
+bool Host::isReadOnlyVariable(const std::string& name) {
+    const VarInfo* info = findVariable(toUpperAscii(name));
+    return info && info->readOnly;
+}
+
+std::vector<std::string> Host::systemVariableNames() {
+    std::vector<std::string> names;
+    for (const auto& v : kVariables) names.emplace_back(v.name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 int Host::cmdecho() const { return cmdecho_; }

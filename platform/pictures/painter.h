@@ -24,7 +24,7 @@
 #include <unordered_map>
 
 #include "acdrawing/dxf_geom.h"
-#include "acdrawing/file_replace.h"
+#include "acdialog/file_replace.h"
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 
@@ -110,6 +110,17 @@ private:
 
     /// A view or block transform (never a perspective) applied to a point.
     static QPointF mapAffine(const QTransform& t, const QPointF& p);
+    /// Device units per drawing unit by which curves are divided into
+    /// segments: on a paper view finer than it needs, as on one of its
+    /// curve units.
+    double curvePxPerUnit(const Context& ctx) const {
+        return paper_ ? pxPerUnit(ctx) * paper_->curveScale : pxPerUnit(ctx);
+    }
+    /// A device point as it is drawn: rounded to whole units where the
+    /// paper view asks for it.
+    QPointF onDevice(const QPointF& p) const {
+        return paper_ && paper_->wholeUnits ? QPointF(std::round(p.x()), std::round(p.y())) : p;
+    }
 
     void usePen(QRgb rgb, double width);
 

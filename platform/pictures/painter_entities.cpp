@@ -45,7 +45,7 @@ void Painter::strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen 
     constexpr int kBatch = 4096;
     const QTransform toDevice = ctx.toWorld * view_;
     const std::size_t n = pts.size();
-    QPointF last = toDevice.map(pts[0]);
+    QPointF last = onDevice(toDevice.map(pts[0]));
     const QPointF first = last;
     QPainterPath path;
     path.moveTo(last);
@@ -62,7 +62,7 @@ void Painter::strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen 
     };
     bool batched = false;
     for (std::size_t i = 1; i < n; ++i) {
-        const QPointF p = toDevice.map(pts[i]);
+        const QPointF p = onDevice(toDevice.map(pts[i]));
         const QPointF step = p - last;
         if (i + 1 < n && std::fabs(step.x()) + std::fabs(step.y()) < kMinStep) continue;
         if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
@@ -132,7 +132,7 @@ void Painter::polylinePoints(const std::vector<PolyVertex>& v, bool closed, cons
             const double sweep = arc.ccw ? ccwSweep(arc.startAngle, arc.endAngle)
                                          : -ccwSweep(arc.endAngle, arc.startAngle);
             std::vector<QPointF> arcPts;
-            arcPoints(arc.cx, arc.cy, arc.radius, arc.startAngle, sweep, pxPerUnit(ctx),
+            arcPoints(arc.cx, arc.cy, arc.radius, arc.startAngle, sweep, curvePxPerUnit(ctx),
                       arcPts);
             pts.insert(pts.end(), arcPts.begin() + 1, arcPts.end());
         } else {
@@ -243,7 +243,7 @@ void Painter::draw(const ArcGeom& g, const Style& s, const Context& ctx) {
     flushBatch();
     std::vector<QPointF> pts;
     arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), g.startAngle,
-              ccwSweep(g.startAngle, g.endAngle), pxPerUnit(ctx), pts);
+              ccwSweep(g.startAngle, g.endAngle), curvePxPerUnit(ctx), pts);
     stroke(pts, false, s, ctx);
 }
 
@@ -251,7 +251,7 @@ void Painter::draw(const CircleGeom& g, const Style& s, const Context& ctx) {
     if (belowPixel(g.radius, ctx)) return batchDot(QPointF(g.centre.x, g.centre.y), s, ctx);
     flushBatch();
     std::vector<QPointF> pts;
-    arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), 0, 2 * kPi, pxPerUnit(ctx), pts);
+    arcPoints(g.centre.x, g.centre.y, std::fabs(g.radius), 0, 2 * kPi, curvePxPerUnit(ctx), pts);
     stroke(pts, true, s, ctx);
 }
 
@@ -277,7 +277,7 @@ void Painter::draw(const HatchGeom& g, const Style& s, const Context& ctx) {
                 const double sweep = a.counterClockwise ? ccwSweep(a.startAngle, a.endAngle)
                                                         : -ccwSweep(a.endAngle, a.startAngle);
                 arcPoints(a.centre.x, a.centre.y, std::fabs(a.radius), a.startAngle, sweep,
-                          pxPerUnit(ctx), pts);
+                          curvePxPerUnit(ctx), pts);
             }
         }
         if (pts.size() < 3) continue;
@@ -285,9 +285,9 @@ void Painter::draw(const HatchGeom& g, const Style& s, const Context& ctx) {
             for (const auto& p : pts) addPoint(ctx.toWorld.map(p));
             continue;
         }
-        path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
+        path.moveTo(onDevice(view_.map(ctx.toWorld.map(pts[0]))));
         for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+            path.lineTo(onDevice(view_.map(ctx.toWorld.map(pts[i]))));
         path.closeSubpath();
     }
     if (measuring_ || path.isEmpty()) return;
@@ -394,7 +394,7 @@ void Painter::draw(const KeptGeom& g, const Style& s, const Context& ctx) {
         const double rot = std::atan2(my, mx);
         double sweep = std::fmod(t1 - t0, 2 * kPi);
         if (sweep <= 1e-12) sweep += 2 * kPi;
-        const int n = curveSegments(sweep * major * pxPerUnit(ctx), 8, 2000);
+        const int n = curveSegments(sweep * major * curvePxPerUnit(ctx), 8, 2000);
         std::vector<QPointF> pts;
         for (int i = 0; i <= n; ++i) {
             const double t = t0 + sweep * i / n;
@@ -431,9 +431,9 @@ void Painter::fill(const std::vector<QPointF>& pts, const Style& s, const Contex
         return;
     }
     QPainterPath path;
-    path.moveTo(view_.map(ctx.toWorld.map(pts[0])));
+    path.moveTo(onDevice(view_.map(ctx.toWorld.map(pts[0]))));
     for (std::size_t i = 1; i < pts.size(); ++i)
-        path.lineTo(view_.map(ctx.toWorld.map(pts[i])));
+        path.lineTo(onDevice(view_.map(ctx.toWorld.map(pts[i]))));
     path.closeSubpath();
     painter_->setPen(Qt::NoPen);
     painter_->setBrush(QBrush(aciColor(s.color)));

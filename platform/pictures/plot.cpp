@@ -21,10 +21,18 @@
 #include <optional>
 #include <sstream>
 
+#include "acdialog/file_read.h"
+#include "acdialog/file_replace.h"
 #include "acpictures/paint.h"
+#include "svg_output.h"
 
 namespace host {
 namespace {
+
+/// Device units per inch of a PDF plot: a hundredth of a point.
+constexpr int kPdfResolution = 7200;
+/// Device units per inch by which a PDF plot's curves are divided.
+constexpr double kCurveResolution = 1200;
 
 struct Paper {
     const char* name;
@@ -79,33 +87,20 @@ double niceScale(double n) {
     }
 }
 
+// A plot replaces the previous one as a whole, as drawings do.
 bool writeReplacing(const std::string& path, const QByteArray& bytes, std::string* error) {
-    const std::string temp = path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            ok = !out.fail();
-        }
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        if (error) *error = path + ": cannot write the plot";
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                               error);
 }
 
 }  // namespace
 
 bool readPlotStyles(const std::string& path, PlotStyles& styles, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the plot-style table";
+    std::istringstream in;
+    try {
+        in.str(readRegularFile(path));
+    } catch (const FileReadError& e) {
+        if (error) *error = std::string(e.what()) + ": the plot-style table was not read";
         return false;
     }
     std::string line;
@@ -263,7 +258,7 @@ bool layOut(const Drawing& drawing, const PlotOptions& options, Layout& layout,
 
 /// Paints the plot onto a device of perMm units per paper millimetre.
 void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
-               const PlotOptions& options, double perMm) {
+               const PlotOptions& options, double perMm, bool wholeUnits = false) {
     const PlotResult& r = layout.result;
     const double pageW = r.widthMm * perMm, pageH = r.heightMm * perMm;
     paint::PaperView view;
@@ -273,6 +268,10 @@ void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
     view.monochrome = options.monochrome;
     view.penMm = options.styles.penMm;
     view.linetypeMm = options.styles.linetypeMm;
+    view.wholeUnits = wholeUnits;
+    // Curves divided as they were at the resolution pictures and plots
+    // have long been drawn at.
+    if (wholeUnits) view.curveScale = kCurveResolution / (perMm * 25.4);
     paint::paintOnPaper(painter, drawing, pageW, pageH, view);
     if (!r.sheet) {
         // Without a sheet frame the scale is written in the lower right corner.
@@ -312,10 +311,12 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
                       QPageSize::ExactMatch),
             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Millimeter));
-        writer.setResolution(1200);
+        // A device unit of a hundredth of a point (3.5 micrometres on
+        // paper), points rounded to it: the file holds short whole numbers.
+        writer.setResolution(kPdfResolution);
         QPainter painter;
         if (!painter.begin(&writer)) return fail(path + ": cannot start the plot");
-        paintPlot(painter, drawing, layout, options, writer.resolution() / 25.4);
+        paintPlot(painter, drawing, layout, options, writer.resolution() / 25.4, true);
         if (!painter.end()) return fail(path + ": cannot finish the plot");
     }
     if (!writeReplacing(path, bytes, error)) return false;
@@ -413,6 +414,7 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
         painter.translate(offsetX * unitsPerPx, offsetY * unitsPerPx);
         paintPlot(painter, drawing, layout, options, r.scale);
         painter.end();
+        paint::makeSvgPortable(bytes, width, height);
     } else {
         // A monochrome plot is grey: a quarter of the memory, and written
         // out three times as fast.

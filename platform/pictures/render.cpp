@@ -22,11 +22,13 @@
 #include <memory>
 #include <numbers>
 #include <unordered_map>
+
+#include "acdialog/file_replace.h"
 #include "acdrawing/dxf_geom.h"
-#include "acdrawing/file_replace.h"
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 #include "painter.h"
+#include "svg_output.h"
 
 namespace host {
 
@@ -149,6 +151,7 @@ bool renderSvg(const Drawing& drawing, const std::string& path, const RenderOpti
         QPainter p(&svg);
         painter.paint(p);
     }
+    paint::makeSvgPortable(bytes, options.width, options.height);
     return writeFile(path, bytes, error);
 }
 

@@ -185,11 +185,11 @@ TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
     // Without the option the list is as it was: one pipe row of both legs.
     ASSERT_GE(p.size(), 2u);
     EXPECT_EQ(p[0], "\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r");
-    EXPECT_EQ(p[1], "1,管子,DN100,,5.5,米,150LB 对焊\r");
+    EXPECT_EQ(p[1], "1,管子,Φ114.3×6.02,A106 Gr.B,5.5,米,150LB 对焊\r");
     ASSERT_GE(g.size(), 4u);
     EXPECT_EQ(g[0], "\xEF\xBB\xBF序号,管道号,名称,规格,材料,数量,单位,备注\r");
-    EXPECT_EQ(g[1], "1,P-1001,管子,DN100,,2.7,米,150LB 对焊\r");
-    EXPECT_EQ(g[2], "2,P-1002,管子,DN100,,2.8,米,150LB 对焊\r");
+    EXPECT_EQ(g[1], "1,P-1001,管子,Φ114.3×6.02,A106 Gr.B,2.7,米,150LB 对焊\r");
+    EXPECT_EQ(g[2], "2,P-1002,管子,Φ114.3×6.02,A106 Gr.B,2.8,米,150LB 对焊\r");
     // The bends belong to no line: after the lines, numbered on.
     for (std::size_t i = 3; i < g.size(); ++i) {
         if (g[i].empty()) continue;
@@ -197,6 +197,15 @@ TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
     }
     // The one pipe row became two.
     EXPECT_EQ(g.size(), p.size() + 1);
+
+    // U takes the last label back, and the line number with it.
+    const fs::path undone = dir_ / "undone.csv";
+    r = run(script + "U\ncailiao\n管道号\n30000,0\n", {"--bom", undone.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto u = readLines(undone);
+    ASSERT_GE(u.size(), 3u);
+    EXPECT_EQ(u[1], "1,P-1002,管子,Φ114.3×6.02,A106 Gr.B,2.8,米,150LB 对焊\r");
+    EXPECT_EQ(u[2], "2,,管子,Φ114.3×6.02,A106 Gr.B,2.7,米,150LB 对焊\r");
 }
 
 TEST(LineLabel, TextIsLineNumberBoreAndClass) {
@@ -344,7 +353,10 @@ TEST_F(Annotation, TitleBlockIsFilledCentredInItsCellsAndReplacedOnTheNextRun) {
 
     // Again: the dialog shows what the block holds; a changed name and an
     // emptied one replace the texts; Cancel changes nothing.
-    auto r = draw(sheet("second.dwg") + fill + "biaotilan\nshow\n" +
+    // A line drawn through a cell's text afterwards is not the text's.
+    const std::string through =
+        "LINE\n" + At({x0 + 30 * N, y0 + 25 * N}) + At({x0 + 50 * N, y0 + 25 * N}) + "\n";
+    auto r = draw(sheet("second.dwg") + fill + through + "biaotilan\nshow\n" +
                   ui::type(IDC_TITLEBLOCK_DESIGN, "孙七") + ui::type(IDC_TITLEBLOCK_APPROVED) +
                   ui::click(IDOK) + "biaotilan\n" + ui::type(IDC_TITLEBLOCK_DESIGN, "周八") +
                   ui::click(IDCANCEL));
@@ -355,6 +367,11 @@ TEST_F(Annotation, TitleBlockIsFilledCentredInItsCellsAndReplacedOnTheNextRun) {
     for (const auto* text : t) now.push_back(text->text);
     EXPECT_EQ(now, (std::vector<std::string>{"泵房管道平面图", "P-01", "孙七", "李四", "王五",
                                              Today(), "1:100"}));
+    std::size_t kept = 0;
+    for (const auto& e : saved_->entities())
+        if (const auto* l = host::geomIf<host::LineGeom>(e.geom))
+            kept += SameLine(*l, {x0 + 30 * N, y0 + 25 * N}, {x0 + 50 * N, y0 + 25 * N});
+    EXPECT_EQ(kept, 1u);
 }
 
 // The demo's sheet: its lines labelled, with arrows and elevations, and

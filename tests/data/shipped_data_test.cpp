@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dimfile.h"
+#include "takeoff_data.h"
 #include "teefile.h"
 
 namespace kelda {
@@ -142,6 +144,99 @@ TEST(DataShipped, EveryTeeTheFittingDialogOffersIsThere) {
             EXPECT_LE(tee.branch, tee.run) << bore << " with " << other;
         }
     }
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+// The material list's files read whole and hold a row for every class and
+// bore the dimension files do.
+TEST(DataShippedTakeoff, EveryClassAndBoreHasItsWallBoltingAndMaterials) {
+    std::vector<std::string> shown;
+    const MessageFn show = [&](const std::string& m) { shown.push_back(m); };
+    std::map<int, PipeWall> walls;
+    BoltingTable bolting;
+    MaterialTable materials;
+    ASSERT_EQ(ReadPipeWalls(kDataFolder, walls, show), DataRead::Read);
+    ASSERT_EQ(ReadBolting(kDataFolder, bolting, show), DataRead::Read);
+    ASSERT_EQ(ReadMaterials(kDataFolder, materials, show), DataRead::Read);
+    for (const char* pressure : kClasses) {
+        for (const char* part : kMaterialParts)
+            EXPECT_FALSE((materials[{pressure, part}].empty())) << pressure << " " << part;
+        for (const std::string& bore : ListedBores(FileName(pressure))) {
+            const int dn = std::stoi(bore);
+            ASSERT_TRUE(walls.count(dn)) << bore;
+            EXPECT_TRUE(bolting.count({pressure, dn})) << pressure << " " << bore;
+            // The outside diameter is the dimension file's column 2.
+            DimValues row{};
+            ASSERT_TRUE(ReadDimRow(kDataFolder, pressure, bore, row, show));
+            EXPECT_DOUBLE_EQ(std::stod(walls[dn].od), 2 * row[0]) << pressure << " " << bore;
+        }
+    }
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// Spot values of the standards the files' header lines cite.
+TEST(DataShippedTakeoff, ValuesAreTheStandards) {
+    std::map<int, PipeWall> walls;
+    ASSERT_EQ(ReadPipeWalls(kDataFolder, walls, nullptr), DataRead::Read);
+    // ASME B36.10M standard wall (mm).
+    const struct {
+        int dn;
+        const char *od, *wall;
+    } pipes[] = {{15, "21.3", "2.77"},   {50, "60.3", "3.91"},   {100, "114.3", "6.02"},
+                 {150, "168.3", "7.11"}, {300, "323.8", "9.53"}, {600, "610", "9.53"}};
+    for (const auto& p : pipes) {
+        EXPECT_EQ(walls[p.dn].od, p.od) << p.dn;
+        EXPECT_EQ(walls[p.dn].wall, p.wall) << p.dn;
+        EXPECT_EQ(walls[p.dn].schedule, "STD") << p.dn;
+    }
+
+    BoltingTable bolting;
+    ASSERT_EQ(ReadBolting(kDataFolder, bolting, nullptr), DataRead::Read);
+    // ASME B16.5 stud bolts per joint: number, diameter, raised-face length.
+    const struct {
+        const char* pressure;
+        int dn, count;
+        const char *inches, *thread;
+        int length;
+    } studs[] = {
+        {"150LB", 15, 4, "1/2", "M14", 55},      {"150LB", 80, 4, "5/8", "M16", 90},
+        {"150LB", 100, 8, "5/8", "M16", 90},     {"150LB", 250, 12, "7/8", "M24", 115},
+        {"150LB", 600, 20, "1-1/4", "M33", 170}, {"300LB", 50, 8, "5/8", "M16", 90},
+        {"300LB", 100, 8, "3/4", "M20", 115},    {"300LB", 250, 16, "1", "M27", 160},
+        {"300LB", 600, 24, "1-1/2", "M39", 230}, {"600LB", 15, 4, "1/2", "M14", 75},
+        {"600LB", 100, 8, "7/8", "M24", 145},    {"600LB", 300, 20, "1-1/4", "M33", 220},
+        {"600LB", 600, 24, "1-7/8", "M48", 330},
+    };
+    for (const auto& s : studs) {
+        const auto at = bolting.find({s.pressure, s.dn});
+        ASSERT_NE(at, bolting.end()) << s.pressure << " " << s.dn;
+        EXPECT_EQ(at->second.count, s.count) << s.pressure << " " << s.dn;
+        EXPECT_EQ(at->second.inches, s.inches) << s.pressure << " " << s.dn;
+        EXPECT_EQ(at->second.thread, s.thread) << s.pressure << " " << s.dn;
+        EXPECT_EQ(at->second.length, s.length) << s.pressure << " " << s.dn;
+    }
+}
+
+// The shipped bore list is all comments: the dialog keeps its own list
+// until the user takes the "#" off; every bore of the dimension files is
+// there to switch on, in their order.
+TEST(DataShippedTakeoff, TheBoreListShipsSwitchedOffWithEveryBore) {
+    std::vector<std::string> bores;
+    std::vector<std::string> shown;
+    EXPECT_EQ(ReadBoreList(kDataFolder, bores, [&](const std::string& m) { shown.push_back(m); }),
+              DataRead::Read);
+    EXPECT_TRUE(bores.empty());
+    EXPECT_TRUE(shown.empty());
+    std::vector<std::string> commented;
+    for (const std::string& line : Lines("bores.txt"))
+        if (line.size() > 1 && line[0] == '#' && line[1] >= '0' && line[1] <= '9')
+            commented.push_back(line.substr(1));
+    EXPECT_EQ(commented, ListedBores("150lb.txt"));
 }
 
 }  // namespace

@@ -15,11 +15,10 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "acad/dbobj.h"
-#include "compare_drawings.h"
 #include "acdxf/dxf.h"
+#include "compare_drawings.h"
 
 using namespace host;
 
@@ -748,11 +747,15 @@ TEST(ForeignDxf, FilesAreReadAsTheirReaderReachesThem) {
     check(*readDxf(file.string(), &notes), "a file");
     EXPECT_TRUE(notes.problems.empty()) << notes.problems.front();
 
+    // A FIFO is no drawing: refused at once, not waited on for a writer.
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << text; });
-    const auto fromPipe = readDxf(pipe.string());
-    writer.join();
-    check(*fromPipe, "a pipe");
+    try {
+        readDxf(pipe.string());
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const DxfError& e) {
+        EXPECT_NE(std::string(e.what()).find("it is a FIFO, not a regular file"), std::string::npos)
+            << e.what();
+    }
     std::filesystem::remove_all(dir);
 }
 

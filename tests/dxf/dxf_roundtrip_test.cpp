@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "compare_drawings.h"
 #include "acdxf/dxf.h"
+#include "compare_drawings.h"
 #include "sample_drawing.h"
 
 namespace fs = std::filesystem;
@@ -614,6 +614,37 @@ TEST_F(DxfFiles, EachNameIsDefinedOnceWhateverItsCase) {
     EXPECT_EQ(records("LAYER", "PIPES"), 1);
     EXPECT_EQ(records("LTYPE", "DASHED"), 1);
     EXPECT_EQ(records("BLOCK_RECORD", "PIPES"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+/// The value written for a header variable, "" when there is none.
+std::string headerValue(const std::string& text, const std::string& name) {
+    const auto pairs = pairsOf(text);
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+        if (pairs[i].first == 9 && pairs[i].second == "$" + name) return pairs[i + 1].second;
+    return "";
+}
+
+TEST_F(DxfFiles, NewDrawingsSayTheyAreInMillimetresAndReadOnesKeepTheirUnits) {
+    // 4: millimetres; 1: metric linetypes and patterns.
+    const auto made = Drawing::createDefault();
+    writeDxf(*made, path("new.dxf"));
+    const std::string text = slurp(path("new.dxf"));
+    EXPECT_EQ(headerValue(text, "INSUNITS"), "4");
+    EXPECT_EQ(headerValue(text, "MEASUREMENT"), "1");
+    // Inches and imperial, as another program wrote them, stay so.
+    auto inches = Drawing::createDefault();
+    inches->setHeaderVar("INSUNITS", 1);
+    inches->setHeaderVar("MEASUREMENT", 0);
+    writeDxf(*inches, path("inches.dxf"));
+    const auto read = readDxf(path("inches.dxf"));
+    writeDxf(*read, path("again.dxf"));
+    const std::string again = slurp(path("again.dxf"));
+    EXPECT_EQ(headerValue(again, "INSUNITS"), "1");
+    EXPECT_EQ(headerValue(again, "MEASUREMENT"), "0");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // scale dialog.
 #include <gtest/gtest.h>
 
-#include "dialog_script.h"
 #include "acdxf/dxf.h"
+#include "dialog_script.h"
 #include "resources/resource.h"
 #include "test_support.h"
 
@@ -16,8 +16,8 @@ namespace {
 TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     ScriptedHost h("");
     ASSERT_TRUE(h.host().loadModule(moduleBuildPath()));
-    // The ten of the sample group, then the material list and the
-    // annotation commands in groups of their own.
+    // The ten of the sample group, then the material list, the annotation
+    // commands and the fitting put into a drawn pipe in groups of their own.
     std::vector<std::string> names, groups;
     for (const auto& c : h.host().commands()) {
         EXPECT_EQ(c.globalName, c.localName);
@@ -29,10 +29,11 @@ TEST(Frame, CommandsAreRegisteredInTableOrderAndRemovedOnUnload) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"KELDA", "de", "dd", "shoulun", "nozzledlg", "wvessel",
                                         "exchange", "velmo", "unvelmo", "newdwg", "cailiao",
-                                        "guanhao", "liuxiang", "biaogao", "biaotilan"}));
+                                        "guanhao", "liuxiang", "biaogao", "biaotilan", "charu"}));
     std::vector<std::string> expectedGroups(10, "KELDA_SAMPLE");
     expectedGroups.push_back("KELDA_TAKEOFF");
     expectedGroups.insert(expectedGroups.end(), 4, "KELDA_ANNOTATION");
+    expectedGroups.push_back("KELDA_EDIT");
     EXPECT_EQ(groups, expectedGroups);
     ASSERT_EQ(h.host().modules().size(), 1u);
     EXPECT_FALSE(h.host().modules()[0].locked);
@@ -132,6 +133,35 @@ TEST_F(FrameRun, MainDialogOpensWithItsDefaults) {
               std::string::npos);
     EXPECT_NE(t.find(ui::listed(IDC_KELDA_BORE, "list \"\" items [100, 80] sel -1")),
               std::string::npos);
+}
+
+// bores.txt in the data folder gives the bore list, in its order, at open
+// and after every drop-down; a bore without a row is refused when the route
+// starts, with the dimension file's message; a faulty file is named with its
+// line and leaves the dialog's own list.
+TEST_F(FrameRun, TheBoreListComesFromBoresTxtWhenItListsAny) {
+    writeFile(hostDir_ / "velmo" / "bores.txt", "# ours\n150\n50\n\n#80\n550\n");
+    auto r = run("KELDA\nshow\n" + ui::dropdown(IDC_KELDA_BORE) + "show\n" +
+                 ui::select(IDC_KELDA_BORE, "550") + ui::click(IDC_KELDA_START) +
+                 ui::type(IDC_INPUTSCALE_SCALE, "50") + ui::click(IDOK) + "ok\n" +
+                 ui::click(IDC_KELDA_QUIT));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string listed = ui::listed(IDC_KELDA_BORE, "list \"\" items [150, 50, 550] sel -1");
+    const auto first = r.output.find(listed);
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(listed, first + 1), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("当前压力等级里缺少口径550的数据!"), std::string::npos) << r.output;
+
+    writeFile(hostDir_ / "velmo" / "bores.txt", "150\nDN50\n");
+    auto bad = run("KELDA\nok\nshow\n" + ui::click(IDC_KELDA_QUIT));
+    ASSERT_EQ(bad.exitCode, 0) << bad.output;
+    EXPECT_NE(bad.output.find("文件" + (hostDir_ / "velmo" / "bores.txt").string() +
+                              "第2行的口径不是数字!"),
+              std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find(ui::listed(IDC_KELDA_BORE, "list \"\" items [80, 100] sel -1")),
+              std::string::npos)
+        << bad.output;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
@@ -520,3 +522,42 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     EXPECT_EQ(drawn.size(), before);
     check("after undoing a run longer than the rest at once");
 }
+
+namespace {
+
+// An add-on names the entities to erase: exactly those go, even where
+// others lie on top of them; one that is gone already, or of another
+// drawing, selects nothing; a name where a point is wanted draws nothing.
+TEST(Select, AnEntityNameInTheArgumentsSelectsThatEntity) {
+    ScriptedHost h("LINE\n0,0\n100,0\n\nLINE\n0,0\n100,0\n\nLINE\n200,0\n300,0\n\n");
+    h.host().run();
+    auto& d = h.drawing();
+    ASSERT_EQ(d.entities().size(), 3u);
+    const auto name = [&](std::size_t i) {
+        return ads_name{d.entities()[i].handle, reinterpret_cast<std::uintptr_t>(&d)};
+    };
+    const ads_name lower = name(0), upper = name(1), other = name(2);
+
+    EXPECT_EQ(h.host().issueCommand({"ERASE", upper, ""}), RTNORM);
+    ASSERT_EQ(d.entities().size(), 2u);
+    EXPECT_EQ(d.entities()[0].handle, lower.handle);
+    EXPECT_EQ(d.entities()[1].handle, other.handle);
+    char journal[64];
+    std::snprintf(journal, sizeof journal, "\"ERASE\" <Entity %llX> \"\"",
+                  static_cast<unsigned long long>(upper.handle));
+    EXPECT_EQ(h.journal().back(), journal);
+
+    EXPECT_EQ(h.host().issueCommand({"ERASE", upper, ""}), RTNORM);  // gone already
+    ads_name elsewhere = other;
+    elsewhere.drawing += 1;
+    EXPECT_EQ(h.host().issueCommand({"ERASE", elsewhere, ""}), RTNORM);
+    EXPECT_EQ(d.entities().size(), 2u);
+
+    EXPECT_NE(h.host().issueCommand({"LINE", other, ads_point{5, 5, 0}, ""}), RTNORM);
+    EXPECT_EQ(d.entities().size(), 2u);
+
+    EXPECT_EQ(h.host().issueCommand({"ERASE", lower, other, ""}), RTNORM);
+    EXPECT_TRUE(d.entities().empty());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 #include "acdxf/dxf.h"
 #include "test_support.h"
@@ -249,13 +250,158 @@ TEST(FileCommands, ASessionsAutosaveGoesOnceItsWorkIsKeptElsewhere) {
     }
 }
 
+// In a folder others can write to, another user may plant a link at the name
+// of the next automatic save, or a file of their own: neither is written
+// through or replaced, and what the host writes there is for the user alone.
+TEST(FileCommands, AutomaticSavesAndRecoveryFilesAreTheUsersAloneAndFollowNoLink) {
+    TempDir victimDir;
+    const fs::path victim = victimDir / "mine.dxf";
+    const std::string script = "SAVETIME\n1\nLINE\n0,0\n1,1\n\nTICK\nDIST\n0,0\n1,1\n";
+    const std::string autosaveName = "Drawing1_" + std::to_string(::getpid()) + ".autosave.dxf";
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> plant;  // at the autosave's name; false: cannot
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file of the user's",
+         [&](const fs::path& p) {
+             fs::create_symlink(victim, p);
+             return true;
+         },
+         "it is a symbolic link, which is not followed"},
+        {"a dangling link",
+         [&](const fs::path& p) {
+             fs::create_symlink(victimDir / "new.dxf", p);
+             return true;
+         },
+         "it is a symbolic link, which is not followed"},
+        {"another user's file",
+         [&](const fs::path& p) {
+             writeFile(p, "theirs");
+             return ::chown(p.c_str(), 65534, 65534) == 0;  // as root only
+         },
+         "it belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        writeFile(victim, "the user's own drawing");
+        std::error_code ec;
+        fs::remove(victimDir / "new.dxf", ec);
+        FileHost f(script);
+        if (!c.plant(f.recovery() / autosaveName)) continue;
+        f.host().run();
+        const std::string& t = f.host().transcript();
+        EXPECT_NE(t.find("Automatic save failed: "), std::string::npos) << c.name << t;
+        EXPECT_NE(t.find(c.says), std::string::npos) << c.name << t;
+        EXPECT_EQ(readFile(victim), "the user's own drawing") << c.name;
+        EXPECT_FALSE(fs::exists(victimDir / "new.dxf")) << c.name;
+        // The drawing is still kept at its end, in a recovery file of its own.
+        EXPECT_TRUE(f.host().keepUnsavedChanges()) << c.name;
+    }
+    // Written where nothing was planted: readable by the user alone.
+    FileHost f(script);
+    f.host().run();
+    ASSERT_TRUE(f.host().keepUnsavedChanges());
+    std::size_t files = 0;
+    for (const auto& p : f.recoveryFiles()) {
+        ++files;
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << p;
+    }
+    EXPECT_EQ(files, 1u);  // the recovery file (its automatic save gone)
+}
+
+// Recovery files and automatic saves go to the user's state folder, which a
+// reboot does not empty, made for the user alone when it is not there.
+TEST(FileCommands, RecoveryFilesGoToTheUsersStateFolder) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* xdgStateHome;  // null: unset
+        fs::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"XDG_STATE_HOME", "STATE", dir / "xdg" / "cadhost"},
+        {"no XDG_STATE_HOME", nullptr, dir / "home" / ".local" / "state" / "cadhost"},
+        {"a relative XDG_STATE_HOME is ignored", "relative/state",
+         dir / "home" / ".local" / "state" / "cadhost"},
+    };
+    const char* savedHome = std::getenv("HOME");
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const std::string home = savedHome ? savedHome : "", state = savedState ? savedState : "";
+    for (const auto& c : cases) {
+        ::setenv("HOME", (dir / "home").c_str(), 1);
+        if (!c.xdgStateHome)
+            ::unsetenv("XDG_STATE_HOME");
+        else if (std::string(c.xdgStateHome) == "STATE")
+            ::setenv("XDG_STATE_HOME", (dir / "xdg").c_str(), 1);
+        else
+            ::setenv("XDG_STATE_HOME", c.xdgStateHome, 1);
+        host::Host h(std::make_unique<host::ScriptInput>("test script", ""), host::Host::Options{});
+        EXPECT_EQ(h.recoveryFolder(), c.expected.string()) << c.name;
+        EXPECT_EQ(fs::status(c.expected).permissions() & fs::perms::all, fs::perms::owner_all)
+            << c.name;
+    }
+    if (savedHome) ::setenv("HOME", home.c_str(), 1);
+    if (savedState)
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+}
+
+// A kill during an automatic save leaves its temporary (a whole drawing):
+// the next start reports and removes it; a save still under way in another
+// process keeps its own.
+TEST(FileCommands, TemporariesOfSavesKilledMidwayGoAtTheNextStart) {
+    FileHost f("");
+    const fs::path stale =
+        f.recovery() / (".plan_77.autosave.dxf.tmp-" + std::to_string(endedPid()) + "-a1B2c3");
+    const fs::path live =
+        f.recovery() / (".plan_78.autosave.dxf.tmp-" + std::to_string(::getppid()) + "-a1B2c3");
+    const fs::path other = f.recovery() / ".notes.tmp-x";
+    for (const auto& p : {stale, live, other}) writeFile(p, "half a drawing");
+    f.host().keepAutosavesOfEndedSessions();
+    const std::string& t = f.host().transcript();
+    EXPECT_NE(t.find("Removed " + stale.string() + ", left by a save that was interrupted."),
+              std::string::npos)
+        << t;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+// Memory that runs out in a command ends that command with a word, not the
+// session: the drawing stays, the next command runs, and a recovery file
+// still keeps the work at the end.
+TEST(FileCommands, ACommandThatRunsOutOfMemoryFailsAndTheDrawingStays) {
+    FileHost f("LINE\n0,0\n10,0\n\nGREEDY\nLINE\n0,5\n10,5\n\n");
+    f.host().defineCommand(
+        "GREEDY",
+        [](host::Host& h, host::CommandInput&) -> int {
+            h.drawing().addEntity(host::LineGeom{{0, 0, 0}, {1, 1, 0}});  // half its work
+            throw std::bad_alloc();
+        },
+        true);
+    f.host().run();
+    const std::string& t = f.host().transcript();
+    EXPECT_NE(t.find("GREEDY: not enough memory. The command was ended; the drawing stays."),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(f.host().drawing().entities().size(), 3u) << t;
+    ASSERT_TRUE(f.host().keepUnsavedChanges());
+    ASSERT_EQ(f.recoveryFiles().size(), 1u);
+    EXPECT_EQ(host::readDxf(f.recoveryFiles()[0].string())->entities().size(), 3u);
+}
+
 // --------------------------------------------------------------- the program
 
 class ProgramEnd : public ::testing::Test {
 protected:
     std::vector<fs::path> recoveryFiles() const {
         std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir_.path()))
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(stateFolder(dir_.path()), ec))
             if (e.path().filename().string().find("-recovery-") != std::string::npos)
                 out.push_back(e.path());
         return out;
@@ -294,6 +440,44 @@ TEST_F(ProgramEnd, UnsavedChangesAtTheEndOfARunGoToARecoveryFile) {
         EXPECT_NE(r.output.find("were saved to " + files[0].string()), std::string::npos)
             << c.name << r.output;
         EXPECT_EQ(host::readDxf(files[0].string())->entities().size(), c.recovered) << c.name;
+    }
+}
+
+// When the recovery folder cannot take the file, the end of a run tries the
+// temporary folder, the current folder and the home folder in turn.
+TEST_F(ProgramEnd, UnsavedChangesGoWhereverAFileCanStillBeWritten) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        fs::path expected;  // the folder the recovery file goes to
+    };
+    // A file where the state folder would be made: no folder there.
+    writeFile(dir_ / "blocked", "not a folder");
+    fs::create_directories(dir_ / "tmp");
+    fs::create_directories(dir_ / "home");
+    const std::string blocked = "XDG_STATE_HOME=" + (dir_ / "blocked").string();
+    const std::string home = "HOME=" + (dir_ / "home").string();
+    const std::vector<Case> cases = {
+        {"the state folder", {home}, stateFolder(dir_.path())},
+        {"the temporary folder",
+         {blocked, home, "TMPDIR=" + (dir_ / "tmp").string()},
+         dir_ / "tmp"},
+        {"the current folder",
+         {blocked, home, "TMPDIR=" + (dir_ / "missing").string()},
+         dir_.path()},
+    };
+    for (const auto& c : cases) {
+        const RunResult r =
+            runCadhost("LINE\n0,0\n10,0\n\n", {}, dir_.path(), {60, 0, c.environment});
+        EXPECT_EQ(r.exitCode, 0) << c.name << r.output;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(c.expected))
+            if (e.path().filename().string().find("-recovery-") != std::string::npos)
+                files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u) << c.name << r.output;
+        EXPECT_NE(r.output.find("were saved to " + files[0].string()), std::string::npos)
+            << c.name << r.output;
+        fs::remove(files[0]);
     }
 }
 

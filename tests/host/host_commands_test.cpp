@@ -19,6 +19,40 @@ std::vector<const host::Entity*> entitiesOf(const host::Drawing& d) {
     return out;
 }
 
+// TEXT's Justify option: the text stands by the point given, aligned as
+// the option says; a start point alone is left on the baseline as before.
+TEST(HostCommands, TextStandsByItsJustification) {
+    struct Case {
+        const char* option;
+        int hAlign, vAlign;
+    };
+    const Case cases[] = {{"C", 1, 0},  {"M", 4, 0},  {"R", 2, 0},  {"TL", 0, 3},
+                          {"tc", 1, 3}, {"TR", 2, 3}, {"ML", 0, 2}, {"MC", 1, 2},
+                          {"MR", 2, 2}, {"BL", 0, 1}, {"BC", 1, 1}, {"br", 2, 1}};
+    for (const auto& c : cases) {
+        ScriptedHost h(std::string("TEXT\nJ\n") + c.option + "\n10,20\n3.5\n90\nP-1001\n");
+        h.host().run();
+        const auto texts = entitiesOf<host::TextGeom>(h.drawing());
+        ASSERT_EQ(texts.size(), 1u) << c.option;
+        const auto& t = (*host::geomIf<host::TextGeom>(texts[0]->geom));
+        EXPECT_EQ(t.hAlign, c.hAlign) << c.option;
+        EXPECT_EQ(t.vAlign, c.vAlign) << c.option;
+        EXPECT_EQ(t.alignPoint, (host::Vec3{10, 20, 0})) << c.option;
+        EXPECT_EQ(t.position, (host::Vec3{10, 20, 0})) << c.option;
+        EXPECT_NEAR(t.rotation, std::acos(-1.0) / 2, 1e-12);
+        EXPECT_EQ(t.text, "P-1001");
+    }
+    ScriptedHost plain("TEXT\n10,20\n3.5\n0\nA\n");
+    plain.host().run();
+    const auto texts = entitiesOf<host::TextGeom>(plain.drawing());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ((*host::geomIf<host::TextGeom>(texts[0]->geom)).hAlign, 0);
+    EXPECT_EQ((*host::geomIf<host::TextGeom>(texts[0]->geom)).vAlign, 0);
+    // A justification that is none stops the script with the host's word.
+    ScriptedHost wrong("TEXT\nJ\nXX\n");
+    EXPECT_ANY_THROW(wrong.host().run());
+}
+
 TEST(HostCommands, TypedDrawingCommandsMakeEntitiesOnLayersInColours) {
     ScriptedHost h(
         "LAYER\nM\npipes\nC\nred\npipes\n\n"

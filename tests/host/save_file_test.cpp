@@ -96,11 +96,29 @@ TEST(SaveFile, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_regular_file(dir / "real" / "view.png"));
 }
 
+/// A process id no process has now: a child that has ended.
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A temporary names the process that made it: one whose process has ended
+// goes, one of a process still running belongs to a save under way.
 TEST(SaveFile, TemporariesOfAKilledSaveGoWithTheNextSave) {
     TempDir dir;
-    const std::vector<std::string> stale = {".plan.dxf.tmp-a1B2c3", ".plan.dxf.tmp-ZZZZZZ"};
-    const std::vector<std::string> others = {".plan.dxf.tmp-short", ".other.dxf.tmp-a1B2c3",
-                                             "plan.dxf.tmp-a1B2c3"};
+    const std::string ended = std::to_string(endedPid());
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> stale = {".plan.dxf.tmp-a1B2c3", ".plan.dxf.tmp-ZZZZZZ",
+                                            ".plan.dxf.tmp-" + ended + "-a1B2c3"};
+    const std::vector<std::string> others = {".plan.dxf.tmp-short",
+                                             ".other.dxf.tmp-a1B2c3",
+                                             "plan.dxf.tmp-a1B2c3",
+                                             ".plan.dxf.tmp-" + running + "-a1B2c3",
+                                             ".plan.dxf.tmp-" + ended + "-ab",
+                                             ".other.dxf.tmp-" + ended + "-a1B2c3"};
     for (const auto& n : stale) writeFile(dir / n, "half a drawing");
     for (const auto& n : others) writeFile(dir / n, "not ours");
     host::writeDxf(*oneLine(), (dir / "plan.dxf").string());
@@ -108,6 +126,38 @@ TEST(SaveFile, TemporariesOfAKilledSaveGoWithTheNextSave) {
     expected.push_back("plan.dxf");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderNames(dir.path()), expected);
+}
+
+// Two processes saving one file over and over: neither's sweep of stale
+// temporaries takes the other's live one, so every save succeeds and the
+// file is always a whole drawing.
+TEST(SaveFile, TwoProcessesSavingOneFileNeverFailEachOther) {
+    TempDir dir;
+    const fs::path file = dir / "plan.dxf";
+    constexpr int kSaves = 300;
+    std::vector<pid_t> children;
+    for (int c = 0; c < 2; ++c) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int failed = 0;
+            const auto d = oneLine();
+            for (int i = 0; i < kSaves; ++i) try {
+                    host::writeDxf(*d, file.string());
+                } catch (const host::DxfError&) {
+                    ++failed;
+                }
+            ::_exit(std::min(failed, 255));
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+    }
+    EXPECT_EQ(host::readDxf(file.string())->entities().size(), 1u);
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"plan.dxf"});
 }
 
 TEST(SaveFile, AnEntityNoFileCanHoldIsLeftOutAndNamed) {
@@ -313,6 +363,9 @@ TEST(SaveFile, FailedWritesLeaveThePreviousFilesAndSayWhy) {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
         setenv("TMPDIR", dir.path().c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        setenv("HOME", (dir / "home").c_str(), 1);
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -331,6 +384,15 @@ TEST(SaveFile, FailedWritesLeaveThePreviousFilesAndSayWhy) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    // Nowhere could the drawing be kept: every folder tried is named, and
+    // nothing says the drawing stays open when the program ends.
+    EXPECT_NE(output.find("Unsaved changes to Drawing1.dwg could not be kept anywhere: "),
+              std::string::npos)
+        << output;
+    for (const fs::path& folder : {dir / "state" / "cadhost", dir.path(), dir / "home"})
+        EXPECT_NE(output.find((folder / "Drawing1-recovery-").string()), std::string::npos)
+            << folder << output;
+    EXPECT_EQ(output.find("The drawing stays open"), std::string::npos) << output;
     for (const char* f : {"view.png", "view.svg", "plan.dxf"}) {
         EXPECT_EQ(readFile(dir / f), "previous") << f;
         EXPECT_NE(output.find((dir / f).string() + ": cannot write: File too large"),

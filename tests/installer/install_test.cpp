@@ -41,6 +41,33 @@ TEST_F(InstallerCopy, InstallsModuleDataAndMenuOverOldCopies) {
     EXPECT_EQ(Snapshot(root, host), outside) << "nothing outside the host folder changes";
 }
 
+// Hard links in the host folder to files outside it (a check by name cannot
+// tell them from files of the folder's own): every file is replaced by a new
+// one renamed over its name, so the files outside keep what they held.
+TEST_F(InstallerCopy, WritesNoFileThroughAHardLinkToOneOutside) {
+    fs::create_directories(host / "velmo");
+    fs::create_directories(root / "elsewhere");
+    const std::vector<fs::path> places = {host / "velmo" / "tee.txt", host / "velmo" / "kelda.arx",
+                                          host / "support" / "velmo.mnu", host / "acad.rx"};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const fs::path outside = root / "elsewhere" / ("file" + std::to_string(i));
+        WriteBytes(outside, "a file outside the host folder");
+        fs::create_hard_link(outside, places[i]);
+    }
+    const auto outside = Snapshot(root, host);
+
+    const DialogRun r = RunInstaller(InstallInto(host));
+    EXPECT_TRUE(r.Shows(Box(kDone))) << r.transcript;
+    EXPECT_EQ(Snapshot(root, host), outside) << "nothing outside the host folder changes";
+    for (std::size_t i = 0; i < places.size(); ++i)
+        EXPECT_EQ(ReadBytes(root / "elsewhere" / ("file" + std::to_string(i))),
+                  "a file outside the host folder")
+            << places[i];
+    EXPECT_EQ(ReadBytes(host / "velmo" / "tee.txt"), ReadBytes(dist / "tee.txt"));
+    EXPECT_EQ(ReadBytes(host / "support" / "velmo.mnu"), ReadBytes(dist / "velmo.mnu"));
+    EXPECT_EQ(ReadBytes(host / "acad.rx"), "a file outside the host folder\n" + Entry());
+}
+
 // The copies stop at the first file missing from the distribution: those
 // before it are in place, it and those after are not, and the menu steps
 // are not reached. The entry in acad.rx stays.

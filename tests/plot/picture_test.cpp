@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFontDatabase>
 #include <QImage>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "acpictures/plot.h"
 #include "acpictures/render.h"
@@ -166,6 +170,73 @@ TEST_F(Window, SvgPicturesAreInDrawingUnitsWithThePlotsPenWidths) {
     // 841 x 594 mm at 1:50 is 42050 x 29700 drawing units.
     EXPECT_NE(svg.find("viewBox=\"0 0 42050 29700\""), std::string::npos) << svg.substr(0, 600);
     EXPECT_NE(svg.find("stroke-width=\"17.5\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+/// An SVG's root size and the font families it names, each once.
+struct SvgFacts {
+    std::string width, height;
+    std::set<std::string> families;
+};
+SvgFacts svgFacts(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string svg = text.str();
+    SvgFacts f;
+    std::smatch m;
+    if (std::regex_search(svg, m, std::regex("<svg width=\"([^\"]*)\" height=\"([^\"]*)\"")))
+        f.width = m[1], f.height = m[2];
+    const std::regex family("font-family=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), family);
+         it != std::sregex_iterator(); ++it)
+        f.families.insert((*it)[1]);
+    return f;
+}
+
+/// Whether a family the font database knows has the Chinese glyphs.
+bool writesChinese(const std::string& family) {
+    return QFontDatabase::families(QFontDatabase::SimplifiedChinese)
+        .contains(QString::fromStdString(family));
+}
+
+// Another program shows the SVG's Chinese only if the file names a font
+// that has it: each text names, after what it asked for, one that does.
+TEST_F(Window, SvgPicturesNameAChineseFontAndAreTheirSizeInPixels) {
+    auto d = valveOnASheet();
+    TextGeom t;
+    t.position = {20000, 15200, 0};
+    t.height = 50;
+    t.text = "闸阀 DN100";
+    d->addEntity(t);
+    const std::string plotted = (dir_ / "plot.svg").string(), view = (dir_ / "view.svg").string();
+    std::string error;
+    ASSERT_TRUE(
+        plotPicture(*d, plotted, true, PlotOptions{}, PictureSize{0, 841, 594}, nullptr, &error))
+        << error;
+    RenderOptions shown;
+    shown.width = 800;
+    shown.height = 600;
+    ASSERT_TRUE(renderSvg(*d, view, shown, &error)) << error;
+    for (const auto& [file, width, height] :
+         {std::tuple{plotted, "841", "594"}, std::tuple{view, "800", "600"}}) {
+        const SvgFacts f = svgFacts(file);
+        EXPECT_EQ(f.width, width) << file;
+        EXPECT_EQ(f.height, height) << file;
+        ASSERT_FALSE(f.families.empty()) << file;
+        for (const auto& list : f.families) {
+            bool chinese = false;
+            std::stringstream names(list);
+            for (std::string name; std::getline(names, name, ',');) {
+                name.erase(0, name.find_first_not_of(' '));
+                chinese = chinese || writesChinese(name);
+            }
+            EXPECT_TRUE(chinese) << file << ": " << list;
+        }
+    }
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ TEST_F(PlotCommand, PicturesTakeAnAreaAndAResolutionOrASize) {
         // A resolution needs paper: the view fitted to A3 across at 50 dpi.
         {"the view at a resolution", "D\n50\nA3\n\n", 827, 585},
         {"the extents on A4 upright at 100 dpi", "E\n100dpi\nA4\nP\n", 827, 1170},
+        // A plotted area shows its paper at 150 dpi unless told.
+        {"the extents at the default resolution", "E\n\nA4\nP\n", 1241, 1754},
         {"a window at a size", "W\n0,0\n50,50\n300 x 200\nA4\nL\n", 300, 200},
         {"a bad size asks again", "\n20001x5\nabc\n640x480\n", 640, 480},
         // A host limiting pictures' sides draws them scaled to fit, the
@@ -120,8 +122,8 @@ TEST_F(PlotCommand, PicturesTakeAnAreaAndAResolutionOrASize) {
     run("0,0\n100,100\n\nSVGOUT\n" + svg.string() + "\nW\n0,0\n50,50\n200dpi\nA4\n\n");
     std::ifstream in(svg);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // A4 across at 200 dpi: 297 mm wide.
-    EXPECT_NE(text.find("width=\"297"), std::string::npos) << text.substr(0, 500);
+    // A4 across at 200 dpi: 297 mm wide, 2339 pixels.
+    EXPECT_NE(text.find("<svg width=\"2339\""), std::string::npos) << text.substr(0, 500);
 }
 
 TEST(PictureSize, ReadsAResolutionOrASize) {

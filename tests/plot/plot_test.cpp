@@ -145,6 +145,63 @@ double centreLinePeriodMm(const fs::path& dir, double n) {
     return px * 25.4 / kDpi;
 }
 
+/// The page's drawing operators as text: every FlateDecode stream of the
+/// file inflated, one after the other.
+std::string pageContents(const fs::path& pdf) {
+    std::ifstream in(pdf, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string file = bytes.str();
+    std::string out;
+    for (std::size_t at = 0; (at = file.find("stream\n", at)) != std::string::npos;) {
+        at += 7;
+        const std::size_t end = file.find("endstream", at);
+        if (end == std::string::npos) break;
+        QByteArray z(4, '\0');
+        const quint32 room = 64u << 20;  // qUncompress wants the size first
+        z[0] = static_cast<char>(room >> 24);
+        z[1] = static_cast<char>(room >> 16);
+        z[2] = static_cast<char>(room >> 8);
+        z[3] = static_cast<char>(room);
+        z.append(file.data() + at, static_cast<qsizetype>(end - at));
+        const QByteArray text = qUncompress(z);
+        out.append(text.constData(), static_cast<std::size_t>(text.size()));
+        at = end;
+    }
+    return out;
+}
+
+TEST_F(Plot, PdfPointsAreWholeHundredthsOfAPointWhereTheyBelong) {
+    // An A3 sheet at 1:1 fills the page: a line 150 mm above its lower
+    // edge from 20 mm to 400 mm goes to the page, whose y grows downwards,
+    // at (297 - 150) mm, in hundredths of a point (7200 to the inch),
+    // rounded.
+    auto d = Drawing::createDefault();
+    addSheetBlock(*d, "A3", 420, 297);
+    insertSheet(*d, "A3", {0, 0, 0}, 1);
+    d->addEntity(LineGeom{{20, 150, 0}, {400, 150, 0}});
+    d->addEntity(CircleGeom{{200, 100, 0}, 2});
+    const std::string ops = pageContents(plot(*d, "points.pdf", PlotOptions{}));
+    const auto units = [](double mm) { return std::to_string(std::lround(mm / 25.4 * 7200)); };
+    EXPECT_NE(
+        ops.find(units(20) + " " + units(147) + " m\n" + units(400) + " " + units(147) + " l"),
+        std::string::npos);
+    // Every point of a path is whole: no decimals before m or l.
+    std::istringstream lines(ops);
+    int lineTos = 0, fractional = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 2 ||
+            (line.substr(line.size() - 2) != " m" && line.substr(line.size() - 2) != " l"))
+            continue;
+        lineTos += line.back() == 'l';
+        if (line.find('.') != std::string::npos) ++fractional;
+    }
+    EXPECT_EQ(fractional, 0);
+    // The circle of 2 mm is divided as finely as on a 1200 dpi device, one
+    // segment for every 3 of its units (about 198), not six times as finely.
+    EXPECT_LT(lineTos, 4 + 2 + 200 + 20);
+}
+
 TEST_F(Plot, CentreLineDashesAreTheSameOnPaperAtAnyScale) {
     const double at20 = centreLinePeriodMm(dir_, 20);
     const double at100 = centreLinePeriodMm(dir_, 100);

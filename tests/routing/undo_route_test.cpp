@@ -2,8 +2,8 @@
 // sheet is one undo step, and a route can start on a snapped point.
 #include <gtest/gtest.h>
 
-#include "dialog_script.h"
 #include "acdxf/dxf.h"
+#include "dialog_script.h"
 #include "resources/resource.h"
 #include "test_support.h"
 
@@ -104,7 +104,7 @@ TEST_F(RouteEditing, ASessionSavesWhatTheUserSeesAndKeepsWhatIsNotSaved) {
     EXPECT_DOUBLE_EQ(saved->view()->centre.x, 4500);
     // The line drawn after OPEN was not saved: it is in a recovery file.
     std::vector<fs::path> recovered;
-    for (const auto& e : fs::directory_iterator(dir_.path()))
+    for (const auto& e : fs::directory_iterator(stateFolder(dir_.path())))
         if (e.path().filename().string().find("-recovery-") != std::string::npos)
             recovered.push_back(e.path());
     ASSERT_EQ(recovered.size(), 1u) << r.output;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "dialog_script.h"
 #include "acdxf/dxf.h"
+#include "dialog_script.h"
 #include "resources/resource.h"
 #include "test_support.h"
 
@@ -136,11 +136,8 @@ TEST_F(NewDrawing, AnExistingFileIsReplacedOnlyByTheSavedNewDrawing) {
     // The refused and withdrawn choices left no stray file beside the drawing.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_.path()))
-        // The run's script and output, and the recovery files of runs that
-        // end with unsaved changes (the run's folder is their temporary
-        // folder), are not the new-drawing command's.
-        if (e.is_regular_file() && e.path().stem() != "run" &&
-            e.path().filename().string().find("-recovery-") == std::string::npos)
+        // The run's script and output are not the new-drawing command's.
+        if (e.is_regular_file() && e.path().stem() != "run")
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"old.dxf", "other.dxf"}));
@@ -180,8 +177,7 @@ TEST_F(NewDrawing, TheQuestionIsAboutTheFileTheSaveWrites) {
 }
 
 // A script run cannot be asked: the drawing being replaced goes to a
-// recovery file in the temporary folder (the run's folder here), and the
-// run goes on as before.
+// recovery file in the user's state folder, and the run goes on as before.
 TEST_F(NewDrawing, UnsavedWorkIsKeptBeforeTheNewDrawingReplacesIt) {
     const fs::path plan = dir_ / "plan.dwg";
     auto r = run("LINE\n0,0\n500,0\n\nnewdwg\n" + ui::click(IDC_SETUP_FILE) + "file " +
@@ -189,7 +185,7 @@ TEST_F(NewDrawing, UnsavedWorkIsKeptBeforeTheNewDrawingReplacesIt) {
                  ui::select(IDC_SETUP_SHEET, "A3") + ui::click(IDC_SETUP_OK) + "QSAVE\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::vector<fs::path> recovered;
-    for (const auto& e : fs::directory_iterator(dir_.path()))
+    for (const auto& e : fs::directory_iterator(stateFolder(dir_.path())))
         if (e.path().filename().string().rfind("Drawing1-recovery-", 0) == 0)
             recovered.push_back(e.path());
     ASSERT_EQ(recovered.size(), 1u) << r.output;

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,8 +71,22 @@ std::string cadhostPath() { return KELDA_CADHOST; }
 std::string moduleBuildPath() { return KELDA_MODULE; }
 std::string sourceDir() { return KELDA_SOURCE_DIR; }
 
+bool memoryLimitsApply() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 RunResult runCadhost(const std::string& script, const std::vector<std::string>& args,
-                     const fs::path& workDir) {
+                     const fs::path& workDir, const RunLimits& limits) {
     RunResult result;
     const fs::path scriptPath = workDir / "run.scr";
     const fs::path journalPath = workDir / "run.jnl";
@@ -91,6 +106,21 @@ RunResult runCadhost(const std::string& script, const std::vector<std::string>& 
         if (chdir(workDir.c_str()) != 0) _exit(126);
         // Recovery files of runs that end with unsaved changes stay with the test.
         setenv("TMPDIR", workDir.c_str(), 1);
+        setenv("XDG_STATE_HOME", (workDir / "state").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (workDir / "config").c_str(), 1);
+        for (const auto& e : limits.environment) {
+            const std::size_t eq = e.find('=');
+            if (eq + 1 == e.size())
+                unsetenv(e.substr(0, eq).c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        // The alarm outlives exec: a host that waits for ever is ended.
+        if (limits.seconds) ::alarm(limits.seconds);
+        if (limits.memory && memoryLimitsApply()) {
+            const rlimit room{limits.memory, limits.memory};
+            ::setrlimit(RLIMIT_AS, &room);
+        }
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
@@ -105,13 +135,48 @@ RunResult runCadhost(const std::string& script, const std::vector<std::string>& 
     return result;
 }
 
+ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& workDir,
+                      const std::string& input, const std::vector<std::string>& env) {
+    ProgramRun result;
+    const fs::path in = workDir / "program.in", out = workDir / "program.out",
+                   err = workDir / "program.err";
+    writeFile(in, input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
+            !std::freopen(err.c_str(), "w", stderr) || chdir(workDir.c_str()) != 0)
+            _exit(126);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("TMPDIR", workDir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (workDir / "config").c_str(), 1);
+        for (const auto& e : env) {
+            const auto eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<std::string> args = argv;
+        std::vector<char*> cargv;
+        for (auto& a : args) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
 fs::path makeHostFolder(const fs::path& root) {
     const fs::path dir = root / "host";
     fs::create_directories(dir / "velmo");
     fs::create_directories(dir / "support");
     writeFile(dir / "acad.rx", moduleBuildPath() + "\n");
     const fs::path data = fs::path(sourceDir()) / "data";
-    for (const char* f : {"150lb.txt", "300lb.txt", "600lb.txt", "tee.txt"})
+    for (const char* f : {"150lb.txt", "300lb.txt", "600lb.txt", "tee.txt", "pipewall.txt",
+                          "bolting.txt", "material.txt", "bores.txt"})
         if (fs::exists(data / f)) fs::copy_file(data / f, dir / "velmo" / f);
     fs::copy_file(data / "velmo.mnu", dir / "support" / "velmo.mnu");
     for (const char* f : {"a0.dxf", "a1.dxf", "a2.dxf", "a3.dxf", "a4.dxf"})

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "achost/host.h"
 #include "acdialog/script_dialogs.h"
+#include "achost/host.h"
 
 namespace testing_support {
 
@@ -60,9 +60,43 @@ struct RunResult {
     std::vector<std::string> journal;  // the command journal
 };
 
-/// Runs the host program with a script and extra arguments.
+/// What a run of the host program may take: it is killed after `seconds`
+/// (a host that waits for ever ends the test, not the suite), and with
+/// `memory` set its address space is limited to so many bytes (not under
+/// AddressSanitizer, whose shadow memory needs the room).
+struct RunLimits {
+    unsigned seconds = 120;
+    std::size_t memory = 0;
+    /// "NAME=VALUE" set for the run over the usual ones ("NAME=" unsets).
+    std::vector<std::string> environment = {};
+};
+/// The folder a run in workDir keeps its recovery files and automatic saves
+/// in (made when first needed).
+inline std::filesystem::path stateFolder(const std::filesystem::path& workDir) {
+    return workDir / "state" / "cadhost";
+}
+/// Whether memory limits are applied in this build.
+bool memoryLimitsApply();
+
+/// Runs the host program with a script and extra arguments, in workDir,
+/// which is also its temporary folder, and with workDir/state as its state
+/// folder (XDG_STATE_HOME) and workDir/config as its configuration folder
+/// (XDG_CONFIG_HOME).
 RunResult runCadhost(const std::string& script, const std::vector<std::string>& args,
-                     const std::filesystem::path& workDir);
+                     const std::filesystem::path& workDir, const RunLimits& limits = {});
+
+/// What a program run said: its exit status, standard output and error.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+/// Runs a program (argv[0] its path) in workDir with `input` on its
+/// standard input, without a display (so that no window opens) and with
+/// its temporary and configuration folders in workDir; env holds further
+/// NAME=VALUE settings.
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                      const std::string& input = "", const std::vector<std::string>& env = {});
 
 /// Path of the built host program, module and source tree.
 std::string cadhostPath();
@@ -84,10 +118,11 @@ protected:
     HostFolderTest() : hostDir_(makeHostFolder(dir_.path())) {}
 
     /// Runs the host program on the host folder with further arguments.
-    RunResult run(const std::string& script, const std::vector<std::string>& extra = {}) {
+    RunResult run(const std::string& script, const std::vector<std::string>& extra = {},
+                  const RunLimits& limits = {}) {
         std::vector<std::string> args{"--program-dir", hostDir_.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return runCadhost(script, args, dir_.path());
+        return runCadhost(script, args, dir_.path(), limits);
     }
 
     TempDir dir_;

@@ -1,9 +1,16 @@
 // The material list: what the add-on draws is counted from the drawing's
 // groups, through saving, editing and other programs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <tuple>
 
 #include "acdrawing/drawing.h"
 #include "acdxf/dxf.h"
@@ -43,6 +50,58 @@ std::string Metres(double mm) {
     return text;
 }
 
+/// The shipped data files of the list, read here line by line as their
+/// header lines describe them.
+struct ShippedData {
+    std::map<int, std::vector<std::string>> walls;  // DN: od, wall, schedule
+    /// class and DN: studs, thread, length
+    std::map<std::pair<std::string, int>, std::tuple<int, std::string, int>> bolting;
+    std::map<std::pair<std::string, std::string>, std::string> material;
+
+    ShippedData() {
+        const fs::path data = fs::path(sourceDir()) / "data";
+        for (const auto& line : readLines(data / "pipewall.txt")) {
+            std::istringstream in(line);
+            int dn = 0;
+            std::string od, wall, schedule;
+            if (line.empty() || line[0] == '#' || !(in >> dn >> od >> wall >> schedule)) continue;
+            walls[dn] = {od, wall, schedule};
+        }
+        for (const auto& line : readLines(data / "bolting.txt")) {
+            std::istringstream in(line);
+            std::string cls, inches, thread;
+            int dn = 0, studs = 0, length = 0;
+            if (line.empty() || line[0] == '#' ||
+                !(in >> cls >> dn >> studs >> inches >> thread >> length))
+                continue;
+            bolting[{cls, dn}] = {studs, thread, length};
+        }
+        for (const auto& line : readLines(data / "material.txt")) {
+            std::istringstream in(line);
+            std::string cls, part, rest;
+            if (line.empty() || line[0] == '#' || !(in >> cls >> part)) continue;
+            std::getline(in >> std::ws, rest);
+            if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+            material[{cls, part}] = rest;
+        }
+    }
+    std::string Pipe(int dn) const {
+        const auto& w = walls.at(dn);
+        return "Φ" + w[0] + "×" + w[1];
+    }
+    std::string Fitting(const std::string& size, int dn) const {
+        return size + " " + walls.at(dn)[2];
+    }
+    std::string Of(const std::string& cls, const std::string& part) const {
+        return material.at({cls, part});
+    }
+    std::string BoltSize(const std::string& cls, int dn) const {
+        const auto& [studs, thread, length] = bolting.at({cls, dn});
+        return thread + "×" + std::to_string(length);
+    }
+    int Studs(const std::string& cls, int dn) const { return std::get<0>(bolting.at({cls, dn})); }
+};
+
 class MaterialList : public ::testing::Test {
 protected:
     void SetUp() override { hostDir_ = makeHostFolder(dir_.path()); }
@@ -67,7 +126,7 @@ protected:
 // The demo's list against a count made from its script. Pipe is what runs
 // between the fittings along the picked points, in millimetres, with the
 // sizes of the dimension files (150LB DN100: half OD 57.15, elbow 152,
-// flange 75, gate valve 229, check valve 292, reducer 102; DN80: half OD
+// flange 75, gate valve 229, globe and check valves 292, reducer 102; DN80: half OD
 // 44.45, elbow 114, flange 68, Y strainer 203; 300LB DN100 elbow 152; tee
 // 80x80 run 86).
 TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
@@ -79,9 +138,10 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
 
     // Route 1, DN100 150LB butt weld: start flange, bends at 6000,12000,
     // 6000,13500 and 10500,11500, down at 8500,13500, up at 8500,11500, the
-    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000.
-    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) + (2500 - 152) + (2000 - 2 * 57.15) +
-                          (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
+    // horizontal elbow at 10500,9000 and the elbow down at 13500,9000; the
+    // globe valve (292) put into its leg north afterwards with its flanges.
+    const double route1 = (3000 - 75 - 152) + (1500 - 2 * 152) - (75 + 292 + 75) + (2500 - 152) +
+                          (2000 - 2 * 57.15) + (2000 - 152) + (2500 - 2 * 152) + (3000 - 152);
     // Route 4 up to the reducer: start to the gate valve, between the valves
     // (each with two flanges), on to the reducer at 7500,3000.
     const double route4Dn100 =
@@ -94,8 +154,7 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
     // Route 3, 300LB DN100 socket, from an elbow turning up (whose leg,
     // 152 - 57.15, is drawn twice but is one piece of pipe): bends at
     // 15000,15000 and 15000,18500, a horizontal elbow at 11000,18500.
-    const double route3 =
-        (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
+    const double route3 = (152 - 57.15) + (3000 - 2 * 152) + (3500 - 2 * 152) + (4000 - 2 * 152);
     // Route 4 after the reducer, DN80: bends at 9000,3000 and 9000,6500; the
     // tee at 10000,6500 (run 86, branch stub 114); the strainer at 11000,6500
     // with its flanges; the end at 12500,6500.
@@ -103,23 +162,47 @@ TEST_F(MaterialList, TheDemoListsWhatItsScriptDraws) {
                               (10000 - 44.45 - (9000 + 114)) + (86 - 44.45) + 114 +
                               (11000 - (10000 + 86)) + (12500 - (11000 + 68 + 203 + 68));
 
+    // Flanged joints: route 1's start flange and the two flanges of each
+    // valve (two in route 4, one put into route 1) (DN100), the strainer's
+    // two (DN80), all 150LB.
+    const ShippedData d;
+    const int joints100 = 7, joints80 = 2;
+    ASSERT_EQ(d.BoltSize("150LB", 100), d.BoltSize("150LB", 80));  // one row of bolts
+    const std::string bolts =
+        "15,螺栓," + d.BoltSize("150LB", 100) + "," + d.Of("150LB", "螺栓") + "/" +
+        d.Of("150LB", "螺母") + "," +
+        std::to_string(joints100 * d.Studs("150LB", 100) + joints80 * d.Studs("150LB", 80)) +
+        ",套,5/8in 配2螺母";
+    const std::string pipe = d.Of("150LB", "管子"), pipe300 = d.Of("300LB", "管子");
+    const std::string fit = d.Of("150LB", "管件"), fit300 = d.Of("300LB", "管件");
+    const std::string flange = d.Of("150LB", "法兰"), valve = d.Of("150LB", "阀门");
+    const std::string gasket = d.Of("150LB", "垫片");
     const std::vector<std::string> expected = {
-        "1,管子,DN100,," + Metres(route1 + route4Dn100) + ",米,150LB 对焊",
-        "2,管子,DN100,," + Metres(route3) + ",米,300LB 承插焊",
-        "3,管子,DN80,," + Metres(route4Dn80) + ",米,150LB 对焊",
-        "4,管子,DN80,," + Metres(route2) + ",米,150LB 承插焊",
-        "5,90度弯头,DN100,,7,个,150LB 对焊",    // route 1
-        "6,90度弯头,DN100,,4,个,300LB 承插焊",  // route 3 with its start elbow
-        "7,90度弯头,DN80,,2,个,150LB 对焊",     // route 4 after the reducer
-        "8,90度弯头,DN80,,5,个,150LB 承插焊",   // route 2 with its start elbow
-        "9,大小头,DN100×80,,1,个,150LB 对焊",
-        "10,三通,DN80,,1,个,150LB 对焊",
-        "11,法兰,DN100,,5,个,150LB 对焊",  // route 1's start, two per valve
-        "12,法兰,DN80,,2,个,150LB 对焊",   // the strainer's
-        "13,止回阀,DN100,,1,个,150LB 法兰连接",
-        "14,闸阀,DN100,,1,个,150LB 法兰连接",
-        "15,过滤器(Y型),DN80,,1,个,150LB 法兰连接",
-        "16,换热器,,,1,个,",
+        "1,管子," + d.Pipe(100) + "," + pipe + "," + Metres(route1 + route4Dn100) +
+            ",米,150LB 对焊",
+        "2,管子," + d.Pipe(100) + "," + pipe300 + "," + Metres(route3) + ",米,300LB 承插焊",
+        "3,管子," + d.Pipe(80) + "," + pipe + "," + Metres(route4Dn80) + ",米,150LB 对焊",
+        "4,管子," + d.Pipe(80) + "," + pipe + "," + Metres(route2) + ",米,150LB 承插焊",
+        "5,90度弯头," + d.Fitting("DN100", 100) + "," + fit + ",7,个,150LB 对焊",  // route 1
+        // route 3 with its start elbow
+        "6,90度弯头," + d.Fitting("DN100", 100) + "," + fit300 + ",4,个,300LB 承插焊",
+        // route 4 after the reducer
+        "7,90度弯头," + d.Fitting("DN80", 80) + "," + fit + ",2,个,150LB 对焊",
+        // route 2 with its start elbow
+        "8,90度弯头," + d.Fitting("DN80", 80) + "," + fit + ",5,个,150LB 承插焊",
+        "9,大小头," + d.Fitting("DN100×80", 100) + "," + fit + ",1,个,150LB 对焊",
+        "10,三通," + d.Fitting("DN80", 80) + "," + fit + ",1,个,150LB 对焊",
+        // route 1's start, two per valve
+        "11,法兰," + d.Fitting("DN100", 100) + "," + flange + ",7,个,150LB 对焊",
+        "12,法兰," + d.Fitting("DN80", 80) + "," + flange + ",2,个,150LB 对焊",  // the strainer's
+        "13,垫片,DN100," + gasket + "," + std::to_string(joints100) + ",个,150LB",
+        "14,垫片,DN80," + gasket + "," + std::to_string(joints80) + ",个,150LB",
+        bolts,
+        "16,截止阀,DN100," + valve + ",1,个,150LB 法兰连接",  // put into route 1 with charu
+        "17,止回阀,DN100," + valve + ",1,个,150LB 法兰连接",
+        "18,闸阀,DN100," + valve + ",1,个,150LB 法兰连接",
+        "19,过滤器(Y型),DN80," + valve + ",1,个,150LB 法兰连接",
+        "20,换热器,,,1,个,",
     };
     EXPECT_EQ(Rows(dir_ / "out" / "demo-bom.csv"), expected);
 }
@@ -142,16 +225,21 @@ TEST_F(MaterialList, FollowsEditsAndSaving) {
             if (row.find(what) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(has(before, ",闸阀,DN100,,1,个,")) << r.output;
-    EXPECT_TRUE(has(before, ",法兰,DN100,,2,个,"));
+    EXPECT_TRUE(has(before, ",闸阀,DN100,A216 WCB,1,个,")) << r.output;
+    EXPECT_TRUE(has(before, ",法兰,DN100 STD,A105,2,个,"));
+    // The valve's two flanged joints, 8 studs each (ASME B16.5 Class 150 NPS 4).
+    EXPECT_TRUE(has(before, ",垫片,DN100,304/石墨缠绕垫,2,个,150LB"));
+    EXPECT_TRUE(has(before, ",螺栓,M16×90,A193 B7/A194 2H,16,套,"));
     const auto erased = Rows(dir_ / "erased.csv");
     EXPECT_FALSE(has(erased, "闸阀")) << r.output;
     EXPECT_FALSE(has(erased, "法兰"));
+    EXPECT_FALSE(has(erased, "垫片"));
+    EXPECT_FALSE(has(erased, "螺栓"));
     EXPECT_EQ(Rows(dir_ / "undone.csv"), before);
     EXPECT_EQ(Rows(dir_ / "moved.csv"), before);
     const auto copied = Rows(dir_ / "copied.csv");
-    EXPECT_TRUE(has(copied, ",闸阀,DN100,,2,个,")) << r.output;
-    EXPECT_TRUE(has(copied, ",法兰,DN100,,4,个,"));
+    EXPECT_TRUE(has(copied, ",闸阀,DN100,A216 WCB,2,个,")) << r.output;
+    EXPECT_TRUE(has(copied, ",法兰,DN100 STD,A105,4,个,"));
 
     // The copy and its list were undone before saving: the saved drawing
     // lists as before, in a batch run, and again once ezdxf has read and
@@ -175,6 +263,137 @@ TEST_F(MaterialList, FollowsEditsAndSaving) {
               std::string::npos)
         << damaged.output;
     EXPECT_EQ(Rows(dir_ / "damaged.csv").size(), before.size());
+}
+
+// A flanged gate valve in a DN100 route of each class: two joints (its
+// inlet flange and the mating flange at its outlet), each a gasket and the
+// studs ASME B16.5 gives for the class at NPS 4.
+TEST_F(MaterialList, FlangedRoutesOfEachClassListTheirBoltingAndGaskets) {
+    const struct {
+        const char* pressure;
+        const char* bolts;  // size, material, sets, unit, remark
+    } cases[] = {
+        {"150LB", ",螺栓,M16×90,A193 B7/A194 2H,16,套,5/8in 配2螺母"},   // 8 × 5/8 in, 90 mm
+        {"300LB", ",螺栓,M20×115,A193 B7/A194 2H,16,套,3/4in 配2螺母"},  // 8 × 3/4 in, 115 mm
+        {"600LB", ",螺栓,M24×145,A193 B7/A194 2H,16,套,7/8in 配2螺母"},  // 8 × 7/8 in, 145 mm
+    };
+    for (const auto& c : cases) {
+        const std::string route = "KELDA\nselect 17003 100\nselect 17013 " +
+                                  std::string(c.pressure) + kValveRoute.substr(22);
+        const std::string csv = std::string(c.pressure) + ".csv";
+        auto r = run(route + "cailiao\n0,-5000\nfile " + csv + "\n");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto rows = Rows(dir_ / csv);
+        const auto row = [&](const std::string& what) {
+            for (const auto& l : rows)
+                if (l.find(what) != std::string::npos) return l.substr(l.find(','));
+            return std::string();
+        };
+        EXPECT_EQ(row(",法兰,"), ",法兰,DN100 STD,A105,2,个," + std::string(c.pressure) + " 对焊")
+            << r.output;
+        EXPECT_EQ(row(",垫片,"), ",垫片,DN100,304/石墨缠绕垫,2,个," + std::string(c.pressure));
+        EXPECT_EQ(row(",螺栓,"), c.bolts) << c.pressure;
+    }
+}
+
+// A valve put at the current point after a flanged valve bolts to its
+// flange: three joints between the two valves' two flanges.
+TEST_F(MaterialList, AValveBoltedToTheOneBeforeIsAJointOfItsOwn) {
+    auto r =
+        run("KELDA\nselect 17003 100\nclick 17000\ntype 17067 50\nclick 1\n"
+            "0,0\n\nselect 17003 闸阀\nclick 17004\n1000,0\n"
+            "\nselect 17003 截止阀\nclick 17004\n\n3000,0\n3000,2000\nESC\n"
+            "cailiao\n0,-5000\nfile list.csv\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto rows = Rows(dir_ / "list.csv");
+    const auto has = [&](const std::string& what) {
+        for (const auto& l : rows)
+            if (l.find(what) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(",法兰,DN100 STD,A105,2,个,")) << r.output;
+    EXPECT_TRUE(has(",闸阀,DN100,A216 WCB,1,个,"));
+    EXPECT_TRUE(has(",截止阀,DN100,A216 WCB,1,个,"));
+    EXPECT_TRUE(has(",垫片,DN100,304/石墨缠绕垫,3,个,150LB"));
+    EXPECT_TRUE(has(",螺栓,M16×90,A193 B7/A194 2H,24,套,"));
+}
+
+// The table goes on kdtext, continuous and white, whatever layer and colour
+// were current (a dash-dot layer in red here), and those are current again
+// afterwards.
+TEST_F(MaterialList, TheTableIsOnALayerOfItsOwn) {
+    auto r = run(kValveRoute + "LAYER\nM\nmine\nL\nCENTER\nmine\n\ncolor\n1\n" +
+                     "cailiao\n0,-5000\nfile list.csv\n",
+                 {"--save", path("t.dxf")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto d = host::readDxf(path("t.dxf"));
+    ASSERT_TRUE(d);
+    const auto* layer = d->findLayer("kdtext");
+    ASSERT_NE(layer, nullptr) << r.output;
+    EXPECT_EQ(layer->linetype, "CONTINUOUS");
+    EXPECT_EQ(layer->color, 7);
+    int texts = 0;
+    for (const auto& e : d->entities()) {
+        const auto* t = host::geomIf<host::TextGeom>(e.geom);
+        if (!t) continue;
+        ++texts;
+        EXPECT_EQ(e.layer, "kdtext") << t->text;
+        EXPECT_EQ(e.color, host::kColorByLayer) << t->text;
+        EXPECT_EQ(e.linetype, host::byLayerName()) << t->text;
+    }
+    EXPECT_GT(texts, 7);  // the title, the heads and a row at least
+    EXPECT_EQ(d->currentLayer(), "mine");
+    EXPECT_EQ(d->currentColor(), 1);
+}
+
+// The list is written as drawings are: a read-only file is refused and kept,
+// and what is no file (a FIFO, a device, chosen in the dialog without an
+// extension too) is refused by name and stays as it was, with no list made
+// beside it.
+TEST_F(MaterialList, IsWrittenAsDrawingsAreAndRefusesWhatIsNoFile) {
+    const std::string list = kValveRoute + "cailiao\n0,-5000\n";
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+        const char* says;
+        bool viaDialog;
+    };
+    const std::vector<Case> cases = {
+        {"read-only.csv",
+         [](const fs::path& p) {
+             writeFile(p, "previous list");
+             fs::permissions(p, fs::perms::owner_read);
+             return true;
+         },
+         "the file is read-only", false},
+        {"fifo.csv", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         "it is a FIFO, not a regular file", false},
+        {"full",
+         [](const fs::path& p) {
+             return ::geteuid() == 0 && ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+         },
+         "it is a character device, not a regular file", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = dir_ / c.name;
+        if (!c.make(target)) continue;
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const auto r = c.viaDialog ? run(list + "file " + target.string() + "\n")
+                                   : run(list, {"--bom", target.string()});
+        EXPECT_NE(r.output.find("材料表文件 " + target.string() + " 无法写入: " + target.string() +
+                                ": cannot save: " + c.says),
+                  std::string::npos)
+            << c.name << r.output;
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(readFile(target), "previous list");
+        }
+        EXPECT_FALSE(fs::exists(dir_ / (std::string(c.name) + ".csv"))) << c.name;
+    }
 }
 
 // A drawing another program made has no items; its own extended data and
@@ -309,6 +528,73 @@ TEST(MaterialListRows, SumsSortsAndQuotes) {
         "\xEF\xBB\xBF序号,名称,规格,材料,数量,单位,备注\r\n1,\"a,b\",,,,,\"say \"\"x\"\"\"\r\n");
 }
 
+// With the data files: sizes by wall and schedule, materials by class, and
+// a gasket and the studs of every flanged joint, gaskets by bore and class,
+// studs summed by size whatever the bore and class they come from.
+TEST(MaterialListRows, FlangedJointsAddGasketsAndStudsSummedBySize) {
+    using kelda::ItemData;
+    using kelda::ItemKind;
+    const auto item = [](ItemKind kind, const char* name, int bore, const char* pressure,
+                         int joints, double length = 0) {
+        ItemData d;
+        d.kind = kind;
+        d.name = name;
+        d.bore = bore;
+        d.pressure = pressure;
+        d.joint = 1;
+        d.length = length;
+        d.flangedJoints = joints;
+        return d;
+    };
+    kelda::TakeoffData data;
+    data.walls[100] = {"114.3", "6.02", "STD"};
+    data.walls[80] = {"88.9", "5.49", "STD"};
+    data.haveBolting = true;
+    data.bolting[{"150LB", 100}] = {8, "5/8", "M16", 90};
+    data.bolting[{"150LB", 80}] = {4, "5/8", "M16", 90};
+    data.bolting[{"300LB", 100}] = {8, "3/4", "M20", 115};
+    data.materials[{"150LB", "管子"}] = "A106 Gr.B";
+    data.materials[{"150LB", "法兰"}] = "A105";
+    data.materials[{"150LB", "阀门"}] = "A216 WCB";
+    data.materials[{"150LB", "螺栓"}] = "A193 B7";
+    data.materials[{"150LB", "螺母"}] = "A194 2H";
+    data.materials[{"150LB", "垫片"}] = "缠绕垫";
+    data.materials[{"300LB", "螺栓"}] = "A193 B7";  // no nuts given
+    const std::vector<ItemData> items = {
+        item(ItemKind::Pipe, "管子", 100, "150LB", 0, 2500),
+        item(ItemKind::Pipe, "管子", 50, "150LB", 0, 1000),  // no wall known
+        item(ItemKind::Flange, "法兰", 100, "150LB", 1),
+        item(ItemKind::Flange, "法兰", 100, "150LB", 1),
+        item(ItemKind::Valve, "闸阀", 100, "150LB", 1),  // bolted straight to the one before
+        item(ItemKind::Flange, "法兰", 80, "150LB", 1),
+        item(ItemKind::Flange, "法兰", 100, "300LB", 1),
+        item(ItemKind::Flange, "法兰", 10, "150LB", 1),  // no bolting known
+        item(ItemKind::Flange, "法兰", 10, "150LB", 1),
+    };
+    std::vector<std::string> missing;
+    const auto rows = kelda::BuildBomRows(items, data, &missing);
+    std::vector<std::string> text;
+    for (const auto& r : rows)
+        text.push_back(r.seq + "|" + r.name + "|" + r.size + "|" + r.material + "|" + r.quantity +
+                       r.unit + "|" + r.remark);
+    EXPECT_EQ(text, (std::vector<std::string>{
+                        "1|管子|Φ114.3×6.02|A106 Gr.B|2.5米|150LB 对焊",
+                        "2|管子|DN50|A106 Gr.B|1.0米|150LB 对焊",
+                        "3|法兰|DN100 STD|A105|2个|150LB 对焊",
+                        "4|法兰|DN100 STD||1个|300LB 对焊",
+                        "5|法兰|DN80 STD|A105|1个|150LB 对焊",
+                        "6|法兰|DN10|A105|2个|150LB 对焊",
+                        "7|垫片|DN100|缠绕垫|3个|150LB",
+                        "8|垫片|DN100||1个|300LB",
+                        "9|垫片|DN80|缠绕垫|1个|150LB",
+                        "10|垫片|DN10|缠绕垫|2个|150LB",
+                        "11|螺栓|M20×115|A193 B7|8套|3/4in 配2螺母",
+                        "12|螺栓|M16×90|A193 B7/A194 2H|28套|5/8in 配2螺母",
+                        "13|闸阀|DN100|A216 WCB|1个|150LB 法兰连接",
+                    }));
+    EXPECT_EQ(missing, std::vector<std::string>{"150LB DN10"});
+}
+
 // Extended data that does not read as an item.
 TEST(MaterialListRows, DamagedDataIsNoItem) {
     kelda::ItemData good;
@@ -319,6 +605,15 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
     resbuf* list = build(good);
     ASSERT_TRUE(kelda::ParseItemXData(list));
     EXPECT_EQ(kelda::ParseItemXData(list)->length, 10);
+    EXPECT_EQ(kelda::ParseItemXData(list)->flangedJoints, 0);
+    acutRelRb(list);
+    // An item that makes flanged joints says how many after its length.
+    kelda::ItemData flange = good;
+    flange.kind = kelda::ItemKind::Flange;
+    flange.flangedJoints = 1;
+    list = build(flange);
+    ASSERT_TRUE(kelda::ParseItemXData(list));
+    EXPECT_EQ(kelda::ParseItemXData(list)->flangedJoints, 1);
     acutRelRb(list);
 
     struct Case {
@@ -340,6 +635,14 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
              while (last->rbnext) last = last->rbnext;
              last->resval.rreal = -1;
          }},
+        {"flanged joints not above 0",
+         [](resbuf* l) {
+             resbuf* last = l;
+             while (last->rbnext) last = last->rbnext;
+             last->rbnext = new resbuf;
+             last->rbnext->restype = 1071;
+             last->rbnext->resval.rlong = 0;
+         }},
         {"an item more",
          [](resbuf* l) {
              resbuf* last = l;
@@ -354,6 +657,40 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
         EXPECT_FALSE(kelda::ParseItemXData(spoilt)) << c.what;
         acutRelRb(spoilt);
     }
+}
+
+// Pipe of a route keeps its route's valve joint and colour; a record made
+// before it had them still reads, one cut between the two layouts does not.
+TEST(MaterialListRows, PipeKeepsItsRunAndOlderRecordsStillRead) {
+    kelda::ItemData pipe;
+    pipe.name = "管子";
+    pipe.bore = 100;
+    pipe.length = 10;
+    pipe.hasRun = true;
+    pipe.valveJoint = 2;
+    pipe.color = 3;
+    resbuf* list = kelda::BuildItemXData(pipe);
+    const auto read = kelda::ParseItemXData(list);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->hasRun);
+    EXPECT_EQ(read->valveJoint, 2);
+    EXPECT_EQ(read->color, 3);
+    acutRelRb(list);
+
+    kelda::ItemData older = pipe;
+    older.hasRun = false;
+    list = kelda::BuildItemXData(older);
+    ASSERT_TRUE(kelda::ParseItemXData(list));
+    EXPECT_FALSE(kelda::ParseItemXData(list)->hasRun);
+    acutRelRb(list);
+
+    list = kelda::BuildItemXData(pipe);
+    resbuf* tenth = list;                               // the tenth item: the valve joint
+    for (int i = 0; i < 9; ++i) tenth = tenth->rbnext;  // cut after the valve joint
+    acutRelRb(tenth->rbnext);
+    tenth->rbnext = nullptr;
+    EXPECT_FALSE(kelda::ParseItemXData(list));
+    acutRelRb(list);
 }
 
 }  // namespace

@@ -64,18 +64,21 @@ struct resbuf {
 };
 
 /// One typed argument of acedCommand. Texts are command names, options and
-/// "" (an Enter); points and reals are passed as values.
+/// "" (an Enter); points and reals are passed as values; an entity name
+/// answers a "Select objects" prompt with that entity.
 struct CommandArg {
     short type = RTSTR;
     std::string text;
     ads_point point;
     double real = 0.0;
+    ads_name entity;
 
     CommandArg(const char* s) : type(RTSTR), text(s ? s : "") {}    // NOLINT(runtime/explicit)
     CommandArg(std::string s) : type(RTSTR), text(std::move(s)) {}  // NOLINT(runtime/explicit)
     CommandArg(const ads_point& p) : type(RTPOINT), point(p) {}     // NOLINT(runtime/explicit)
     CommandArg(double r) : type(RTREAL), real(r) {}                 // NOLINT(runtime/explicit)
     CommandArg(short t, const ads_point& p) : type(t), point(p) {}
+    CommandArg(const ads_name& e) : type(RTENAME), entity(e) {}  // NOLINT(runtime/explicit)
 };
 
 /// Issues a host command with its arguments; the command runs to completion

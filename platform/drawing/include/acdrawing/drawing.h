@@ -593,6 +593,16 @@ std::string freshAnonymousName(const AcDbDictionary& dict);
 /// anonymous group of their copies, with the same description, flags and
 /// extended data. copies pairs original handles with their copies.
 void copyGroups(Drawing& d, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& copies);
+/// The selection and every other member of the selectable groups that an
+/// entity of it belongs to (after the selection, in group order): what an
+/// edit that moves things takes, so that an item stays whole.
+std::vector<std::uint64_t> withGroupMates(Drawing& d, const std::vector<std::uint64_t>& selection);
+/// After an entity is cut into pieces (BREAK, TRIM): the pieces join every
+/// group the entity belongs to.
+void joinGroupsOf(Drawing& d, std::uint64_t original, const std::vector<std::uint64_t>& pieces);
+/// Empties every group that one of these entities belongs to (EXPLODE takes
+/// an item apart); returns how many.
+std::size_t dissolveGroupsOf(Drawing& d, const std::vector<std::uint64_t>& handles);
 
 std::string toUpperAscii(std::string s);
 bool equalsNoCase(std::string_view a, std::string_view b);

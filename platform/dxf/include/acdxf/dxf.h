@@ -70,6 +70,9 @@ struct DxfWriteOptions {
     unsigned threads = 0;
     /// Entities or groups in each piece a thread formats (0: the usual).
     std::size_t piece = 0;
+    /// A file the host keeps for the user alone (an automatic save, a
+    /// recovery file): ReplaceMode::Private.
+    bool privateFile = false;
 };
 DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
                        const DxfWriteOptions& options);

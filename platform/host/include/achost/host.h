@@ -25,6 +25,7 @@
 #include "acdialog/script_input.h"
 #include "acdrawing/drawing.h"
 #include "acdrawing/string_hash.h"
+#include "achost/aliases.h"
 #include "achost/menus.h"
 
 namespace host {
@@ -71,6 +72,9 @@ public:
         /// system, which takes a process's memory back whole, instead of
         /// being freed object by object (a tenth of a long route's run).
         bool programEndsWithHost = false;
+        /// The user's configuration folder (their acad.pgp); empty: the
+        /// XDG one (userConfigFolder).
+        std::string configFolder;
     };
 
     Host(std::unique_ptr<UserInput> input, Options options);
@@ -96,6 +100,11 @@ public:
     /// where. False (with a message) when that could not be done and the
     /// drawing must be kept.
     bool keepUnsavedChanges();
+    /// The same at the end of a session, when the drawing cannot be kept
+    /// open: the recovery file goes to the first folder that takes it (the
+    /// recovery folder, the temporary folder, the current folder, the home
+    /// folder). False, with a message naming every failure, when none did.
+    bool keepUnsavedChangesAtEnd();
     /// QUIT: the run ends after the current command line.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -200,6 +209,9 @@ public:
     bool setVar(const std::string& name, const resbuf& value);
     /// Whether the host knows a system variable of this name.
     static bool isSystemVariable(const std::string& name);
+    /// Whether it can only be looked at (DBMOD, DWGNAME, ...).
+    static bool isReadOnlyVariable(const std::string& name);
+    static std::vector<std::string> systemVariableNames();
     /// The value as the command line shows it.
     std::string variableText(const std::string& name);
     /// Sets a variable from typed text; false with a message on failure.
@@ -228,6 +240,14 @@ public:
     /// Asks "Select objects:" until Enter; nullopt when cancelled.
     std::optional<std::vector<std::uint64_t>> selectObjects(CommandInput& in);
     const std::vector<std::uint64_t>& previousSelection() const { return previousSelection_; }
+    /// The pick-first selection: objects chosen at the Command prompt (a
+    /// pick or a window), which the next command that takes objects uses
+    /// without asking. Esc at the Command prompt clears it.
+    std::vector<std::uint64_t>& pickFirst() { return pickFirst_; }
+    /// A point given at the Command prompt: the object in the pick box
+    /// joins the pick-first selection, or in the empty the point is a
+    /// window's first corner (the next line the other).
+    void pickAtCommandPrompt(const ads_point& p);
     /// The entity nearest to p within the pick box, or 0.
     std::uint64_t pickEntity(const ads_point& p, double box) const;
     /// Entities erased last (for OOPS).
@@ -247,6 +267,13 @@ public:
     const std::vector<RegisteredCommand>& commands() const { return commands_; }
 
     MenuModel& menus() { return menus_; }
+    /// Short names of commands (acad.pgp), typed at the command prompt.
+    CommandAliases& aliases() { return aliases_; }
+    /// Reads the alias files: support/acad.pgp in the host folder, then the
+    /// user's acad.pgp in the configuration folder, which overrides it.
+    void loadAliases();
+    /// The host's commands by their upper-case names.
+    std::vector<std::string> hostCommandNames() const;
     const std::string& programPath() const { return options_.programPath; }
     int pictureSideLimit() const { return options_.pictureSideLimit; }
     std::string programDir() const;
@@ -268,8 +295,15 @@ private:
     /// The drawing's unsaved work is kept elsewhere now: its automatic save
     /// goes.
     void dropAutosave();
+    /// Writes the drawing to a new recovery file in folder and says so; the
+    /// file, or nullopt with error set.
+    std::optional<std::string> writeRecoveryFile(const std::string& folder, std::string& error);
     std::chrono::steady_clock::time_point now() const;
     void registerEditCommands();
+    /// A line at the Command prompt that is not a command: a pick or
+    /// window of the pick-first selection, Esc, Delete. False when it is
+    /// none of them.
+    bool commandPromptWord(const std::string& line);
     void registerViewCommands();
     /// Makes d the drawing in hand: a command under way goes on in it, and
     /// what belonged to the old drawing (erased objects, selection, views)
@@ -319,6 +353,7 @@ private:
     std::vector<RegisteredCommand> commands_;
     std::vector<LoadedModule> modules_;
     MenuModel menus_;
+    CommandAliases aliases_;
     int commandDepth_ = 0;
     Awaiting awaiting_;
     std::deque<std::string> typedByMenu_;  // lines of a chosen menu item's macro
@@ -332,6 +367,7 @@ private:
     bool dragged_ = false;
     int overrideSnap_ = 0;
     std::vector<std::uint64_t> previousSelection_;
+    std::vector<std::uint64_t> pickFirst_;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
     Host* previous_ = nullptr;
@@ -354,10 +390,11 @@ public:
     CommandInput& operator=(const CommandInput&) = delete;
 
     struct Value {
-        enum Kind { Enter, Cancel, Text, Point, Real } kind = Enter;
+        enum Kind { Enter, Cancel, Text, Point, Real, Entity } kind = Enter;
         std::string text;
         ads_point point;
         double real = 0.0;
+        std::uint64_t entity = 0;  // Entity: its handle (0: not of this drawing)
     };
     /// A point; Enter and Cancel come back as such. A text that reads as
     /// "x,y" is a point; anything else is reported and asked again.

@@ -21,6 +21,13 @@ struct PaperView {
     bool monochrome = false;          // every colour plotted black
     std::array<double, 256> penMm{};  // pen width on paper by colour number
     double linetypeMm = 0.25;         // paper millimetres per linetype pattern unit
+    /// Points go to the device rounded to whole device units (a device fine
+    /// enough that the rounding does not show: the PDF's hundredth of a
+    /// point), so that a file holds short numbers.
+    bool wholeUnits = false;
+    /// Curves are divided as on a device of 1 / curveScale times as many
+    /// units (so that a finer device draws them with the same segments).
+    double curveScale = 1.0;
 };
 
 /// Paints the drawing onto a device of width x height units through the

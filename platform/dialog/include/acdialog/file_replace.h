@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -22,15 +23,45 @@ public:
 /// link (or chain of links), or path itself.
 std::string resolveSaveTarget(const std::string& path);
 
+/// How a replacement treats the name it is given.
+enum class ReplaceMode {
+    /// A file the user named: a symbolic link is written through to its
+    /// target, and the new file keeps the old one's permissions.
+    FollowLinks,
+    /// The name itself is replaced, a symbolic link there included (what
+    /// it pointed to stays as it was), so that no link in a folder makes a
+    /// write reach outside it; the new file keeps the old one's
+    /// permissions.
+    ThisName,
+    /// A file the host keeps for the user alone (automatic saves, recovery
+    /// files), often in a folder others can write to: only a regular file
+    /// of the user's own at that very name is replaced (a link, or a file
+    /// of another user, is refused, never followed), and the new file is
+    /// readable by its owner alone.
+    Private,
+};
+
+/// What kind of thing stands at path, for messages ("a FIFO", "a character
+/// device"); empty when it is a regular file or nothing is there.
+std::string nonRegularKind(const std::string& path);
+
+/// Removes the temporaries of interrupted replacements in folder (those whose
+/// process has ended) and returns their names.
+std::vector<std::string> removeStaleTemporaries(const std::string& folder);
+
 /// One replacement of a file. The constructor refuses a target that is a
-/// folder or a read-only file and creates the temporary file; commit()
-/// syncs it, gives it the old file's permissions and renames it over the
-/// target, then removes temporaries that earlier, interrupted saves of the
-/// same file left behind. Without commit() the temporary file is removed
-/// and the target is untouched. Both throw FileWriteError.
+/// folder, a read-only file or anything else that is no regular file (a
+/// device, a FIFO, a socket: replacing those would put a file where the
+/// system keeps them), and creates the temporary file, whose name holds
+/// this process's id; commit() syncs it, gives it the old file's
+/// permissions and renames it over the target, then removes temporaries
+/// that earlier, interrupted saves of the same file left behind (those of
+/// processes that have ended: another process's save may be under way).
+/// Without commit() the temporary file is removed and the target is
+/// untouched. Both throw FileWriteError.
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::string& path);
+    explicit FileReplacement(const std::string& path, ReplaceMode mode = ReplaceMode::FollowLinks);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -44,6 +75,8 @@ public:
     void write(const void* data, std::size_t size);
     /// Writes the parts one after the other, in as few writes as can be.
     void write(std::span<const std::string_view> parts);
+    /// The new file's permissions, instead of the old file's.
+    void setPermissions(unsigned perms) { perms_ = static_cast<int>(perms & 07777); }
     void commit();
 
 private:
@@ -57,11 +90,13 @@ private:
     int fd_ = -1;
     std::FILE* file_ = nullptr;
     bool committed_ = false;
+    ReplaceMode mode_;
+    int perms_ = -1;  // set by setPermissions
 };
 
 /// Writes a whole file through FileReplacement; false with *error set (the
 /// file and the system's reason) on failure.
 bool replaceFileContents(const std::string& path, const void* data, std::size_t size,
-                         std::string* error);
+                         std::string* error, ReplaceMode mode = ReplaceMode::FollowLinks);
 
 }  // namespace host

@@ -1,0 +1,7 @@
+#include "modify_commands.h"
+
+namespace host {
+
+void registerFilletChamferCommands(Host&) {}
+
+}  // namespace host
