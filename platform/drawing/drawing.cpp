@@ -465,6 +465,14 @@ Block& Drawing::addBlock(const std::string& name) {
     if (recording()) record({TableAdd<Block>{blocks_.size() - 1, {}, true}});
     return blocks_.back();
 }
+void Drawing::setKeptRecord(KeptRecord r) {
+    for (auto& k : keptRecords_)
+        if (k.table == r.table && equalsNoCase(k.name, r.name)) {
+            k = std::move(r);
+            return;
+        }
+    keptRecords_.push_back(std::move(r));
+}
 void Drawing::setBlock(Block block) {
     if (!findBlock(block.name)) addBlock(block.name);
     const auto at = static_cast<std::size_t>(findBlock(block.name) - blocks_.data());

@@ -11,6 +11,7 @@
 #include "acdxf/dxf.h"
 #include "achost/host.h"
 #include "achost/plot_command.h"
+#include "annotation_commands.h"
 #include "geometry.h"
 
 namespace fs = std::filesystem;
@@ -435,35 +436,6 @@ int cmdDimscale(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-// DDEDIT: pick a text, type its new contents; Enter ends.
-int cmdDdedit(Host& h, CommandInput& in) {
-    for (;;) {
-        if (in.hasQueued()) {
-            V v = in.pointOrText("Select an annotation object or [Undo]: ");
-            if (v.kind != V::Point) return v.kind == V::Cancel ? RTCAN : RTNORM;
-            continue;
-        }
-        ads_name ent;
-        ads_point picked;
-        int rc = h.entSel("\nSelect an annotation object or [Undo]: ", ent, picked);
-        if (rc == RTCAN) return RTCAN;
-        if (rc != RTNORM) return RTNORM;
-        Entity* e = h.drawing().findEntity(ent.handle);
-        auto* text = e ? geomIf<TextGeom>(e->geom) : nullptr;
-        if (!text) {
-            h.message("Object selected is not an annotation object.");
-            continue;
-        }
-        V nt = in.text("Edit text <" + text->text + ">: ");
-        if (nt.kind == V::Cancel) return RTCAN;
-        if (nt.kind == V::Text) {
-            Entity changed = *e;
-            geomGet<TextGeom>(changed.geom).text = nt.text;
-            h.drawing().replaceEntity(std::move(changed));
-        }
-    }
-}
-
 int cmdDist(Host& h, CommandInput& in) {
     V a = in.point("Specify first point: ");
     if (a.kind != V::Point) return a.kind == V::Cancel ? RTCAN : RTERROR;
@@ -477,81 +449,6 @@ int cmdDist(Host& h, CommandInput& in) {
                   "Distance = %.4f,  Angle in XY Plane = %.0f,  Delta X = %.4f,  Delta Y = %.4f",
                   std::hypot(dx, dy), ang, dx, dy);
     h.message(buf);
-    return RTNORM;
-}
-
-// The justifications of TEXT's Justify option: horizontal and vertical
-// alignment (as TextGeom keeps them) and the prompt for the point.
-struct Justification {
-    const char* option;
-    int hAlign, vAlign;
-    const char* prompt;
-};
-constexpr Justification kJustifications[] = {
-    {"C", 1, 0, "Specify center point of text: "},
-    {"M", 4, 0, "Specify middle point of text: "},
-    {"R", 2, 0, "Specify right endpoint of text baseline: "},
-    {"TL", 0, 3, "Specify top-left point of text: "},
-    {"TC", 1, 3, "Specify top-center point of text: "},
-    {"TR", 2, 3, "Specify top-right point of text: "},
-    {"ML", 0, 2, "Specify middle-left point of text: "},
-    {"MC", 1, 2, "Specify middle point of text: "},
-    {"MR", 2, 2, "Specify middle-right point of text: "},
-    {"BL", 0, 1, "Specify bottom-left point of text: "},
-    {"BC", 1, 1, "Specify bottom-center point of text: "},
-    {"BR", 2, 1, "Specify bottom-right point of text: "},
-};
-
-// TEXT: start point (or J, a justification and its point), height,
-// rotation, text.
-int cmdText(Host& h, CommandInput& in) {
-    const Justification* justify = nullptr;
-    V p = in.pointOrText("Specify start point of text or [Justify]: ");
-    while (p.kind == V::Text) {
-        const std::string o = toUpperAscii(std::string(trimmed(p.text)));
-        if (o == "J" || o == "JUSTIFY") {
-            V j = in.text("Enter an option [C/M/R/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
-            if (j.kind != V::Text) return j.kind == V::Cancel ? RTCAN : RTERROR;
-            const std::string jo = toUpperAscii(std::string(trimmed(j.text)));
-            for (const auto& row : kJustifications)
-                if (jo == row.option) justify = &row;
-            if (!justify) {
-                if (in.lastQueued()) {
-                    h.message("Invalid option keyword.");
-                    return RTERROR;
-                }
-                h.rejectLine(j.text, "a justification (C, M, R, TL ... BR)",
-                             "Invalid option keyword.");
-                continue;
-            }
-            p = in.point(justify->prompt);
-            break;
-        }
-        if (in.lastQueued()) {
-            h.message("Invalid point.");
-            return RTERROR;
-        }
-        h.rejectLine(p.text, "a point (x,y), J, an empty line or ESC", "Invalid point.");
-        p = in.pointOrText("Specify start point of text or [Justify]: ");
-    }
-    if (p.kind != V::Point) return p.kind == V::Cancel ? RTCAN : RTERROR;
-    V ht = in.real("Specify height <2.5000>: ");
-    if (ht.kind == V::Cancel) return RTCAN;
-    V rot = in.real("Specify rotation angle of text <0>: ");
-    if (rot.kind == V::Cancel) return RTCAN;
-    V t = in.text("Enter text: ");
-    if (t.kind == V::Cancel) return RTCAN;
-    TextGeom g;
-    g.position = toVec(p.point);
-    g.height = ht.kind == V::Real && ht.real > 0 ? ht.real : 2.5;
-    g.rotation = rot.kind == V::Real ? rot.real * M_PI / 180.0 : 0.0;
-    g.text = t.text;
-    if (justify) {
-        g.hAlign = justify->hAlign;
-        g.vAlign = justify->vAlign;
-        g.alignPoint = g.position;
-    }
-    if (!addMade(h, std::move(g))) return RTERROR;
     return RTNORM;
 }
 
@@ -636,13 +533,13 @@ void Host::registerHostCommands() {
     defineCommand("INSERT", cmdInsert);
     defineCommand("-INSERT", cmdInsert);
     defineCommand("DIMSCALE", cmdDimscale);
-    defineCommand("DDEDIT", cmdDdedit);
     defineCommand("DIST", cmdDist);
-    defineCommand("TEXT", cmdText);
     defineCommand("MENULOAD", cmdMenuload);
     defineCommand("MENUUNLOAD", cmdMenuunload);
     definePlotCommand(*this);
     registerEditCommands();
+    registerDimensionCommands(*this);
+    registerTextCommands(*this);
     registerViewCommands();
 }
 

@@ -490,6 +490,8 @@ public:
     // Table records kept as they came from a file.
     const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
     void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
+    /// Replaces the record of the same table and name (or adds it).
+    void setKeptRecord(KeptRecord r);
 
     // Objects kept as they came from a file, the classes the file declared
     // (each CLASS as its pairs after the type), and the handles its table

@@ -105,6 +105,12 @@ public:
     /// recovery folder, the temporary folder, the current folder, the home
     /// folder). False, with a message naming every failure, when none did.
     bool keepUnsavedChangesAtEnd();
+    /// Before a command replaces file (SAVEAS, PLOT, PNGOUT, ...): a
+    /// regular file there that is not the drawing's own is replaced only
+    /// when the user answers Yes to "A drawing with this name already
+    /// exists." (Enter is No). What is no file is left to the save, which
+    /// refuses it. False: leave it.
+    bool replaceAllowed(CommandInput& in, const std::string& file);
     /// QUIT: the run ends after the current command line.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
