@@ -143,6 +143,7 @@ void linearBlock(DimensionDef& d, Maker& m) {
         const P e = (f - o) * (1 / l);
         m.line(l > s.exo * k ? o + e * (s.exo * k) : f, f + e * (s.exe * k));
     }
+    d.p10 = v3(f2);  // 10 stands where the second extension line meets the dimension line
     const double l = len(f2 - f1);
     const P w = l > 1e-12 ? (f2 - f1) * (1 / l) : u;
     const double asz = s.asz * k;
@@ -264,6 +265,87 @@ const DimVar kDimVars[] = {
 };
 
 }  // namespace
+
+namespace {
+
+/// The pairs' point of code x (with x + 10), if it has one.
+std::optional<std::pair<std::size_t, std::size_t>> pointAt(const KeptGeom& g, int x) {
+    for (std::size_t i = 0; i + 1 < g.pairs.size(); ++i) {
+        if (g.pairs[i].code == 0) break;
+        if (g.pairs[i].code == x && g.pairs[i + 1].code == x + 10) return std::pair{i, i + 1};
+    }
+    return std::nullopt;
+}
+
+void movePoint(KeptGeom& g, int x, const std::function<Vec3(const Vec3&)>& f) {
+    auto at = pointAt(g, x);
+    if (!at) return;
+    const Vec3 q = f(Vec3{std::strtod(g.pairs[at->first].value.c_str(), nullptr),
+                          std::strtod(g.pairs[at->second].value.c_str(), nullptr), 0});
+    g.pairs[at->first].value = dxfNumber(q.x);
+    g.pairs[at->second].value = dxfNumber(q.y);
+}
+
+constexpr int kDimPoints[] = {10, 11, 13, 14, 15, 16};
+
+}  // namespace
+
+bool transformDimension(KeptGeom& g, const Affine& m) {
+    if (!m.keepsShapes()) return false;
+    for (int code : kDimPoints) movePoint(g, code, [&](const Vec3& p) { return m.apply(p); });
+    for (auto& p : g.pairs) {
+        if (p.code == 0) break;
+        if (p.code == 50) {
+            const double a = std::strtod(p.value.c_str(), nullptr) * kPi / 180;
+            const Vec3 dir = m.applyLinear({std::cos(a), std::sin(a), 0});
+            p.value = dxfNumber(std::atan2(dir.y, dir.x) * 180 / kPi);
+        } else if (p.code == 40) {
+            p.value = dxfNumber(std::strtod(p.value.c_str(), nullptr) * m.lengthScale());
+        }
+    }
+    if (m.reflects()) {
+        // Anticlockwise from the first side to the second was the angle:
+        // after a reflection the sides change places.
+        const int type = static_cast<int>(g.real(70, 0)) & 7;
+        auto swap = [&](int x, int y) {
+            auto a = pointAt(g, x), b = pointAt(g, y);
+            if (!a || !b) return;
+            std::swap(g.pairs[a->first].value, g.pairs[b->first].value);
+            std::swap(g.pairs[a->second].value, g.pairs[b->second].value);
+        };
+        if (type == 5) swap(13, 14);
+        if (type == 2) {
+            swap(13, 15);
+            swap(14, 10);
+        }
+    }
+    return true;
+}
+
+std::vector<Vec3> dimensionPoints(const KeptGeom& g) {
+    std::vector<Vec3> pts;
+    const int type = static_cast<int>(g.real(70, 0)) & 7;
+    std::vector<int> codes;
+    if (type <= 1)
+        codes = {13, 14, 10};
+    else if (type == 2)
+        codes = {13, 14, 15, 10, 16};
+    else if (type == 5)
+        codes = {13, 14, 15, 10};
+    else
+        codes = {10, 15};
+    for (int c : codes)
+        if (pointAt(g, c)) pts.push_back(pointOf(g, c));
+    return pts;
+}
+
+void stretchDimension(KeptGeom& g, const std::function<bool(const Vec3&)>& inside, double dx,
+                      double dy) {
+    for (int code : kDimPoints)
+        movePoint(g, code, [&](const Vec3& p) {
+            return inside(p) ? Vec3{p.x + dx, p.y + dy, p.z} : p;
+        });
+}
 
 std::string dxfNumber(double v) {
     if (v == 0) return "0";  // and -0
@@ -537,8 +619,8 @@ KeptGeom dimensionGeom(const DimensionDef& d) {
             } else {
                 // The direction it measures along, for readers that
                 // measure every linear kind by its angle.
-                ps.push_back({50, dxfNumber(std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x) *
-                                            180 / kPi)});
+                ps.push_back(
+                    {50, dxfNumber(std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x) * 180 / kPi)});
             }
             break;
         case DimKind::Angular:
@@ -667,6 +749,8 @@ bool regenerateDimension(Drawing& d, Entity& e, bool ownBlock) {
         }
     };
     set(2, def->block);
+    set(10, dxfNumber(def->p10.x));
+    set(20, dxfNumber(def->p10.y));
     set(11, dxfNumber(def->p11.x));
     set(21, dxfNumber(def->p11.y));
     set(42, dxfNumber(dimMeasurement(*def)));

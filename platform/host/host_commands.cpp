@@ -13,6 +13,7 @@
 #include "achost/plot_command.h"
 #include "annotation_commands.h"
 #include "geometry.h"
+#include "modify_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +186,7 @@ int cmdLayer(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     bool failed = false;
     constexpr std::string_view optPrompt =
-        "Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw]: ";
+        "Enter an option [?/Make/Set/New/Rename/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: ";
     for (;;) {
         V opt = in.text(optPrompt);
         if (opt.kind == V::Cancel) return RTCAN;
@@ -262,6 +263,8 @@ int cmdLayer(Host& h, CommandInput& in) {
                     failed = true;
                 }
             }
+        } else if (bool cancelled = false; layerOption(h, in, o, failed, cancelled)) {
+            if (cancelled) return RTCAN;
         } else {
             h.message("Invalid option keyword \"" + opt.text + "\".");
             failed = true;

@@ -531,3 +531,61 @@ TEST(Annotations, PicksFindThemAndNotWhatTheyMeasure) {
 }
 
 }  // namespace
+
+namespace {
+
+// ROTATE, MIRROR, SCALE and STRETCH map a dimension's definition points and
+// make its block again; what it measures follows from the mapped points.
+TEST(Dimensions, TransformsMapTheDefinitionPoints) {
+    struct Case {
+        const char* name;
+        const char* script;
+        double measurement;
+        Vec3 p13, p14;
+        double textX, textY;  // where its text stands now (the block made again)
+    };
+    // A dimension 0,0-100,0 with its line at y = 20: text at 50, 21.875.
+    const Case cases[] = {
+        // A quarter turn about the origin: along y, its line at x = -20,
+        // the text to the left of it, reading upwards.
+        {"rotate", "ROTATE\nALL\n\n0,0\n90\n", 100, {0, 0, 0}, {0, 100, 0}, -21.875, 50},
+        // Mirrored in the x axis: the line at y = -20, the text above it.
+        {"mirror", "MIRROR\nALL\n\n0,0\n10,0\nY\n", 100, {0, 0, 0}, {100, 0, 0}, 50, -18.125},
+        {"scale", "SCALE\nALL\n\n0,0\n2\n", 200, {0, 0, 0}, {200, 0, 0}, 100, 41.875},
+        // A crossing window about the second origin and the line's end.
+        {"stretch",
+         "STRETCH\n90,-5\n110,30\n\n0,0\n50,0\n",
+         150,
+         {0, 0, 0},
+         {150, 0, 0},
+         75,
+         21.875},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost h(std::string("DIMLINEAR\n0,0\n100,0\n50,20\n") + c.script);
+        h.host().run();
+        const auto dims = dimensions(h.drawing());
+        ASSERT_EQ(dims.size(), 1u);
+        EXPECT_NEAR(host::dimMeasurement(dims[0]), c.measurement, 1e-9);
+        expectNear(dims[0].p13, c.p13, "13");
+        expectNear(dims[0].p14, c.p14, "14");
+        const host::Block* b = h.drawing().findBlock(dims[0].block);
+        ASSERT_NE(b, nullptr);
+        for (const auto& e : b->entities)
+            if (const auto* t = host::geomIf<host::TextGeom>(e.geom)) {
+                EXPECT_NEAR(t->alignPoint.x, c.textX, 1e-9);
+                EXPECT_NEAR(t->alignPoint.y, c.textY, 1e-9);
+            }
+    }
+    // An angle mirrored keeps its measure: its sides change places.
+    ScriptedHost h("DIMANGULAR\n\n0,0\n100,0\n0,50\n30,30\nMIRROR\nALL\n\n0,0\n0,10\nY\n");
+    h.host().run();
+    const auto dims = dimensions(h.drawing());
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_NEAR(host::dimMeasurement(dims[0]), 90, 1e-9);
+    expectNear(dims[0].p13, {0, 50, 0}, "13");
+    expectNear(dims[0].p14, {-100, 0, 0}, "14");
+}
+
+}  // namespace

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "acdrawing/drawing.h"
+#include "acdrawing/entity_transform.h"
 
 namespace host {
 
@@ -130,6 +132,17 @@ std::uint64_t addDimension(Drawing& d, DimensionDef def);
 /// gives it a block of its own (a copy). False when the entity is no
 /// dimension this can regenerate.
 bool regenerateDimension(Drawing& d, Entity& e, bool ownBlock);
+
+/// A DIMENSION's definition points mapped by m (a map that keeps shapes):
+/// its direction (50) turns with it and its leader length (40) scales; a
+/// reflection swaps the sides of an angle, which is measured anticlockwise.
+/// False for a map that does not keep shapes.
+bool transformDimension(KeptGeom& g, const Affine& m);
+/// The definition points of a DIMENSION (those STRETCH looks at).
+std::vector<Vec3> dimensionPoints(const KeptGeom& g);
+/// STRETCH: the definition points for which inside() holds move by dx, dy.
+void stretchDimension(KeptGeom& g, const std::function<bool(const Vec3&)>& inside, double dx,
+                      double dy);
 
 /// Formats a number for a group code value (shortest text that reads back).
 std::string dxfNumber(double v);

@@ -374,6 +374,10 @@ public:
     const std::vector<Layer>& layers() const { return layers_; }
     const std::string& currentLayer() const { return currentLayer_; }
     void setCurrentLayer(const std::string& name);
+    /// Renames a layer, and every entity (in the drawing and its blocks) and
+    /// the current layer with it. False when there is no layer `from` or
+    /// another layer is called `to`.
+    bool renameLayer(const std::string& from, const std::string& to);
 
     // Linetypes
     const Linetype* findLinetype(const std::string& name) const;
