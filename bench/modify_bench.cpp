@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "achost/host.h"
 
@@ -127,12 +128,14 @@ void BM_TrimPick(benchmark::State& state) {
     Fixture& f = fixture(state.range(0));
     host::Drawing& d = f.host->drawing();
     d.beginCommand("LINE");
-    d.addEntity(host::LineGeom{{300.5, -1, 0}, {300.5, 3, 0}});
+    const std::uint64_t lone = d.addEntity(host::LineGeom{{300.5, -1, 0}, {300.5, 3, 0}}).handle;
     d.endCommand();
     const std::vector<CommandArg> args{CommandArg("TRIM"), CommandArg(""),
                                        CommandArg(ads_point{300.5, 2.8, 0}), CommandArg("")};
     for (auto _ : state) {
-        if (f.host->issueCommand(args) != RTNORM) state.SkipWithError("TRIM failed");
+        if (f.host->issueCommand(args) != RTNORM ||
+            std::get<host::LineGeom>(std::as_const(d).findEntity(lone)->geom).b.y > 2.6)
+            state.SkipWithError("TRIM failed");
         state.PauseTiming();
         d.undoStep();
         state.ResumeTiming();
@@ -143,14 +146,16 @@ void BM_ExtendPick(benchmark::State& state) {
     Fixture& f = fixture(state.range(0));
     host::Drawing& d = f.host->drawing();
     d.beginCommand("LINE");
-    d.addEntity(host::LineGeom{{1499.5, 3, 0}, {1499.5, 5, 0}});
+    const std::uint64_t lone = d.addEntity(host::LineGeom{{1499.5, 3, 0}, {1499.5, 5, 0}}).handle;
     d.endCommand();
     // The lone line goes down until it meets the grid's last line of the
     // second row.
     const std::vector<CommandArg> args{CommandArg("EXTEND"), CommandArg(""),
                                        CommandArg(ads_point{1499.5, 3.2, 0}), CommandArg("")};
     for (auto _ : state) {
-        if (f.host->issueCommand(args) != RTNORM) state.SkipWithError("EXTEND failed");
+        if (f.host->issueCommand(args) != RTNORM ||
+            std::get<host::LineGeom>(std::as_const(d).findEntity(lone)->geom).a.y > 2.9)
+            state.SkipWithError("EXTEND failed");
         state.PauseTiming();
         d.undoStep();
         state.ResumeTiming();
