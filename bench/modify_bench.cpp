@@ -132,6 +132,10 @@ void BM_TrimPick(benchmark::State& state) {
     d.endCommand();
     const std::vector<CommandArg> args{CommandArg("TRIM"), CommandArg(""),
                                        CommandArg(ads_point{300.5, 2.8, 0}), CommandArg("")};
+    // The first query after the benchmarks before rebuilds what their
+    // undos left to rebuild: not timed.
+    f.host->issueCommand(args);
+    d.undoStep();
     for (auto _ : state) {
         if (f.host->issueCommand(args) != RTNORM ||
             std::get<host::LineGeom>(std::as_const(d).findEntity(lone)->geom).b.y > 2.6)
@@ -152,6 +156,8 @@ void BM_ExtendPick(benchmark::State& state) {
     // second row.
     const std::vector<CommandArg> args{CommandArg("EXTEND"), CommandArg(""),
                                        CommandArg(ads_point{1499.5, 3.2, 0}), CommandArg("")};
+    f.host->issueCommand(args);
+    d.undoStep();
     for (auto _ : state) {
         if (f.host->issueCommand(args) != RTNORM ||
             std::get<host::LineGeom>(std::as_const(d).findEntity(lone)->geom).a.y > 2.9)
