@@ -444,6 +444,7 @@ int main(int argc, char** argv) {
     // transcript goes to the terminal and the log, the journal to its file.
     options.keepTranscript = false;
     options.keepJournal = false;
+    options.keepProfile = true;
 
     // An error on stderr after the transcript so far: the host hands its
     // output on in blocks.
@@ -487,6 +488,7 @@ int main(int argc, char** argv) {
                 return false;
             }
         }
+        h.restoreMenus();
         h.loadStartupModules();
         for (const auto& m : c.loads) h.loadModule(m);
         return true;

@@ -499,11 +499,30 @@ int cmdMenuload(Host& h, CommandInput& in) {
         return RTERROR;
     }
     const std::string name = group->name;
+    // A group the profile brought back at the start, loaded from its file
+    // again (an add-on loads its menu each session): loaded afresh, once.
+    for (const auto& loaded : h.menus().groups())
+        if (equalsNoCase(loaded.name, name) && h.takeRestoredMenu(name) && !loaded.file.empty() &&
+            fs::equivalent(loaded.file, path, ec)) {
+            const std::vector<MenuModel::BarEntry> bar = h.menus().bar();
+            h.menus().unload(name);
+            h.menus().load(std::move(*group));
+            std::string ignored;
+            for (const auto& b : bar)
+                if (equalsNoCase(b.group, name))
+                    h.menus().apply(
+                        "P" + std::to_string(b.position) + "=+" + b.group + "." + b.section,
+                        &ignored);
+            h.message("Menu group \"" + name + "\" loaded from " + path + ".");
+            h.rememberMenus();
+            return RTNORM;
+        }
     if (!h.menus().load(std::move(*group))) {
         h.message("Menu group \"" + name + "\" is already loaded.");
         return RTERROR;
     }
     h.message("Menu group \"" + name + "\" loaded from " + path + ".");
+    h.rememberMenus();
     return RTNORM;
 }
 
@@ -514,6 +533,7 @@ int cmdMenuunload(Host& h, CommandInput& in) {
         h.message("Menu group \"" + v.text + "\" is not loaded.");
         return RTERROR;
     }
+    h.rememberMenus();
     return RTNORM;
 }
 

@@ -73,7 +73,7 @@ moved=$prefix.moved
 rm -rf "$moved"
 mv "$prefix" "$moved"
 printf 'velmo\nL\n0,0\n10,0\n\n' >"$moved/velmo.scr"
-out=$(cd "$moved" && ./bin/cadhost --save "$moved/l.dxf" velmo.scr 2>&1) || true
+out=$(cd "$moved" && XDG_STATE_HOME="$moved/state" XDG_CONFIG_HOME="$moved/config" ./bin/cadhost --save "$moved/l.dxf" velmo.scr 2>&1) || true
 lines=$(grep -cx LINE "$moved/l.dxf" 2>/dev/null || true)
 rm -rf "$moved"
 echo "$out"

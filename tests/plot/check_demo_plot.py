@@ -52,8 +52,11 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "out"))
     pdf = os.path.join(work, "out", "demo.pdf")
+    # The user's state and settings (recovery files, loaded menus) stay here.
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"),
+               XDG_CONFIG_HOME=os.path.join(work, "config"))
     run = subprocess.run([cadhost, "--pdf", pdf, script], cwd=work, capture_output=True,
-                         text=True, timeout=600)
+                         text=True, timeout=600, env=env)
     if run.returncode != 0 or not os.path.exists(pdf):
         fail("cadhost failed: " + run.stdout[-2000:] + run.stderr[-2000:])
 
