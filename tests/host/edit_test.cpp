@@ -523,6 +523,48 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     check("after undoing a run longer than the rest at once");
 }
 
+// Every handle is found where its entity stands, and none of those erased,
+// through erasing scattered entities, undoing, redoing and adding more (the
+// positions are kept up to date as entities move, not found again).
+TEST(Edit, HandlesAreFoundWhereTheirEntitiesStandThroughEraseUndoRedo) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    const auto add = [&](int n) {
+        d.beginCommand("LINE");
+        for (int i = 0; i < n; ++i)
+            d.addEntity(host::LineGeom{{double(i), 0, 0}, {double(i), 1, 0}});
+        d.endCommand();
+    };
+    std::vector<std::uint64_t> erased;
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto& list = std::as_const(d).entities();
+        for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(d.entityIndex(list[i].handle), i);
+        for (const auto handle : erased) EXPECT_EQ(d.findEntity(handle), nullptr);
+    };
+    add(3000);
+    check("after adding");
+    // Every seventh, the first and the last.
+    const auto& list = std::as_const(d).entities();
+    erased = {list.front().handle, list.back().handle};
+    for (std::size_t i = 7; i + 1 < list.size(); i += 7) erased.push_back(list[i].handle);
+    d.beginCommand("ERASE");
+    ASSERT_EQ(d.eraseEntities(erased), erased.size());
+    d.endCommand();
+    check("after erasing");
+    add(500);
+    check("after adding after the erase");
+    const std::vector<std::uint64_t> gone = erased;
+    erased.clear();
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    for (const auto handle : gone) EXPECT_NE(d.findEntity(handle), nullptr);
+    check("after undoing both");
+    ASSERT_TRUE(d.redo());
+    erased = gone;
+    check("after redoing them");
+}
+
 namespace {
 
 // An add-on names the entities to erase: exactly those go, even where
