@@ -434,6 +434,10 @@ void Drawing::replaceEntity(Entity changed) {
     replaceEntities(std::move(one));
 }
 
+void Drawing::prepareIndex() const {
+    if (!index_) index_ = std::make_unique<SpatialIndex>(entities_, SpatialIndex::InBackground{});
+}
+
 std::vector<std::uint64_t> Drawing::entitiesNear(double minX, double minY, double maxX,
                                                  double maxY) const {
     if (!index_) index_ = std::make_unique<SpatialIndex>(entities_);
