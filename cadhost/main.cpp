@@ -138,9 +138,7 @@ bool isDrawingName(const std::string& name) {
     return ext == ".dxf" || ext == ".dwg";
 }
 
-constexpr const char* kSynopsis =
-    "usage: cadhost [OPTIONS] [DRAWING.dxf] [SCRIPT | -]\n"
-    "       cadhost --help   (every option)\n";
+constexpr const char* kSynopsis = "Usage: cadhost [OPTIONS] [DRAWING.dxf] [SCRIPT | -]\n";
 
 /// The help as a terminal and help2man read it: the usage, then each option
 /// with its value's name and its help wrapped beside it.
@@ -342,7 +340,8 @@ void summarise(host::Host& h, const CommandLine& c) {
 /// A command line that cannot be run: said on standard error, with the
 /// usage; the program ends with 2.
 int refuse(const std::string& why) {
-    std::cerr << "cadhost: " << why << "\n" << kSynopsis;
+    std::cerr << "cadhost: " << why << "\n"
+              << kSynopsis << "Try cadhost --help for every option.\n";
     return 2;
 }
 
@@ -445,6 +444,7 @@ int main(int argc, char** argv) {
     // transcript goes to the terminal and the log, the journal to its file.
     options.keepTranscript = false;
     options.keepJournal = false;
+    options.keepProfile = true;
 
     // An error on stderr after the transcript so far: the host hands its
     // output on in blocks.
@@ -488,6 +488,7 @@ int main(int argc, char** argv) {
                 return false;
             }
         }
+        h.restoreMenus();
         h.loadStartupModules();
         for (const auto& m : c.loads) h.loadModule(m);
         return true;

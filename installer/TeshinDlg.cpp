@@ -21,6 +21,13 @@ const char* const CTeshinDlg::kDistributionFiles[7] = {
     "kelda.arx", "setup.exe", "150lb.txt", "300lb.txt", "600lb.txt", "tee.txt", "velmo.mnu",
 };
 
+const char* const CTeshinDlg::kOptionalFiles[4] = {
+    "pipewall.txt",
+    "bolting.txt",
+    "material.txt",
+    "bores.txt",
+};
+
 namespace {
 
 bool IsInside(const fs::path& folder, const fs::path& path) {
@@ -131,6 +138,7 @@ void CTeshinDlg::OnInstall() {
     // Nothing is written through a link that leads out of the host folder.
     std::vector<std::string> places{dataDir, acadDir + kSep + "acad.rx", supportDir + "velmo.mnu"};
     for (const char* name : kDistributionFiles) places.push_back(dataDir + kSep + name);
+    for (const char* name : kOptionalFiles) places.push_back(dataDir + kSep + name);
     const std::string link = LinkLeadingOutside(acadDir, places);
     if (!link.empty()) {
         Report("无法安装:" + link + "是指向AUTOCAD目录以外的链接,未写入任何文件");
@@ -145,6 +153,13 @@ void CTeshinDlg::OnInstall() {
     }
 
     for (const char* name : kDistributionFiles) {
+        if (!CopyFile(srcDir + name, dataDir + kSep + name, false)) {
+            Report(std::string("无法复制文件") + name);
+            return;
+        }
+    }
+    for (const char* name : kOptionalFiles) {
+        if (!FileExists(srcDir + name)) continue;
         if (!CopyFile(srcDir + name, dataDir + kSep + name, false)) {
             Report(std::string("无法复制文件") + name);
             return;

@@ -16,6 +16,10 @@ public:
     /// Files copied from the installer's folder into the data folder, in
     /// this order; the last one is the menu.
     static const char* const kDistributionFiles[7];
+    /// Data files copied after them when the installer's folder holds them
+    /// (the material list's tables and the bore list, which the user may
+    /// edit there before installing).
+    static const char* const kOptionalFiles[4];
 
 protected:
     BOOL OnInitDialog() override;

@@ -69,6 +69,47 @@ void DrawLeg(int kind, int flowDir, const ads_point& x0, double a, double d, dou
     Line(c2, e2);
 }
 
+/// A tee strainer's side outlet from the body's middle, on the side the
+/// user names; curPt becomes where the route goes on. 0 when no side is
+/// named (the route ends there).
+int DrawSideOutlet(const ads_point& middle, double a, double dia, double half, double len,
+                   double ring, bool flanged, ads_point& curPt) {
+    acedInitGet(7, "L R");
+    std::string answer;
+    const int rc =
+        acedGetKword(flanged ? "\n请输入管道方向,左方(L)/右方(R)" : "请输入管道方向", answer);
+    if (rc == RTCAN) return 0;
+    double side = 0.0;
+    if (rc == RTNORM && answer == "L") {
+        side = a + 1.5708;
+    } else if (rc == RTNORM && answer == "R") {
+        side = a + 4.7124;
+    } else {
+        // No side named: no outlet to continue from, so the route ends here.
+        return 0;
+    }
+    const ads_point a1 = Polar(Polar(middle, side, half), a + 3.1416, half);
+    const ads_point a2 = Polar(a1, a, 2 * half);
+    ads_point g1 = Polar(a1, side, len / 2);
+    Line(a1, g1);
+    ads_point g2 = Polar(a2, side, len / 2);
+    Line(a2, g2);
+    g1 = Polar(g1, a + 3.1416, dia / 2 - half);
+    g2 = Polar(g2, a, dia / 2 - half);
+    Line(g1, g2);
+    if (flanged) {
+        const ads_point k1 = Polar(g1, side, ring);
+        const ads_point k2 = Polar(g2, side, ring);
+        Line(g1, k1);
+        Line(k2, g2);
+        Line(k1, k2);
+        curPt = Polar(k1, a, dia / 2);
+    } else {
+        curPt = Polar(g1, a, dia / 2);
+    }
+    return 1;
+}
+
 }  // namespace
 
 int CKeldaDlg::DrawStrainer(ads_point& insertPt, ads_point& curPt, double h, double flangeDia,
@@ -130,40 +171,10 @@ int CKeldaDlg::DrawStrainer(ads_point& insertPt, ads_point& curPt, double h, dou
     }
 
     // The side outlet: the user names the side it leaves on.
-    acedInitGet(7, "L R");
-    std::string answer;
-    const int rc =
-        acedGetKword(flanged ? "\n请输入管道方向,左方(L)/右方(R)" : "请输入管道方向", answer);
-    if (rc == RTCAN) return 0;
-    double side = 0.0;
-    if (rc == RTNORM && answer == "L") {
-        side = a + 1.5708;
-    } else if (rc == RTNORM && answer == "R") {
-        side = a + 4.7124;
-    } else {
-        // No side named: no outlet to continue from, so the route ends here.
-        return 0;
+    const int drawn = DrawSideOutlet(middle, a, dia, half, len, ring, flanged, curPt);
+    if (drawn == 1) {
+        centreOut = middle;
+        if (flanged) m_prevFlanged = 1;
     }
-    centreOut = middle;
-    const ads_point a1 = Polar(Polar(middle, side, half), a + 3.1416, half);
-    const ads_point a2 = Polar(a1, a, 2 * half);
-    ads_point g1 = Polar(a1, side, len / 2);
-    Line(a1, g1);
-    ads_point g2 = Polar(a2, side, len / 2);
-    Line(a2, g2);
-    g1 = Polar(g1, a + 3.1416, dia / 2 - half);
-    g2 = Polar(g2, a, dia / 2 - half);
-    Line(g1, g2);
-    if (flanged) {
-        const ads_point k1 = Polar(g1, side, ring);
-        const ads_point k2 = Polar(g2, side, ring);
-        Line(g1, k1);
-        Line(k2, g2);
-        Line(k1, k2);
-        curPt = Polar(k1, a, dia / 2);
-        m_prevFlanged = 1;
-    } else {
-        curPt = Polar(g1, a, dia / 2);
-    }
-    return 1;
+    return drawn;
 }

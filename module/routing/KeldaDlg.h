@@ -133,6 +133,7 @@ private:
     void PlaceOnRun(ads_point& insertPt, const ads_point& curPt, double h, double a);
 
     struct Route;  // the routing loop's local state
+    struct Tee;    // a tee's drawing state
 
     /// How the fitting dialog ended: 退出 ends the route, 取消 goes back to
     /// the next-point prompt, a chosen fitting is inserted.

@@ -47,7 +47,10 @@ double Along(const Leg& leg, const ads_point& p) {
     return std::clamp(t, 0.0, length);
 }
 
-enum class Outcome { Done, Again };
+/// How a step of an insertion ends: Done (inserted, or the user left),
+/// Again (nothing was drawn: ask for another pick), or GoOn to the next
+/// step.
+enum class Outcome { Done, Again, GoOn };
 
 /// The route settings record of the leg: the class, joints, line type and
 /// colour it was drawn with. A leg recorded before pipe kept its route's
@@ -79,122 +82,163 @@ void TakeSettings(CKeldaDlg& dlg, const Leg& leg) {
     dlg.m_color = std::to_string(color);
 }
 
-/// Inserts into the leg at the pick. Again: nothing was drawn and the user
-/// is asked for another pick.
-Outcome InsertIntoLeg(const Leg& leg, const ads_point& pick) {
-    const double length = acutDistance(leg.from, leg.to);
-    if (!(length > kSame)) {
-        acutPrintf(kNotAPipe);
-        return Outcome::Again;
+/// One insertion into a leg: the route settings record it draws with, the
+/// leg's dimension row, the fitting chosen and where it stands.
+class Insertion {
+public:
+    explicit Insertion(const Leg& leg)
+        : leg_(leg), dlg_(CWnd::FromHandle(adsw_acadMainWnd())), a_(acutAngle(leg.from, leg.to)) {
+        TakeSettings(dlg_, leg);
     }
-    const int bore = leg.item.bore;
-    CKeldaDlg dlg(CWnd::FromHandle(adsw_acadMainWnd()));
-    TakeSettings(dlg, leg);
-    DimRowValues row{};
-    if (!dlg.ReadDimRow(std::to_string(bore), row)) return Outcome::Done;  // it told why
-    auto col = [&row](int k) { return row[static_cast<std::size_t>(k - 2)]; };
 
-    std::string name;
-    {
-        CGuanjian dialog(bore, CWnd::FromHandle(adsw_acadMainWnd()));
+    /// Inserts at the pick. Again: nothing was drawn and the user is asked
+    /// for another pick.
+    Outcome Run(const ads_point& pick) {
+        length_ = acutDistance(leg_.from, leg_.to);
+        if (!(length_ > kSame)) {
+            acutPrintf(kNotAPipe);
+            return Outcome::Again;
+        }
+        if (!dlg_.ReadDimRow(std::to_string(leg_.item.bore), row_))
+            return Outcome::Done;  // it told why
+        if (const Outcome chosen = ChooseFitting(); chosen != Outcome::GoOn) return chosen;
+        if (!dlg_.ReadScaleRecord()) return Outcome::Done;
+        if (const Outcome placed = Place(pick); placed != Outcome::GoOn) return placed;
+        CutLeg();
+        DrawFittingAndPieces();
+        SetCurrentLayer("kdpipe");
+        SetColor("7");
+        return Outcome::Done;
+    }
+
+private:
+    double Col(int k) const { return row_[static_cast<std::size_t>(k - 2)]; }
+    bool SideOutlet() const {
+        return fitting_->draw == FittingDraw::Strainer && fitting_->kind == 3;
+    }
+
+    /// The fitting dialog with the leg's bore: a fitting that goes into a
+    /// drawn pipe goes on, another is refused.
+    Outcome ChooseFitting() {
+        CGuanjian dialog(leg_.item.bore, CWnd::FromHandle(adsw_acadMainWnd()));
         dialog.DoModal();
-        name = dialog.m_fitting;
-        dlg.m_flowDir = dialog.m_flowDir;
-        dlg.m_handwheel = dialog.m_handwheel;
-    }
-    if (name == "退出" || name == "取消") return Outcome::Done;
-    const FittingKind* fitting = FindFitting(name);
-    if (!fitting || !GoesIntoDrawnPipe(*fitting)) {
-        acutPrintf(kRoutingOnly);
-        return Outcome::Again;
-    }
-    if (!dlg.ReadScaleRecord()) return Outcome::Done;
-
-    // The fitting stands from `begin` to `end` along the leg, in the
-    // direction of flow: a flanged valve or strainer with its inlet flange
-    // and the mating flange on its outlet, a side-outlet strainer up to its
-    // blind ring, a break line between its two points.
-    const double a = acutAngle(leg.from, leg.to);
-    double begin = Along(leg, pick);
-    double end = begin;
-    const bool flanged = dlg.m_valveJoint == 1;
-    const double face = fitting->dimColumn ? col(fitting->dimColumn) : 0.0;
-    if (fitting->draw == FittingDraw::BreakLine) {
-        ads_point second;
-        const ads_point first = Polar(leg.from, a, begin);
-        if (!AskPoint(&first, kSecondPrompt, second)) return Outcome::Done;
-        acedCommand({"-osnap", "off"});
-        end = Along(leg, second);
-        if (end < begin) std::swap(begin, end);
-    } else if (fitting->draw == FittingDraw::Strainer && fitting->kind == 3) {
-        end = begin + (flanged ? col(7) + face + col(8) : face);
-    } else {
-        end = begin + (flanged ? 2 * col(7) + face : face);
-    }
-    if (end > length + kSame) {
-        acutPrintf(kNoRoom);
-        return Outcome::Again;
+        name_ = dialog.m_fitting;
+        dlg_.m_flowDir = dialog.m_flowDir;
+        dlg_.m_handwheel = dialog.m_handwheel;
+        if (name_ == "退出" || name_ == "取消") return Outcome::Done;
+        const FittingKind* fitting = FindFitting(name_);
+        if (!fitting || !GoesIntoDrawnPipe(*fitting)) {
+            acutPrintf(kRoutingOnly);
+            return Outcome::Again;
+        }
+        fitting_ = fitting;
+        return Outcome::GoOn;
     }
 
-    // The leg's lines go; what is left of them is drawn again as two legs.
-    std::vector<CommandArg> erase{"ERASE"};
-    for (const auto& e : leg.entities) erase.emplace_back(e);
-    erase.emplace_back("");
-    acedCommand(erase);
+    /// Where the fitting stands, from begin_ to end_ along the leg in the
+    /// direction of flow: a flanged valve or strainer with its inlet flange
+    /// and the mating flange on its outlet, a side-outlet strainer up to its
+    /// blind ring, a break line between its two points; refused where the
+    /// leg has no room for it.
+    Outcome Place(const ads_point& pick) {
+        begin_ = Along(leg_, pick);
+        double end = begin_;
+        const bool flanged = dlg_.m_valveJoint == 1;
+        face_ = fitting_->dimColumn ? Col(fitting_->dimColumn) : 0.0;
+        if (fitting_->draw == FittingDraw::BreakLine) {
+            ads_point second;
+            const ads_point first = Polar(leg_.from, a_, begin_);
+            if (!AskPoint(&first, kSecondPrompt, second)) return Outcome::Done;
+            acedCommand({"-osnap", "off"});
+            end = Along(leg_, second);
+            if (end < begin_) std::swap(begin_, end);
+        } else if (SideOutlet()) {
+            end = begin_ + (flanged ? Col(7) + face_ + Col(8) : face_);
+        } else {
+            end = begin_ + (flanged ? 2 * Col(7) + face_ : face_);
+        }
+        if (end > length_ + kSame) {
+            acutPrintf(kNoRoom);
+            return Outcome::Again;
+        }
+        end_ = end;
+        return Outcome::GoOn;
+    }
 
-    RouteRecorder& takeoff = dlg.m_takeoff;
-    takeoff.BeginRoute();
-    takeoff.SetBore(col(2), bore);
-    takeoff.SetHeading(a);
-    takeoff.SetLineNumber(leg.item.lineNo);
-    const ads_point start = Polar(leg.from, a, begin);
-    const ads_point stop = Polar(leg.from, a, end);
-    if (begin > kSame) dlg.DrawPipeRun(leg.from, start, col(2));
-    {
-        ItemData record = RouteItem(dlg.ItemSettings(), KindOfFitting(fitting->draw), name, bore);
-        record.lineNo = leg.item.lineNo;
-        const ItemScope item(takeoff.Items(), std::move(record));
-        dlg.m_curPt = start;
-        dlg.m_atCurrent = 1;  // the pipe up to it is there
-        dlg.m_prevFlanged = 0;
+    /// The leg's lines go; what is left of them is drawn again as two legs.
+    void CutLeg() {
+        std::vector<CommandArg> erase{"ERASE"};
+        for (const auto& e : leg_.entities) erase.emplace_back(e);
+        erase.emplace_back("");
+        acedCommand(erase);
+    }
+
+    void DrawFittingAndPieces() {
+        RouteRecorder& takeoff = dlg_.m_takeoff;
+        takeoff.BeginRoute();
+        takeoff.SetBore(Col(2), leg_.item.bore);
+        takeoff.SetHeading(a_);
+        takeoff.SetLineNumber(leg_.item.lineNo);
+        const ads_point start = Polar(leg_.from, a_, begin_);
+        const ads_point stop = Polar(leg_.from, a_, end_);
+        if (begin_ > kSame) dlg_.DrawPipeRun(leg_.from, start, Col(2));
+        DrawFitting(start, stop);
+        // The pipe after a flanged outlet bolts to it with a mating flange,
+        // as the next leg of a route does; a side-outlet strainer's
+        // straight end is blind.
+        ads_point next = stop;
+        if (fitting_->draw == FittingDraw::Valve ||
+            (fitting_->draw == FittingDraw::Strainer && !SideOutlet()))
+            next = dlg_.m_curPt;
+        if (dlg_.m_prevFlanged == 1 && !SideOutlet()) {
+            next = Polar(dlg_.m_curPt, a_, Col(7));
+            ads_point f = next;
+            dlg_.DrawFlange(f, Col(2), Col(6), Col(7), Col(8), Col(9) / 2, a_ + 3.1416);
+            dlg_.m_prevFlanged = 0;
+        }
+        if (length_ - end_ > kSame) dlg_.DrawPipeRun(next, leg_.to, Col(2));
+        takeoff.Items().Flush();
+    }
+
+    /// The fitting by the routing loop's own operations, under its record.
+    void DrawFitting(const ads_point& start, const ads_point& stop) {
+        ItemData record = RouteItem(dlg_.ItemSettings(), KindOfFitting(fitting_->draw), name_,
+                                    leg_.item.bore);
+        record.lineNo = leg_.item.lineNo;
+        const ItemScope item(dlg_.m_takeoff.Items(), std::move(record));
+        dlg_.m_curPt = start;
+        dlg_.m_atCurrent = 1;  // the pipe up to it is there
+        dlg_.m_prevFlanged = 0;
         ads_point at = start;
         ads_point scratch = start;
-        switch (fitting->draw) {
+        switch (fitting_->draw) {
             case FittingDraw::Valve:
-                dlg.DrawValve(at, dlg.m_curPt, col(2), col(6), col(7), col(8), col(9) / 2, face, a,
-                              fitting->kind);
+                dlg_.DrawValve(at, dlg_.m_curPt, Col(2), Col(6), Col(7), Col(8), Col(9) / 2, face_,
+                               a_, fitting_->kind);
                 break;
             case FittingDraw::Strainer:
                 // A cancelled side outlet keeps what is drawn, as in a route.
-                dlg.DrawStrainer(at, dlg.m_curPt, col(2), col(6), col(7), col(8), col(9) / 2, face,
-                                 a, fitting->kind, scratch);
+                dlg_.DrawStrainer(at, dlg_.m_curPt, Col(2), Col(6), Col(7), Col(8), Col(9) / 2,
+                                  face_, a_, fitting_->kind, scratch);
                 break;
             default:
-                dlg.DrawBreakMark(start, col(2), a);
-                dlg.DrawBreakMark(stop, col(2), a);
+                dlg_.DrawBreakMark(start, Col(2), a_);
+                dlg_.DrawBreakMark(stop, Col(2), a_);
                 break;
         }
     }
-    // The pipe after a flanged outlet bolts to it with a mating flange, as
-    // the next leg of a route does; a side-outlet strainer's straight end
-    // is blind.
-    const bool sideOutlet = fitting->draw == FittingDraw::Strainer && fitting->kind == 3;
-    ads_point next = stop;
-    if (fitting->draw == FittingDraw::Valve ||
-        (fitting->draw == FittingDraw::Strainer && !sideOutlet))
-        next = dlg.m_curPt;
-    if (dlg.m_prevFlanged == 1 && !sideOutlet) {
-        next = Polar(dlg.m_curPt, a, col(7));
-        ads_point f = next;
-        dlg.DrawFlange(f, col(2), col(6), col(7), col(8), col(9) / 2, a + 3.1416);
-        dlg.m_prevFlanged = 0;
-    }
-    if (length - end > kSame) dlg.DrawPipeRun(next, leg.to, col(2));
-    takeoff.Items().Flush();
-    SetCurrentLayer("kdpipe");
-    SetColor("7");
-    return Outcome::Done;
-}
+
+    const Leg& leg_;
+    CKeldaDlg dlg_;
+    const double a_;
+    double length_ = 0;
+    DimRowValues row_{};
+    std::string name_;
+    const FittingKind* fitting_ = nullptr;
+    double begin_ = 0, end_ = 0, face_ = 0;
+};
+
+Outcome InsertIntoLeg(const Leg& leg, const ads_point& pick) { return Insertion(leg).Run(pick); }
 
 }  // namespace
 

@@ -76,7 +76,12 @@ void CSetup::OnOK() {
     acedCommand({"new"});
     acedCommand({"insert", frame, origin, scale, scale, ""});
     acedCommand({"zoom", "a"});
-    acedCommand({"save", m_path});
+    // The user was asked about a file already there when choosing it: the
+    // host's own question is answered for them.
+    if (FileExists(acedSavedDrawingName(m_path)))
+        acedCommand({"save", m_path, "Y"});
+    else
+        acedCommand({"save", m_path});
     acedCommand({"dimscale", scale});
     SaveScaleRecord();
     CancelEditorCommand();

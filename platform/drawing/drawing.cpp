@@ -234,6 +234,33 @@ void Drawing::setCurrentLayer(const std::string& name) {
         record({CurrentLayerSwap{currentLayer_}});
     currentLayer_ = name;
 }
+bool Drawing::renameLayer(const std::string& from, const std::string& to) {
+    Layer* l = findLayer(from);
+    if (!l || to.empty()) return false;
+    if (const Layer* other = findLayer(to); other && other != l) return false;
+    const std::string old = l->name;
+    if (recording()) record({TableSwap<Layer>{static_cast<std::size_t>(l - layers_.data()), *l}});
+    l->name = to;
+    const Name renamed(to);
+    std::vector<Entity> changed;
+    for (const auto& e : entities_)
+        if (equalsNoCase(e.layer.str(), old)) {
+            changed.push_back(e);
+            changed.back().layer = renamed;
+        }
+    replaceEntities(std::move(changed));
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        bool any = false;
+        for (const auto& e : blocks_[i].entities) any = any || equalsNoCase(e.layer.str(), old);
+        if (!any) continue;
+        Block b = blocks_[i];
+        for (auto& e : b.entities)
+            if (equalsNoCase(e.layer.str(), old)) e.layer = renamed;
+        setBlock(std::move(b));
+    }
+    if (equalsNoCase(currentLayer_, old)) setCurrentLayer(to);
+    return true;
+}
 void Drawing::setCurrentColor(int aci) {
     if (aci == currentColor_) return;
     if (recording() && !std::exchange(open_->colorRecorded, true))
@@ -477,6 +504,14 @@ Block& Drawing::addBlock(const std::string& name) {
     blocks_.push_back(Block{name, {}, {}, 0});
     if (recording()) record({TableAdd<Block>{blocks_.size() - 1, {}, true}});
     return blocks_.back();
+}
+void Drawing::setKeptRecord(KeptRecord r) {
+    for (auto& k : keptRecords_)
+        if (k.table == r.table && equalsNoCase(k.name, r.name)) {
+            k = std::move(r);
+            return;
+        }
+    keptRecords_.push_back(std::move(r));
 }
 void Drawing::setBlock(Block block) {
     if (!findBlock(block.name)) addBlock(block.name);

@@ -122,6 +122,56 @@ bool arcMeetsBox(const ArcPiece& arc, const Box& box) {
 
 }  // namespace
 
+namespace {
+/// What picks and windows find of the annotations kept as group codes: a
+/// dimension by its definition points and text, a leader by its vertices,
+/// a multiline text by its reference rectangle.
+void keptPieces(const KeptGeom& g, std::vector<Segment>& segments) {
+    auto point = [&](int code) { return Vec3{g.real(code), g.real(code + 10), 0}; };
+    if (g.kind == "DIMENSION") {
+        // Along the dimension line through the text (linear), or from the
+        // text to the curve or the arc (radius, diameter, angle); never
+        // along what it measures, which a pick there should find instead.
+        const Vec3 mid = point(11);
+        const int type = static_cast<int>(g.real(70, 0)) & 7;
+        const int to = type <= 1 ? 10 : type == 2 ? 16 : type == 5 ? 10 : 15;
+        const Vec3 end = point(to);
+        segments.push_back({end, mid});
+        if (type <= 1) {
+            // The dimension line: from 10 along its direction (50) as far
+            // again as the text's middle is.
+            const double a = g.real(50) * std::acos(-1.0) / 180, cx = std::cos(a), cy = std::sin(a);
+            const double t = 2 * ((mid.x - end.x) * cx + (mid.y - end.y) * cy);
+            segments.push_back({end, Vec3{end.x + cx * t, end.y + cy * t, 0}});
+        }
+    } else if (g.kind == "LEADER") {
+        std::vector<Vec3> pts;
+        for (std::size_t i = 0; i < g.pairs.size(); ++i) {
+            if (g.pairs[i].code == 0) break;
+            if (g.pairs[i].code != 10) continue;
+            const double y = i + 1 < g.pairs.size() && g.pairs[i + 1].code == 20
+                                 ? std::strtod(g.pairs[i + 1].value.c_str(), nullptr)
+                                 : 0.0;
+            pts.push_back({std::strtod(g.pairs[i].value.c_str(), nullptr), y, 0});
+        }
+        for (std::size_t i = 1; i < pts.size(); ++i) segments.push_back({pts[i - 1], pts[i]});
+    } else if (g.kind == "MTEXT") {
+        const Vec3 at = point(10);
+        const double h = g.real(40, 2.5), w = std::max(g.real(41, 0.0), h);
+        // By its attachment (71): 1-3 top, 4-6 middle, 7-9 bottom rows.
+        const int attach = std::clamp(static_cast<int>(g.real(71, 1)), 1, 9);
+        const double left = at.x - w * ((attach - 1) % 3) / 2;
+        const double top = at.y + h * ((attach - 1) / 3) / 2;
+        const Vec3 a{left, top, 0}, b{left + w, top, 0}, c{left + w, top - h, 0},
+            d{left, top - h, 0};
+        segments.push_back({a, b});
+        segments.push_back({b, c});
+        segments.push_back({c, d});
+        segments.push_back({d, a});
+    }
+}
+}  // namespace
+
 bool angleOnArc(double a, double start, double end) {
     const double s = normAngle(start), e = normAngle(end), t = normAngle(a);
     return s <= e ? (t >= s && t <= e) : (t >= s || t <= e);
@@ -155,6 +205,8 @@ void entityPieces(const Entity& e, std::vector<Segment>& segments, std::vector<A
                         segments.push_back({{a.x, a.y, 0}, {b.x, b.y, 0}});
                     }
                 }
+            } else if constexpr (std::is_same_v<G, KeptGeom>) {
+                keptPieces(g, segments);
             } else if constexpr (std::is_same_v<G, HatchGeom>) {
                 for (const auto& loop : g.loops)
                     for (const auto& edge : loop) {
@@ -209,7 +261,7 @@ Box entityBox(const Entity& e) {
                     b.add(v.x, v.y);
                     pieces = pieces || v.bulge != 0.0;
                 }
-            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+            } else if constexpr (std::is_same_v<G, HatchGeom> || std::is_same_v<G, KeptGeom>) {
                 pieces = true;
             }
         },

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "acdrawing/dimension.h"
+
 namespace host {
 
 namespace {
@@ -239,6 +241,7 @@ bool transformKept(KeptGeom& k, const Affine& m) {
                                                        : std::initializer_list<int>{});
         return true;
     }
+    if (kind == "DIMENSION") return transformDimension(k, m);  // its block is made again
     if (kind == "MTEXT") {
         if (!m.keepsShapes()) return false;
         // The direction vector (11) carries the rotation; one is written

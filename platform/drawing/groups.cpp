@@ -106,7 +106,9 @@ void joinGroupsOf(Drawing& d, std::uint64_t original, const std::vector<std::uin
                          [&](const AcDbObjectId& m) { return m.handle() == original; }))
             return;
         d.objectOpenedForWrite(g);
-        for (auto p : pieces) g.append(AcDbObjectId(&d, p));
+        std::vector<AcDbObjectId> grown = members;
+        for (auto p : pieces) grown.emplace_back(&d, p);
+        g.setMembers(std::move(grown));
     });
 }
 

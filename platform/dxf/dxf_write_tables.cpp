@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -28,6 +29,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "acdrawing/dimension.h"
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
 #include "dxf_pairs.h"
@@ -46,7 +48,7 @@ void Writer::tableHead(const char* name, std::uint64_t h, int count) {
 }
 
 void Writer::symbolRecord(const char* type, std::uint64_t h, std::uint64_t owner,
-                  const char* subclass) {
+                          const char* subclass) {
     out_.record(type, h, owner);
     out_.dxfString(100, "AcDbSymbolTableRecord");
     out_.dxfString(100, subclass);
@@ -58,7 +60,8 @@ int Writer::keptCount(const std::string& table) const {
 }
 
 /// The kept records of a table, as they came but under new handles.
-void Writer::keptRecords(const std::string& table, std::uint64_t tableHandle, const char* subclass) {
+void Writer::keptRecords(const std::string& table, std::uint64_t tableHandle,
+                         const char* subclass) {
     const auto it = plan_.kept.find(table);
     if (it == plan_.kept.end()) return;
     for (const auto& [r, h] : it->second) {
@@ -113,8 +116,7 @@ void Writer::vportTable() {
         // double overflows.
         out_.dxfReal(12, ex.minX / 2 + ex.maxX / 2);
         out_.dxfReal(22, ex.minY / 2 + ex.maxY / 2);
-        out_.dxfReal(40,
-                     std::min(std::max(h, w / 1.5) * 1.1, std::numeric_limits<double>::max()));
+        out_.dxfReal(40, std::min(std::max(h, w / 1.5) * 1.1, std::numeric_limits<double>::max()));
         out_.dxfReal(41, 1.5);
     }
     out_.dxfString(0, "ENDTAB");
@@ -194,8 +196,8 @@ void Writer::dimstyleTable() {
     out_.handleCode(330, plan_.tDimstyle);
     out_.dxfString(100, "AcDbSymbolTableRecord");
     out_.dxfString(100, "AcDbDimStyleTableRecord");
-    out_.dxfString(2, "Standard");
-    out_.dxfInt(70, 0);
+    // The standard style as the host draws it (metric), or as the file had it.
+    for (const auto& p : dimStyleRecordPairs(namedDimStyle(d_, "Standard"))) keptPair(p);
     keptRecords("DIMSTYLE", plan_.tDimstyle, "AcDbDimStyleTableRecord");
     out_.dxfString(0, "ENDTAB");
 }
@@ -218,8 +220,7 @@ void Writer::blockRecordTable() {
 
 /// A block record's layout (340), where a kept layout names it.
 void Writer::layoutPointer(std::uint64_t record) {
-    if (auto it = layoutOf_.find(record); it != layoutOf_.end())
-        out_.handleCode(340, it->second);
+    if (auto it = layoutOf_.find(record); it != layoutOf_.end()) out_.handleCode(340, it->second);
 }
 
 void Writer::linetype(const LinetypeOut& lt) {

@@ -196,6 +196,7 @@ int acedMenuCmd(const char* command) {
         h().message("Menu command failed: " + error);
         return RTERROR;
     }
+    if (command[0] == 'P' || command[0] == 'p') h().rememberMenus();  // the menu bar changed
     return RTNORM;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "acdrawing/dimension.h"
 #include "acdrawing/entity_geom.h"
 #include "achost/host.h"
 #include "modify_commands.h"
@@ -269,6 +270,7 @@ int cmdMove(Host& h, CommandInput& in) {
         if (const Entity* e = d.findEntity(handle)) {
             moved.push_back(*e);
             translateEntity(moved.back(), dx, dy);
+            regenerateDimension(d, moved.back(), false);
         }
     d.replaceEntities(std::move(moved));
     return RTNORM;
@@ -294,6 +296,7 @@ int cmdCopy(Host& h, CommandInput& in) {
             const std::uint64_t original = e.handle;
             e.handle = 0;
             translateEntity(e, dx, dy);
+            regenerateDimension(d, e, true);  // a block of its own
             copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
         }
         copyGroups(d, copies);

@@ -97,7 +97,11 @@ std::string reserveRecoveryFile(const fs::path& folder, const std::string& stem)
     throw DxfError((folder / stem).string() + "-recovery-*: no free name");
 }
 
-int saveAs(Host& h, const std::string& path) {
+int saveAs(Host& h, CommandInput& in, const std::string& path) {
+    if (!h.replaceAllowed(in, savedDrawingName(path))) {
+        h.message("The drawing was not saved.");
+        return RTNORM;
+    }
     try {
         h.saveDrawing(path);
     } catch (const DxfError& e) {
@@ -116,13 +120,13 @@ int cmdSaveAs(Host& h, CommandInput& in) {
         h.message("No file name given: the drawing was not saved.");
         return RTERROR;
     }
-    return saveAs(h, path);
+    return saveAs(h, in, path);
 }
 
 // QSAVE: the drawing's own file; a drawing without one is asked for a name.
 int cmdQsave(Host& h, CommandInput& in) {
     if (h.drawing().path().empty()) return cmdSaveAs(h, in);
-    return saveAs(h, h.drawing().path());
+    return saveAs(h, in, h.drawing().path());
 }
 
 int cmdOpen(Host& h, CommandInput& in) {
@@ -286,6 +290,21 @@ std::optional<std::string> Host::writeRecoveryFile(const std::string& folder, st
     message("Unsaved changes to " + drawingName(*drawing_) + " were saved to " + file + ".");
     dropAutosave();
     return file;
+}
+
+bool Host::replaceAllowed(CommandInput& in, const std::string& file) {
+    std::error_code ec;
+    if (file.empty() || !fs::is_regular_file(file, ec)) return true;
+    if (!drawing_->path().empty() && fs::equivalent(file, drawing_->path(), ec)) return true;
+    for (;;) {
+        const V v =
+            in.text("A drawing with this name already exists.\nDo you want to replace it? <N> ");
+        if (v.kind == V::Cancel) return false;
+        const std::string answer = toUpperAscii(v.text);
+        if (answer.empty() || answer == "N" || answer == "NO") return false;
+        if (answer == "Y" || answer == "YES") return true;
+        rejectLine(v.text, "Yes or No", "Requires Yes or No.");
+    }
 }
 
 bool Host::keepUnsavedChanges() {

@@ -1,7 +1,397 @@
+// FILLET and CHAMFER: two lines (or the corners of a polyline) joined by an
+// arc of a radius, or by a line cut at two distances, each line trimmed or
+// extended to it.
+#include <cmath>
+
+#include "curve_geom.h"
 #include "modify_commands.h"
+#include "text_util.h"
 
 namespace host {
 
-void registerFilletChamferCommands(Host&) {}
+namespace {
+
+using V = CommandInput::Value;
+
+Vec3 unit(const Vec3& v) {
+    const double l = std::hypot(v.x, v.y);
+    return {v.x / l, v.y / l, 0};
+}
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y; }
+Vec3 along(const Vec3& p, const Vec3& u, double t) { return {p.x + u.x * t, p.y + u.y * t, 0}; }
+
+/// A corner of two lines as the picks choose it: where the lines meet, the
+/// direction from there along each line towards its pick, and how far each
+/// line reaches that way.
+struct Corner {
+    Vec3 x;
+    Vec3 u1, u2;
+    double reach1 = 0, reach2 = 0;
+    double angle = 0;  // between u1 and u2
+};
+
+std::optional<Corner> cornerOf(const LineGeom& l1, const Vec3& p1, const LineGeom& l2,
+                               const Vec3& p2) {
+    const auto x = lineMeet(l1.a, l1.b, l2.a, l2.b);
+    if (!x) return std::nullopt;
+    Corner c;
+    c.x = *x;
+    auto side = [&](const LineGeom& l, const Vec3& p, Vec3& u, double& reach) {
+        u = unit({l.b.x - l.a.x, l.b.y - l.a.y, 0});
+        if (dot({p.x - x->x, p.y - x->y, 0}, u) < 0) u = {-u.x, -u.y, 0};
+        reach = std::max(dot({l.a.x - x->x, l.a.y - x->y, 0}, u),
+                         dot({l.b.x - x->x, l.b.y - x->y, 0}, u));
+    };
+    side(l1, p1, c.u1, c.reach1);
+    side(l2, p2, c.u2, c.reach2);
+    c.angle = std::acos(std::clamp(dot(c.u1, c.u2), -1.0, 1.0));
+    return c;
+}
+
+/// The line from the corner's cut at t along u to its far end, running
+/// the way the line ran.
+LineGeom keptPart(const Entity& line, const Corner& c, const Vec3& u, double t, double reach) {
+    const LineGeom& l = geomGet<LineGeom>(line.geom);
+    const bool farFirst =
+        dot({l.a.x - c.x.x, l.a.y - c.x.y, 0}, u) > dot({l.b.x - c.x.x, l.b.y - c.x.y, 0}, u);
+    const Vec3 cut = along(c.x, u, t), far = along(c.x, u, reach);
+    return farFirst ? LineGeom{far, cut} : LineGeom{cut, far};
+}
+
+/// The entity a fillet's arc or a chamfer's line is made as: on the
+/// lines' layer, in their colour and linetype, when they share them.
+Entity joinEntity(Drawing& d, const Entity& a, const Entity& b, Geometry g) {
+    Entity e;
+    if (a.layer == b.layer) {
+        e = a;
+        e.handle = 0;
+        e.extras = {};
+    } else {
+        e.layer = d.currentLayer();
+        e.color = static_cast<std::int16_t>(d.currentColor());
+    }
+    e.geom = std::move(g);
+    return e;
+}
+
+bool trimMode(const Drawing& d) { return drawingInt(d, "TRIMMODE", 1) != 0; }
+
+bool askTrimMode(Host& h, CommandInput& in, bool& cancelled) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        const V v = in.text(std::string("Enter Trim mode option [Trim/No trim] <") +
+                            (trimMode(d) ? "Trim" : "No trim") + ">: ");
+        if (v.kind == V::Cancel) {
+            cancelled = true;
+            return false;
+        }
+        if (v.kind == V::Enter) return true;
+        const std::string k = matchKeyword(v.text, {"Trim", "No"});
+        if (!k.empty()) {
+            d.setHeaderVar("TRIMMODE", k == "Trim" ? 1 : 0);
+            return true;
+        }
+        h.message("Invalid option keyword.");
+        if (in.lastQueued()) {
+            cancelled = true;
+            return false;
+        }
+        h.rejectLine(v.text, "Trim, No or an empty line", "");
+    }
+}
+
+/// A positive or zero distance asked with a default.
+std::optional<double> askDistance(Host& h, CommandInput& in, const std::string& prompt,
+                                  double current, bool& cancelled) {
+    for (;;) {
+        const V v = in.pointOrText(prompt + " <" + formatReal(current) + ">: ", nullptr, true);
+        if (v.kind == V::Cancel) {
+            cancelled = true;
+            return std::nullopt;
+        }
+        if (v.kind == V::Enter) return current;
+        std::optional<double> r;
+        if (v.kind == V::Real) r = v.real;
+        if (v.kind == V::Text) r = parseReal(trim(v.text));
+        if (v.kind == V::Point) {
+            const V second = in.point("Specify second point: ", &v.point);
+            if (second.kind != V::Point) {
+                cancelled = true;
+                return std::nullopt;
+            }
+            r = std::hypot(second.point.x - v.point.x, second.point.y - v.point.y);
+        }
+        if (r && *r >= 0 && std::isfinite(*r)) return r;
+        h.message("Value must be positive or zero.");
+        if (in.lastQueued()) {
+            cancelled = true;
+            return std::nullopt;
+        }
+        h.rejectLine(v.kind == V::Text ? v.text : formatReal(r.value_or(0)),
+                     "a distance of zero or more", "");
+    }
+}
+
+/// Rounds (radius > 0) the corners of a polyline between straight pieces;
+/// says how many were rounded and how many were too short.
+void filletPolyline(Host& h, const Entity& e, double radius) {
+    auto g = geomGet<LwPolylineGeom>(e.geom);
+    const std::size_t n = g.vertices.size();
+    if (n < 3 || radius <= 0) {
+        h.message("0 lines were filleted");
+        return;
+    }
+    std::vector<PolyVertex> out;
+    int done = 0, tooShort = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool corner = g.closed || (i > 0 && i + 1 < n);
+        const PolyVertex& v = g.vertices[i];
+        if (!corner) {
+            out.push_back(v);
+            continue;
+        }
+        const PolyVertex& prev = g.vertices[(i + n - 1) % n];
+        const PolyVertex& next = g.vertices[(i + 1) % n];
+        if (prev.bulge != 0 || v.bulge != 0) {
+            out.push_back(v);
+            continue;
+        }
+        const Vec3 at{v.x, v.y, 0};
+        const Vec3 back{prev.x - v.x, prev.y - v.y, 0}, fwd{next.x - v.x, next.y - v.y, 0};
+        const double lb = std::hypot(back.x, back.y), lf = std::hypot(fwd.x, fwd.y);
+        if (!(lb > 0) || !(lf > 0)) {
+            out.push_back(v);
+            continue;
+        }
+        const Vec3 ub = unit(back), uf = unit(fwd);
+        const double theta = std::acos(std::clamp(dot(ub, uf), -1.0, 1.0));
+        if (theta < 1e-9 || M_PI - theta < 1e-9) {
+            out.push_back(v);
+            continue;
+        }
+        const double t = radius / std::tan(theta / 2);
+        if (t > lb + 1e-9 || t > lf + 1e-9) {
+            ++tooShort;
+            out.push_back(v);
+            continue;
+        }
+        // Turning left (anticlockwise) the arc bulges positive.
+        const double turn = (-ub.x) * uf.y - (-ub.y) * uf.x;
+        PolyVertex a = v, b = v;
+        const Vec3 pa = along(at, ub, t), pb = along(at, uf, t);
+        a.x = pa.x;
+        a.y = pa.y;
+        a.bulge = (turn > 0 ? 1 : -1) * std::tan((M_PI - theta) / 4);
+        b.x = pb.x;
+        b.y = pb.y;
+        b.bulge = 0;
+        out.push_back(a);
+        out.push_back(b);
+        ++done;
+    }
+    g.vertices = std::move(out);
+    Entity changed = e;
+    changed.geom = std::move(g);
+    h.drawing().replaceEntity(std::move(changed));
+    h.message(std::to_string(done) + (done == 1 ? " line was" : " lines were") + " filleted");
+    if (tooShort)
+        h.message(std::to_string(tooShort) + (tooShort == 1 ? " was" : " were") + " too short");
+}
+
+int cmdFillet(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        double radius = drawingReal(d, "FILLETRAD", 0);
+        h.message(std::string("Current settings: Mode = ") + (trimMode(d) ? "TRIM" : "NOTRIM") +
+                  ", Radius = " + formatReal(radius));
+        const OnePick first = pickOne(h, in, "Select first object or [Polyline/Radius/Trim]: ",
+                                      {"Polyline", "Radius", "Trim"});
+        if (first.kind == OnePick::Cancel) return RTCAN;
+        if (first.kind == OnePick::Enter) return RTNORM;
+        if (first.kind == OnePick::Keyword) {
+            bool cancelled = false;
+            if (first.keyword == "RADIUS") {
+                const auto r = askDistance(h, in, "Specify fillet radius", radius, cancelled);
+                if (cancelled) return RTCAN;
+                d.setHeaderVar("FILLETRAD", *r);
+            } else if (first.keyword == "TRIM") {
+                askTrimMode(h, in, cancelled);
+                if (cancelled) return RTCAN;
+            } else {
+                const OnePick pl = pickOne(h, in, "Select 2D polyline: ");
+                if (pl.kind == OnePick::Cancel) return RTCAN;
+                if (pl.kind != OnePick::Picked) continue;
+                const Entity* e = d.findEntity(pl.handle);
+                if (!holds<LwPolylineGeom>(e->geom)) {
+                    h.message("Object is not a polyline.");
+                    continue;
+                }
+                filletPolyline(h, *e, radius);
+                return RTNORM;
+            }
+            continue;
+        }
+        const Entity* e1 = d.findEntity(first.handle);
+        if (!holds<LineGeom>(e1->geom)) {
+            h.message(
+                "Cannot fillet this object: FILLET joins lines and the corners of "
+                "polylines.");
+            if (in.lastQueued()) return RTCAN;
+            continue;
+        }
+        for (;;) {
+            const OnePick second = pickOne(h, in, "Select second object: ");
+            if (second.kind == OnePick::Cancel) return RTCAN;
+            if (second.kind != OnePick::Picked) return RTNORM;
+            const Entity l1 = *d.findEntity(first.handle);
+            const Entity* e2 = d.findEntity(second.handle);
+            if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
+                h.message(second.handle == first.handle ? "Cannot fillet an object to itself."
+                                                        : "Cannot fillet this object.");
+                if (in.lastQueued()) return RTCAN;
+                continue;
+            }
+            const Entity l2 = *e2;
+            const auto c = cornerOf(geomGet<LineGeom>(l1.geom), first.at,
+                                    geomGet<LineGeom>(l2.geom), second.at);
+            if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
+                h.message("Lines are parallel.");
+                return RTERROR;
+            }
+            const double t = radius > 0 ? radius / std::tan(c->angle / 2) : 0.0;
+            if (t > c->reach1 + 1e-9 || t > c->reach2 + 1e-9) {
+                h.message("Radius is too large.");
+                if (in.lastQueued()) return RTERROR;
+                break;  // the first object is asked again
+            }
+            if (trimMode(d) || radius == 0) {
+                Entity a = l1, b = l2;
+                a.geom = keptPart(l1, *c, c->u1, t, c->reach1);
+                b.geom = keptPart(l2, *c, c->u2, t, c->reach2);
+                d.replaceEntities({a, b});
+            }
+            if (radius > 0) {
+                const Vec3 t1 = along(c->x, c->u1, t), t2 = along(c->x, c->u2, t);
+                const Vec3 bis = unit({c->u1.x + c->u2.x, c->u1.y + c->u2.y, 0});
+                const Vec3 centre = along(c->x, bis, radius / std::sin(c->angle / 2));
+                const double a1 = std::atan2(t1.y - centre.y, t1.x - centre.x);
+                const double a2 = std::atan2(t2.y - centre.y, t2.x - centre.x);
+                const double sweep = M_PI - c->angle;
+                ArcGeom arc{centre, radius, normalAngle(a1), normalAngle(a2)};
+                if (std::fabs(normalAngle(a2 - a1) - sweep) > 1e-6)
+                    arc = ArcGeom{centre, radius, normalAngle(a2), normalAngle(a1)};
+                d.addEntityRaw(joinEntity(d, l1, l2, arc));
+            }
+            return RTNORM;
+        }
+    }
+}
+
+int cmdChamfer(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        const double d1 = drawingReal(d, "CHAMFERA", 0), d2 = drawingReal(d, "CHAMFERB", 0);
+        const bool angleMode = drawingInt(d, "CHAMMODE", 0) == 1;
+        const double len = drawingReal(d, "CHAMFERC", 0);
+        const double ang = drawingReal(d, "CHAMFERD", 0);
+        if (angleMode)
+            h.message(std::string("(") + (trimMode(d) ? "TRIM" : "NOTRIM") +
+                      " mode) Current chamfer Length = " + formatReal(len) +
+                      ", Angle = " + formatReal(ang));
+        else
+            h.message(std::string("(") + (trimMode(d) ? "TRIM" : "NOTRIM") +
+                      " mode) Current chamfer Dist1 = " + formatReal(d1) +
+                      ", Dist2 = " + formatReal(d2));
+        const OnePick first =
+            pickOne(h, in, "Select first line or [Polyline/Distance/Angle/Trim]: ",
+                    {"Polyline", "Distance", "Angle", "Trim"});
+        if (first.kind == OnePick::Cancel) return RTCAN;
+        if (first.kind == OnePick::Enter) return RTNORM;
+        if (first.kind == OnePick::Keyword) {
+            bool cancelled = false;
+            if (first.keyword == "DISTANCE") {
+                const auto a = askDistance(h, in, "Specify first chamfer distance", d1, cancelled);
+                if (cancelled) return RTCAN;
+                const auto b = askDistance(h, in, "Specify second chamfer distance", *a, cancelled);
+                if (cancelled) return RTCAN;
+                d.setHeaderVar("CHAMFERA", *a);
+                d.setHeaderVar("CHAMFERB", *b);
+                d.setHeaderVar("CHAMMODE", 0);
+            } else if (first.keyword == "ANGLE") {
+                const auto a =
+                    askDistance(h, in, "Specify chamfer length on the first line", len, cancelled);
+                if (cancelled) return RTCAN;
+                const auto b =
+                    askDistance(h, in, "Specify chamfer angle from the first line", ang, cancelled);
+                if (cancelled) return RTCAN;
+                d.setHeaderVar("CHAMFERC", *a);
+                d.setHeaderVar("CHAMFERD", *b);
+                d.setHeaderVar("CHAMMODE", 1);
+            } else if (first.keyword == "TRIM") {
+                askTrimMode(h, in, cancelled);
+                if (cancelled) return RTCAN;
+            } else {
+                h.message("CHAMFER takes two lines here; a polyline's corners are not cut.");
+            }
+            continue;
+        }
+        if (!holds<LineGeom>(d.findEntity(first.handle)->geom)) {
+            h.message("Cannot chamfer this object: CHAMFER joins lines.");
+            if (in.lastQueued()) return RTCAN;
+            continue;
+        }
+        const OnePick second = pickOne(h, in, "Select second line: ");
+        if (second.kind == OnePick::Cancel) return RTCAN;
+        if (second.kind != OnePick::Picked) return RTNORM;
+        const Entity l1 = *d.findEntity(first.handle);
+        const Entity* e2 = d.findEntity(second.handle);
+        if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
+            h.message("Cannot chamfer this object.");
+            return RTERROR;
+        }
+        const Entity l2 = *e2;
+        const auto c =
+            cornerOf(geomGet<LineGeom>(l1.geom), first.at, geomGet<LineGeom>(l2.geom), second.at);
+        if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
+            h.message("Lines are parallel.");
+            return RTERROR;
+        }
+        double t1 = d1, t2 = d2;
+        if (angleMode) {
+            // The triangle of the corner, the cut on the first line and the
+            // cut on the second: its angles are the chamfer's angle at the
+            // first cut and the lines' angle at the corner.
+            const double a = ang * M_PI / 180.0;
+            const double third = M_PI - a - c->angle;
+            if (!(a > 0) || !(third > 1e-9)) {
+                h.message("The chamfer angle does not meet the second line.");
+                return RTERROR;
+            }
+            t1 = len;
+            t2 = len * std::sin(a) / std::sin(third);
+        }
+        if (t1 > c->reach1 + 1e-9 || t2 > c->reach2 + 1e-9) {
+            h.message("Distance is too large.");
+            return RTERROR;
+        }
+        if (trimMode(d) || (t1 == 0 && t2 == 0)) {
+            Entity a = l1, b = l2;
+            a.geom = keptPart(l1, *c, c->u1, t1, c->reach1);
+            b.geom = keptPart(l2, *c, c->u2, t2, c->reach2);
+            d.replaceEntities({a, b});
+        }
+        if (t1 > 0 || t2 > 0)
+            d.addEntityRaw(
+                joinEntity(d, l1, l2, LineGeom{along(c->x, c->u1, t1), along(c->x, c->u2, t2)}));
+        return RTNORM;
+    }
+}
+
+}  // namespace
+
+void registerFilletChamferCommands(Host& h) {
+    h.defineCommand("FILLET", cmdFillet);
+    h.defineCommand("CHAMFER", cmdChamfer);
+}
 
 }  // namespace host

@@ -22,6 +22,7 @@ constexpr std::pair<std::string_view, std::string_view> kHelp[] = {
     {"-HATCH", "Fills an area, at the command line"},
     {"-INSERT", "Inserts a block or a drawing, at the command line"},
     {"-LAYER", "Manages layers, at the command line"},
+    {"-MTEXT", "Writes a paragraph of text in a rectangle, at the command line"},
     {"-OSNAP", "Sets the running object snap modes"},
     {"-PAN", "Moves the view, at the command line"},
     {"ARC", "Draws an arc through three points"},

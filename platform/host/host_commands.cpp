@@ -11,7 +11,9 @@
 #include "acdxf/dxf.h"
 #include "achost/host.h"
 #include "achost/plot_command.h"
+#include "annotation_commands.h"
 #include "geometry.h"
+#include "modify_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -184,7 +186,7 @@ int cmdLayer(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     bool failed = false;
     constexpr std::string_view optPrompt =
-        "Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw]: ";
+        "Enter an option [?/Make/Set/New/Rename/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: ";
     for (;;) {
         V opt = in.text(optPrompt);
         if (opt.kind == V::Cancel) return RTCAN;
@@ -261,6 +263,8 @@ int cmdLayer(Host& h, CommandInput& in) {
                     failed = true;
                 }
             }
+        } else if (bool cancelled = false; layerOption(h, in, o, failed, cancelled)) {
+            if (cancelled) return RTCAN;
         } else {
             h.message("Invalid option keyword \"" + opt.text + "\".");
             failed = true;
@@ -435,35 +439,6 @@ int cmdDimscale(Host& h, CommandInput& in) {
     return RTNORM;
 }
 
-// DDEDIT: pick a text, type its new contents; Enter ends.
-int cmdDdedit(Host& h, CommandInput& in) {
-    for (;;) {
-        if (in.hasQueued()) {
-            V v = in.pointOrText("Select an annotation object or [Undo]: ");
-            if (v.kind != V::Point) return v.kind == V::Cancel ? RTCAN : RTNORM;
-            continue;
-        }
-        ads_name ent;
-        ads_point picked;
-        int rc = h.entSel("\nSelect an annotation object or [Undo]: ", ent, picked);
-        if (rc == RTCAN) return RTCAN;
-        if (rc != RTNORM) return RTNORM;
-        Entity* e = h.drawing().findEntity(ent.handle);
-        auto* text = e ? geomIf<TextGeom>(e->geom) : nullptr;
-        if (!text) {
-            h.message("Object selected is not an annotation object.");
-            continue;
-        }
-        V nt = in.text("Edit text <" + text->text + ">: ");
-        if (nt.kind == V::Cancel) return RTCAN;
-        if (nt.kind == V::Text) {
-            Entity changed = *e;
-            geomGet<TextGeom>(changed.geom).text = nt.text;
-            h.drawing().replaceEntity(std::move(changed));
-        }
-    }
-}
-
 int cmdDist(Host& h, CommandInput& in) {
     V a = in.point("Specify first point: ");
     if (a.kind != V::Point) return a.kind == V::Cancel ? RTCAN : RTERROR;
@@ -477,81 +452,6 @@ int cmdDist(Host& h, CommandInput& in) {
                   "Distance = %.4f,  Angle in XY Plane = %.0f,  Delta X = %.4f,  Delta Y = %.4f",
                   std::hypot(dx, dy), ang, dx, dy);
     h.message(buf);
-    return RTNORM;
-}
-
-// The justifications of TEXT's Justify option: horizontal and vertical
-// alignment (as TextGeom keeps them) and the prompt for the point.
-struct Justification {
-    const char* option;
-    int hAlign, vAlign;
-    const char* prompt;
-};
-constexpr Justification kJustifications[] = {
-    {"C", 1, 0, "Specify center point of text: "},
-    {"M", 4, 0, "Specify middle point of text: "},
-    {"R", 2, 0, "Specify right endpoint of text baseline: "},
-    {"TL", 0, 3, "Specify top-left point of text: "},
-    {"TC", 1, 3, "Specify top-center point of text: "},
-    {"TR", 2, 3, "Specify top-right point of text: "},
-    {"ML", 0, 2, "Specify middle-left point of text: "},
-    {"MC", 1, 2, "Specify middle point of text: "},
-    {"MR", 2, 2, "Specify middle-right point of text: "},
-    {"BL", 0, 1, "Specify bottom-left point of text: "},
-    {"BC", 1, 1, "Specify bottom-center point of text: "},
-    {"BR", 2, 1, "Specify bottom-right point of text: "},
-};
-
-// TEXT: start point (or J, a justification and its point), height,
-// rotation, text.
-int cmdText(Host& h, CommandInput& in) {
-    const Justification* justify = nullptr;
-    V p = in.pointOrText("Specify start point of text or [Justify]: ");
-    while (p.kind == V::Text) {
-        const std::string o = toUpperAscii(std::string(trimmed(p.text)));
-        if (o == "J" || o == "JUSTIFY") {
-            V j = in.text("Enter an option [C/M/R/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
-            if (j.kind != V::Text) return j.kind == V::Cancel ? RTCAN : RTERROR;
-            const std::string jo = toUpperAscii(std::string(trimmed(j.text)));
-            for (const auto& row : kJustifications)
-                if (jo == row.option) justify = &row;
-            if (!justify) {
-                if (in.lastQueued()) {
-                    h.message("Invalid option keyword.");
-                    return RTERROR;
-                }
-                h.rejectLine(j.text, "a justification (C, M, R, TL ... BR)",
-                             "Invalid option keyword.");
-                continue;
-            }
-            p = in.point(justify->prompt);
-            break;
-        }
-        if (in.lastQueued()) {
-            h.message("Invalid point.");
-            return RTERROR;
-        }
-        h.rejectLine(p.text, "a point (x,y), J, an empty line or ESC", "Invalid point.");
-        p = in.pointOrText("Specify start point of text or [Justify]: ");
-    }
-    if (p.kind != V::Point) return p.kind == V::Cancel ? RTCAN : RTERROR;
-    V ht = in.real("Specify height <2.5000>: ");
-    if (ht.kind == V::Cancel) return RTCAN;
-    V rot = in.real("Specify rotation angle of text <0>: ");
-    if (rot.kind == V::Cancel) return RTCAN;
-    V t = in.text("Enter text: ");
-    if (t.kind == V::Cancel) return RTCAN;
-    TextGeom g;
-    g.position = toVec(p.point);
-    g.height = ht.kind == V::Real && ht.real > 0 ? ht.real : 2.5;
-    g.rotation = rot.kind == V::Real ? rot.real * M_PI / 180.0 : 0.0;
-    g.text = t.text;
-    if (justify) {
-        g.hAlign = justify->hAlign;
-        g.vAlign = justify->vAlign;
-        g.alignPoint = g.position;
-    }
-    if (!addMade(h, std::move(g))) return RTERROR;
     return RTNORM;
 }
 
@@ -599,11 +499,30 @@ int cmdMenuload(Host& h, CommandInput& in) {
         return RTERROR;
     }
     const std::string name = group->name;
+    // A group the profile brought back at the start, loaded from its file
+    // again (an add-on loads its menu each session): loaded afresh, once.
+    for (const auto& loaded : h.menus().groups())
+        if (equalsNoCase(loaded.name, name) && h.takeRestoredMenu(name) && !loaded.file.empty() &&
+            fs::equivalent(loaded.file, path, ec)) {
+            const std::vector<MenuModel::BarEntry> bar = h.menus().bar();
+            h.menus().unload(name);
+            h.menus().load(std::move(*group));
+            std::string ignored;
+            for (const auto& b : bar)
+                if (equalsNoCase(b.group, name))
+                    h.menus().apply(
+                        "P" + std::to_string(b.position) + "=+" + b.group + "." + b.section,
+                        &ignored);
+            h.message("Menu group \"" + name + "\" loaded from " + path + ".");
+            h.rememberMenus();
+            return RTNORM;
+        }
     if (!h.menus().load(std::move(*group))) {
         h.message("Menu group \"" + name + "\" is already loaded.");
         return RTERROR;
     }
     h.message("Menu group \"" + name + "\" loaded from " + path + ".");
+    h.rememberMenus();
     return RTNORM;
 }
 
@@ -614,6 +533,7 @@ int cmdMenuunload(Host& h, CommandInput& in) {
         h.message("Menu group \"" + v.text + "\" is not loaded.");
         return RTERROR;
     }
+    h.rememberMenus();
     return RTNORM;
 }
 
@@ -636,13 +556,13 @@ void Host::registerHostCommands() {
     defineCommand("INSERT", cmdInsert);
     defineCommand("-INSERT", cmdInsert);
     defineCommand("DIMSCALE", cmdDimscale);
-    defineCommand("DDEDIT", cmdDdedit);
     defineCommand("DIST", cmdDist);
-    defineCommand("TEXT", cmdText);
     defineCommand("MENULOAD", cmdMenuload);
     defineCommand("MENUUNLOAD", cmdMenuunload);
     definePlotCommand(*this);
     registerEditCommands();
+    registerDimensionCommands(*this);
+    registerTextCommands(*this);
     registerViewCommands();
 }
 

@@ -101,6 +101,7 @@ int cmdPlot(Host& h, CommandInput& in) {
     if (!pictures) return RTERROR;
     V file = in.text("Enter the PDF file name: ");
     if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
+    if (!h.replaceAllowed(in, file.text)) return RTNORM;
     PlotOptions options;
     std::string area;
     int status = RTNORM;
@@ -133,6 +134,7 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
     if (!pictures) return RTERROR;
     V file = in.text(svg ? "Enter SVG file name: " : "Enter PNG file name: ");
     if (file.kind != V::Text || file.text.empty()) return file.kind == V::Cancel ? RTCAN : RTERROR;
+    if (!h.replaceAllowed(in, file.text)) return RTNORM;
     PlotOptions options;
     options.monochrome = false;
     std::string area;

@@ -1,9 +1,281 @@
+// Properties: CHPROP and MATCHPROP change objects' layer, colour,
+// linetype and linetype scale; LAYER's options that turn layers on and
+// off, freeze, thaw, lock, unlock and rename them.
+#include <cmath>
+#include <sstream>
+
 #include "modify_commands.h"
+#include "text_util.h"
 
 namespace host {
 
-void registerPropertyCommands(Host&) {}
+namespace {
 
-bool layerOption(Host&, CommandInput&, const std::string&, bool&, bool&) { return false; }
+using V = CommandInput::Value;
+
+std::string colorText(int c) {
+    if (c == kColorByLayer) return "BYLAYER";
+    if (c == kColorByBlock) return "BYBLOCK";
+    return std::to_string(c);
+}
+
+/// Asks a text until check(text) gives an empty error (the value kept),
+/// Enter (the current value) or Esc (nullopt).
+template <class Check>
+std::optional<std::string> askText(Host& h, CommandInput& in, const std::string& prompt,
+                                   const std::string& what, Check check, bool& cancelled) {
+    for (;;) {
+        const V v = in.text(prompt);
+        if (v.kind == V::Cancel) {
+            cancelled = true;
+            return std::nullopt;
+        }
+        if (v.kind == V::Enter) return std::nullopt;
+        const std::string t = trim(v.text);
+        const std::string error = check(t);
+        if (error.empty()) return t;
+        h.message(error);
+        if (in.lastQueued()) {
+            cancelled = true;
+            return std::nullopt;
+        }
+        h.rejectLine(v.text, what, "");
+    }
+}
+
+int cmdChprop(Host& h, CommandInput& in) {
+    auto sel = h.selectObjects(in);
+    if (!sel) return RTCAN;
+    if (sel->empty()) return RTNORM;
+    Drawing& d = h.drawing();
+    const std::vector<std::uint64_t> objects = *sel;
+    auto change = [&](auto&& set) {
+        std::vector<Entity> changed;
+        for (auto x : objects)
+            if (const Entity* e = d.findEntity(x)) {
+                changed.push_back(*e);
+                set(changed.back());
+            }
+        d.replaceEntities(std::move(changed));
+    };
+    const Entity* firstObject = d.findEntity(objects.front());
+    for (;;) {
+        const V v = in.text("Enter property to change [Color/LAyer/LType/ltScale]: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Enter) return RTNORM;
+        const std::string k = matchKeyword(v.text, {"Color", "LAyer", "LType", "ltScale"});
+        bool cancelled = false;
+        if (k == "Color") {
+            const auto t = askText(
+                h, in,
+                "Enter new color [Truecolor/COlorbook] <" + colorText(firstObject->color) + ">: ",
+                "a colour: 1 to 255, a name, BYLAYER or BYBLOCK",
+                [](const std::string& s) {
+                    const auto c = parseColor(s);
+                    return c && *c >= 0 && *c <= 256 ? std::string()
+                                                     : "Invalid color \"" + s + "\".";
+                },
+                cancelled);
+            if (cancelled) return RTCAN;
+            if (t) {
+                const int c = *parseColor(*t);
+                change([&](Entity& e) { e.color = static_cast<std::int16_t>(c); });
+            }
+        } else if (k == "LAyer") {
+            const auto t = askText(
+                h, in, "Enter new layer name <" + firstObject->layer.str() + ">: ", "a layer name",
+                [&](const std::string& s) {
+                    return d.findLayer(s) ? std::string() : "Cannot find layer \"" + s + "\".";
+                },
+                cancelled);
+            if (cancelled) return RTCAN;
+            if (t) {
+                const Name layer(d.findLayer(*t)->name);
+                change([&](Entity& e) { e.layer = layer; });
+            }
+        } else if (k == "LType") {
+            const auto t = askText(
+                h, in, "Enter new linetype name <" + firstObject->linetype.str() + ">: ",
+                "a loaded linetype's name",
+                [&](const std::string& s) {
+                    return d.findLinetype(s)
+                               ? std::string()
+                               : "Linetype \"" + s +
+                                     "\" not found.  Use LINETYPE command to load it.";
+                },
+                cancelled);
+            if (cancelled) return RTCAN;
+            if (t) {
+                const Name lt(d.findLinetype(*t)->name);
+                change([&](Entity& e) { e.linetype = lt; });
+            }
+        } else if (k == "ltScale") {
+            const auto t = askText(
+                h, in,
+                "Specify new linetype scale <" + formatReal(firstObject->linetypeScale()) + ">: ",
+                "a positive number",
+                [](const std::string& s) {
+                    const auto r = parseReal(s);
+                    return r && *r > 0 ? std::string() : std::string("Requires a positive number.");
+                },
+                cancelled);
+            if (cancelled) return RTCAN;
+            if (t) {
+                const double s = *parseReal(*t);
+                change([&](Entity& e) { e.setLinetypeScale(s); });
+            }
+        } else {
+            h.message("Invalid option keyword.");
+            if (in.lastQueued()) return RTCAN;
+            h.rejectLine(v.text, "Color, LAyer, LType, ltScale or an empty line", "");
+        }
+        firstObject = d.findEntity(objects.front());
+    }
+}
+
+/// The source's properties given to the destination: layer, colour,
+/// linetype, linetype scale, and between texts their height and style.
+void matchProperties(const Entity& source, Entity& dest) {
+    dest.layer = source.layer;
+    dest.color = source.color;
+    dest.trueColor = source.trueColor;
+    dest.linetype = source.linetype;
+    dest.setLinetypeScale(source.linetypeScale());
+    const auto* from = geomIf<TextGeom>(source.geom);
+    if (auto* to = geomIf<TextGeom>(dest.geom); from && to) {
+        to->height = from->height;
+        to->style = from->style;
+    }
+}
+
+int cmdMatchprop(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    const OnePick src = pickOne(h, in, "Select source object: ");
+    if (src.kind == OnePick::Cancel) return RTCAN;
+    if (src.kind != OnePick::Picked) return RTNORM;
+    const Entity source = *d.findEntity(src.handle);
+    h.message("Current active settings:  Color Layer Ltype Ltscale Text");
+    for (;;) {
+        const OnePick dst =
+            pickOne(h, in, "Select destination object(s) or [Settings]: ", {"Settings"});
+        if (dst.kind == OnePick::Cancel) return RTCAN;
+        if (dst.kind == OnePick::Enter) return RTNORM;
+        if (dst.kind == OnePick::Keyword) {
+            h.message("Every property is matched: Color Layer Ltype Ltscale Text.");
+            continue;
+        }
+        Entity e = *d.findEntity(dst.handle);
+        matchProperties(source, e);
+        d.replaceEntity(std::move(e));
+    }
+}
+
+/// The layers a name list names: names between commas, "*" for all.
+std::vector<Layer*> namedLayers(Host& h, const std::string& list, bool& failed) {
+    Drawing& d = h.drawing();
+    std::vector<Layer*> out;
+    std::stringstream ss(list);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        part = trim(part);
+        if (part.empty()) continue;
+        if (part == "*") {
+            for (const auto& l : d.layers()) out.push_back(d.findLayer(l.name));
+            continue;
+        }
+        if (Layer* l = d.findLayer(part))
+            out.push_back(l);
+        else {
+            h.message("No matching layer names found: \"" + part + "\".");
+            failed = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool layerOption(Host& h, CommandInput& in, const std::string& o, bool& failed, bool& cancelled) {
+    Drawing& d = h.drawing();
+    struct Option {
+        const char* shortName;
+        const char* name;
+        const char* prompt;
+    };
+    static const Option kOptions[] = {
+        {"ON", "ON", "Enter name list of layer(s) to turn On: "},
+        {"OFF", "OFF", "Enter name list of layer(s) to turn off: "},
+        {"F", "FREEZE", "Enter name list of layer(s) to freeze: "},
+        {"T", "THAW", "Enter name list of layer(s) to thaw: "},
+        {"LO", "LOCK", "Enter name list of layer(s) to lock: "},
+        {"U", "UNLOCK", "Enter name list of layer(s) to unlock: "},
+        {"R", "RENAME", "Enter old layer name: "},
+    };
+    const Option* opt = nullptr;
+    for (const auto& k : kOptions)
+        if (o == k.shortName || o == k.name) opt = &k;
+    if (!opt) return false;
+    const V names = in.text(opt->prompt);
+    if (names.kind == V::Cancel) {
+        cancelled = true;
+        return true;
+    }
+    if (names.kind != V::Text) return true;
+    const std::string which = opt->name;
+    if (which == "RENAME") {
+        const std::string from = trim(names.text);
+        const V to = in.text("Enter new layer name: ");
+        if (to.kind == V::Cancel) {
+            cancelled = true;
+            return true;
+        }
+        if (to.kind != V::Text) return true;
+        const std::string newName = trim(to.text);
+        if (!d.findLayer(from)) {
+            h.message("Cannot find layer \"" + from + "\".");
+            failed = true;
+        } else if (equalsNoCase(from, "0")) {
+            h.message("Layer 0 cannot be renamed.");
+            failed = true;
+        } else if (newName.empty() ||
+                   newName.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
+            h.message("Invalid layer name \"" + newName + "\".");
+            failed = true;
+        } else if (!d.renameLayer(from, newName)) {
+            h.message("Layer \"" + newName + "\" already exists.");
+            failed = true;
+        }
+        return true;
+    }
+    for (Layer* l : namedLayers(h, names.text, failed)) {
+        Layer c = *l;
+        const bool current = equalsNoCase(c.name, d.currentLayer());
+        if (which == "ON") {
+            c.color = std::abs(c.color);
+        } else if (which == "OFF") {
+            c.color = -std::abs(c.color);
+        } else if (which == "FREEZE") {
+            if (current) {
+                h.message("Cannot freeze layer \"" + c.name + "\".  It is the CURRENT layer.");
+                failed = true;
+                continue;
+            }
+            c.frozen = true;
+        } else if (which == "THAW") {
+            c.frozen = false;
+        } else if (which == "LOCK") {
+            c.locked = true;
+        } else {
+            c.locked = false;
+        }
+        d.setLayer(c);
+    }
+    return true;
+}
+
+void registerPropertyCommands(Host& h) {
+    h.defineCommand("CHPROP", cmdChprop);
+    h.defineCommand("MATCHPROP", cmdMatchprop);
+}
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "acad/win32.h"
+#include "acdrawing/dimension.h"
 #include "achost/host.h"
 #include "text_util.h"
 
@@ -28,15 +29,35 @@ struct VarInfo {
 // (and are undone with it); CMDECHO, APERTURE, PICKBOX, UNDOLEVELS and
 // SAVETIME belong to the session.
 constexpr VarInfo kVariables[] = {
-    {"APERTURE", VarKind::Int, false, 1, 50},      {"BOMFILE", VarKind::Text, true, 0, 0},
-    {"CECOLOR", VarKind::Text, false, 0, 0},       {"CLAYER", VarKind::Text, false, 0, 0},
-    {"CMDECHO", VarKind::Int, false, 0, 1},        {"DBMOD", VarKind::Int, true, 0, 1},
-    {"SAVETIME", VarKind::Int, false, 0, 600},     {"DIMSCALE", VarKind::Real, false, 0, 0},
-    {"DWGNAME", VarKind::Text, true, 0, 0},        {"DWGPREFIX", VarKind::Text, true, 0, 0},
-    {"LTSCALE", VarKind::Real, false, 0, 0},       {"ORTHOMODE", VarKind::Int, false, 0, 1},
-    {"OSMODE", VarKind::Int, false, 0, 32767},     {"PICKBOX", VarKind::Int, false, 0, 50},
-    {"UNDOLEVELS", VarKind::Int, false, 0, 32767}, {"VIEWCTR", VarKind::Point, true, 0, 0},
+    {"APERTURE", VarKind::Int, false, 1, 50},
+    {"BOMFILE", VarKind::Text, true, 0, 0},
+    {"CECOLOR", VarKind::Text, false, 0, 0},
+    {"CLAYER", VarKind::Text, false, 0, 0},
+    {"CMDECHO", VarKind::Int, false, 0, 1},
+    {"DBMOD", VarKind::Int, true, 0, 1},
+    {"SAVETIME", VarKind::Int, false, 0, 600},
+    {"DIMSCALE", VarKind::Real, false, 0, 0},
+    {"DWGNAME", VarKind::Text, true, 0, 0},
+    {"DWGPREFIX", VarKind::Text, true, 0, 0},
+    {"LTSCALE", VarKind::Real, false, 0, 0},
+    {"ORTHOMODE", VarKind::Int, false, 0, 1},
+    {"OSMODE", VarKind::Int, false, 0, 32767},
+    {"PICKBOX", VarKind::Int, false, 0, 50},
+    {"UNDOLEVELS", VarKind::Int, false, 0, 32767},
+    {"VIEWCTR", VarKind::Point, true, 0, 0},
     {"VIEWSIZE", VarKind::Real, true, 0, 0},
+    // Dimensions and text: the sizes of the dimension style in force and
+    // the text height and style last used.
+    {"DIMASZ", VarKind::Real, false, 0, 0},
+    {"DIMDEC", VarKind::Int, false, 0, 8},
+    {"DIMDLI", VarKind::Real, false, 0, 0},
+    {"DIMEXE", VarKind::Real, false, 0, 0},
+    {"DIMEXO", VarKind::Real, false, 0, 0},
+    {"DIMGAP", VarKind::Real, false, 0, 0},
+    {"DIMSTYLE", VarKind::Text, true, 0, 0},
+    {"DIMTXT", VarKind::Real, false, 0, 0},
+    {"TEXTSIZE", VarKind::Real, false, 0, 0},
+    {"TEXTSTYLE", VarKind::Text, false, 0, 0},
 };
 
 const VarInfo* findVariable(const std::string& upper) {
@@ -137,8 +158,31 @@ bool Host::getVar(const std::string& name, resbuf& value) {
         }
         return true;
     }
+    if (n == "DIMSTYLE") {
+        value.restype = RTSTR;
+        value.resval.rstring = currentDimStyle(*drawing_).name;
+        return true;
+    }
     auto v = drawing_->headerVar(n);
     if (!v) {
+        for (const auto& var : dimVariables())
+            if (n == var.name) {
+                const double x = dimValue(currentDimStyle(*drawing_), n);
+                if (var.integer) return shortValue(static_cast<int>(x));
+                value.restype = RTREAL;
+                value.resval.rreal = x;
+                return true;
+            }
+        if (n == "TEXTSIZE") {
+            value.restype = RTREAL;
+            value.resval.rreal = 2.5;
+            return true;
+        }
+        if (n == "TEXTSTYLE") {
+            value.restype = RTSTR;
+            value.resval.rstring = "Standard";
+            return true;
+        }
         if (n == "LTSCALE") {
             value.restype = RTREAL;
             value.resval.rreal = 1.0;
@@ -194,7 +238,8 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
     }
     if (info->kind == VarKind::Real) {
         double v = value.restype == RTREAL ? value.resval.rreal : asInt().value_or(-1);
-        if (!std::isfinite(v) || v < 0 || (n == "LTSCALE" && v == 0)) return false;
+        if (!std::isfinite(v) || v < 0 || ((n == "LTSCALE" || n == "TEXTSIZE") && v == 0))
+            return false;
         drawing_->setHeaderVar(n, v);
         return true;
     }
@@ -204,6 +249,19 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
         if (!l) return false;
         drawing_->setCurrentLayer(l->name);
         return true;
+    }
+    if (n == "TEXTSTYLE") {
+        const std::string& styleName = value.resval.rstring;
+        if (equalsNoCase(styleName, "Standard")) {
+            drawing_->setHeaderVar(n, std::string("Standard"));
+            return true;
+        }
+        for (const auto& r : drawing_->keptRecords())
+            if (r.table == "STYLE" && equalsNoCase(r.name, styleName)) {
+                drawing_->setHeaderVar(n, r.name);
+                return true;
+            }
+        return false;
     }
     if (n == "CECOLOR") {
         auto c = parseColor(value.resval.rstring);
@@ -256,9 +314,9 @@ bool Host::setVariableFromText(const std::string& name, const std::string& text,
         v.resval.rlong = static_cast<std::int32_t>(*r);
     } else if (info->kind == VarKind::Real) {
         auto r = parseReal(text);
-        if (!r || *r < 0 || (n == "LTSCALE" && *r == 0)) {
-            error = n == "LTSCALE" ? "Requires a positive number."
-                                   : "Requires a number of zero or more.";
+        const bool positive = n == "LTSCALE" || n == "TEXTSIZE";
+        if (!r || *r < 0 || (positive && *r == 0)) {
+            error = positive ? "Requires a positive number." : "Requires a number of zero or more.";
             return false;
         }
         v.restype = RTREAL;
@@ -268,9 +326,10 @@ bool Host::setVariableFromText(const std::string& name, const std::string& text,
         v.resval.rstring = text;
     }
     if (!setVar(n, v)) {
-        error = n == "CLAYER"    ? "Cannot find layer \"" + text + "\"."
-                : n == "CECOLOR" ? "Invalid color \"" + text + "\"."
-                                 : "Invalid value for " + n + ".";
+        error = n == "CLAYER"      ? "Cannot find layer \"" + text + "\"."
+                : n == "CECOLOR"   ? "Invalid color \"" + text + "\"."
+                : n == "TEXTSTYLE" ? "Cannot find text style \"" + text + "\"."
+                                   : "Invalid value for " + n + ".";
         return false;
     }
     return true;

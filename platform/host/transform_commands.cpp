@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "acdrawing/dimension.h"
 #include "acdrawing/entity_geom.h"
 #include "acdrawing/entity_transform.h"
 #include "curve_geom.h"
@@ -61,6 +62,8 @@ void mapInPlace(Host& h, const std::vector<std::uint64_t>& objects, const Affine
         if (!transformEntity(changed.back(), m)) {
             changed.pop_back();
             ++refused;
+        } else {
+            regenerateDimension(d, changed.back(), false);
         }
     }
     d.replaceEntities(std::move(changed));
@@ -284,6 +287,7 @@ int cmdMirror(Host& h, CommandInput& in) {
             ++refused;
             continue;
         }
+        regenerateDimension(d, e, true);  // the copy's own block
         e.handle = 0;
         copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
     }
@@ -336,6 +340,8 @@ std::vector<Vec3> stretchPoints(const Entity& e) {
         pts = {(t->hAlign || t->vAlign) ? t->alignPoint : t->position};
     } else if (const auto* i = geomIf<InsertGeom>(e.geom)) {
         pts = {i->position};
+    } else if (const auto* k = geomIf<KeptGeom>(e.geom); k && k->kind == "DIMENSION") {
+        pts = dimensionPoints(*k);
     } else {
         const Box b = entityBox(e);
         if (b.valid()) pts = {{b.minX, b.minY, 0}, {b.maxX, b.maxY, 0}};
@@ -489,6 +495,7 @@ int cmdStretch(Host& h, CommandInput& in) {
         if (const Entity* e = d.findEntity(x)) {
             changed.push_back(*e);
             translateEntity(changed.back(), dx, dy);
+            regenerateDimension(d, changed.back(), false);
         }
     for (auto x : found) {
         if (moves.count(x)) continue;
@@ -514,6 +521,11 @@ int cmdStretch(Host& h, CommandInput& in) {
             const bool s = cross.inside(curvePoint(*e, 0));
             const bool f = cross.inside(curvePoint(*e, curveEnd(*e)));
             if (s || f) c.geom = stretchArc(*e, s, f, dx, dy);
+        } else if (auto* k = geomIf<KeptGeom>(c.geom); k && k->kind == "DIMENSION") {
+            // Its definition points inside move; its block follows them.
+            stretchDimension(
+                *k, [&](const Vec3& q) { return cross.inside(q); }, dx, dy);
+            if (!regenerateDimension(d, c, false)) continue;
         } else {
             continue;  // moves only when its point lies inside
         }

@@ -60,8 +60,6 @@ std::string homeFolder() {
 
 std::string userStateFolder() { return folderFor("XDG_STATE_HOME", ".local/state", true); }
 
-std::string userConfigFolder(bool make) { return folderFor("XDG_CONFIG_HOME", ".config", make); }
-
 std::string temporaryFolder() {
     // TMPDIR as set, even when it names no folder (a save there fails and
     // says so), else /tmp.

@@ -11,9 +11,6 @@ namespace host {
 /// when it cannot be made, or what stands there is no folder of the user's
 /// own (a link, another user's folder).
 std::string userStateFolder();
-/// The user's settings: $XDG_CONFIG_HOME/cadhost, else ~/.config/cadhost,
-/// made if `make`; empty as above.
-std::string userConfigFolder(bool make);
 /// The system's temporary folder: TMPDIR as set, else /tmp.
 std::string temporaryFolder();
 /// The user's home folder, or empty.

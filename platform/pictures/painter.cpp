@@ -1,6 +1,8 @@
 // The painter: views, batching, walking the entities and their styles.
 #include "painter.h"
 
+#include "acdrawing/dimension.h"
+
 namespace host::pictures {
 
 /// Points along an arc from a0 sweeping by `sweep` (negative: clockwise).
@@ -213,9 +215,8 @@ void Painter::paintBatched() {
     // A view of most of the drawing goes through every entity; a view
     // of a small part asks the index what is there.
     const double boundsArea = (bx1 - bx0) * (by1 - by0);
-    const double overlap =
-        std::max(0.0, std::min(bx1, seen.right()) - std::max(bx0, seen.left())) *
-        std::max(0.0, std::min(by1, seen.bottom()) - std::max(by0, seen.top()));
+    const double overlap = std::max(0.0, std::min(bx1, seen.right()) - std::max(bx0, seen.left())) *
+                           std::max(0.0, std::min(by1, seen.bottom()) - std::max(by0, seen.top()));
     if (!invertible || !bounded || !(boundsArea > 0) || !std::isfinite(boundsArea) ||
         !(overlap < boundsArea / 4)) {
         walk(all, Context{});
@@ -242,16 +243,6 @@ double Painter::maxPenWidth() const {
     for (const double mm : paper_->penMm) widest = std::max(widest, mm);
     return widest * paper_->devicePerMm;
 }
-
-
-
-
-
-
-
-
-
-
 
 const Layer* Painter::findLayer(const std::string& name) const {
     if (lastLayerKnown_ && name == lastLayerName_) return lastLayer_;
@@ -316,6 +307,23 @@ void Painter::drawVisible(const Entity& e, const Style& style, const Context& ct
         !std::holds_alternative<ArcGeom>(e.geom) && !std::holds_alternative<CircleGeom>(e.geom))
         flushBatch();  // what is drawn on its own keeps its place in the order
     visitGeom([&](const auto& g) { draw(g, style, ctx); }, e.geom);
+    if (const auto* k = geomIf<KeptGeom>(e.geom); k && k->kind == "LEADER")
+        leaderArrow(e, *k, style, ctx);
+}
+
+/// A leader's closed filled arrowhead at its first point, sized by its
+/// style (DIMASZ times DIMSCALE), unless it has none (71 = 0).
+void Painter::leaderArrow(const Entity& e, const KeptGeom& g, const Style& s, const Context& ctx) {
+    if (g.real(71, 1) == 0) return;
+    const std::vector<QPointF> pts = keptPoints(g, 10);
+    if (pts.size() < 2) return;
+    const DimStyle ds = entityDimStyle(d_, e);
+    const double size = ds.asz * (ds.scale > 0 ? ds.scale : 1.0);
+    const QPointF tip = pts[0], d = pts[1] - pts[0];
+    const double l = std::hypot(d.x(), d.y());
+    if (!(l > 0) || !(size > 0) || !std::isfinite(size)) return;
+    const QPointF back = d / l, side(-back.y() * size / 6, back.x() * size / 6);
+    fill({tip, tip + back * size + side, tip + back * size - side}, s, ctx);
 }
 
 /// The style of an entity outside blocks. Entities in a row mostly look
@@ -334,10 +342,5 @@ const Style& Painter::topStyle(const Entity& e, bool& visible) {
 }
 
 // Scale of world lengths to pixels, for choosing arc resolution.
-
-
-
-
-
 
 }  // namespace host::pictures

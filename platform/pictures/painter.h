@@ -34,8 +34,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kMaxBlockDepth = 16;
 constexpr long kMaxBlockEntitiesDrawn = 1'000'000;
 
-
-
 /// Resolved appearance of an entity.
 struct Style {
     std::string layer;
@@ -43,7 +41,6 @@ struct Style {
     std::string linetype = "CONTINUOUS";
     double linetypeScale = 1.0;  // the entity's own
 };
-
 
 struct Context {
     QTransform toWorld;  // block space to world
@@ -161,8 +158,7 @@ private:
     /// Strokes the polyline on the device in bounded time and memory: points
     /// closer than a tenth of a device unit to the last one drawn are skipped,
     /// and long polylines go out in batches that carry the dash pattern on.
-    void strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen pen,
-                        const Context& ctx);
+    void strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen pen, const Context& ctx);
 
     /// Dash pattern of a linetype, in pen widths: the pattern as the file
     /// gives it times LTSCALE times the entity's linetype scale. A pattern
@@ -194,6 +190,7 @@ private:
     static std::vector<QPointF> keptPoints(const KeptGeom& g, int xCode);
 
     void draw(const KeptGeom& g, const Style& s, const Context& ctx);
+    void leaderArrow(const Entity& e, const KeptGeom& g, const Style& s, const Context& ctx);
 
     void fill(const std::vector<QPointF>& pts, const Style& s, const Context& ctx);
 
@@ -285,7 +282,8 @@ inline void Painter::addPoint(const QPointF& world) {
 
 /// Puts a solid hairline from a to b (block space) into the run of its
 /// pen; false when it must be stroked on its own.
-inline bool Painter::batchLine(const QPointF& a, const QPointF& b, const Style& s, const Context& ctx) {
+inline bool Painter::batchLine(const QPointF& a, const QPointF& b, const Style& s,
+                               const Context& ctx) {
     const double penWidth = paper_ ? penOnPaper(s.color) : lineWidth_;
     if (!solidLinetype(s, ctx, penWidth)) return false;
     const QTransform toDevice = ctx.inBlock ? ctx.toWorld * view_ : view_;
@@ -317,8 +315,7 @@ inline void Painter::batchDot(const QPointF& c, const Style& s, const Context& c
 
 /// A view or block transform (never a perspective) applied to a point.
 inline QPointF Painter::mapAffine(const QTransform& t, const QPointF& p) {
-    return {t.m11() * p.x() + t.m21() * p.y() + t.dx(),
-            t.m12() * p.x() + t.m22() * p.y() + t.dy()};
+    return {t.m11() * p.x() + t.m21() * p.y() + t.dx(), t.m12() * p.x() + t.m22() * p.y() + t.dy()};
 }
 
 inline double Painter::pxPerUnit(const Context& ctx) const {

@@ -5,7 +5,7 @@
 
 For each .dxf file under the folders (by default where Debian's librecad-data,
 freecad-common and openscad-testing-data put theirs), has our host open it
-and save it (TOOL resave IN OUT, TOOL being build/out/dxf_fixture_tool), then
+and save it (TOOL resave IN OUT, TOOL being build/bin/dxf_fixture_tool), then
 compares both files with ezdxf entity by entity and runs ezdxf's recover on
 the saved one, as ezdxf_fidelity.py does for one file. Files ezdxf cannot
 read, even in recover mode, are counted apart: those we need not read. Files

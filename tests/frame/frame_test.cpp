@@ -84,6 +84,71 @@ TEST_F(FrameRun, MenuCommandsAddressTheLoadedMenu) {
             }
 }
 
+// Loaded menus are kept in the user's profile: the next session starts with
+// them loaded and on the menu bar where they were, the add-on's velmo loads
+// its menu again without a word, and MENUUNLOAD ends it for the sessions
+// after. A menu file gone since is named once and dropped.
+TEST_F(FrameRun, LoadedMenusComeBackInTheNextSessionUntilUnloaded) {
+    const fs::path config = dir_ / "config";
+    const auto session = [&](const std::string& script, bool module) {
+        host::Host::Options o;
+        o.programPath = (hostDir_ / "acad.exe").string();
+        o.configFolder = config.string();
+        o.keepProfile = true;
+        auto h = std::make_unique<host::Host>(
+            std::make_unique<host::ScriptInput>("test script", script), o);
+        h->restoreMenus();
+        if (module) {
+            EXPECT_TRUE(h->loadModule(moduleBuildPath()));
+        }
+        h->run();
+        return h;
+    };
+    {
+        auto h = session("velmo\n", true);
+        EXPECT_EQ(h->menus().bar().size(), 2u);
+        h->unloadModules();
+    }
+    {
+        auto h = session("", false);
+        ASSERT_EQ(h->menus().groups().size(), 1u);
+        EXPECT_EQ(h->menus().groups()[0].name, "velmo");
+        ASSERT_EQ(h->menus().bar().size(), 2u);
+        EXPECT_EQ(h->menus().bar()[0].position, 22);
+        EXPECT_EQ(h->menus().bar()[1].section, "POP2");
+    }
+    {
+        auto h = session("velmo\n", true);
+        EXPECT_EQ(h->transcript().find("already loaded"), std::string::npos) << h->transcript();
+        EXPECT_EQ(h->menus().groups().size(), 1u);
+        EXPECT_EQ(h->menus().bar().size(), 2u);
+        h->unloadModules();
+    }
+    {
+        auto h = session("MENUUNLOAD\nvelmo\n", false);
+        EXPECT_TRUE(h->menus().groups().empty());
+    }
+    {
+        auto h = session("", false);
+        EXPECT_TRUE(h->menus().groups().empty());
+    }
+    // A menu loaded from a file that has gone since.
+    const fs::path copy = dir_ / "mine.mnu";
+    fs::copy_file(hostDir_ / "support" / "velmo.mnu", copy);
+    session("MENULOAD\n" + copy.string() + "\n", false);
+    fs::remove(copy);
+    {
+        auto h = session("", false);
+        EXPECT_NE(h->transcript().find("The menu " + copy.string() +
+                                       " of the last session was not loaded: "),
+                  std::string::npos)
+            << h->transcript();
+        EXPECT_TRUE(h->menus().groups().empty());
+    }
+    auto h = session("", false);
+    EXPECT_EQ(h->transcript().find("was not loaded"), std::string::npos) << h->transcript();
+}
+
 TEST_F(FrameRun, ShortFormsStartHostCommandsThatAskTheUser) {
     auto r = run("TEXT\n0,0\n2.5\n0\nold\nde\n0,0\nnew\n\ndd\n0,0\n3,4\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;

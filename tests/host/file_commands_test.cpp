@@ -481,6 +481,59 @@ TEST_F(ProgramEnd, UnsavedChangesGoWhereverAFileCanStillBeWritten) {
     }
 }
 
+// A file that is there and not the drawing's own is replaced only when the
+// user says Yes; Enter is No. A replayed session does what the user did.
+TEST_F(ProgramEnd, ACommandAsksBeforeItReplacesAFileThatIsNotTheDrawingsOwn) {
+    const std::string line = "LINE\n0,0\n10,0\n\n";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string command;  // then the file's name
+        std::string answer;   // after the question; empty: Enter
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"SAVEAS, No", "other.dxf", "SAVEAS", "N", false},
+        {"SAVEAS, Enter", "other.dxf", "SAVEAS", "", false},
+        {"SAVEAS, Yes", "other.dxf", "SAVEAS", "Y", true},
+        {"SAVE, yes", "other.dxf", "SAVE", "yes", true},
+        {"PLOT, No", "other.pdf", "PLOT", "N", false},
+        {"PNGOUT, No", "other.png", "PNGOUT", "no", false},
+        {"SVGOUT, Yes", "other.svg", "SVGOUT", "Y", true},
+    };
+    const std::string question =
+        "A drawing with this name already exists.\nDo you want to replace it? <N> ";
+    for (const auto& c : cases) {
+        const fs::path file = dir_ / c.file;
+        writeFile(file, "someone else's file");
+        const std::string rest = c.command == "PLOT"                              ? "\n\n\n\n"
+                                 : c.command == "PNGOUT" || c.command == "SVGOUT" ? "\n\n"
+                                                                                  : "";
+        const RunResult r = runCadhost(line + c.command + "\n" + file.string() + "\n" + c.answer +
+                                           "\n" + (c.replaced ? rest : ""),
+                                       {"--save", (dir_ / "kept.dxf").string()}, dir_.path());
+        EXPECT_EQ(r.exitCode, 0) << c.name << r.output;
+        EXPECT_NE(r.output.find(question), std::string::npos) << c.name << r.output;
+        EXPECT_EQ(readFile(file) != "someone else's file", c.replaced) << c.name << r.output;
+    }
+    // The drawing's own file is saved again without a question; a new name
+    // is not asked about.
+    fs::remove(dir_ / "own.dxf");
+    const RunResult own =
+        runCadhost(line + "SAVEAS\n" + (dir_ / "own.dxf").string() + "\n" + line + "SAVE\n\n", {},
+                   dir_.path());
+    EXPECT_EQ(own.exitCode, 0) << own.output;
+    EXPECT_EQ(own.output.find("already exists"), std::string::npos) << own.output;
+    EXPECT_EQ(host::readDxf((dir_ / "own.dxf").string())->entities().size(), 2u);
+    // A word that is neither stops a script at its line.
+    writeFile(dir_ / "other.dxf", "someone else's file");
+    const RunResult odd = runCadhost(
+        line + "SAVEAS\n" + (dir_ / "other.dxf").string() + "\nmaybe\n", {}, dir_.path());
+    EXPECT_EQ(odd.exitCode, 1) << odd.output;
+    EXPECT_NE(odd.output.find("\"maybe\" does not fit"), std::string::npos) << odd.output;
+    EXPECT_EQ(readFile(dir_ / "other.dxf"), "someone else's file");
+}
+
 TEST_F(ProgramEnd, SaveNamingAFolderIsAnErrorAndTheDrawingIsKept) {
     fs::create_directory(dir_ / "plans");
     const RunResult r =

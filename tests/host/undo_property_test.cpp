@@ -31,7 +31,7 @@ public:
         if (pick <= 1) return undoOne();
         if (pick == 2) return undoMany();
         if (pick == 3) return redo();
-        return command(roll(0, 8));
+        return command(roll(0, 16));
     }
 
     std::string standing() const {
@@ -86,8 +86,36 @@ private:
             case 7:
                 if (count() == 0) return command(0);
                 return push({"COPY\nL\n\n0,0\n" + pt() + "\n\n", 1});
-            default:
+            case 8:
                 return push({"ZOOM\nW\n" + pt() + "\n" + pt() + "\n", 0});
+            // The modify commands, on everything (so that each changes the
+            // drawing whatever is in it).
+            case 9:
+                if (count() == 0) return command(0);
+                return push(
+                    {"ROTATE\nALL\n\n" + pt() + "\n" + std::to_string(roll(1, 359)) + "\n", 0});
+            case 10:
+                if (count() == 0) return command(1);
+                return push(
+                    {"SCALE\nALL\n\n" + pt() + "\n" + (roll(0, 1) ? "2" : "0.5") + "\n", 0});
+            case 11:
+                if (count() == 0) return command(0);
+                return push({"MIRROR\nALL\n\n0,0\n" + pt() + "\n\n", count()});
+            case 12:
+                if (count() == 0) return command(1);
+                return push({"MIRROR\nALL\n\n" + pt() + "\n0,0\nY\n", 0});
+            case 13:
+                return push({"PLINE\n" + pt() + "\n" + pt() + "\nA\n" + pt() + "\n\n", 1});
+            case 14:
+                return push({"RECTANG\nF\n1\n" + pt() + "\n" + pt() + "\n", 1});
+            case 15:
+                if (count() == 0) return command(0);
+                return push({"CHPROP\nALL\n\nC\n" + std::to_string(roll(1, 255)) + "\nS\n" +
+                                 std::to_string(roll(2, 9)) + "\n\n",
+                             0});
+            default:
+                if (count() == 0) return command(1);
+                return push({"STRETCH\nC\n-1e12,-1e12\n1e12,1e12\n\n0,0\n" + pt() + "\n", 0});
         }
     }
 

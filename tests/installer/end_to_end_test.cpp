@@ -75,5 +75,47 @@ TEST_F(InstallerEndToEnd, InstalledAddOnDrawsARouteOnItsLayer) {
     EXPECT_EQ(ReadBytes(real / "acad.rx"), EntryFor(real)) << "the module is listed once";
 }
 
+// The same from an installed host: cmake --install lays out the host folder
+// in lib/cadhost/ (the host program also as acad.exe) and the distribution
+// in share/kelda/, without the add-on; setup.exe from there installs it
+// into that host folder, and the host started there draws with it.
+TEST_F(InstallerEndToEnd, SetupFromTheInstalledDistributionIntoTheInstalledHost) {
+    const fs::path prefix = root / "usr";
+    for (const char* component : {"host", "dist"}) {
+        const ProcessResult install =
+            RunProgram({KELDA_CMAKE, "--install", KELDA_BUILD_DIR, "--prefix", prefix.string(),
+                        "--component", component});
+        ASSERT_EQ(install.status, 0) << install.out << install.err;
+    }
+    const fs::path hostDir = prefix / "lib" / "cadhost";
+    ASSERT_TRUE(fs::exists(hostDir / "acad.exe"));
+    ASSERT_FALSE(fs::exists(hostDir / "acad.rx")) << "the add-on is not installed yet";
+
+    const fs::path install = WriteScript(root / "install.scr", InstallInto(hostDir));
+    const ProcessResult setup =
+        RunProgram({(prefix / "share" / "kelda" / "setup.exe").string(), install.string()});
+    ASSERT_EQ(setup.status, 0) << setup.out << setup.err;
+    ASSERT_NE(setup.out.find(Box("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!")),
+              std::string::npos)
+        << setup.out;
+    EXPECT_TRUE(fs::exists(hostDir / "velmo" / "kelda.arx"));
+
+    const fs::path route =
+        WriteScript(root / "route.scr",
+                    {"velmo", "KELDA", Select(kelda::IDC_KELDA_BORE, "100"),
+                     Click(kelda::IDC_KELDA_START), Type(kelda::IDC_INPUTSCALE_SCALE, "100"),
+                     Click(IDOK), "0,0", "1000,0", "1000,500", "ESC"});
+    const fs::path drawing = root / "route.dxf";
+    const ProcessResult cad = RunProgram(
+        {(prefix / "bin" / "cadhost").string(), "--save", drawing.string(), route.string()}, {},
+        root);
+    EXPECT_EQ(cad.status, 0) << cad.out << cad.err;
+    EXPECT_EQ(cad.out.find("***"), std::string::npos) << cad.out;
+    EXPECT_NE(cad.out.find((hostDir / "support" / "velmo.mnu").string()), std::string::npos)
+        << cad.out;
+    ASSERT_TRUE(fs::exists(drawing)) << cad.out << cad.err;
+    EXPECT_GT(EntitiesOnLayer(ReadBytes(drawing), "kdpipe"), 0);
+}
+
 }  // namespace
 }  // namespace teshin::test

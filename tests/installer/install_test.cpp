@@ -41,6 +41,30 @@ TEST_F(InstallerCopy, InstallsModuleDataAndMenuOverOldCopies) {
     EXPECT_EQ(Snapshot(root, host), outside) << "nothing outside the host folder changes";
 }
 
+// The bore list and the material list's tables are copied when they lie
+// beside setup.exe, over older copies; one that is not there is no fault,
+// and a copy the user keeps in the data folder stays.
+TEST_F(InstallerCopy, CopiesTheOptionalDataFilesThatLieBesideIt) {
+    fs::create_directories(host / "velmo");
+    WriteBytes(host / "velmo" / "bores.txt", "80\n");
+    WriteBytes(host / "velmo" / "material.txt", "an older list\n");
+    WriteBytes(dist / "material.txt", "150LB 管子 A106 Gr.B\n");
+    WriteBytes(dist / "bolting.txt", "150LB 100 8 5/8 M16 90\n");
+
+    const DialogRun r = RunInstaller(InstallInto(host));
+    EXPECT_TRUE(r.Shows(Box(kDone))) << r.transcript;
+    EXPECT_EQ(ReadBytes(host / "velmo" / "material.txt"), "150LB 管子 A106 Gr.B\n");
+    EXPECT_EQ(ReadBytes(host / "velmo" / "bolting.txt"), "150LB 100 8 5/8 M16 90\n");
+    EXPECT_EQ(ReadBytes(host / "velmo" / "bores.txt"), "80\n");  // none beside setup.exe
+    EXPECT_FALSE(fs::exists(host / "velmo" / "pipewall.txt"));
+
+    // With one beside it, the bore list is copied as well.
+    WriteBytes(dist / "bores.txt", "100\n150\n");
+    const DialogRun again = RunInstaller(InstallInto(host));
+    EXPECT_TRUE(again.Shows(Box(kDone))) << again.transcript;
+    EXPECT_EQ(ReadBytes(host / "velmo" / "bores.txt"), "100\n150\n");
+}
+
 // Hard links in the host folder to files outside it (a check by name cannot
 // tell them from files of the folder's own): every file is replaced by a new
 // one renamed over its name, so the files outside keep what they held.

@@ -22,9 +22,9 @@
 #include "Teshin.h"
 #include "TeshinDlg.h"
 #include "acad/appmain.h"
-#include "dialog_script.h"
 #include "acdialog/script_dialogs.h"
 #include "acdialog/script_input.h"
+#include "dialog_script.h"
 #include "resource.h"
 
 namespace teshin::test {
@@ -223,6 +223,9 @@ inline ProcessResult RunProgram(const std::vector<std::string>& argv,
     const pid_t pid = fork();
     if (pid == 0) {
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+        // The user's state and settings stay with the test.
+        setenv("XDG_STATE_HOME", (io / "state").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (io / "config").c_str(), 1);
         const int in = open((io / "in").c_str(), O_RDONLY);
         const int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

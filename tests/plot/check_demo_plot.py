@@ -5,8 +5,9 @@ check_demo_plot.py CADHOST DEMO_SCRIPT WORKDIR
 
 The demo draws on an A1 sheet at 1:50: the plot is one page of 841 x 594 mm,
 the sheet's outer border lies within 0.5 mm of the page's edges, the title
-block's Chinese words are text in the PDF, and the monochrome plot has no
-colour pixel.
+block's Chinese words are text in the PDF, the dimensions' figures are text
+whose digits stand 2.5 mm high on paper (the style's 2.5 times DIMSCALE 50,
+at 1:50), and the monochrome plot has no colour pixel.
 """
 import os
 import re
@@ -51,8 +52,11 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "out"))
     pdf = os.path.join(work, "out", "demo.pdf")
+    # The user's state and settings (recovery files, loaded menus) stay here.
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"),
+               XDG_CONFIG_HOME=os.path.join(work, "config"))
     run = subprocess.run([cadhost, "--pdf", pdf, script], cwd=work, capture_output=True,
-                         text=True, timeout=600)
+                         text=True, timeout=600, env=env)
     if run.returncode != 0 or not os.path.exists(pdf):
         fail("cadhost failed: " + run.stdout[-2000:] + run.stderr[-2000:])
 
@@ -92,6 +96,38 @@ def main():
         for edge, ok in checks.items():
             if not ok:
                 fail("no border within 0.5 mm of the %s edge at %d/20" % (edge, i))
+
+    # The dimensions' texts: each figure found as a word, its digits
+    # measured across their lines at 600 dpi (the dimension line under a
+    # text, a row or column inked nearly all across, is not counted).
+    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True,
+                           text=True).stdout
+    figures = {"6000": 1, "3500": 1, "9000": 1, "4000": 1, "10000": 1}
+    fine = 600
+    for word, count in figures.items():
+        found = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                           r'yMax="([\d.]+)">' + word + "</word>", boxes)
+        if len(found) != count:
+            fail("pdftotext finds the dimension %s %d times" % (word, len(found)))
+        x0, y0, x1, y1 = (float(v) * fine / 72 for v in found[0])
+        crop = os.path.join(work, "figure")
+        subprocess.run(["pdftoppm", "-gray", "-singlefile", "-r", str(fine), "-x",
+                        str(int(x0)), "-y", str(int(y0)), "-W", str(int(x1 - x0) + 1), "-H",
+                        str(int(y1 - y0) + 1), pdf, crop], check=True)
+        cw, ch, _, cpx = read_pnm(crop + ".pgm")
+        upright = cw >= ch  # a vertical dimension's text reads upwards
+        across, along = (ch, cw) if upright else (cw, ch)
+
+        def inked(i, j):
+            return cpx[(i * cw + j) if upright else (j * cw + i)] < 128
+
+        lines = [i for i in range(across) if 0 < sum(inked(i, j) for j in range(along)) < 0.9 * along]
+        if not lines:
+            fail("no ink in the dimension %s" % word)
+        mm = (lines[-1] - lines[0] + 1) * 25.4 / fine
+        print("dimension %s: digits %.2f mm high" % (word, mm))
+        if abs(mm - 2.5) > 0.15:
+            fail("the dimension %s stands %.2f mm high on paper, not 2.5" % (word, mm))
 
     subprocess.run(["pdftoppm", "-singlefile", "-r", "40", pdf, base], check=True)
     cw, ch, _, rgb = read_pnm(base + ".ppm")

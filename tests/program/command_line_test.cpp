@@ -99,7 +99,7 @@ TEST_F(CommandLine, WrongCommandLinesExitTwoWithTheUsageOnStandardError) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         EXPECT_EQ(r.exitCode, 2) << shown << r.err;
-        EXPECT_NE(r.err.find("usage: cadhost"), std::string::npos) << shown << r.err;
+        EXPECT_NE(r.err.find("Usage: cadhost"), std::string::npos) << shown << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
 }

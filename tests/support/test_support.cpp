@@ -150,6 +150,7 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const fs::path& work
         unsetenv("WAYLAND_DISPLAY");
         setenv("TMPDIR", workDir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (workDir / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (workDir / "state").c_str(), 1);
         for (const auto& e : env) {
             const auto eq = e.find('=');
             setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -316,6 +317,34 @@ TEST_F(MaterialList, AValveBoltedToTheOneBeforeIsAJointOfItsOwn) {
     EXPECT_TRUE(has(",截止阀,DN100,A216 WCB,1,个,"));
     EXPECT_TRUE(has(",垫片,DN100,304/石墨缠绕垫,3,个,150LB"));
     EXPECT_TRUE(has(",螺栓,M16×90,A193 B7/A194 2H,24,套,"));
+}
+
+// A faulty material file is named with its line and nothing is listed; a
+// missing one leaves 材料 empty, and a joint without bolting data is named.
+TEST_F(MaterialList, DataFilesThatDoNotReadAreNamedAndMissingOnesLeaveColumnsEmpty) {
+    writeFile(hostDir_ / "velmo" / "material.txt", "150LB 管子 A106 Gr.B\n150LB 支架 Q235\n");
+    auto r = run(kValveRoute + "cailiao\nok\n", {"--bom", path("faulty.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("文件" + (hostDir_ / "velmo" / "material.txt").string() +
+                            "第2行的支架不是管子、管件、法兰、阀门、螺栓、螺母、垫片之一!"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "faulty.csv"));
+
+    fs::remove(hostDir_ / "velmo" / "material.txt");
+    writeFile(hostDir_ / "velmo" / "bolting.txt", "# none for DN100\n150LB 80 4 5/8 M16 90\n");
+    r = run(kValveRoute + "cailiao\n0,-5000\n", {"--bom", path("plain.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("bolting.txt里没有150LB DN100的螺栓数据, 材料表未列其螺栓。"),
+              std::string::npos)
+        << r.output;
+    const auto rows = Rows(dir_ / "plain.csv");
+    ASSERT_FALSE(rows.empty()) << r.output;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.find("螺栓"), std::string::npos) << row;
+        EXPECT_EQ(row.find("A10"), std::string::npos) << row;  // no materials
+    }
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "4,垫片,DN100,,2,个,150LB"), rows.end());
 }
 
 // The table goes on kdtext, continuous and white, whatever layer and colour

@@ -374,6 +374,10 @@ public:
     const std::vector<Layer>& layers() const { return layers_; }
     const std::string& currentLayer() const { return currentLayer_; }
     void setCurrentLayer(const std::string& name);
+    /// Renames a layer, and every entity (in the drawing and its blocks) and
+    /// the current layer with it. False when there is no layer `from` or
+    /// another layer is called `to`.
+    bool renameLayer(const std::string& from, const std::string& to);
 
     // Linetypes
     const Linetype* findLinetype(const std::string& name) const;
@@ -494,6 +498,8 @@ public:
     // Table records kept as they came from a file.
     const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
     void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
+    /// Replaces the record of the same table and name (or adds it).
+    void setKeptRecord(KeptRecord r);
 
     // Objects kept as they came from a file, the classes the file declared
     // (each CLASS as its pairs after the type), and the handles its table

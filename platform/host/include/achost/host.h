@@ -75,6 +75,10 @@ public:
         /// The user's configuration folder (their acad.pgp); empty: the
         /// XDG one (userConfigFolder).
         std::string configFolder;
+        /// Loaded menus are kept in the user's profile (the configuration
+        /// folder) and loaded again by restoreMenus(); a host program's
+        /// setting, off for hosts made in-process.
+        bool keepProfile = false;
     };
 
     Host(std::unique_ptr<UserInput> input, Options options);
@@ -105,6 +109,12 @@ public:
     /// recovery folder, the temporary folder, the current folder, the home
     /// folder). False, with a message naming every failure, when none did.
     bool keepUnsavedChangesAtEnd();
+    /// Before a command replaces file (SAVEAS, PLOT, PNGOUT, ...): a
+    /// regular file there that is not the drawing's own is replaced only
+    /// when the user answers Yes to "A drawing with this name already
+    /// exists." (Enter is No). What is no file is left to the save, which
+    /// refuses it. False: leave it.
+    bool replaceAllowed(CommandInput& in, const std::string& file);
     /// QUIT: the run ends after the current command line.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -267,6 +277,19 @@ public:
     const std::vector<RegisteredCommand>& commands() const { return commands_; }
 
     MenuModel& menus() { return menus_; }
+    /// Writes the loaded menus and their places on the menu bar to the
+    /// user's profile (after MENULOAD, MENUUNLOAD and a menu bar change).
+    void rememberMenus();
+    /// At the start of a session: the menus of the profile are loaded again.
+    void restoreMenus();
+    /// The profile file of the loaded menus ("" when the user has no
+    /// configuration folder).
+    std::string menuProfile() const;
+    /// Whether group was loaded by restoreMenus and not loaded again since;
+    /// it no longer counts as restored after this.
+    bool takeRestoredMenu(const std::string& group) {
+        return restoredMenus_.erase(toUpperAscii(group)) > 0;
+    }
     /// Short names of commands (acad.pgp), typed at the command prompt.
     CommandAliases& aliases() { return aliases_; }
     /// Reads the alias files: support/acad.pgp in the host folder, then the
@@ -353,6 +376,7 @@ private:
     std::vector<RegisteredCommand> commands_;
     std::vector<LoadedModule> modules_;
     MenuModel menus_;
+    std::set<std::string> restoredMenus_;  // upper-case group names
     CommandAliases aliases_;
     int commandDepth_ = 0;
     Awaiting awaiting_;

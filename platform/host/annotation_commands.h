@@ -1,0 +1,28 @@
+// The host's annotation commands: dimensions, leaders, multiline text,
+// text styles and dimension styles.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace host {
+
+class Host;
+class CommandInput;
+
+void registerDimensionCommands(Host& h);
+void registerTextCommands(Host& h);
+
+/// The keyword a typed word names, as its index among the keywords; -1
+/// when none or several. Case aside, a word names a keyword when it starts
+/// it and holds at least the capitals the keyword starts with ("ST" for
+/// "STatus", "S" for "Save", the whole of "TL").
+/// A word that fits no option of the prompt: given by an add-on's list,
+/// the command ends (true); a script run stops there; a person is told the
+/// message and asked again (false).
+bool refuseWord(Host& h, CommandInput& in, const std::string& text, const std::string& what,
+                const std::string& message);
+
+int keywordIndex(const std::string& typed, std::initializer_list<const char*> keywords);
+
+}  // namespace host

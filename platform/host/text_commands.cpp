@@ -1,0 +1,664 @@
+// TEXT with its justifications and styles, MTEXT, LEADER, STYLE and DDEDIT.
+#include <cmath>
+#include <numbers>
+
+#include "acad/win32.h"
+#include "acdrawing/dimension.h"
+#include "achost/host.h"
+#include "annotation_commands.h"
+
+namespace host {
+
+namespace {
+
+using V = CommandInput::Value;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+Vec3 toVec(const ads_point& p) { return {p.x, p.y, p.z}; }
+
+bool addMade(Host& h, Geometry g) {
+    if (!isFinite(g)) {
+        h.message("Too far out: a number of the result is not finite. Nothing was drawn.");
+        return false;
+    }
+    h.drawing().addEntity(std::move(g));
+    return true;
+}
+
+// ----------------------------------------------------------- text styles
+
+const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
+    for (const auto& r : d.keptRecords())
+        if (r.table == "STYLE" && equalsNoCase(r.name, name)) return &r;
+    return nullptr;
+}
+
+bool textStyleExists(const Drawing& d, const std::string& name) {
+    return equalsNoCase(name, "Standard") || findTextStyle(d, name);
+}
+
+double recordReal(const KeptRecord* r, int code, double fallback) {
+    if (!r) return fallback;
+    for (const auto& p : r->pairs)
+        if (p.code == code) {
+            char* end = nullptr;
+            const double v = std::strtod(p.value.c_str(), &end);
+            return end != p.value.c_str() && std::isfinite(v) ? v : fallback;
+        }
+    return fallback;
+}
+
+std::string textStyleName(const Drawing& d) {
+    if (auto v = d.headerVar("TEXTSTYLE"); v && std::holds_alternative<std::string>(*v))
+        if (textStyleExists(d, std::get<std::string>(*v))) return std::get<std::string>(*v);
+    return "Standard";
+}
+
+double textSize(const Drawing& d) {
+    if (auto v = d.headerVar("TEXTSIZE"); v && std::holds_alternative<double>(*v))
+        if (std::get<double>(*v) > 0) return std::get<double>(*v);
+    return 2.5;
+}
+
+/// Asks for a text style by name (Enter keeps the current one, ? lists
+/// them); the name, or nullopt when cancelled.
+std::optional<std::string> askStyle(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        V v = in.text("Enter style name or [?] <" + textStyleName(d) + ">: ");
+        if (v.kind == V::Cancel) return std::nullopt;
+        if (v.text.empty()) return textStyleName(d);
+        if (v.text == "?") {
+            h.message("Text styles:");
+            h.message("  Standard");
+            for (const auto& r : d.keptRecords())
+                if (r.table == "STYLE" && !equalsNoCase(r.name, "Standard") && !r.name.empty())
+                    h.message("  " + r.name);
+            continue;
+        }
+        if (!textStyleExists(d, v.text)) {
+            h.message("Cannot find text style \"" + v.text + "\".");
+            continue;
+        }
+        const KeptRecord* r = findTextStyle(d, v.text);
+        return r ? r->name : std::string("Standard");
+    }
+}
+
+// STYLE: a text style's name, font, height, width factor and obliquing
+// angle; it becomes the current style.
+int cmdStyle(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    V name = in.text("Enter name of text style or [?] <" + textStyleName(d) + ">: ");
+    if (name.kind == V::Cancel) return RTCAN;
+    std::string styleName = name.text.empty() ? textStyleName(d) : name.text;
+    if (styleName.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
+        h.message("Invalid text style name \"" + styleName + "\".");
+        return RTERROR;
+    }
+    const KeptRecord* old = findTextStyle(d, styleName);
+    std::string font = "txt", bigFont = "gbcbig.shx";
+    if (old) {
+        for (const auto& p : old->pairs) {
+            if (p.code == 3) font = p.value;
+            if (p.code == 4) bigFont = p.value;
+        }
+        styleName = old->name;
+    } else {
+        h.message("New style " + styleName + ".");
+    }
+    V f = in.text("Specify full font name or font filename (TTF or SHX) <" + font + ">: ");
+    if (f.kind == V::Cancel) return RTCAN;
+    if (!f.text.empty()) {
+        font = f.text;
+        // A TrueType font carries its own CJK characters: no big font.
+        const std::string up = toUpperAscii(font);
+        if (up.size() > 4 && (up.ends_with(".TTF") || up.ends_with(".TTC") || up.ends_with(".OTF")))
+            bigFont.clear();
+    }
+    auto ask = [&](const std::string& prompt, double current, bool positive, double& out) -> int {
+        for (;;) {
+            V v = in.real(prompt + " <" + formatReal(current) + ">: ");
+            if (v.kind == V::Cancel) return RTCAN;
+            if (v.kind != V::Real) {
+                out = current;
+                return RTNORM;
+            }
+            if (std::isfinite(v.real) && (positive ? v.real > 0 : v.real >= 0)) {
+                out = v.real;
+                return RTNORM;
+            }
+            h.message(positive ? "Requires a positive number."
+                               : "Requires a number of zero or more.");
+        }
+    };
+    double height = 0, width = 1, oblique = 0;
+    if (ask("Specify height of text", recordReal(old, 40, 0), false, height) == RTCAN) return RTCAN;
+    if (ask("Specify width factor", recordReal(old, 41, 1), true, width) == RTCAN) return RTCAN;
+    for (;;) {
+        V v = in.real("Specify obliquing angle <" + formatReal(recordReal(old, 50, 0)) + ">: ");
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind != V::Real) {
+            oblique = recordReal(old, 50, 0);
+            break;
+        }
+        if (std::isfinite(v.real) && std::fabs(v.real) <= 85) {
+            oblique = v.real;
+            break;
+        }
+        h.message("Requires an angle between -85 and 85.");
+    }
+    KeptRecord r;
+    r.table = "STYLE";
+    r.name = styleName;
+    r.pairs = {{2, styleName},
+               {70, "0"},
+               {40, dxfNumber(height)},
+               {41, dxfNumber(width)},
+               {50, dxfNumber(oblique)},
+               {71, "0"},
+               {42, dxfNumber(height > 0 ? height : textSize(d))},
+               {3, font},
+               {4, bigFont}};
+    d.setKeptRecord(std::move(r));
+    d.setHeaderVar("TEXTSTYLE", styleName);
+    h.message("\"" + styleName + "\" is now the current text style.");
+    return RTNORM;
+}
+
+// ------------------------------------------------------------------ TEXT
+
+struct Justification {
+    const char* keyword;
+    int h, v;
+    const char* prompt;
+};
+constexpr Justification kJustifications[] = {
+    {"Align", 3, 0, "Specify first endpoint of text baseline: "},
+    {"Fit", 5, 0, "Specify first endpoint of text baseline: "},
+    {"Center", 1, 0, "Specify center point of text: "},
+    {"Middle", 4, 0, "Specify middle point of text: "},
+    {"Right", 2, 0, "Specify right endpoint of text baseline: "},
+    {"TL", 0, 3, "Specify top-left point of text: "},
+    {"TC", 1, 3, "Specify top-center point of text: "},
+    {"TR", 2, 3, "Specify top-right point of text: "},
+    {"ML", 0, 2, "Specify middle-left point of text: "},
+    {"MC", 1, 2, "Specify middle point of text: "},
+    {"MR", 2, 2, "Specify middle-right point of text: "},
+    {"BL", 0, 1, "Specify bottom-left point of text: "},
+    {"BC", 1, 1, "Specify bottom-center point of text: "},
+    {"BR", 2, 1, "Specify bottom-right point of text: "},
+};
+
+int justificationIndex(const std::string& typed) {
+    return keywordIndex(typed, {"Align", "Fit", "Center", "Middle", "Right", "TL", "TC", "TR", "ML",
+                                "MC", "MR", "BL", "BC", "BR"});
+}
+
+// TEXT (DTEXT): the start point or a justification's point, the height
+// (unless the style has one), the rotation and the text. Height and style
+// offered are the last used.
+int cmdText(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    if (!in.hasQueued())
+        h.message("Current text style:  \"" + textStyleName(d) +
+                  "\"  Text height:  " + formatReal(textSize(d)));
+    TextGeom g;
+    g.style = textStyleName(d);
+    bool twoPoints = false;
+    Vec3 second;
+    for (;;) {
+        V p = in.pointOrText("Specify start point of text or [Justify/Style]: ");
+        if (p.kind == V::Cancel) return RTCAN;
+        if (p.kind == V::Enter) return RTNORM;
+        if (p.kind == V::Point) {
+            g.position = toVec(p.point);
+            break;
+        }
+        int k = keywordIndex(p.text, {"Justify", "Style"});
+        int j = -1;
+        if (k < 0) {
+            j = justificationIndex(p.text);  // a justification typed straight away
+            if (j < 0 || toUpperAscii(p.text).size() < 2) {
+                if (refuseWord(h, in, p.text, "a point (x,y), J, S, an empty line or ESC",
+                               "Invalid point."))
+                    return RTERROR;
+                continue;
+            }
+        }
+        if (k == 1) {
+            auto s = askStyle(h, in);
+            if (!s) return RTCAN;
+            d.setHeaderVar("TEXTSTYLE", *s);
+            g.style = *s;
+            continue;
+        }
+        while (j < 0) {
+            V o = in.text(
+                "Enter an option [Align/Fit/Center/Middle/Right/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
+            if (o.kind == V::Cancel) return RTCAN;
+            j = justificationIndex(o.text);
+            if (j < 0 && refuseWord(h, in, o.text, "a justification (A, F, C, M, R, TL ... BR)",
+                                    "Invalid option keyword."))
+                return RTERROR;
+        }
+        const Justification& jj = kJustifications[static_cast<std::size_t>(j)];
+        V at = in.point(jj.prompt);
+        if (at.kind != V::Point) return at.kind == V::Cancel ? RTCAN : RTNORM;
+        g.hAlign = jj.h;
+        g.vAlign = jj.v;
+        if (jj.h == 3 || jj.h == 5) {
+            V b = in.point("Specify second endpoint of text baseline: ", &at.point);
+            if (b.kind != V::Point) return b.kind == V::Cancel ? RTCAN : RTNORM;
+            twoPoints = true;
+            g.position = toVec(at.point);
+            second = toVec(b.point);
+            g.alignPoint = second;
+            g.rotation = std::atan2(second.y - g.position.y, second.x - g.position.x);
+        } else {
+            g.position = toVec(at.point);
+            g.alignPoint = g.position;
+        }
+        break;
+    }
+    const double styleHeight = recordReal(findTextStyle(d, g.style), 40, 0);
+    if (styleHeight > 0) {
+        g.height = styleHeight;
+    } else if (!(twoPoints && g.hAlign == 3)) {
+        V ht = in.real("Specify height <" + formatReal(textSize(d)) + ">: ");
+        if (ht.kind == V::Cancel) return RTCAN;
+        g.height =
+            ht.kind == V::Real && ht.real > 0 && std::isfinite(ht.real) ? ht.real : textSize(d);
+        d.setHeaderVar("TEXTSIZE", g.height);
+    } else {
+        g.height = textSize(d);
+    }
+    if (!twoPoints) {
+        V rot = in.real("Specify rotation angle of text <0>: ");
+        if (rot.kind == V::Cancel) return RTCAN;
+        g.rotation = rot.kind == V::Real ? rot.real * kDeg : 0.0;
+    }
+    const KeptRecord* style = findTextStyle(d, g.style);
+    g.widthFactor = recordReal(style, 41, 1.0);
+    g.oblique = recordReal(style, 50, 0.0);
+    if (equalsNoCase(g.style, "Standard")) g.style.clear();
+    V t = in.text("Enter text: ");
+    if (t.kind == V::Cancel) return RTCAN;
+    g.text = t.text;
+    if (!addMade(h, std::move(g))) return RTERROR;
+    return RTNORM;
+}
+
+// ----------------------------------------------------------------- MTEXT
+
+/// Where the attachment point stands in the rectangle between two corners.
+Vec3 attachmentPoint(const Vec3& a, const Vec3& b, int attach) {
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const int col = (attach - 1) % 3, row = (attach - 1) / 3;
+    return {x0 + (x1 - x0) * col / 2, y1 - (y1 - y0) * row / 2, 0};
+}
+
+/// The pairs of an MTEXT: its text in pieces of up to 250 bytes (3, then
+/// the last in 1), never splitting a character.
+KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, double rotation,
+                   double spacing, const std::string& style, const std::string& text) {
+    KeptGeom g;
+    g.kind = "MTEXT";
+    auto& ps = g.pairs;
+    ps.push_back({100, "AcDbMText"});
+    ps.push_back({10, dxfNumber(at.x)});
+    ps.push_back({20, dxfNumber(at.y)});
+    ps.push_back({30, dxfNumber(at.z)});
+    ps.push_back({40, dxfNumber(height)});
+    ps.push_back({41, dxfNumber(width)});
+    ps.push_back({71, std::to_string(attach)});
+    ps.push_back({72, "1"});
+    std::size_t from = 0;
+    while (text.size() - from > 250) {
+        std::size_t n = 250;
+        while (n > 0 && (static_cast<unsigned char>(text[from + n]) & 0xC0) == 0x80) --n;
+        ps.push_back({3, text.substr(from, n)});
+        from += n;
+    }
+    ps.push_back({1, text.substr(from)});
+    ps.push_back({7, style});
+    if (rotation != 0) ps.push_back({50, dxfNumber(rotation / kDeg)});
+    ps.push_back({73, "1"});
+    ps.push_back({44, dxfNumber(spacing)});
+    return g;
+}
+
+/// The lines of a multiline text, "MText:" until an empty line, joined
+/// as paragraphs. nullopt when cancelled.
+std::optional<std::string> mtextLines(CommandInput& in,
+                                      const char* first = "MText: ", const char* next = "MText: ") {
+    std::string all;
+    for (bool start = true;; start = false) {
+        V v = in.text(start ? first : next);
+        if (v.kind == V::Cancel) return std::nullopt;
+        if (v.text.empty()) return all;
+        if (!start) all += "\\P";
+        all += v.text;
+    }
+}
+
+// MTEXT (-MTEXT): the rectangle's corners and options, then the text a
+// line at a time.
+int cmdMtext(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    std::string style = textStyleName(d);
+    double height = textSize(d);
+    if (const double sh = recordReal(findTextStyle(d, style), 40, 0); sh > 0) height = sh;
+    h.message("Current text style:  \"" + style + "\"  Text height:  " + formatReal(height));
+    V first = in.point("Specify first corner: ");
+    if (first.kind != V::Point) return first.kind == V::Cancel ? RTCAN : RTNORM;
+    const Vec3 a = toVec(first.point);
+    int attach = 1;
+    double rotation = 0, spacing = 1;
+    std::optional<double> width;
+    Vec3 b;
+    for (;;) {
+        V v = in.pointOrText(
+            "Specify opposite corner or [Height/Justify/Line spacing/Rotation/Style/Width]: ",
+            &first.point);
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Point) {
+            b = toVec(v.point);
+            break;
+        }
+        if (v.kind == V::Enter) continue;
+        const int k = keywordIndex(
+            v.text, {"Height", "Justify", "Line spacing", "Rotation", "Style", "Width"});
+        if (k == 0) {
+            V r = in.real("Specify height <" + formatReal(height) + ">: ");
+            if (r.kind == V::Cancel) return RTCAN;
+            if (r.kind == V::Real && r.real > 0 && std::isfinite(r.real)) height = r.real;
+            d.setHeaderVar("TEXTSIZE", height);
+        } else if (k == 1) {
+            for (;;) {
+                V j = in.text("Enter justification [TL/TC/TR/ML/MC/MR/BL/BC/BR] <TL>: ");
+                if (j.kind == V::Cancel) return RTCAN;
+                const int q = j.text.empty() ? 0
+                                             : keywordIndex(j.text, {"TL", "TC", "TR", "ML", "MC",
+                                                                     "MR", "BL", "BC", "BR"});
+                if (q >= 0) {
+                    attach = q + 1;
+                    break;
+                }
+                if (refuseWord(h, in, j.text, "a justification (TL ... BR)",
+                               "Invalid option keyword."))
+                    return RTERROR;
+            }
+        } else if (k == 2) {
+            V f = in.real("Enter line spacing factor <1>: ");
+            if (f.kind == V::Cancel) return RTCAN;
+            if (f.kind == V::Real && f.real >= 0.25 && f.real <= 4)
+                spacing = f.real;
+            else if (f.kind == V::Real)
+                h.message("Requires a factor between 0.25 and 4.");
+        } else if (k == 3) {
+            V r = in.real("Specify rotation angle <0>: ");
+            if (r.kind == V::Cancel) return RTCAN;
+            if (r.kind == V::Real && std::isfinite(r.real)) rotation = r.real * kDeg;
+        } else if (k == 4) {
+            auto s = askStyle(h, in);
+            if (!s) return RTCAN;
+            style = *s;
+            d.setHeaderVar("TEXTSTYLE", style);
+        } else if (k == 5) {
+            V w = in.real("Specify width: ");
+            if (w.kind == V::Cancel) return RTCAN;
+            if (w.kind == V::Real && w.real >= 0 && std::isfinite(w.real)) {
+                width = w.real;
+                b = {a.x + w.real, a.y, 0};
+                break;
+            }
+        } else if (refuseWord(h, in, v.text, "a point (x,y), H, J, L, R, S, W or ESC",
+                              "Invalid point.")) {
+            return RTERROR;
+        }
+    }
+    auto text = mtextLines(in);
+    if (!text) return RTCAN;
+    if (text->empty()) return RTNORM;
+    const double w = width ? *width : std::fabs(b.x - a.x);
+    const Vec3 at = width ? a : attachmentPoint(a, b, attach);
+    if (!addMade(h, mtextGeom(at, height, w, attach, rotation, spacing, style, *text)))
+        return RTERROR;
+    return RTNORM;
+}
+
+// ---------------------------------------------------------------- LEADER
+
+int cmdLeader(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    V start = in.point("Specify leader start point: ");
+    if (start.kind != V::Point) return start.kind == V::Cancel ? RTCAN : RTNORM;
+    std::vector<Vec3> pts{toVec(start.point)};
+    bool arrow = true;
+    for (;;) {
+        const ads_point last{pts.back().x, pts.back().y, 0};
+        V v = pts.size() < 2
+                  ? in.point("Specify next point: ", &last)
+                  : in.pointOrText("Specify next point or [Annotation/Format/Undo] <Annotation>: ",
+                                   &last);
+        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Point) {
+            pts.push_back(toVec(v.point));
+            continue;
+        }
+        if (pts.size() < 2) return RTNORM;  // no leader of one point
+        const int k =
+            v.kind == V::Enter ? 0 : keywordIndex(v.text, {"Annotation", "Format", "Undo"});
+        if (k == 2) {
+            pts.pop_back();  // back to the point before (the start stays)
+            continue;
+        }
+        if (k == 1) {
+            V f = in.text("Enter leader format option [Spline/STraight/Arrow/None] <Exit>: ");
+            if (f.kind == V::Cancel) return RTCAN;
+            const int q = keywordIndex(f.text, {"Spline", "STraight", "Arrow", "None"});
+            if (q == 2) arrow = true;
+            if (q == 3) arrow = false;
+            continue;
+        }
+        if (k < 0) {
+            if (refuseWord(h, in, v.text, "a point (x,y), A, F, U, an empty line or ESC",
+                           "Invalid point."))
+                return RTERROR;
+            continue;
+        }
+        break;
+    }
+    const DimStyle s = currentDimStyle(d);
+    const double k = s.scale > 0 ? s.scale : 1.0;
+    std::optional<std::string> text;
+    V firstLine = in.text("Enter first line of annotation text or <options>: ");
+    if (firstLine.kind == V::Cancel) return RTCAN;
+    if (!firstLine.text.empty()) {
+        text = firstLine.text;
+        for (;;) {
+            V more = in.text("Enter next line of annotation text: ");
+            if (more.kind == V::Cancel) return RTCAN;
+            if (more.text.empty()) break;
+            *text += "\\P" + more.text;
+        }
+    } else {
+        for (;;) {
+            V o = in.text("Enter an annotation option [Tolerance/Copy/Block/None/Mtext] <Mtext>: ");
+            if (o.kind == V::Cancel) return RTCAN;
+            const int q =
+                o.text.empty()
+                    ? 4
+                    : keywordIndex(o.text, {"Tolerance", "Copy", "Block", "None", "Mtext"});
+            if (q == 3) break;
+            if (q == 4) {
+                text = mtextLines(in);
+                if (!text) return RTCAN;
+                if (text->empty()) text.reset();
+                break;
+            }
+            if (q >= 0)
+                h.message("Only None and Mtext annotations are drawn here.");
+            else if (refuseWord(h, in, o.text, "T, C, B, N, M or an empty line",
+                                "Invalid option keyword."))
+                return RTERROR;
+        }
+    }
+    KeptGeom g;
+    g.kind = "LEADER";
+    g.pairs = {{100, "AcDbLeader"},
+               {3, s.name},
+               {71, arrow ? "1" : "0"},
+               {72, "0"},
+               {73, "3"},
+               {74, "0"},
+               {75, "0"},
+               {40, dxfNumber(s.txt * k)},
+               {41, "0"},
+               {76, std::to_string(pts.size())}};
+    for (const auto& p : pts) {
+        g.pairs.push_back({10, dxfNumber(p.x)});
+        g.pairs.push_back({20, dxfNumber(p.y)});
+        g.pairs.push_back({30, dxfNumber(p.z)});
+    }
+    Entity e;
+    const Layer* layer = d.findLayer(d.currentLayer());
+    e.layer = Name(layer ? layer->name : d.currentLayer());
+    e.color = static_cast<std::int16_t>(d.currentColor());
+    e.geom = std::move(g);
+    for (auto& p : dimStyleXdata(s)) e.extras.addXdata(std::move(p));
+    if (!isFinite(e.geom)) {
+        h.message("Too far out: a number of the result is not finite. Nothing was drawn.");
+        return RTERROR;
+    }
+    d.addEntityRaw(std::move(e));
+    if (text) {
+        // The note beside the leader's last point, on the side it points to.
+        const Vec3& last = pts.back();
+        const Vec3& before = pts[pts.size() - 2];
+        const bool right = last.x >= before.x;
+        const Vec3 at{last.x + (right ? 1 : -1) * s.gap * k, last.y, 0};
+        if (!addMade(h, mtextGeom(at, s.txt * k, 0, right ? 4 : 6, 0, 1, textStyleName(d), *text)))
+            return RTERROR;
+    }
+    return RTNORM;
+}
+
+// ---------------------------------------------------------------- DDEDIT
+
+/// An MTEXT's contents: its pieces (3) and last part (1) joined.
+std::string mtextContents(const KeptGeom& g) {
+    std::string s;
+    for (const auto& p : g.pairs) {
+        if (p.code == 0) break;
+        if (p.code == 3) s += p.value;
+    }
+    if (const std::string* last = g.find(1)) s += *last;
+    return s;
+}
+
+void setMtextContents(KeptGeom& g, const std::string& text) {
+    std::vector<DxfPair> rest;
+    for (auto& p : g.pairs)
+        if (p.code != 1 && p.code != 3) rest.push_back(std::move(p));
+    // Through the pair maker, for the pieces; then back where they were.
+    KeptGeom pieces = mtextGeom({}, 1, 0, 1, 0, 1, "", text);
+    std::vector<DxfPair> out;
+    bool put = false;
+    for (auto& p : rest) {
+        if (!put && (p.code == 7 || p.code == 0 || p.code == 1001)) {
+            for (const auto& q : pieces.pairs)
+                if (q.code == 1 || q.code == 3) out.push_back(q);
+            put = true;
+        }
+        out.push_back(std::move(p));
+    }
+    if (!put)
+        for (const auto& q : pieces.pairs)
+            if (q.code == 1 || q.code == 3) out.push_back(q);
+    g.pairs = std::move(out);
+}
+
+// DDEDIT: pick a text, a multiline text or a dimension and type its new
+// contents (a dimension's: its text, <> for the measured value; an empty
+// answer keeps it); Enter ends.
+int cmdDdedit(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        if (in.hasQueued()) {
+            V v = in.pointOrText("Select an annotation object or [Undo]: ");
+            if (v.kind != V::Point) return v.kind == V::Cancel ? RTCAN : RTNORM;
+            continue;
+        }
+        ads_name ent;
+        ads_point picked;
+        int rc = h.entSel("\nSelect an annotation object or [Undo]: ", ent, picked);
+        if (rc == RTCAN) return RTCAN;
+        if (rc != RTNORM) return RTNORM;
+        Entity* e = d.findEntity(ent.handle);
+        if (auto* text = e ? geomIf<TextGeom>(e->geom) : nullptr) {
+            V nt = in.text("Edit text <" + text->text + ">: ");
+            if (nt.kind == V::Cancel) return RTCAN;
+            if (nt.kind == V::Text) {
+                Entity changed = *e;
+                geomGet<TextGeom>(changed.geom).text = nt.text;
+                d.replaceEntity(std::move(changed));
+            }
+            continue;
+        }
+        auto* kept = e ? geomIf<KeptGeom>(e->geom) : nullptr;
+        if (kept && kept->kind == "MTEXT") {
+            V nt = in.text("Edit text <" + mtextContents(*kept) + ">: ");
+            if (nt.kind == V::Cancel) return RTCAN;
+            if (nt.kind == V::Text && !nt.text.empty()) {
+                Entity changed = *e;
+                setMtextContents(geomGet<KeptGeom>(changed.geom), nt.text);
+                d.replaceEntity(std::move(changed));
+            }
+            continue;
+        }
+        if (kept && kept->kind == "DIMENSION" && readDimension(d, *e)) {
+            const std::string* now = kept->find(1);
+            V nt = in.text("Edit dimension text <" + (now && !now->empty() ? *now : "<>") + ">: ");
+            if (nt.kind == V::Cancel) return RTCAN;
+            if (nt.kind == V::Text && !nt.text.empty()) {
+                Entity changed = *e;
+                auto& g = geomGet<KeptGeom>(changed.geom);
+                const std::string value = nt.text == "<>" ? std::string() : nt.text;
+                bool set = false;
+                for (auto& p : g.pairs) {
+                    if (p.code == 0) break;
+                    if (p.code == 1) {
+                        p.value = value;
+                        set = true;
+                        break;
+                    }
+                }
+                if (!set) {
+                    // Before the style's name, where DXF has it.
+                    auto at = std::find_if(g.pairs.begin(), g.pairs.end(),
+                                           [](const DxfPair& p) { return p.code == 3; });
+                    g.pairs.insert(at, DxfPair{1, value});
+                }
+                if (regenerateDimension(d, changed, false)) d.replaceEntity(std::move(changed));
+            }
+            continue;
+        }
+        h.message("Object selected is not an annotation object.");
+    }
+}
+
+}  // namespace
+
+void registerTextCommands(Host& h) {
+    // Their short names (DT, MT, T, LE, ST, ED) are aliases of acad.pgp.
+    const std::pair<const char*, Host::HostCommand> commands[] = {
+        {"TEXT", cmdText},     {"DTEXT", cmdText},  {"MTEXT", cmdMtext},   {"-MTEXT", cmdMtext},
+        {"LEADER", cmdLeader}, {"STYLE", cmdStyle}, {"DDEDIT", cmdDdedit},
+    };
+    for (const auto& [name, command] : commands) h.defineCommand(name, command);
+}
+
+}  // namespace host
