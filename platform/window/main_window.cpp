@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -172,6 +173,10 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
     if (!input_.waiting() || !input_.takesPersonInput()) return;
     const Awaiting& a = input_.current();
     if (event->button() == Qt::RightButton) {
+        if (a.kind == Awaiting::Command && onCommandMenu) {
+            onCommandMenu(event->globalPosition().toPoint());
+            return;
+        }
         input_.submit("");  // the right button is Enter
         return;
     }
@@ -240,6 +245,7 @@ CommandLine::CommandLine(WindowInput& input, QWidget* parent) : QWidget(parent),
     v->addWidget(transcript_);
     auto* row = new QHBoxLayout;
     prompt_ = new QLabel(this);
+    prompt_->setObjectName("commandPrompt");
     edit_ = new QLineEdit(this);
     edit_->setObjectName("commandInput");
     edit_->installEventFilter(this);
@@ -366,6 +372,7 @@ MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(inp
     addDockWidget(Qt::BottomDockWidgetArea, dock);
     view_->setFocusProxy(commandLine_->edit());
     view_->setKeyTarget(commandLine_->edit());
+    view_->onCommandMenu = [this](QPoint global) { showCommandMenu(global); };
     setFocusProxy(commandLine_->edit());
 
     coords_ = new QLabel(this);
@@ -400,16 +407,64 @@ MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(inp
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (w && w->window() == this && (key == Qt::Key_F8 || key == Qt::Key_F3)) {
-            if (key == Qt::Key_F8)
-                toggleOrtho();
-            else
-                toggleSnap();
-            return true;
-        }
+        if (w && w->window() == this && windowKey(*static_cast<QKeyEvent*>(event))) return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::windowKey(const QKeyEvent& event) {
+    const int key = event.key();
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && key == Qt::Key_F8) {
+        toggleOrtho();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_F3) {
+        toggleSnap();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_F1) {
+        runCommand("HELP");
+        return true;
+    }
+    // The file keys, also where the shortcuts of the menu do not reach
+    // (a window the window manager has not activated).
+    for (QAction* action : fileKeys_)
+        for (const QKeySequence& k : action->shortcuts())
+            if (k.count() == 1 && k[0].key() == key && k[0].keyboardModifiers() == mods) {
+                action->trigger();
+                return true;
+            }
+    // With text on the command line these keys edit it.
+    if (!commandLine_->edit()->text().isEmpty()) return false;
+    if (mods == Qt::ControlModifier && key == Qt::Key_Z) {
+        runCommand("U");
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_Y) {
+        runCommand("REDO");
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_Delete) {
+        runCommand("ERASE");
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::showCommandMenu(QPoint global) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("commandMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::string last = commandLine_->lastCommand();
+    if (!last.empty())
+        menu->addAction("Repeat " + qs(last), this, [this, last] { runCommand(last); });
+    menu->addAction("Undo", this, [this] { runCommand("U"); });
+    menu->addAction("Redo", this, [this] { runCommand("REDO"); });
+    menu->addSeparator();
+    menu->addAction("Pan", this, [this] { runCommand("PAN"); });
+    menu->addAction("Zoom", this, [this] { runCommand("ZOOM"); });
+    menu->popup(global);
 }
 
 // The toggles act at once, whatever the host is doing; the record gets
@@ -448,61 +503,73 @@ void MainWindow::refresh() {
     view_->drawingChanged();
 }
 
-void MainWindow::runCommand(const std::string& line) {
-    if (!input_.takesPersonInput()) return;
+bool MainWindow::runCommand(const std::string& line) {
+    if (!input_.takesPersonInput()) return false;
+    if (line != "U" && line != "REDO") commandLine_->setLastCommand(line);
     if (input_.waiting() && input_.current().kind == Awaiting::Command) {
         input_.submit(line);
-        return;
+        return true;
     }
     // Something else is going on: cancel it first, as a menu pick does.
     input_.submit("ESC");
     input_.submit(line);
+    return true;
 }
 
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&New", this, [this] {
+    fileKeys_.push_back(file->addAction("&New", QKeySequence::New, this, [this] {
         if (keepOrDropChanges()) runCommand("NEW");
-    });
-    file->addAction("&Open...", this, [this] {
+    }));
+    fileKeys_.push_back(file->addAction("&Open...", QKeySequence::Open, this, [this] {
         if (!keepOrDropChanges()) return;
         const QString path =
             QFileDialog::getOpenFileName(this, "Open", QString(), "Drawings (*.dxf *.dwg)");
         if (!path.isEmpty()) {
-            runCommand("OPEN");
-            input_.submit(path.toUtf8().toStdString());
+            if (runCommand("OPEN")) input_.submit(path.toUtf8().toStdString());
         }
-    });
-    file->addAction("&Save", this, [this] { runCommand("QSAVE"); });
-    file->addAction("Save &As...", this, [this] {
+    }));
+    const auto saveAs = [this] {
         const QString path =
             QFileDialog::getSaveFileName(this, "Save As", QString(), "Drawings (*.dxf)");
         if (!path.isEmpty()) {
-            runCommand("SAVEAS");
-            input_.submit(path.toUtf8().toStdString());
+            if (runCommand("SAVEAS")) input_.submit(path.toUtf8().toStdString());
         }
-    });
+    };
+    // A drawing without a file yet is saved as the person names it.
+    fileKeys_.push_back(file->addAction("&Save", QKeySequence::Save, this, [this, saveAs] {
+        if (host_.drawing().path().empty())
+            saveAs();
+        else
+            runCommand("QSAVE");
+    }));
+    fileKeys_.push_back(file->addAction(
+        "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, saveAs));
     file->addAction("Export &picture...", this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Export picture", QString(),
                                                           "PNG (*.png);;SVG (*.svg)");
         if (path.isEmpty()) return;
-        runCommand(path.endsWith(".svg", Qt::CaseInsensitive) ? "SVGOUT" : "PNGOUT");
+        if (!runCommand(path.endsWith(".svg", Qt::CaseInsensitive) ? "SVGOUT" : "PNGOUT")) return;
         input_.submit(path.toUtf8().toStdString());
         input_.submit("");  // the view as shown
         input_.submit("");  // at the default size
     });
+    fileKeys_.push_back(
+        file->addAction("&Plot...", QKeySequence::Print, this, [this] { runCommand("PLOT"); }));
     file->addSeparator();
     file->addAction("E&xit", this, [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu("&Edit");
-    edit->addAction("&Undo", this, [this] { runCommand("U"); });
-    edit->addAction("&Redo", this, [this] { runCommand("REDO"); });
+    // Ctrl+Z and Ctrl+Y are the window's keys (they edit a command line
+    // that has text): shown here, not bound.
+    edit->addAction("&Undo\tCtrl+Z", this, [this] { runCommand("U"); });
+    edit->addAction("&Redo\tCtrl+Y", this, [this] { runCommand("REDO"); });
+    edit->addAction("&Erase\tDel", this, [this] { runCommand("ERASE"); });
 
     QMenu* viewMenu = menuBar()->addMenu("&View");
     viewMenu->addAction("Zoom &extents", this, [this] { view_->zoomExtents(); });
     viewMenu->addAction("Zoom &window", this, [this] {
-        runCommand("ZOOM");
-        input_.submit("W");
+        if (runCommand("ZOOM")) input_.submit("W");
     });
     viewMenu->addAction("&Pan", this, [this] { runCommand("PAN"); });
     QAction* paper = viewMenu->addAction("White &background");

@@ -44,6 +44,9 @@ public:
     /// The drawing may have changed: extents are measured again.
     void drawingChanged();
     std::function<void(QPointF world)> onCursor;
+    /// The right button at the Command prompt: the context menu, at a
+    /// global position.
+    std::function<void(QPoint global)> onCommandMenu;
     /// Keys typed in the drawing area belong to the command line.
     void setKeyTarget(QWidget* target) { keysTo_ = target; }
 
@@ -85,6 +88,9 @@ public:
     QPlainTextEdit* transcript() const { return transcript_; }
     /// The whole transcript in a window of its own (F2).
     void showHistory();
+    /// The command Enter at an empty Command prompt repeats.
+    const std::string& lastCommand() const { return lastCommand_; }
+    void setLastCommand(const std::string& command) { lastCommand_ = command; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,11 +141,16 @@ private:
     /// A drawing with unsaved changes: Save, Don't save or Cancel. False
     /// when the drawing is to stay.
     bool keepOrDropChanges();
+    /// The window's own keys (F1, F3, F8; Ctrl+Z, Ctrl+Y and Delete at an
+    /// empty command line); true when the key was taken.
+    bool windowKey(const QKeyEvent& key);
+    /// The context menu of the Command prompt.
+    void showCommandMenu(QPoint global);
     void buildMenus();
     void rebuildModuleMenus();
     /// Runs a command the way a typed one runs: at the command prompt, after
-    /// cancelling what is going on.
-    void runCommand(const std::string& line);
+    /// cancelling what is going on. False when a dialog has the input.
+    bool runCommand(const std::string& line);
     Host& host_;
     WindowInput& input_;
     DrawingView* view_;
@@ -148,6 +159,7 @@ private:
     QToolButton* ortho_;
     QToolButton* snap_;
     std::vector<QAction*> moduleMenus_;
+    std::vector<QAction*> fileKeys_;  // File menu items with keys
     std::string menuState_;
 };
 

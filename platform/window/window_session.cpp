@@ -9,13 +9,33 @@
 
 namespace host {
 
+namespace {
+
+/// The dialogs' console in the window: the dialogs are on screen, so the
+/// lines that tell a script's reader what they do ("[dialog 17002 closes:
+/// OK]", "> click 17055", "[message box ...]") stay off the command line.
+class WindowConsole final : public Console {
+public:
+    explicit WindowConsole(Host& host) : host_(host) {}
+    std::string readLine(const std::string& what) override { return host_.readLine(what); }
+    void show(const std::string&) override {}
+    [[noreturn]] void misfit(const std::string& line, const std::string& what) override {
+        host_.misfit(line, what);
+    }
+
+private:
+    HostConsole host_;
+};
+
+}  // namespace
+
 struct WindowSession::Parts {
     CommandLine* commandLine = nullptr;
     CommandLineBuf buf{commandLine};
     std::ostream out{&buf};
     WindowInput* input = nullptr;  // owned by the host
     std::unique_ptr<Host> host;
-    std::unique_ptr<HostConsole> console;
+    std::unique_ptr<WindowConsole> console;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QtDialogBackend> dialogs;
 };
@@ -25,7 +45,7 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
     parts_->input = input.get();
     options.out = &parts_->out;
     parts_->host = std::make_unique<Host>(std::move(input), options);
-    parts_->console = std::make_unique<HostConsole>(*parts_->host);
+    parts_->console = std::make_unique<WindowConsole>(*parts_->host);
     parts_->window = std::make_unique<MainWindow>(*parts_->host, *parts_->input);
     parts_->commandLine = parts_->window->commandLine();
     parts_->dialogs =

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "window_run.h"
 
 namespace {
@@ -249,6 +252,133 @@ TEST(Window, OrthoLeavesRectanglesAlone) {
     EXPECT_EQ(moved.b.y, 40);
     EXPECT_NEAR(zoomedTo.centre.x, 30, 1e-9);
     EXPECT_NEAR(zoomedTo.centre.y, 10, 1e-9);
+}
+
+std::string history(WindowRun& w) {
+    return w.window().commandLine()->transcript()->toPlainText().toStdString();
+}
+
+// The command line holds the prompts, what was typed and the host's
+// messages, never the lines a script's reader gets about dialogs; the
+// prompt label shows the prompt awaited; the add-on's own commands echo as
+// CMDECHO says.
+TEST(Window, CommandLineShowsWhatAUserReads) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    std::string label;
+    w.step([&] { w.type("LINE"); });
+    w.step([&] {
+        label = w.window().findChild<QLabel*>("commandPrompt")->text().toStdString();
+        w.type("0,0");
+    });
+    w.step([&] { w.type("10,0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("KELDA"); });
+    w.step([&] { w.click(kelda::IDC_KELDA_QUIT); });
+    w.step([&] { w.type("CMDECHO"); });
+    w.step([&] { w.type("0"); });
+    w.step([&] { w.type("dd"); });  // the add-on's distance: the host's dist, quietly
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("3,4"); });
+    w.step([&] { w.type("CMDECHO"); });
+    w.step([&] { w.type("1"); });
+    w.step([&] { w.type("dd"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("6,8"); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const std::string h = history(w);
+    EXPECT_EQ(label, "Specify first point: ") << h;
+    EXPECT_NE(h.find("Command: LINE\nSpecify first point: 0,0\nSpecify next point or [Undo]: "
+                     "10,0\n"),
+              std::string::npos)
+        << h;
+    for (const char* marker : {"[dialog", "> click", "[message box", "[file dialog"})
+        EXPECT_EQ(h.find(marker), std::string::npos) << marker << "\n" << h;
+    // Quiet: the distance without the command's echo; then with it.
+    const auto quiet = h.find("Command: dd\n");
+    const auto loud = h.find("Command: dd\n", quiet + 1);
+    ASSERT_NE(loud, std::string::npos) << h;
+    EXPECT_EQ(h.substr(quiet, loud - quiet).find("Command: dist"), std::string::npos) << h;
+    EXPECT_NE(h.find("Command: dist", loud), std::string::npos) << h;
+    EXPECT_NE(h.find("5.0000"), std::string::npos) << h;
+    EXPECT_NE(h.find("10.0000"), std::string::npos) << h;
+}
+
+// The keys and habits of a host: Esc at the Command prompt cancels,
+// Ctrl+Z and Ctrl+Y undo and redo at an empty command line (and edit a
+// line with text), Delete erases, F1 asks for help, the file keys act, and
+// the right button at the Command prompt opens its menu.
+TEST(Window, KeysAndHabitsOfAHost) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    QLineEdit* edit = w.window().commandLine()->edit();
+    std::size_t afterUndo = 99, afterRedo = 99, afterEditUndo = 99, afterMenuUndo = 99;
+    QString textAfterEditUndo;
+    QStringList menuItems;
+    bool saveAsAsked = false;
+    w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("10,0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier); });
+    w.step([&] {
+        afterUndo = w.session().host().drawing().entities().size();
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    });
+    w.step([&] {
+        afterRedo = w.session().host().drawing().entities().size();
+        QTest::keyClicks(edit, "ab");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);  // the line's own undo
+        afterEditUndo = w.session().host().drawing().entities().size();
+        textAfterEditUndo = edit->text();
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    });
+    w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });  // at "Select objects:"
+    w.step([&] { QTest::keyClick(edit, Qt::Key_F1); });
+    w.step([&] { QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier); });
+    w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });
+    w.step([&] {
+        const QPoint at = w.view().rect().center();
+        QTest::mouseClick(&w.view(), Qt::RightButton, Qt::NoModifier, at);
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) menuItems << a->text();
+            for (QAction* a : menu->actions())
+                if (a->text() == "Undo") {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+        });
+    });
+    w.step([&] {
+        afterMenuUndo = w.session().host().drawing().entities().size();
+        // Save As: the file dialog (closed unanswered, nothing saved).
+        QTimer::singleShot(200, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            saveAsAsked = modal && modal->windowTitle() == "Save As";
+            if (modal) modal->close();
+        });
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        w.type("REDRAW");
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const std::string h = history(w);
+    EXPECT_NE(h.find("Command: ESC\n*Cancel*"), std::string::npos) << h;
+    EXPECT_EQ(h.find("Unknown command \"ESC\""), std::string::npos) << h;
+    EXPECT_EQ(afterUndo, 0u) << h;
+    EXPECT_EQ(afterRedo, 1u) << h;
+    EXPECT_EQ(afterEditUndo, 1u) << h;
+    EXPECT_EQ(textAfterEditUndo, "") << h;
+    EXPECT_NE(h.find("Command: ERASE\nSelect objects: ESC\n*Cancel*"), std::string::npos) << h;
+    EXPECT_NE(h.find("Command: HELP"), std::string::npos) << h;
+    EXPECT_NE(h.find("Command: PLOT"), std::string::npos) << h;
+    EXPECT_EQ(menuItems, (QStringList{"Repeat PLOT", "Undo", "Redo", "Pan", "Zoom"}));
+    EXPECT_EQ(afterMenuUndo, 0u) << h;
+    EXPECT_TRUE(saveAsAsked);
 }
 
 // Random keys, words and clicks for a bounded number of events: the window
