@@ -17,6 +17,7 @@
 #include "acdrawing/drawing.h"
 #include "acdxf/dxf.h"
 #include "takeoff/bom.h"
+#include "takeoff/route_recorder.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -665,6 +666,35 @@ TEST(MaterialListRows, FlangedJointsAddGasketsAndStudsSummedBySize) {
                         "13|闸阀|DN100|A216 WCB|1个|150LB 法兰连接",
                     }));
     EXPECT_EQ(missing, std::vector<std::string>{"150LB DN10"});
+}
+
+// The route's take-off: a run drawn again over one of the route, either way
+// round, is the same pipe; bores by half width while a fitting joins two;
+// a flange is one joint.
+TEST(RouteTakeoff, CountsARunOnceAndKnowsTheBoreOfEachWidth) {
+    kelda::RouteRecorder takeoff;
+    const kelda::RouteItemSettings settings{"300LB", 2, 1, 2};
+    takeoff.BeginRoute();
+    takeoff.SetBore(57.15, 100);
+    const ads_point a{0, 0, 0}, b{300, 400, 0}, c{300, 1400, 0};
+    EXPECT_EQ(takeoff.PipeItem(settings, a, b, 57.15).length, 500);
+    EXPECT_EQ(takeoff.PipeItem(settings, b, a, 57.15).length, 0);  // the same run back
+    EXPECT_EQ(takeoff.PipeItem(settings, b, c, 57.15).length, 1000);
+    takeoff.BeginRoute();  // a new route counts its runs afresh
+    EXPECT_EQ(takeoff.PipeItem(settings, a, b, 57.15).length, 500);
+
+    takeoff.SetBores(57.15, 100, 44.45, 80);
+    EXPECT_EQ(takeoff.BoreOfHalf(44.45), 80);
+    EXPECT_EQ(takeoff.BoreOfHalf(57.15), 100);
+    EXPECT_EQ(takeoff.BoreOfHalf(30), 100);  // anything else is the pipe's
+    const kelda::ItemData flange = takeoff.FlangeItem(settings, 44.45);
+    EXPECT_EQ(flange.bore, 80);
+    EXPECT_EQ(flange.flangedJoints, 1);
+    EXPECT_EQ(flange.pressure, "300LB");
+    EXPECT_EQ(flange.joint, 2);  // the fittings' joint
+    EXPECT_EQ(kelda::RouteItem(settings, kelda::ItemKind::Valve, "闸阀", 100).joint, 1);
+    takeoff.SetBore(44.45, 80);
+    EXPECT_EQ(takeoff.BoreOfHalf(57.15), 80);
 }
 
 // Extended data that does not read as an item.
