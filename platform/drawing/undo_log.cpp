@@ -139,6 +139,9 @@ void Drawing::apply(UndoGroup& g, bool forward) {
                             index_->remove(entities_[i]);
                             index_->insert(other);
                         }
+                        // The same entity before and after keeps its place:
+                        // positions by handle stay good.
+                        if (entities_[i].handle != other.handle) positionsValid_ = false;
                         std::swap(entities_[i], other);
                         if (positionsValid_) notePosition(entities_[i].handle, i);
                     }
