@@ -342,6 +342,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         const std::string what = "a point (x,y), an option, an empty line or ESC";
         for (;;) {
             host_.expect(Awaiting::Point, base, band);
+            host_.awaiting_.snap = snap;
             const Host::Answer answer = host_.readAnswer(what);
             const std::string& t = answer.text;
             if (answer.cancelled) {

@@ -3,6 +3,7 @@
 // and the menus (the host's own and the pull-downs of loaded menu files).
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -158,6 +159,11 @@ private:
     QLabel* coords_;
     QToolButton* ortho_;
     QToolButton* snap_;
+    QComboBox* layer_;   // the current layer, with its colour
+    QComboBox* colour_;  // the current colour
+    std::string layersShown_;
+    /// The status bar's layer and colour as the drawing has them.
+    void refreshLayerAndColour();
     std::vector<QAction*> moduleMenus_;
     std::vector<QAction*> fileKeys_;  // File menu items with keys
     std::string menuState_;
