@@ -1,18 +1,17 @@
 // biaogao: an elevation mark, a filled triangle standing on its point with
 // a leader over it and the elevation above the leader.
 #include <cmath>
-#include <cstdio>
 
 #include "annotation.h"
+#include "data/number_text.h"
 #include "notes.h"
 
 namespace kelda {
 
 std::string ElevationText(double metres) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", std::abs(metres));
+    const std::string text = FixedText(std::abs(metres), 3);
     // Whatever rounds to nought is ±0.000, never -0.000.
-    if (std::string(text) == "0.000") return "EL±0.000";
+    if (text == "0.000") return "EL±0.000";
     return std::string("EL") + (metres < 0 ? "-" : "+") + text;
 }
 

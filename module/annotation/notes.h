@@ -10,6 +10,7 @@
 
 #include "acad/ads.h"
 #include "acad/dbobj.h"
+#include "drawing/text_style.h"
 #include "takeoff/items.h"
 
 namespace kelda {
@@ -28,8 +29,9 @@ inline constexpr const char* kTextLayer = "kdtext";
 /// when the drawing has none.
 double AnnotationScale();
 
-/// Makes the text layer (continuous, colour 7) current with colour 7, and
-/// gives the layer that was current back when it goes.
+/// Makes the text layer (continuous, colour 7) current with colour 7 and
+/// the add-on's text style current, and gives the layer and style that
+/// were current back when it goes.
 class TextLayerScope {
 public:
     TextLayerScope();
@@ -39,6 +41,7 @@ public:
 
 private:
     std::string previous_;
+    TextStyleScope style_;
 };
 
 /// The entities drawn while it lives become one note: an anonymous group

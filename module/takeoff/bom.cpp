@@ -10,7 +10,9 @@
 
 #include "acad/mfc.h"
 #include "acad/win32.h"
+#include "data/number_text.h"
 #include "drawing/layers.h"
+#include "drawing/text_style.h"
 #include "sheet/scale_record.h"
 
 namespace kelda {
@@ -196,9 +198,7 @@ std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const Takeo
         BomRow row = std::move(s.row);
         row.seq = std::to_string(rows.size() + 1);
         if (s.metres) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f", s.length / 1000.0);
-            row.quantity = text;
+            row.quantity = FixedText(s.length / 1000.0, 1);
         } else {
             row.quantity = std::to_string(s.count);
         }
@@ -379,7 +379,10 @@ void MaterialListCommand() {
     SetLayerLinetype("CONTINUOUS", kTableLayer);
     SetLayerColor("7", kTableLayer);
     SetColor("BYLAYER");
-    DrawTable(rows, at, scale, byLine);
+    {
+        const TextStyleScope style;
+        DrawTable(rows, at, scale, byLine);
+    }
     if (!colour.empty()) SetColor(colour);
     if (!layer.empty()) SetCurrentLayer(layer);
 

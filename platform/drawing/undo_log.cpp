@@ -51,6 +51,8 @@ bool Drawing::recording() {
     return false;
 }
 
+bool Drawing::commandChanged() const { return open_ && !open_->records.empty(); }
+
 void Drawing::record(UndoRecord r) {
     if (open_) open_->records.push_back(std::move(r));
 }

@@ -155,12 +155,22 @@ void Host::runCommandLine(const std::string& rawLine) {
                 ~Resources() { AfxSetResourceHandle(saved); }
             } resources;
             AfxSetResourceHandle(c.resource);
-            // An add-on command may change the drawing without host commands.
+            // An add-on command may change the drawing without host commands:
+            // the drawing is changed when its undo step holds anything (a
+            // dialog opened and closed, a menu loaded, is no change).
             struct Changed {
                 Host& h;
-                ~Changed() { h.drawing().markModified(); }
+                bool changed = false;
+                ~Changed() {
+                    if (changed) h.drawing().markModified();
+                }
             } changed{*this};
             runGrouped(c.globalName, [&] {
+                struct Seen {
+                    Host& h;
+                    bool& changed;
+                    ~Seen() { changed = h.drawing().commandChanged(); }
+                } seen{*this, changed.changed};
                 try {
                     c.handler();
                 } catch (const ScriptError&) {

@@ -550,9 +550,10 @@ void Host::registerHostCommands() {
     defineCommand("-LAYER", cmdLayer);
     defineCommand("COLOR", cmdColor);
     defineCommand("-COLOR", cmdColor);
-    defineCommand("-OSNAP", cmdOsnap);
-    defineCommand("OSNAP", cmdOsnap);
-    defineCommand("ORTHO", cmdOrtho);
+    // Settings of the session, not changes to the drawing.
+    defineCommand("-OSNAP", cmdOsnap, false);
+    defineCommand("OSNAP", cmdOsnap, false);
+    defineCommand("ORTHO", cmdOrtho, false);
     defineCommand("INSERT", cmdInsert);
     defineCommand("-INSERT", cmdInsert);
     defineCommand("DIMSCALE", cmdDimscale);

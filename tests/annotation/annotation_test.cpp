@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <numbers>
+#include <variant>
 
 #include "acdxf/dxf.h"
 #include "dialog_script.h"
@@ -272,6 +274,19 @@ TEST(ElevationMark, TextIsMetresToThreeDecimalsWithItsSign) {
     for (const auto& [metres, text] : cases) EXPECT_EQ(ElevationText(metres), text) << metres;
 }
 
+TEST(ElevationMark, TextOfAHugeElevationIsThatNumberWhole) {
+    for (const double metres : {1e300, -1e300, 1e200, -1.5e100}) {
+        SCOPED_TRACE(metres);
+        const std::string text = ElevationText(metres);
+        ASSERT_GT(text.size(), 7u);
+        EXPECT_EQ(text.substr(0, 3), metres < 0 ? "EL-" : "EL+");
+        EXPECT_EQ(text.substr(text.size() - 4), ".000");
+        // Every digit before the point is there: it reads back as the number.
+        const double back = std::strtod(text.c_str() + 3, nullptr);
+        EXPECT_NEAR(back, std::abs(metres), std::abs(metres) * 1e-15);
+    }
+}
+
 TEST_F(Annotation, ElevationMarkStandsOnItsPoint) {
     for (const double scale : {50.0, 100.0}) {
         SCOPED_TRACE(scale);
@@ -292,6 +307,35 @@ TEST_F(Annotation, ElevationMarkStandsOnItsPoint) {
         EXPECT_TRUE(SameLine(*l[3], right, {left.x + 20 * s, left.y}));
         EXPECT_EQ(hatches(), 1u);
         EXPECT_NE(r.output.find("标高(m):"), std::string::npos);
+    }
+}
+
+// A text style of fixed height makes TEXT skip its height prompt: the
+// add-on's texts still get their own heights and words, and the user's style
+// is current again afterwards.
+TEST_F(Annotation, TextsKeepTheirHeightsAndWordsWhateverStyleIsCurrent) {
+    const std::string fixedStyle = "STYLE\nbig\n\n500\n\n\n";
+    struct Case {
+        const char* what;
+        std::string script, text;
+        std::size_t lines;  // the mark's, on the text layer
+    };
+    const Case cases[] = {
+        {"label", "guanhao\n" + At(Polar({0, 0}, 0, 700)) + "U\n", "U-DN100-150LB", 0},
+        {"elevation", "biaogao\n5000,-2000\n-0.6\n", "EL-0.600", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = draw(route(50, 1, 0) + fixedStyle + c.script);
+        EXPECT_EQ(r.output.find("Unknown command"), std::string::npos) << r.output;
+        const auto t = texts();
+        ASSERT_EQ(t.size(), 1u) << r.output;
+        EXPECT_EQ(t[0]->text, c.text);
+        EXPECT_NEAR(t[0]->height, 3.5 * 50, 1e-9);
+        EXPECT_EQ(lines().size(), c.lines);
+        const auto style = saved_->headerVar("TEXTSTYLE");
+        ASSERT_TRUE(style && std::holds_alternative<std::string>(*style));
+        EXPECT_EQ(std::get<std::string>(*style), "big");
     }
 }
 

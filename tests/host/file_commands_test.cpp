@@ -394,6 +394,35 @@ TEST(FileCommands, ACommandThatRunsOutOfMemoryFailsAndTheDrawingStays) {
     EXPECT_EQ(host::readDxf(f.recoveryFiles()[0].string())->entities().size(), 3u);
 }
 
+// Opening and closing a dialog, loading a menu, ORTHO and OSNAP are no
+// changes to the drawing: DBMOD stays 0 and no recovery file is written for
+// it; a change made through the add-on still is one.
+TEST(AddOnRun, SessionSettingsAndDialogsLeaveTheDrawingUnchanged) {
+    TempDir dir;
+    const fs::path hostDir = makeHostFolder(dir.path());
+    const std::vector<std::string> args{"--program-dir", hostDir.string()};
+    const auto recovered = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(stateFolder(dir.path()), ec))
+            n += e.path().filename().string().find("-recovery-") != std::string::npos;
+        return n;
+    };
+    const RunResult untouched = runCadhost(
+        "velmo\nORTHO\nON\n-OSNAP\nend\nOSNAP\nint\nKELDA\nclick 17064\nDBMOD\n", args, dir.path());
+    EXPECT_EQ(untouched.exitCode, 0) << untouched.output;
+    EXPECT_NE(untouched.output.find("DBMOD = 0"), std::string::npos) << untouched.output;
+    EXPECT_EQ(untouched.output.find("Unsaved changes"), std::string::npos) << untouched.output;
+    EXPECT_EQ(recovered(), 0u);
+    const RunResult drawn = runCadhost(
+        "KELDA\nselect 17003 100\nclick 17000\ntype 17067 50\nclick 1\n0,0\n1000,0\nESC\n", args,
+        dir.path());
+    EXPECT_NE(drawn.output.find("Unsaved changes to Drawing1.dwg were saved to "),
+              std::string::npos)
+        << drawn.output;
+    EXPECT_EQ(recovered(), 1u);
+}
+
 // --------------------------------------------------------------- the program
 
 class ProgramEnd : public ::testing::Test {

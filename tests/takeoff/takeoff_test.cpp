@@ -12,10 +12,12 @@
 #include <map>
 #include <sstream>
 #include <tuple>
+#include <variant>
 
 #include "acdrawing/drawing.h"
 #include "acdxf/dxf.h"
 #include "takeoff/bom.h"
+#include "takeoff/route_recorder.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -375,6 +377,29 @@ TEST_F(MaterialList, TheTableIsOnALayerOfItsOwn) {
     EXPECT_EQ(d->currentColor(), 1);
 }
 
+// A current text style of fixed height (TEXT then asks for no height) changes
+// nothing of the table: every cell is a text of its own at the table's height.
+TEST_F(MaterialList, TheTableIsWholeUnderAStyleOfFixedHeight) {
+    auto r = run(kValveRoute + "STYLE\nbig\n\n500\n\n\ncailiao\n0,-5000\nfile list.csv\n",
+                 {"--save", path("t.dxf")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Unknown command"), std::string::npos) << r.output;
+    auto d = host::readDxf(path("t.dxf"));
+    ASSERT_TRUE(d);
+    std::vector<std::string> words;
+    for (const auto& e : d->entities())
+        if (const auto* t = host::geomIf<host::TextGeom>(e.geom)) {
+            words.push_back(t->text);
+            EXPECT_TRUE(t->height == 3.5 * 50 || t->height == 5.0 * 50) << t->text;
+        }
+    for (const char* word :
+         {"材料表", "序号", "名称", "规格", "材料", "数量", "单位", "备注", "闸阀"})
+        EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
+    const auto style = d->headerVar("TEXTSTYLE");
+    ASSERT_TRUE(style && std::holds_alternative<std::string>(*style));
+    EXPECT_EQ(std::get<std::string>(*style), "big");
+}
+
 // The list is written as drawings are: a read-only file is refused and kept,
 // and what is no file (a FIFO, a device, chosen in the dialog without an
 // extension too) is refused by name and stays as it was, with no list made
@@ -560,6 +585,25 @@ TEST(MaterialListRows, SumsSortsAndQuotes) {
 // With the data files: sizes by wall and schedule, materials by class, and
 // a gasket and the studs of every flanged joint, gaskets by bore and class,
 // studs summed by size whatever the bore and class they come from.
+// However long the pipe, its metres are the whole number, never a text cut
+// short (a drawing's record can hold any finite length).
+TEST(MaterialListRows, PipeOfAnyLengthIsListedInWholeMetres) {
+    for (const double mm : {1e300, 1e200, 2.5e20}) {
+        SCOPED_TRACE(mm);
+        kelda::ItemData pipe;
+        pipe.kind = kelda::ItemKind::Pipe;
+        pipe.name = "管子";
+        pipe.bore = 100;
+        pipe.length = mm;
+        const auto rows = kelda::BuildBomRows({pipe});
+        ASSERT_EQ(rows.size(), 1u);
+        const std::string& q = rows[0].quantity;
+        ASSERT_GT(q.size(), 2u);
+        EXPECT_EQ(q[q.size() - 2], '.');
+        EXPECT_NEAR(std::strtod(q.c_str(), nullptr), mm / 1000, mm / 1000 * 1e-15) << q;
+    }
+}
+
 TEST(MaterialListRows, FlangedJointsAddGasketsAndStudsSummedBySize) {
     using kelda::ItemData;
     using kelda::ItemKind;
@@ -622,6 +666,35 @@ TEST(MaterialListRows, FlangedJointsAddGasketsAndStudsSummedBySize) {
                         "13|闸阀|DN100|A216 WCB|1个|150LB 法兰连接",
                     }));
     EXPECT_EQ(missing, std::vector<std::string>{"150LB DN10"});
+}
+
+// The route's take-off: a run drawn again over one of the route, either way
+// round, is the same pipe; bores by half width while a fitting joins two;
+// a flange is one joint.
+TEST(RouteTakeoff, CountsARunOnceAndKnowsTheBoreOfEachWidth) {
+    kelda::RouteRecorder takeoff;
+    const kelda::RouteItemSettings settings{"300LB", 2, 1, 2};
+    takeoff.BeginRoute();
+    takeoff.SetBore(57.15, 100);
+    const ads_point a{0, 0, 0}, b{300, 400, 0}, c{300, 1400, 0};
+    EXPECT_EQ(takeoff.PipeItem(settings, a, b, 57.15).length, 500);
+    EXPECT_EQ(takeoff.PipeItem(settings, b, a, 57.15).length, 0);  // the same run back
+    EXPECT_EQ(takeoff.PipeItem(settings, b, c, 57.15).length, 1000);
+    takeoff.BeginRoute();  // a new route counts its runs afresh
+    EXPECT_EQ(takeoff.PipeItem(settings, a, b, 57.15).length, 500);
+
+    takeoff.SetBores(57.15, 100, 44.45, 80);
+    EXPECT_EQ(takeoff.BoreOfHalf(44.45), 80);
+    EXPECT_EQ(takeoff.BoreOfHalf(57.15), 100);
+    EXPECT_EQ(takeoff.BoreOfHalf(30), 100);  // anything else is the pipe's
+    const kelda::ItemData flange = takeoff.FlangeItem(settings, 44.45);
+    EXPECT_EQ(flange.bore, 80);
+    EXPECT_EQ(flange.flangedJoints, 1);
+    EXPECT_EQ(flange.pressure, "300LB");
+    EXPECT_EQ(flange.joint, 2);  // the fittings' joint
+    EXPECT_EQ(kelda::RouteItem(settings, kelda::ItemKind::Valve, "闸阀", 100).joint, 1);
+    takeoff.SetBore(44.45, 80);
+    EXPECT_EQ(takeoff.BoreOfHalf(57.15), 80);
 }
 
 // Extended data that does not read as an item.

@@ -521,6 +521,9 @@ public:
     void markModified() { ++changes_; }
     void markSaved() { savedChanges_ = changes_; }
     bool isModified() const { return changes_ != savedChanges_; }
+    /// Whether the command under way has changed anything so far (every
+    /// change inside a command is recorded for its undo step).
+    bool commandChanged() const;
     /// Called when a module opens an object for writing: its state before
     /// the change is recorded.
     void objectOpenedForWrite(AcDbObject& object) override;
