@@ -93,7 +93,10 @@ double DrawingView::pxPerUnit() const { return std::max(1, height()) / shown().h
 QTransform DrawingView::worldToPixel() const {
     const View v = shown();
     const double s = std::max(1, height()) / v.height;
-    return QTransform(s, 0, 0, -s, width() / 2.0 - v.centre.x * s, height() / 2.0 + v.centre.y * s);
+    // The centre on a whole pixel: a view centred on a whole number at a
+    // whole number of pixels a unit puts whole numbers on pixels.
+    const double cx = width() / 2, cy = height() / 2;
+    return QTransform(s, 0, 0, -s, cx - v.centre.x * s, cy + v.centre.y * s);
 }
 
 QPointF DrawingView::toWorld(QPointF px) const { return worldToPixel().inverted().map(px); }
