@@ -226,7 +226,8 @@ void Host::run() {
         }
         writeTranscript(trim(*line) + "\n");
         if (isEsc(trim(*line))) {
-            print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
+            commandPromptWord(trim(*line));  // the objects chosen before a command go
+            print("*Cancel*\n");
             continue;
         }
         // Memory running out ends the command, not the session: what it

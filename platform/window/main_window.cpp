@@ -646,10 +646,6 @@ bool MainWindow::windowKey(const QKeyEvent& event) {
         runCommand("REDO");
         return true;
     }
-    if (mods == Qt::NoModifier && key == Qt::Key_Delete) {
-        runCommand("ERASE");
-        return true;
-    }
     return false;
 }
 

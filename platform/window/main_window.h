@@ -142,8 +142,8 @@ private:
     /// A drawing with unsaved changes: Save, Don't save or Cancel. False
     /// when the drawing is to stay.
     bool keepOrDropChanges();
-    /// The window's own keys (F1, F3, F8; Ctrl+Z, Ctrl+Y and Delete at an
-    /// empty command line); true when the key was taken.
+    /// The window's own keys (F1, F3, F8; Ctrl+Z and Ctrl+Y at an empty
+    /// command line); true when the key was taken.
     bool windowKey(const QKeyEvent& key);
     /// The context menu of the Command prompt.
     void showCommandMenu(QPoint global);

@@ -310,7 +310,7 @@ TEST(Window, CommandLineShowsWhatAUserReads) {
 
 // The keys and habits of a host: Esc at the Command prompt cancels,
 // Ctrl+Z and Ctrl+Y undo and redo at an empty command line (and edit a
-// line with text), Delete erases, F1 asks for help, the file keys act, and
+// line with text), F1 asks for help, the file keys act, and
 // the right button at the Command prompt opens its menu.
 TEST(Window, KeysAndHabitsOfAHost) {
     TempDir tmp;
@@ -337,10 +337,8 @@ TEST(Window, KeysAndHabitsOfAHost) {
         afterEditUndo = w.session().host().drawing().entities().size();
         textAfterEditUndo = edit->text();
         edit->clear();
-        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_F1);
     });
-    w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });  // at "Select objects:"
-    w.step([&] { QTest::keyClick(edit, Qt::Key_F1); });
     w.step([&] { QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier); });
     w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });
     w.step([&] {
@@ -377,7 +375,6 @@ TEST(Window, KeysAndHabitsOfAHost) {
     EXPECT_EQ(afterRedo, 1u) << h;
     EXPECT_EQ(afterEditUndo, 1u) << h;
     EXPECT_EQ(textAfterEditUndo, "") << h;
-    EXPECT_NE(h.find("Command: ERASE\nSelect objects: ESC\n*Cancel*"), std::string::npos) << h;
     EXPECT_NE(h.find("Command: HELP"), std::string::npos) << h;
     EXPECT_NE(h.find("Command: PLOT"), std::string::npos) << h;
     EXPECT_EQ(menuItems, (QStringList{"Repeat PLOT", "Undo", "Redo", "Pan", "Zoom"}));
