@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -403,8 +404,13 @@ QImage shot(WindowRun& w, const char* name) {
     return image;
 }
 
+/// The mouse moved over the drawing area to a world point, delivered at
+/// once (the server's own pointer warp arrives whenever it does).
 void moveTo(WindowRun& w, double x, double y) {
-    QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(x, y)).toPoint());
+    const QPointF at = w.view().toPixel(QPointF(x, y)).toPoint();
+    QMouseEvent move(QEvent::MouseMove, at, w.view().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&w.view(), &move);
 }
 
 // What a draughtsman reads off the drawing area while a command runs: the
