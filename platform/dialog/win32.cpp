@@ -30,8 +30,20 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (failIfExists) return fs::copy_file(src, dest, fs::copy_options::none, ec) && !ec;
     try {
         host::FileReplacement file(dest, host::ReplaceMode::ThisName);
-        const FilePtr in = OpenFile(src, "rb");
-        if (!in) return false;
+        // Streamed, so not bound by the limit of a file read whole (a module
+        // built with sanitizers is larger than that); a regular file only.
+        const int fd = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat opened {};
+        std::FILE* stream = nullptr;
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+            stream = ::fdopen(fd, "rb");
+        if (!stream) {
+            ::close(fd);
+            return false;
+        }
+        const FilePtr in(stream);
         std::vector<char> buffer(std::size_t{1} << 16);
         for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
             file.write(buffer.data(), n);
