@@ -184,9 +184,12 @@ DataRead ReadMaterials(const std::string& dataFolder, MaterialTable& table, cons
             return Fault(show, path, r.line, *fault);
         const std::string& part = r.fields[1];
         if (std::find(std::begin(kMaterialParts), std::end(kMaterialParts), part) ==
-            std::end(kMaterialParts))
-            return Fault(show, path, r.line,
-                         "的" + part + "不是管子、管件、法兰、阀门、螺栓、螺母、垫片之一!");
+            std::end(kMaterialParts)) {
+            std::string parts;
+            for (const char* p : kMaterialParts)
+                parts += (parts.empty() ? "" : "、") + std::string(p);
+            return Fault(show, path, r.line, "的" + part + "不是" + parts + "之一!");
+        }
         const auto key = std::make_pair(r.fields[0], part);
         const auto [at, fresh] = lineOf.emplace(key, r.line);
         if (!fresh)

@@ -141,9 +141,11 @@ void Drawing::apply(UndoGroup& g, bool forward) {
                             index_->remove(entities_[i]);
                             index_->insert(other);
                         }
+                        // The same entity before and after keeps its place:
+                        // positions by handle stay good.
+                        if (entities_[i].handle != other.handle) positionsValid_ = false;
                         std::swap(entities_[i], other);
                     }
-                    positionsValid_ = false;
                 } else if constexpr (std::is_same_v<R, TableSwap<Layer>>) {
                     swapEntry(layers_, r);
                 } else if constexpr (std::is_same_v<R, TableAdd<Layer>>) {

@@ -44,6 +44,7 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
         for (auto h : std::exchange(pickFirst_, {}))
             if (const Entity* e = drawing_->findEntity(h); e && editable(*drawing_, *e))
                 chosen.push_back(h);
+        setHighlighted({});
         if (!chosen.empty()) {
             print(countText(chosen.size()) + " found\n");
             previousSelection_ = chosen;

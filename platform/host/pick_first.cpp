@@ -11,6 +11,7 @@
 namespace host {
 
 void Host::pickAtCommandPrompt(const ads_point& p) {
+    if (gripEdit(p)) return;
     Drawing& d = *drawing_;
     std::vector<std::uint64_t> found;
     if (const auto picked = pickEntity(p, pickBoxUnits(*this))) {
@@ -19,7 +20,8 @@ void Host::pickAtCommandPrompt(const ads_point& p) {
         // In the empty: the first corner of a window, left to right a
         // window, right to left a crossing.
         CommandInput in(*this, std::span<const CommandArg>(), true);
-        const CommandInput::Value c2 = in.point("Specify opposite corner: ", &p);
+        const CommandInput::Value c2 =
+            in.corner("Specify opposite corner: ", p, Awaiting::WindowOrCrossing, false);
         if (c2.kind != CommandInput::Value::Point) return;
         const bool crossing = c2.point.x < p.x;
         const Box box{std::min(p.x, c2.point.x), std::min(p.y, c2.point.y),
@@ -44,6 +46,7 @@ void Host::pickAtCommandPrompt(const ads_point& p) {
         }
         if (have.insert(h).second) pickFirst_.push_back(h);
     }
+    setHighlighted(pickFirst_);
     if (locked)
         message(std::to_string(locked) + (locked == 1 ? " was" : " were") + " on a locked layer.");
 }
@@ -51,6 +54,7 @@ void Host::pickAtCommandPrompt(const ads_point& p) {
 bool Host::commandPromptWord(const std::string& line) {
     if (isEsc(line)) {
         pickFirst_.clear();
+        setHighlighted({});
         return true;
     }
     if (equalsNoCase(line, "<Delete>") || equalsNoCase(line, "<Del>")) {

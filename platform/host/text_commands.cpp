@@ -331,11 +331,12 @@ KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, doub
 
 /// The lines of a multiline text, "MText:" until an empty line, joined
 /// as paragraphs. nullopt when cancelled.
-std::optional<std::string> mtextLines(CommandInput& in,
-                                      const char* first = "MText: ", const char* next = "MText: ") {
+std::optional<std::string> mtextLines(CommandInput& in) {
     std::string all;
     for (bool start = true;; start = false) {
-        V v = in.text(start ? first : next);
+        // A person at the window writes the text in its editor.
+        if (start && !in.hasQueued()) in.host().expect(Awaiting::MText);
+        V v = in.text("MText: ");
         if (v.kind == V::Cancel) return std::nullopt;
         if (v.text.empty()) return all;
         if (!start) all += "\\P";

@@ -104,6 +104,7 @@ struct Format {
     double oblique = 0.0;
     QString family;
     bool bold = false, italic = false;
+    bool underline = false;  // \L ... \l
     int color = -1;
 };
 
@@ -251,8 +252,14 @@ std::vector<Paragraph> parseMtext(const QString& raw, const Format& base) {
             case u'p':
                 valueToSemicolon();
                 break;
+            case u'L':
+            case u'l':
+                flush();
+                f.underline = k == u'L';
+                ++i;
+                break;
             default:
-                ++i;  // \L \l \O \o \K \k toggles and codes not drawn
+                ++i;  // \O \o \K \k toggles and codes not drawn
                 break;
         }
     }
@@ -309,6 +316,7 @@ MtextLayout layOutMtext(const Drawing& d, const KeptGeom& g) {
             const std::size_t r = runs.size();
             runs.push_back(run);
             fonts.push_back(makeFont(run.format.family, run.format.bold, run.format.italic));
+            fonts.back().setUnderline(run.format.underline);
             measures.emplace_back(fonts.back());
             const Measure& m = measures.back();
             const double unit = run.format.height / m.cap * run.format.widthFactor;

@@ -181,11 +181,12 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::LeftButton &&
-        (a.kind == Awaiting::Point || a.kind == Awaiting::Entity)) {
+        (a.kind == Awaiting::Point || a.kind == Awaiting::Entity || a.kind == Awaiting::Command)) {
         const QPointF w = toWorld(event->position());
         // A point prompt takes a cursor pick (snap and ortho apply); an
-        // entity prompt the point picked.
-        input_.submit(a.kind == Awaiting::Point ? "pick " + pointText(w) : pointText(w));
+        // entity prompt the point picked; the Command prompt a pick of the
+        // objects the next command takes.
+        input_.submit(a.kind == Awaiting::Entity ? pointText(w) : "pick " + pointText(w));
     }
 }
 
@@ -307,6 +308,11 @@ bool CommandLine::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Escape:
             if (input_.waiting()) submit("ESC");
+            return true;
+        case Qt::Key_Delete:
+            // At the Command prompt with nothing typed: erase what is chosen.
+            if (!atCommand || !text.empty()) return false;
+            submit("<Delete>");
             return true;
         case Qt::Key_Up:
             if (historyAt_ > 0) edit_->setText(qs(history_[--historyAt_]));

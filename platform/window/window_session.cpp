@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <iostream>
 
 #include "acdialog/script_dialogs.h"
 #include "acwindow/window.h"
 #include "main_window.h"
+#include "mtext_editor.h"
 #include "qt_dialogs.h"
 #include "window_input.h"
 
@@ -54,12 +56,35 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
     parts_->input->onWaiting = [this] {
         parts_->host->flushOutput();
         parts_->window->refresh();
+        if (parts_->input->current().kind == Awaiting::MText) editMtext();
         if (onWaiting) onWaiting();
     };
     parts_->input->onPause = [this] {
         parts_->host->flushOutput();
         parts_->window->refresh();
     };
+}
+
+// A multiline text's contents are written in the editor; what it gives
+// goes to the host as the lines a script would give ("MText:" lines: the
+// text as one, then an empty line), Cancel as Esc.
+void WindowSession::editMtext() {
+    auto* editor = new MtextEditor(parts_->window.get());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    resbuf size;
+    if (parts_->host->getVar("TEXTSIZE", size) && size.restype == RTREAL)
+        editor->height()->setValue(size.resval.rreal);
+    WindowInput* input = parts_->input;
+    QObject::connect(editor, &QDialog::finished, editor, [editor, input](int result) {
+        if (result == QDialog::Accepted) {
+            const std::string text = editor->contents();
+            if (!text.empty()) input->submit(text);
+            input->submit("");
+        } else {
+            input->submit("ESC");
+        }
+    });
+    editor->open();
 }
 
 WindowSession::~WindowSession() {

@@ -286,6 +286,17 @@ TEST(Mtext, InlineFormattingBecomesPlainLines) {
     }
 }
 
+// \L ... \l underlines what it holds: its pieces' font draws the line.
+TEST(Mtext, UnderlineCodesUnderlineTheirText) {
+    ASSERT_TRUE(paint::ensureGui());
+    auto d = Drawing::createDefault();
+    const text::Layout layout = text::layoutMtext(*d, mtext("plain \\Lunder\\l after", 0, 1));
+    QString underlined, plain;
+    for (const auto& p : layout.pieces) (p.font.underline() ? underlined : plain) += p.text;
+    EXPECT_EQ(underlined.trimmed().toStdString(), "under");
+    EXPECT_EQ(plain.simplified().toStdString(), "plain after");
+}
+
 TEST(Mtext, HeightColourAndAttachmentOnPaper) {
     // Bottom right at (150, 70): the ink ends at the point and sits on it.
     auto d = Drawing::createDefault();

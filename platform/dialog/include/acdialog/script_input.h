@@ -16,7 +16,8 @@ namespace host {
 /// right button) and draw a rubber band from the base point.
 struct Awaiting {
     /// Dialog: a dialog, message box or file dialog of the script back end.
-    enum Kind { Command, Point, Entity, Other, Dialog } kind = Other;
+    /// MText: the contents of a multiline text (a window opens its editor).
+    enum Kind { Command, Point, Entity, Other, Dialog, MText } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
     /// What the point makes with the base point: the next point of a line

@@ -327,6 +327,10 @@ private:
     /// window of the pick-first selection, Esc, Delete. False when it is
     /// none of them.
     bool commandPromptWord(const std::string& line);
+    /// A pick at the Command prompt on a grip of the pick-first selection:
+    /// the grip edit it starts, run as one undo step. False when the pick
+    /// is on no grip.
+    bool gripEdit(const ads_point& at);
     void registerViewCommands();
     /// Makes d the drawing in hand: a command under way goes on in it, and
     /// what belonged to the old drawing (erased objects, selection, views)

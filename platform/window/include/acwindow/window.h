@@ -42,6 +42,8 @@ public:
     std::function<void()> onWaiting;
 
 private:
+    /// Opens the editor of a multiline text's contents.
+    void editMtext();
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

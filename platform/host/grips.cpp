@@ -1,0 +1,219 @@
+// Grips of the pick-first selection: a pick on one at the Command prompt
+// makes it hot, and the next point stretches it there; Enter steps on to
+// MOVE, ROTATE, SCALE and MIRROR about it, as hosts of this class do.
+#include "achost/grips.h"
+
+#include <cmath>
+
+#include "acdrawing/entity_geom.h"
+#include "acdrawing/entity_transform.h"
+#include "achost/host.h"
+#include "curve_geom.h"
+#include "geometry.h"
+#include "modify_commands.h"
+#include "text_util.h"
+
+namespace host {
+
+namespace {
+
+bool same(const Vec3& a, const Vec3& b) {
+    return std::fabs(a.x - b.x) <= 1e-9 * std::max(1.0, std::fabs(a.x)) &&
+           std::fabs(a.y - b.y) <= 1e-9 * std::max(1.0, std::fabs(a.y));
+}
+
+Vec3 mid(const Vec3& a, const Vec3& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, 0}; }
+
+}  // namespace
+
+std::vector<Vec3> gripPoints(const Entity& e) {
+    std::vector<Vec3> g;
+    if (const auto* l = geomIf<LineGeom>(e.geom)) {
+        g = {l->a, mid(l->a, l->b), l->b};
+    } else if (const auto* c = geomIf<CircleGeom>(e.geom)) {
+        g = {c->centre};
+        for (int q = 0; q < 4; ++q)
+            g.push_back({c->centre.x + c->radius * std::cos(q * M_PI / 2),
+                         c->centre.y + c->radius * std::sin(q * M_PI / 2), 0});
+    } else if (const auto* a = geomIf<ArcGeom>(e.geom)) {
+        g = {curvePoint(e, 0), curvePoint(e, curveEnd(e) / 2), curvePoint(e, curveEnd(e)),
+             a->centre};
+    } else if (const auto* p = geomIf<LwPolylineGeom>(e.geom)) {
+        for (const auto& v : p->vertices) g.push_back({v.x, v.y, 0});
+    } else if (const auto* t = geomIf<TextGeom>(e.geom)) {
+        g = {(t->hAlign || t->vAlign) ? t->alignPoint : t->position};
+    } else if (const auto* i = geomIf<InsertGeom>(e.geom)) {
+        g = {i->position};
+    }
+    return g;
+}
+
+bool stretchGrip(Entity& e, const Vec3& grip, const Vec3& to) {
+    const double dx = to.x - grip.x, dy = to.y - grip.y;
+    if (auto* l = geomIf<LineGeom>(e.geom)) {
+        if (same(grip, l->a)) {
+            l->a = to;
+        } else if (same(grip, l->b)) {
+            l->b = to;
+        } else if (same(grip, mid(l->a, l->b))) {
+            translateEntity(e, dx, dy);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (auto* c = geomIf<CircleGeom>(e.geom)) {
+        if (same(grip, c->centre)) {
+            translateEntity(e, dx, dy);
+            return true;
+        }
+        for (const auto& q : gripPoints(e))
+            if (same(q, grip)) {
+                const double r = pointDistance(c->centre, to);
+                if (!(r > 0)) return false;
+                c->radius = r;
+                return true;
+            }
+        return false;
+    }
+    if (auto* a = geomIf<ArcGeom>(e.geom)) {
+        if (same(grip, a->centre)) {
+            translateEntity(e, dx, dy);
+            return true;
+        }
+        Vec3 s = curvePoint(e, 0), m = curvePoint(e, curveEnd(e) / 2),
+             f = curvePoint(e, curveEnd(e));
+        if (same(grip, s))
+            s = to;
+        else if (same(grip, m))
+            m = to;
+        else if (same(grip, f))
+            f = to;
+        else
+            return false;
+        const auto arc = arcThroughPoints(s, m, f);
+        if (!arc || !isFinite(Geometry(*arc))) return false;
+        *a = *arc;
+        return true;
+    }
+    if (auto* p = geomIf<LwPolylineGeom>(e.geom)) {
+        for (auto& v : p->vertices)
+            if (same(grip, {v.x, v.y, 0})) {
+                v.x = to.x;
+                v.y = to.y;
+                return true;
+            }
+        return false;
+    }
+    for (const auto& q : gripPoints(e))
+        if (same(q, grip)) {
+            translateEntity(e, dx, dy);
+            return true;
+        }
+    return false;
+}
+
+bool Host::gripEdit(const ads_point& at) {
+    if (pickFirst_.empty()) return false;
+    const double box = pickBoxUnits(*this);
+    std::optional<Vec3> hot;
+    for (auto h : pickFirst_)
+        if (const Entity* e = drawing_->findEntity(h))
+            for (const auto& g : gripPoints(*e))
+                if (std::fabs(g.x - at.x) <= box && std::fabs(g.y - at.y) <= box) hot = g;
+    if (!hot) return false;
+    using V = CommandInput::Value;
+    CommandInput in(*this, std::span<const CommandArg>(), true);
+    static const char* const kModes[] = {"STRETCH", "MOVE", "ROTATE", "SCALE", "MIRROR"};
+    static const char* const kPrompts[] = {
+        "Specify stretch point or [Base point/Copy/Undo/eXit]: ",
+        "Specify move point or [Base point/Copy/Undo/eXit]: ",
+        "Specify rotation angle or [Base point/Copy/Undo/Reference/eXit]: ",
+        "Specify scale factor or [Base point/Copy/Undo/Reference/eXit]: ",
+        "Specify second point or [Base point/Copy/Undo/eXit]: "};
+    const std::vector<std::uint64_t> chosen = pickFirst_;
+    auto body = [&]() -> int {
+        int mode = 0;
+        Vec3 base = *hot;
+        bool copy = false;
+        for (;;) {
+            print(std::string("** ") + kModes[mode] + (copy ? " (multiple)" : "") + " **\n");
+            const ads_point b{base.x, base.y, 0};
+            V v = in.pointOrText(kPrompts[mode], &b, true);
+            if (v.kind == V::Cancel) return RTCAN;
+            if (v.kind == V::Enter) {
+                if (copy) return RTNORM;
+                mode = (mode + 1) % 5;
+                continue;
+            }
+            if (v.kind == V::Text) {
+                const std::string k =
+                    matchKeyword(v.text, {"Base", "Copy", "Undo", "Reference", "eXit"});
+                if (k == "eXit") return RTNORM;
+                if (k == "Copy") {
+                    copy = true;
+                    continue;
+                }
+                if (k == "Base") {
+                    const V p = in.point("Specify base point: ");
+                    if (p.kind != V::Point) return RTCAN;
+                    base = {p.point.x, p.point.y, 0};
+                    continue;
+                }
+                if (k.empty() && (mode == 2 || mode == 3) && parseReal(trim(v.text))) {
+                    v.kind = V::Real;
+                    v.real = *parseReal(trim(v.text));
+                } else {
+                    if (!k.empty()) continue;  // Undo, Reference: nothing to do here
+                    message("Invalid option keyword.");
+                    rejectLine(v.text, "a point or one of the options", "");
+                    continue;
+                }
+            }
+            const Vec3 to{v.point.x, v.point.y, 0};
+            std::optional<Affine> m;
+            if (mode == 1 && v.kind == V::Point) {
+                m = Affine::translation(to.x - base.x, to.y - base.y);
+            } else if (mode == 2) {
+                const double angle = v.kind == V::Real ? v.real * M_PI / 180.0
+                                                       : std::atan2(to.y - base.y, to.x - base.x);
+                m = Affine::rotation(base, angle);
+            } else if (mode == 3) {
+                const double f = v.kind == V::Real ? v.real : pointDistance(base, to);
+                if (!(f > 0)) {
+                    message("Value must be positive and nonzero.");
+                    continue;
+                }
+                m = Affine::scaling(base, f);
+            } else if (mode == 4 && v.kind == V::Point) {
+                if (same(base, to)) continue;
+                m = Affine::mirror(base, to);
+            }
+            // The hot grip goes as far as the point is from the base point.
+            const Vec3 dragged{hot->x + to.x - base.x, hot->y + to.y - base.y, 0};
+            std::vector<Entity> changed;
+            for (auto h : chosen) {
+                const Entity* e = drawing_->findEntity(h);
+                if (!e) continue;
+                Entity c = *e;
+                const bool ok = mode == 0 ? (v.kind == V::Point && stretchGrip(c, *hot, dragged))
+                                          : (m && transformEntity(c, *m));
+                if (!ok) continue;
+                if (copy) {
+                    c.handle = 0;
+                    drawing_->addEntityRaw(std::move(c));
+                } else {
+                    changed.push_back(std::move(c));
+                }
+            }
+            drawing_->replaceEntities(std::move(changed));
+            if (!copy) return RTNORM;
+        }
+    };
+    runGrouped("GRIP_" + std::string(kModes[0]), std::ref(body));
+    drawing_->markModified();
+    setHighlighted(pickFirst_);
+    return true;
+}
+
+}  // namespace host
