@@ -15,6 +15,10 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+FilePtr OpenRegularForReading(const std::string& actual, const char* mode, long long limit);
+}  // namespace
+
 std::string GetModuleFileName(HMODULE /*module*/) { return platform::programPath(); }
 
 bool CreateDirectory(const std::string& path) {
@@ -30,7 +34,8 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (failIfExists) return fs::copy_file(src, dest, fs::copy_options::none, ec) && !ec;
     try {
         host::FileReplacement file(dest, host::ReplaceMode::ThisName);
-        const FilePtr in = OpenFile(src, "rb");
+        // Any size: a copy goes through a small buffer.
+        const FilePtr in = OpenRegularForReading(src, "rb", 0);
         if (!in) return false;
         std::vector<char> buffer(std::size_t{1} << 16);
         for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
@@ -110,20 +115,12 @@ std::string ResolvePathNoCase(const std::string& path) {
     return built.string();
 }
 
-FilePtr OpenFile(const std::string& path, const char* mode) {
-    // A folder is no file to read, whatever fopen on this system says.
-    const std::string actual = ResolvePathNoCase(path);
-    const std::string_view m(mode ? mode : "");
-    if (m != "r" && m != "rb") {
-        std::error_code ec;
-        if (fs::is_directory(actual, ec)) {
-            errno = EISDIR;
-            return nullptr;
-        }
-        return FilePtr(std::fopen(actual.c_str(), mode));
-    }
-    // Opened without waiting (a FIFO would wait for a writer), then
-    // checked on what was opened, not on the name, which may change.
+namespace {
+
+/// A regular file opened for reading, of at most limit bytes (0: any size).
+/// Opened without waiting (a FIFO would wait for a writer), then checked on
+/// what was opened, not on the name, which may change.
+FilePtr OpenRegularForReading(const std::string& actual, const char* mode, long long limit) {
     const int fd = ::open(actual.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
@@ -136,7 +133,7 @@ FilePtr OpenFile(const std::string& path, const char* mode) {
         err = ENXIO;
     else if (!S_ISREG(st.st_mode))
         err = EINVAL;
-    else if (st.st_size > kReadFileLimit)
+    else if (limit > 0 && st.st_size > limit)
         err = EFBIG;
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         err = errno;
@@ -147,4 +144,21 @@ FilePtr OpenFile(const std::string& path, const char* mode) {
         errno = err;
     }
     return FilePtr(file);
+}
+
+}  // namespace
+
+FilePtr OpenFile(const std::string& path, const char* mode) {
+    // A folder is no file to read, whatever fopen on this system says.
+    const std::string actual = ResolvePathNoCase(path);
+    const std::string_view m(mode ? mode : "");
+    if (m != "r" && m != "rb") {
+        std::error_code ec;
+        if (fs::is_directory(actual, ec)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        return FilePtr(std::fopen(actual.c_str(), mode));
+    }
+    return OpenRegularForReading(actual, mode, kReadFileLimit);
 }

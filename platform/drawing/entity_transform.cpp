@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "acdrawing/dimension.h"
+#include "acdrawing/drawing.h"
 
 namespace host {
 
@@ -349,8 +350,12 @@ bool transformGeometry(Geometry& g, const Affine& m, const TransformOptions& opt
 }
 
 bool transformEntity(Entity& e, const Affine& m, const TransformOptions& options) {
-    // Every refusal comes before anything is changed.
-    return transformGeometry(e.geom, m, options);
+    // Every refusal leaves the entity as it was; a map that takes a number
+    // beyond what a double holds is one (no file could keep the result).
+    Geometry mapped = e.geom;
+    if (!transformGeometry(mapped, m, options) || !isFinite(mapped)) return false;
+    e.geom = std::move(mapped);
+    return true;
 }
 
 }  // namespace host

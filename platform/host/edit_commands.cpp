@@ -267,13 +267,20 @@ int cmdMove(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     std::vector<Entity> moved;
     moved.reserve(start.objects.size());
+    std::size_t refused = 0;
     for (auto handle : start.objects)
         if (const Entity* e = d.findEntity(handle)) {
             moved.push_back(*e);
             translateEntity(moved.back(), dx, dy);
+            if (!isFinite(moved.back().geom)) {
+                moved.pop_back();  // stays where it is
+                ++refused;
+                continue;
+            }
             regenerateDimension(d, moved.back(), false);
         }
     d.replaceEntities(std::move(moved));
+    sayBeyondRange(h, refused, "moved");
     return RTNORM;
 }
 
@@ -293,14 +300,20 @@ int cmdCopy(Host& h, CommandInput& in) {
                           dy))
             return second.kind == V::Cancel ? RTCAN : RTNORM;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
+        std::size_t refused = 0;
         for (Entity e : originals) {
             const std::uint64_t original = e.handle;
             e.handle = 0;
             translateEntity(e, dx, dy);
+            if (!isFinite(e.geom)) {
+                ++refused;
+                continue;
+            }
             regenerateDimension(d, e, true);  // a block of its own
             copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
         }
         copyGroups(d, copies);
+        sayBeyondRange(h, refused, "copied");
     }
 }
 

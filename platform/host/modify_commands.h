@@ -26,6 +26,10 @@ void registerPropertyCommands(Host& h);
 /// when the user cancelled.
 bool layerOption(Host& h, CommandInput& in, const std::string& o, bool& failed, bool& cancelled);
 
+/// Says that `refused` objects could not be `verb` ("moved") because a
+/// number of theirs would go beyond what a double holds; nothing when none.
+void sayBeyondRange(Host& h, std::size_t refused, const char* verb);
+
 /// Whether the entity may be edited: its layer is neither locked nor
 /// frozen.
 bool editable(const Drawing& d, const Entity& e);

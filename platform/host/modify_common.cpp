@@ -8,6 +8,12 @@
 
 namespace host {
 
+void sayBeyondRange(Host& h, std::size_t refused, const char* verb) {
+    if (!refused) return;
+    h.message(std::to_string(refused) + (refused == 1 ? " object" : " objects") + " could not be " +
+              verb + ": a coordinate would be beyond the drawing's range.");
+}
+
 bool editable(const Drawing& d, const Entity& e) {
     const Layer* l = d.findLayer(e.layer.str());
     return !l || (!l->locked && !l->frozen);

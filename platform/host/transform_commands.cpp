@@ -230,7 +230,12 @@ int cmdScale(Host& h, CommandInput& in) {
                 return RTERROR;
             }
         }
-        factor = *target / *ref;
+        // A quotient beyond a double's range is no factor either.
+        factor = positive(*target / *ref);
+        if (!factor) {
+            h.message("Requires a positive, nonzero value.");
+            return RTERROR;
+        }
     }
     if (!factor) return RTCAN;
     mapInPlace(h, s.objects, Affine::scaling(s.base, *factor), "scaled");
@@ -491,10 +496,16 @@ int cmdStretch(Host& h, CommandInput& in) {
     const std::vector<std::uint64_t> moving = withGroupMates(d, whole);
     const std::unordered_set<std::uint64_t> moves(moving.begin(), moving.end());
     std::vector<Entity> changed;
+    std::size_t refused = 0;
     for (auto x : moving)
         if (const Entity* e = d.findEntity(x)) {
             changed.push_back(*e);
             translateEntity(changed.back(), dx, dy);
+            if (!isFinite(changed.back().geom)) {
+                changed.pop_back();
+                ++refused;
+                continue;
+            }
             regenerateDimension(d, changed.back(), false);
         }
     for (auto x : found) {
@@ -529,9 +540,14 @@ int cmdStretch(Host& h, CommandInput& in) {
         } else {
             continue;  // moves only when its point lies inside
         }
+        if (!isFinite(c.geom)) {
+            ++refused;
+            continue;
+        }
         changed.push_back(std::move(c));
     }
     d.replaceEntities(std::move(changed));
+    sayBeyondRange(h, refused, "stretched");
     return RTNORM;
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "modify_panels.h"
 #include "window_input.h"
 
 namespace host {
@@ -376,6 +377,13 @@ MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(inp
     commandLine_ = new CommandLine(input, dock);
     dock->setWidget(commandLine_);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
+    layersPanel_ = new LayersPanel(host, input, this);
+    addDockWidget(Qt::RightDockWidgetArea, layersPanel_);
+    propertiesPanel_ = new PropertiesPanel(host, input, this);
+    addDockWidget(Qt::RightDockWidgetArea, propertiesPanel_);
+    // Shown from the View menu: the drawing keeps the width until then.
+    layersPanel_->hide();
+    propertiesPanel_->hide();
     view_->setFocusProxy(commandLine_->edit());
     view_->setKeyTarget(commandLine_->edit());
     view_->onCommandMenu = [this](QPoint global) { showCommandMenu(global); };
@@ -507,6 +515,8 @@ void MainWindow::refresh() {
     // that is its view from then on.
     if (!host_.drawing().view()) view_->zoomExtents();
     view_->drawingChanged();
+    layersPanel_->refresh();
+    propertiesPanel_->refresh();
 }
 
 bool MainWindow::runCommand(const std::string& line) {
@@ -581,6 +591,8 @@ void MainWindow::buildMenus() {
     QAction* paper = viewMenu->addAction("White &background");
     paper->setCheckable(true);
     connect(paper, &QAction::toggled, this, [this](bool on) { view_->setDarkBackground(!on); });
+    viewMenu->addAction(layersPanel_->toggleViewAction());
+    viewMenu->addAction(propertiesPanel_->toggleViewAction());
 }
 
 void MainWindow::rebuildModuleMenus() {

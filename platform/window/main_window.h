@@ -123,11 +123,16 @@ private:
     std::string buffer_;
 };
 
+class LayersPanel;
+class PropertiesPanel;
+
 class MainWindow : public QMainWindow {
 public:
     MainWindow(Host& host, WindowInput& input);
     DrawingView* view() const { return view_; }
     CommandLine* commandLine() const { return commandLine_; }
+    LayersPanel* layersPanel() const { return layersPanel_; }
+    PropertiesPanel* propertiesPanel() const { return propertiesPanel_; }
     /// The host is waiting: show the current state.
     void refresh();
     void toggleOrtho();
@@ -155,6 +160,8 @@ private:
     WindowInput& input_;
     DrawingView* view_;
     CommandLine* commandLine_;
+    LayersPanel* layersPanel_ = nullptr;
+    PropertiesPanel* propertiesPanel_ = nullptr;
     QLabel* coords_;
     QToolButton* ortho_;
     QToolButton* snap_;

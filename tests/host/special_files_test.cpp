@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 
+#include "acad/win32.h"
 #include "acdialog/file_read.h"
 #include "acdialog/file_replace.h"
 #include "acdxf/dxf.h"
@@ -206,6 +207,28 @@ TEST(SettingsFiles, OneLargerThanItsKindHoldsIsRefusedAtTheLimit) {
     }
     writeFile(dir / "small.mnu", "***MENUGROUP=small\n");
     EXPECT_EQ(host::readRegularFile((dir / "small.mnu").string()), "***MENUGROUP=small\n");
+}
+
+TEST(SettingsFiles, CopiesAreNotBoundByTheLimitOfWhatIsRead) {
+    // A module larger than any settings file (a sanitizer build of the
+    // add-on is) is copied whole by the installer, while reading it as
+    // settings is refused.
+    TempDir dir;
+    const fs::path big = dir / "kelda.arx";
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string block(1 << 20, 'm');
+        for (long long i = 0; i <= (kReadFileLimit >> 20); ++i) out << block;
+    }
+    EXPECT_EQ(OpenFile(big.string(), "rb"), nullptr);
+    EXPECT_EQ(errno, EFBIG);
+    const fs::path copy = dir / "velmo" / "kelda.arx";
+    fs::create_directories(copy.parent_path());
+    ASSERT_TRUE(CopyFile(big.string(), copy.string(), false));
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(big));
+    // Still regular files only.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(CopyFile((dir / "fifo").string(), (dir / "out").string(), false));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // issues them; expected geometry worked out from what the prompts ask for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "acdrawing/entity_transform.h"
 #include "modify_support.h"
 
@@ -155,6 +157,47 @@ TEST(Scale, AFactorOfZeroOrBelowIsRefused) {
     EXPECT_EQ(h.host().issueCommand({CommandArg("SCALE"), CommandArg("L"), CommandArg(""),
                                      CommandArg(ads_point{0, 0, 0}), CommandArg(0.0)}),
               RTCAN);
+    EXPECT_TRUE(Near(all<LineGeom>(h.drawing()).at(0).b, P(20, 0)));
+}
+
+// A map that would take a coordinate beyond a double (inf, which no file
+// can hold: the entity would be left out of the next save) leaves the
+// object as it was and says so; the rest of the selection is mapped.
+TEST(Transform, WhatWouldGoBeyondADoubleStaysAndIsNamed) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* says;
+        std::size_t lines;  // after the command: copies are added
+    };
+    // The far line stands at 1e308; the near one at 10..20.
+    const Case cases[] = {
+        {"scale", "SCALE\nALL\n\n0,0\n10\n", "1 object could not be scaled", 2},
+        {"rotate about a far point", "ROTATE\nALL\n\n-1e308,0\n180\n", "could not be rotated", 2},
+        {"move", "MOVE\nALL\n\n0,0\n1e308,0\n", "1 object could not be moved", 2},
+        {"copy", "COPY\nALL\n\n0,0\n1e308,0\n\n", "1 object could not be copied", 3},
+        {"stretch", "STRETCH\nC\n9e307,-1\n1.1e308,1\n\n0,0\n1e308,0\n",
+         "1 object could not be stretched", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScriptedHost h(c.script);
+        add(h.drawing(), LineGeom{P(1e308, 0), P(1e308, 10)});
+        add(h.drawing(), LineGeom{P(10, 0), P(20, 0)});
+        h.host().run();
+        EXPECT_NE(h.transcript().find(c.says), std::string::npos) << h.transcript();
+        const auto lines = all<LineGeom>(h.drawing());
+        ASSERT_EQ(lines.size(), c.lines);
+        for (const auto& l : lines)
+            EXPECT_TRUE(std::isfinite(l.a.x) && std::isfinite(l.b.x) && std::isfinite(l.a.y) &&
+                        std::isfinite(l.b.y));
+        EXPECT_TRUE(Near(lines.at(0).a, P(1e308, 0)));  // the far line as it was
+    }
+    // A reference and a new length whose quotient is no number of a double.
+    testing_support::ScriptedHost h("SCALE\nALL\n\n0,0\nR\n1e-300\n1e300\n");
+    add(h.drawing(), LineGeom{P(10, 0), P(20, 0)});
+    h.host().run();
+    EXPECT_NE(h.transcript().find("Requires a positive, nonzero value."), std::string::npos);
     EXPECT_TRUE(Near(all<LineGeom>(h.drawing()).at(0).b, P(20, 0)));
 }
 

@@ -51,7 +51,8 @@ struct TransformOptions {
 /// scale follows. False (the entity as it was) when the map would change
 /// what the entity's kind can hold (a circle stretched into an ellipse) or
 /// the kind is one kept as group codes that the host does not know how to
-/// map; moves always succeed.
+/// map, or a number of the result would not be finite (a scale or an offset
+/// too large for a double); moves of the kinds it knows succeed otherwise.
 bool transformEntity(Entity& e, const Affine& m, const TransformOptions& options = {});
 
 /// The same for the geometry alone.

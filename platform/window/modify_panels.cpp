@@ -1,0 +1,239 @@
+#include "modify_panels.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "achost/host.h"
+#include "window_input.h"
+
+namespace host {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+std::string str(const QString& s) { return s.trimmed().toUtf8().toStdString(); }
+
+std::string colorText(int c) {
+    if (c == kColorByLayer) return "BYLAYER";
+    if (c == kColorByBlock) return "BYBLOCK";
+    return std::to_string(c);
+}
+
+std::string pointText(const Vec3& p) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.4f, %.4f", p.x, p.y);
+    return buf;
+}
+
+enum Column { kName, kCurrent, kOn, kFrozen, kLocked, kColor, kLinetype, kColumns };
+
+}  // namespace
+
+LayersPanel::LayersPanel(Host& host, WindowInput& input, QWidget* parent)
+    : QDockWidget("Layers", parent), host_(host), input_(input) {
+    setObjectName("LayersPanel");
+    auto* body = new QWidget(this);
+    auto* box = new QVBoxLayout(body);
+    table_ = new QTableWidget(0, kColumns, body);
+    table_->setHorizontalHeaderLabels(
+        {"Name", "Current", "On", "Frozen", "Locked", "Color", "Linetype"});
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->addWidget(table_);
+    auto* row = new QHBoxLayout;
+    name_ = new QLineEdit(body);
+    name_->setPlaceholderText("Layer name");
+    row->addWidget(name_);
+    auto button = [&](const char* text, void (LayersPanel::*f)()) {
+        auto* b = new QPushButton(text, body);
+        connect(b, &QPushButton::clicked, this, [this, f] { (this->*f)(); });
+        row->addWidget(b);
+    };
+    button("New", &LayersPanel::makeLayer);
+    button("Set current", &LayersPanel::setCurrent);
+    button("Rename", &LayersPanel::renameLayer);
+    box->addLayout(row);
+    setWidget(body);
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_) return;
+        const int col = item->column();
+        if (col != kOn && col != kFrozen && col != kLocked) return;
+        const std::string name = str(table_->item(item->row(), kName)->text());
+        const bool checked = item->checkState() == Qt::Checked;
+        const char* option = col == kOn       ? (checked ? "ON" : "OFF")
+                             : col == kFrozen ? (checked ? "F" : "T")
+                                              : (checked ? "LO" : "U");
+        if (!run({"-LAYER", option, name, ""})) refresh();
+    });
+    refresh();
+}
+
+bool LayersPanel::run(const std::vector<std::string>& lines) {
+    if (!input_.waiting() || input_.current().kind != Awaiting::Command) return false;
+    for (const auto& l : lines) input_.submit(l);
+    return true;
+}
+
+std::string LayersPanel::chosenLayer() const {
+    const int r = table_->currentRow();
+    if (r < 0 || !table_->item(r, kName)) return {};
+    return str(table_->item(r, kName)->text());
+}
+
+void LayersPanel::makeLayer() {
+    const std::string name = str(name_->text());
+    if (!name.empty() && run({"-LAYER", "N", name, ""})) name_->clear();
+}
+
+void LayersPanel::setCurrent() {
+    const std::string name = chosenLayer();
+    if (!name.empty()) run({"-LAYER", "S", name, ""});
+}
+
+void LayersPanel::renameLayer() {
+    const std::string from = chosenLayer(), to = str(name_->text());
+    if (!from.empty() && !to.empty() && run({"-LAYER", "R", from, to, ""})) name_->clear();
+}
+
+void LayersPanel::refresh() {
+    filling_ = true;
+    const Drawing& d = host_.drawing();
+    const std::string chosen = chosenLayer();
+    table_->setRowCount(static_cast<int>(d.layers().size()));
+    int r = 0;
+    for (const auto& l : d.layers()) {
+        auto set = [&](int col, const std::string& text) {
+            auto* item = new QTableWidgetItem(qs(text));
+            table_->setItem(r, col, item);
+            return item;
+        };
+        auto check = [&](int col, bool on) {
+            auto* item = set(col, "");
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        };
+        set(kName, l.name);
+        set(kCurrent, equalsNoCase(l.name, d.currentLayer()) ? "\u2713" : "");
+        check(kOn, l.color >= 0);
+        check(kFrozen, l.frozen);
+        check(kLocked, l.locked);
+        set(kColor, std::to_string(l.color < 0 ? -l.color : l.color));
+        set(kLinetype, l.linetype);
+        if (equalsNoCase(l.name, chosen)) table_->selectRow(r);
+        ++r;
+    }
+    table_->resizeColumnsToContents();
+    filling_ = false;
+}
+
+// ------------------------------------------------------------ Properties
+
+PropertiesPanel::PropertiesPanel(Host& host, WindowInput& input, QWidget* parent)
+    : QDockWidget("Properties", parent), host_(host), input_(input) {
+    setObjectName("PropertiesPanel");
+    auto* body = new QWidget(this);
+    auto* form = new QFormLayout(body);
+    count_ = new QLabel(body);
+    layer_ = new QComboBox(body);
+    color_ = new QLineEdit(body);
+    linetype_ = new QLineEdit(body);
+    ltscale_ = new QLineEdit(body);
+    geometry_ = new QLabel(body);
+    geometry_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow("Selected", count_);
+    form->addRow("Layer", layer_);
+    form->addRow("Color", color_);
+    form->addRow("Linetype", linetype_);
+    form->addRow("Linetype scale", ltscale_);
+    form->addRow("Geometry", geometry_);
+    setWidget(body);
+    connect(layer_, &QComboBox::activated, this, [this] {
+        if (!filling_) change("LA", str(layer_->currentText()));
+    });
+    connect(color_, &QLineEdit::editingFinished, this,
+            [this] { change("C", str(color_->text())); });
+    connect(linetype_, &QLineEdit::editingFinished, this,
+            [this] { change("LT", str(linetype_->text())); });
+    connect(ltscale_, &QLineEdit::editingFinished, this,
+            [this] { change("S", str(ltscale_->text())); });
+    refresh();
+}
+
+void PropertiesPanel::change(const std::string& property, const std::string& value) {
+    if (filling_ || value.empty() || host_.pickFirst().empty()) return;
+    if (!input_.waiting() || input_.current().kind != Awaiting::Command) return;
+    // CHPROP takes the chosen objects without asking.
+    for (const std::string& l : {std::string("CHPROP"), property, value, std::string()})
+        input_.submit(l);
+}
+
+void PropertiesPanel::refresh() {
+    filling_ = true;
+    const Drawing& d = host_.drawing();
+    std::vector<const Entity*> chosen;
+    for (auto h : host_.pickFirst())
+        if (const Entity* e = d.findEntity(h)) chosen.push_back(e);
+    count_->setText(QString::number(chosen.size()));
+    layer_->clear();
+    for (const auto& l : d.layers()) layer_->addItem(qs(l.name));
+    const bool any = !chosen.empty();
+    layer_->setEnabled(any);
+    color_->setEnabled(any);
+    linetype_->setEnabled(any);
+    ltscale_->setEnabled(any);
+    if (!any) {
+        color_->clear();
+        linetype_->clear();
+        ltscale_->clear();
+        geometry_->clear();
+        filling_ = false;
+        return;
+    }
+    // One value where all agree, else *VARIES*.
+    auto common = [&](auto get) -> std::string {
+        const std::string first = get(*chosen.front());
+        for (const Entity* e : chosen)
+            if (get(*e) != first) return "*VARIES*";
+        return first;
+    };
+    const std::string layer = common([](const Entity& e) { return e.layer.str(); });
+    layer_->setCurrentIndex(layer_->findText(qs(layer)));
+    color_->setText(qs(common([](const Entity& e) { return colorText(e.color); })));
+    linetype_->setText(qs(common([](const Entity& e) { return e.linetype.str(); })));
+    ltscale_->setText(qs(common([](const Entity& e) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.4f", e.linetypeScale());
+        return std::string(buf);
+    })));
+    std::string g;
+    if (chosen.size() == 1) {
+        const Entity& e = *chosen.front();
+        g = entityTypeName(e);
+        if (const auto* l = geomIf<LineGeom>(e.geom))
+            g += "\nStart " + pointText(l->a) + "\nEnd " + pointText(l->b);
+        else if (const auto* c = geomIf<CircleGeom>(e.geom))
+            g += "\nCentre " + pointText(c->centre) + "\nRadius " + std::to_string(c->radius);
+        else if (const auto* a = geomIf<ArcGeom>(e.geom))
+            g += "\nCentre " + pointText(a->centre) + "\nRadius " + std::to_string(a->radius);
+        else if (const auto* t = geomIf<TextGeom>(e.geom))
+            g += "\nText " + t->text + "\nHeight " + std::to_string(t->height) + "\nAt " +
+                 pointText(t->position);
+        else if (const auto* i = geomIf<InsertGeom>(e.geom))
+            g += "\nBlock " + i->block + "\nAt " + pointText(i->position) + "\nRotation " +
+                 std::to_string(i->rotation * 180.0 / M_PI);
+    }
+    geometry_->setText(qs(g));
+    filling_ = false;
+}
+
+}  // namespace host

@@ -1,0 +1,66 @@
+// The docked Layers and Properties panels. What they do goes to the host as
+// the commands a person would type (-LAYER, CHPROP), so that each change is
+// one undo step and a recorded session replays it.
+#pragma once
+
+#include <QDockWidget>
+#include <string>
+#include <vector>
+
+class QTableWidget;
+class QLineEdit;
+class QLabel;
+class QComboBox;
+
+namespace host {
+
+class Host;
+class WindowInput;
+
+class LayersPanel : public QDockWidget {
+public:
+    LayersPanel(Host& host, WindowInput& input, QWidget* parent);
+    /// Shows the drawing's layers as they are now.
+    void refresh();
+    QTableWidget* table() const { return table_; }
+    QLineEdit* nameEdit() const { return name_; }
+    /// The panel's buttons: a new layer of the typed name, the chosen layer
+    /// made current, the chosen layer renamed to the typed name.
+    void makeLayer();
+    void setCurrent();
+    void renameLayer();
+
+private:
+    /// Lines typed at the Command prompt, when the host waits there.
+    bool run(const std::vector<std::string>& lines);
+    std::string chosenLayer() const;
+    Host& host_;
+    WindowInput& input_;
+    QTableWidget* table_;
+    QLineEdit* name_;
+    bool filling_ = false;
+};
+
+class PropertiesPanel : public QDockWidget {
+public:
+    PropertiesPanel(Host& host, WindowInput& input, QWidget* parent);
+    /// Shows the pick-first selection's properties.
+    void refresh();
+    QComboBox* layerBox() const { return layer_; }
+    QLineEdit* colorEdit() const { return color_; }
+    QLabel* geometryLabel() const { return geometry_; }
+
+private:
+    void change(const std::string& property, const std::string& value);
+    Host& host_;
+    WindowInput& input_;
+    QLabel* count_;
+    QComboBox* layer_;
+    QLineEdit* color_;
+    QLineEdit* linetype_;
+    QLineEdit* ltscale_;
+    QLabel* geometry_;
+    bool filling_ = false;
+};
+
+}  // namespace host
