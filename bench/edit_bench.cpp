@@ -163,8 +163,19 @@ void BM_UndoLogBytes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EraseTenth)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoEraseTenth)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Erase and undo over a hundredfold range of sizes, for their growth.
+BENCHMARK(BM_EraseTenth)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(300000)
+    ->Arg(3000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoEraseTenth)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(300000)
+    ->Arg(3000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveTenth)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoMoveTenth)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pick)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);

@@ -387,12 +387,17 @@ void Drawing::removeAt(const std::vector<std::size_t>& sorted, std::vector<Entit
             into.push_back(std::move(entities_[i]));
             ++k;
         } else {
-            if (out != i) entities_[out] = std::move(entities_[i]);
+            if (out != i) {
+                entities_[out] = std::move(entities_[i]);
+                // Kept up to date as the entities move (a pass of its own
+                // over a large drawing would read every entity again); the
+                // entries of those taken away go stale, which lookups see.
+                if (positionsValid_) notePosition(entities_[out].handle, out);
+            }
             ++out;
         }
     }
     entities_.resize(out);
-    positionsValid_ = false;
 }
 
 void Drawing::insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from) {
@@ -403,12 +408,15 @@ void Drawing::insertAt(const std::vector<std::size_t>& sorted, std::vector<Entit
     entities_.resize(src + from.size());
     for (std::size_t k = sorted.size(); k > 0; --k) {
         const std::size_t at = sorted[k - 1];
-        for (std::size_t p = src + k - 1; p > at; --p) entities_[p] = std::move(entities_[--src]);
+        for (std::size_t p = src + k - 1; p > at; --p) {
+            entities_[p] = std::move(entities_[--src]);
+            if (positionsValid_) notePosition(entities_[p].handle, p);
+        }
         if (index_) index_->insert(from[k - 1]);
         entities_[at] = std::move(from[k - 1]);
+        if (positionsValid_) notePosition(entities_[at].handle, at);
     }
     from.clear();
-    positionsValid_ = false;
 }
 
 std::size_t Drawing::eraseEntities(const std::vector<std::uint64_t>& handles) {
@@ -416,7 +424,8 @@ std::size_t Drawing::eraseEntities(const std::vector<std::uint64_t>& handles) {
     at.reserve(handles.size());
     for (auto h : handles)
         if (std::size_t i = entityIndex(h); i != npos) at.push_back(i);
-    std::sort(at.begin(), at.end());
+    // A selection mostly comes in the drawing's order already.
+    if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
     if (at.empty()) return 0;
     EntitiesRemoved r;
@@ -449,6 +458,10 @@ void Drawing::replaceEntity(Entity changed) {
     std::vector<Entity> one;
     one.push_back(std::move(changed));
     replaceEntities(std::move(one));
+}
+
+void Drawing::prepareIndex() const {
+    if (!index_) index_ = std::make_unique<SpatialIndex>(entities_, SpatialIndex::InBackground{});
 }
 
 std::vector<std::uint64_t> Drawing::entitiesNear(double minX, double minY, double maxX,

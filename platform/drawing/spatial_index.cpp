@@ -7,8 +7,12 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
+#include <chrono>
 #include <deque>
+#include <future>
+#include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -37,12 +41,109 @@ bool drawnInsideBox(const Entity& e) {
         },
         e.geom);
 }
+
+using Tree = bgi::rtree<Value, bgi::rstar<16>>;
+
+bool meets(const BBox& a, const BBox& b) {
+    return !(a.max_corner().get<0>() < b.min_corner().get<0>() ||
+             a.min_corner().get<0>() > b.max_corner().get<0>() ||
+             a.max_corner().get<1>() < b.min_corner().get<1>() ||
+             a.min_corner().get<1>() > b.max_corner().get<1>());
+}
+
+bool sameBox(const BBox& a, const BBox& b) {
+    return a.min_corner().get<0>() == b.min_corner().get<0>() &&
+           a.min_corner().get<1>() == b.min_corner().get<1>() &&
+           a.max_corner().get<0>() == b.max_corner().get<0>() &&
+           a.max_corner().get<1>() == b.max_corner().get<1>();
+}
+
+/// The box around both (either may be invalid: none).
+Box unite(const Box& u, const Box& t) {
+    if (!u.valid()) return t;
+    if (!t.valid()) return u;
+    return Box{std::min(u.minX, t.minX), std::min(u.minY, t.minY), std::max(u.maxX, t.maxX),
+               std::max(u.maxY, t.maxY)};
+}
+
+Box widened(const Box& u, const BBox& b) {
+    return unite(u, Box{b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(),
+                        b.max_corner().get<1>()});
+}
 }  // namespace
 
 struct SpatialIndex::Impl {
     explicit Impl(const EntityList& list) : entities(list) {}
     const EntityList& entities;
-    bgi::rtree<Value, bgi::rstar<16>> tree;
+    Tree tree;
+
+    /// The tree being packed on a thread of its own, from the boxes as they
+    /// were when it started (read by that thread and by searches here,
+    /// changed by neither until the thread is done).
+    struct Build {
+        std::vector<Value> values;
+        Box bounds;
+        std::future<Tree> tree;
+    };
+    std::unique_ptr<Build> building;
+
+    /// The boxes of the entities into values, the loose ones into loose;
+    /// returns the box around them all.
+    Box boxes(std::vector<Value>& values, std::vector<LooseEntry>& loose) const {
+        values.reserve(entities.size());
+        Box u;
+        for (const auto& e : entities) {
+            const Box b = entityBox(e);
+            if (b.valid()) {
+                values.emplace_back(toBox(b), e.handle);
+                u = unite(u, b);
+            }
+            if (!b.valid() || !drawnInsideBox(e)) loose.push_back({e.handle, false});
+        }
+        return u;
+    }
+
+    /// While the tree is packed: the values that stand now, the changes
+    /// queued since the thread started applied on top of its values, each
+    /// that meets the box (every one with no box given).
+    template <class F>
+    void eachWhileBuilding(const BBox* box, F&& f) const {
+        // Per handle, each box it was given or taken away with and how many
+        // times more it is there now than when the thread started.
+        struct Change {
+            BBox box;
+            int count;
+        };
+        std::unordered_map<std::uint64_t, std::vector<Change>> net;
+        for (const auto& [insert, v] : pending) {
+            auto& list = net[v.second];
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const Change& c) { return sameBox(c.box, v.first); });
+            if (it == list.end()) it = list.insert(list.end(), Change{v.first, 0});
+            it->count += insert ? 1 : -1;
+        }
+        for (const Value& v : building->values) {
+            if (box && !meets(v.first, *box)) continue;
+            if (!net.empty())
+                if (auto n = net.find(v.second); n != net.end()) {
+                    auto it =
+                        std::find_if(n->second.begin(), n->second.end(),
+                                     [&](const Change& c) { return sameBox(c.box, v.first); });
+                    if (it != n->second.end() && it->count < 0) {
+                        ++it->count;  // taken away since
+                        continue;
+                    }
+                }
+            f(v);
+        }
+        for (const auto& [handle, list] : net)
+            for (const Change& c : list)
+                if (!box || meets(c.box, *box))
+                    for (int k = 0; k < c.count; ++k) f(Value(c.box, handle));
+    }
+
+    /// How many values the tree holds, or will once packed.
+    std::size_t treeSize() const { return building ? building->values.size() : tree.size(); }
     /// Changes not yet in the tree, oldest first: true inserts, false removes
     /// (in blocks: a long command adds them by the hundred thousand).
     std::deque<std::pair<bool, Value>> pending;
@@ -60,7 +161,13 @@ struct SpatialIndex::Impl {
     /// More changes wait than the tree holds: packing it anew later is
     /// faster than applying them.
     void letGoIfLong() {
-        if (pending.size() <= tree.size() + 1024) return;
+        if (pending.size() <= treeSize() + 1024) return;
+        if (building) {
+            // Packed anew from the entities when next searched: the thread's
+            // tree is not wanted (its values stay until it is done).
+            if (!pendingRemoves) pendingBounds = unite(pendingBounds, building->bounds);
+            building.reset();
+        }
         if (pendingRemoves) {
             letGoBoundsKnown = false;
         } else if (!tree.empty()) {
@@ -95,21 +202,45 @@ SpatialIndex::SpatialIndex(const EntityList& entities) : impl_(std::make_unique<
     load();
 }
 
+SpatialIndex::SpatialIndex(const EntityList& entities, InBackground)
+    : impl_(std::make_unique<Impl>(entities)) {
+    auto build = std::make_unique<Impl::Build>();
+    build->bounds = impl_->boxes(build->values, loose_);
+    const std::vector<Value>* values = &build->values;
+    try {
+        // The range constructor packs the tree (far faster than one by one).
+        build->tree = std::async(std::launch::async,
+                                 [values] { return Tree(values->begin(), values->end()); });
+    } catch (const std::system_error&) {
+        // No thread to be had: packed here.
+        impl_->tree = Tree(build->values.begin(), build->values.end());
+        return;
+    }
+    impl_->building = std::move(build);
+}
+
+// A future of std::async waits for its thread as it goes.
 SpatialIndex::~SpatialIndex() = default;
+
+bool SpatialIndex::adoptBuilt(bool wait) const {
+    Impl& m = *impl_;
+    if (!m.building) return true;
+    if (!wait && m.building->tree.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    m.tree = m.building->tree.get();
+    m.building.reset();
+    return true;
+}
 
 void SpatialIndex::load() const {
     Impl& m = *impl_;
+    m.building.reset();
     std::vector<Value> values;
-    values.reserve(m.entities.size());
     loose_.clear();
     takenAway_ = 0;
-    for (const auto& e : m.entities) {
-        const Box b = entityBox(e);
-        if (b.valid()) values.emplace_back(toBox(b), e.handle);
-        if (!b.valid() || !drawnInsideBox(e)) loose_.push_back({e.handle, false});
-    }
+    m.boxes(values, loose_);
     // The range constructor packs the tree (far faster than one by one).
-    m.tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
+    m.tree = Tree(values.begin(), values.end());
     std::deque<std::pair<bool, Value>>().swap(m.pending);
     m.pendingRemoves = false;
     m.pendingBounds = Box{};
@@ -119,10 +250,12 @@ void SpatialIndex::load() const {
 }
 
 void SpatialIndex::ready() const {
-    if (impl_->letGo)
+    if (impl_->letGo) {
         load();
-    else
+    } else {
+        adoptBuilt(true);
         impl_->apply();
+    }
 }
 
 void SpatialIndex::appended() {
@@ -176,6 +309,11 @@ void SpatialIndex::remove(const Entity& e) {
 
 void SpatialIndex::query(const Box& box, std::vector<std::uint64_t>& out) const {
     if (!box.valid()) return;
+    if (!impl_->letGo && !adoptBuilt(false)) {
+        const BBox b = toBox(box);
+        impl_->eachWhileBuilding(&b, [&](const Value& v) { out.push_back(v.second); });
+        return;
+    }
     ready();
     impl_->tree.query(
         bgi::intersects(toBox(box)),
@@ -208,6 +346,13 @@ Box SpatialIndex::bounds() const {
         if (impl_->letGoBoundsKnown) return impl_->pendingBounds;
         load();
     }
+    if (!adoptBuilt(false)) {
+        // Inserts only widen the box; with removes it is measured anew.
+        if (!impl_->pendingRemoves) return unite(impl_->pendingBounds, impl_->building->bounds);
+        Box r;
+        impl_->eachWhileBuilding(nullptr, [&](const Value& v) { r = widened(r, v.first); });
+        return r;
+    }
     // Inserts only widen the box; a remove may shrink it, so it is applied.
     if (impl_->pendingRemoves) impl_->apply();
     Box r = impl_->pendingBounds;
@@ -221,6 +366,11 @@ Box SpatialIndex::bounds() const {
 }
 
 std::size_t SpatialIndex::size() const {
+    if (!impl_->letGo && !adoptBuilt(false)) {
+        std::size_t n = 0;
+        impl_->eachWhileBuilding(nullptr, [&](const Value&) { ++n; });
+        return n;
+    }
     ready();
     return impl_->tree.size();
 }

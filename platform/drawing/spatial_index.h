@@ -7,6 +7,13 @@
 // the tree holds, the tree and the queue are let go and the tree is packed
 // again from the entities when next searched (faster than applying them,
 // and a long route's queue is not kept at all).
+//
+// After a file is read the tree may be packed on a thread of its own, from
+// the entities' boxes taken on the reading thread: searches meanwhile go
+// through those boxes one by one (a few milliseconds for a million), with
+// the changes made since applied on top, and the tree is taken in by the
+// first search after the thread is done. Only the index's own copy of the
+// boxes is shared with that thread, and only read by either.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +29,10 @@ public:
     /// Bulk-loads the index from all entities; the list is read again
     /// whenever the tree is packed anew, so it must outlive the index.
     explicit SpatialIndex(const EntityList& entities);
+    /// As above, the tree packed on a thread of its own (see above).
+    struct InBackground {};
+    SpatialIndex(const EntityList& entities, InBackground);
+    /// Waits for the thread packing the tree, if one is still at it.
     ~SpatialIndex();
     SpatialIndex(const SpatialIndex&) = delete;
     SpatialIndex& operator=(const SpatialIndex&) = delete;
@@ -54,6 +65,9 @@ private:
     void settleLoose() const;
     /// Packs the tree and lists the loose entities from the entities.
     void load() const;
+    /// Takes in the tree packed on the thread when it is done (or, with
+    /// wait, when it will be); false while it is still being packed.
+    bool adoptBuilt(bool wait) const;
     /// The tree ready to search: packed anew if it was let go, else with
     /// the queued changes applied.
     void ready() const;

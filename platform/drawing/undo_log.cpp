@@ -117,15 +117,17 @@ void Drawing::apply(UndoGroup& g, bool forward) {
                                        std::make_move_iterator(entities_.end()));
                         if (index_)
                             for (const auto& e : r.stash) index_->remove(e);
+                        // The handles' positions of those gone go stale,
+                        // which lookups see.
                         entities_.resize(first);
-                        positionsValid_ = false;
                     } else {
                         for (auto& e : r.stash) {
                             if (index_) index_->insert(e);
                             entities_.push_back(std::move(e));
+                            if (positionsValid_)
+                                notePosition(entities_.back().handle, entities_.size() - 1);
                         }
                         r.stash.clear();
-                        positionsValid_ = false;
                     }
                     r.present = !r.present;
                 } else if constexpr (std::is_same_v<R, EntitiesRemoved>) {
@@ -145,6 +147,7 @@ void Drawing::apply(UndoGroup& g, bool forward) {
                         // positions by handle stay good.
                         if (entities_[i].handle != other.handle) positionsValid_ = false;
                         std::swap(entities_[i], other);
+                        if (positionsValid_) notePosition(entities_[i].handle, i);
                     }
                 } else if constexpr (std::is_same_v<R, TableSwap<Layer>>) {
                     swapEntry(layers_, r);

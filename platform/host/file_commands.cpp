@@ -229,6 +229,8 @@ void Host::openDrawing(const std::string& path) {
     }
     DxfReadNotes notes;
     auto d = readDxf(actual, &notes);
+    // The first pick or snap need not wait for the spatial index.
+    d->prepareIndex();
     d->setPath(fs::absolute(actual).string());
     // What was skipped as damaged, and what is kept without being understood.
     for (const auto& line : notes.messages()) message(line);

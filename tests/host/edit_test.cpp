@@ -523,6 +523,119 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
     check("after undoing a run longer than the rest at once");
 }
 
+// A drawing just read has its index packed on a thread: what searches and
+// the extents find is what is there, whether they come before the tree is
+// done (through the boxes, the changes since on top) or after, through
+// moves, erasing, adding and undoing, and a change longer than the drawing.
+TEST(Edit, SearchesFindWhatIsThereWhileTheIndexIsPackedOnAThread) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    const auto line = [](double x, double y) {
+        return host::LineGeom{{x, y, 0}, {x + 0.75, y + 0.5, 0}};
+    };
+    for (int i = 0; i < 120000; ++i) d.addEntity(line(i % 400, i / 400));  // as a file is read
+    d.prepareIndex();
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        const struct { double minX, minY, maxX, maxY; } q{100, 50, 103, 52};
+        std::vector<std::uint64_t> want;
+        for (const auto& e : std::as_const(d).entities()) {
+            const auto& l = std::get<host::LineGeom>(e.geom);
+            minX = std::min({minX, l.a.x, l.b.x});
+            minY = std::min({minY, l.a.y, l.b.y});
+            maxX = std::max({maxX, l.a.x, l.b.x});
+            maxY = std::max({maxY, l.a.y, l.b.y});
+            if (std::max(l.a.x, l.b.x) >= q.minX && std::min(l.a.x, l.b.x) <= q.maxX &&
+                std::max(l.a.y, l.b.y) >= q.minY && std::min(l.a.y, l.b.y) <= q.maxY)
+                want.push_back(e.handle);
+        }
+        std::vector<std::uint64_t> got = d.entitiesNear(q.minX, q.minY, q.maxX, q.maxY);
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        double e[4] = {};
+        ASSERT_TRUE(d.extents(e[0], e[1], e[2], e[3]));
+        EXPECT_EQ(std::vector<double>(e, e + 4), (std::vector<double>{minX, minY, maxX, maxY}));
+    };
+    const auto handlesNear = [&](double x0, double y0, double x1, double y1) {
+        return d.entitiesNear(x0, y0, x1, y1);
+    };
+    // Moved into the searched box, some there erased, the top row erased
+    // (the extents shrink), new ones added.
+    d.beginCommand("MOVE");
+    std::vector<host::Entity> moved;
+    for (const auto handle : handlesNear(10, 10, 12, 11)) {
+        moved.push_back(*d.findEntity(handle));
+        auto& l = std::get<host::LineGeom>(moved.back().geom);
+        l.a.x += 91, l.b.x += 91, l.a.y += 40.5, l.b.y += 40.5;
+    }
+    ASSERT_FALSE(moved.empty());
+    d.replaceEntities(std::move(moved));
+    d.endCommand();
+    check("after a move");
+    d.beginCommand("ERASE");
+    std::vector<std::uint64_t> gone = handlesNear(101, 50, 102, 51);
+    const std::vector<std::uint64_t> top = handlesNear(-1, 299, 500, 400);
+    gone.insert(gone.end(), top.begin(), top.end());
+    ASSERT_GT(d.eraseEntities(gone), top.size());
+    d.endCommand();
+    check("after erasing");
+    d.beginCommand("LINE");
+    for (int i = 0; i < 50; ++i) d.addEntity(line(100 + i * 0.05, 50.5));
+    d.endCommand();
+    check("after adding");
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    check("after undoing");
+    d.beginCommand("LINE");
+    for (int i = 0; i < 130000; ++i) d.addEntity(line(-50 + i % 7, i % 11));
+    d.endCommand();
+    check("after a change longer than the drawing");
+}
+
+// Every handle is found where its entity stands, and none of those erased,
+// through erasing scattered entities, undoing, redoing and adding more (the
+// positions are kept up to date as entities move, not found again).
+TEST(Edit, HandlesAreFoundWhereTheirEntitiesStandThroughEraseUndoRedo) {
+    ScriptedHost h("");
+    host::Drawing& d = h.drawing();
+    const auto add = [&](int n) {
+        d.beginCommand("LINE");
+        for (int i = 0; i < n; ++i)
+            d.addEntity(host::LineGeom{{double(i), 0, 0}, {double(i), 1, 0}});
+        d.endCommand();
+    };
+    std::vector<std::uint64_t> erased;
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto& list = std::as_const(d).entities();
+        for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(d.entityIndex(list[i].handle), i);
+        for (const auto handle : erased) EXPECT_EQ(d.findEntity(handle), nullptr);
+    };
+    add(3000);
+    check("after adding");
+    // Every seventh, the first and the last.
+    const auto& list = std::as_const(d).entities();
+    erased = {list.front().handle, list.back().handle};
+    for (std::size_t i = 7; i + 1 < list.size(); i += 7) erased.push_back(list[i].handle);
+    d.beginCommand("ERASE");
+    ASSERT_EQ(d.eraseEntities(erased), erased.size());
+    d.endCommand();
+    check("after erasing");
+    add(500);
+    check("after adding after the erase");
+    const std::vector<std::uint64_t> gone = erased;
+    erased.clear();
+    ASSERT_TRUE(d.undoStep());
+    ASSERT_TRUE(d.undoStep());
+    for (const auto handle : gone) EXPECT_NE(d.findEntity(handle), nullptr);
+    check("after undoing both");
+    ASSERT_TRUE(d.redo());
+    erased = gone;
+    check("after redoing them");
+}
+
 namespace {
 
 // An add-on names the entities to erase: exactly those go, even where

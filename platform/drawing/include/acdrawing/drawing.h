@@ -420,6 +420,10 @@ public:
     std::vector<std::uint64_t> entitiesDrawnBeyondBoxes() const;
     /// Bounding box of all entities; false when there are none.
     bool extents(double& minX, double& minY, double& maxX, double& maxY) const;
+    /// Starts building the spatial index on a thread of its own (a drawing
+    /// just read): searches before it is done look through the entities'
+    /// boxes one by one, so that none waits for it.
+    void prepareIndex() const;
 
     // Blocks
     Block* findBlock(const std::string& name);
