@@ -162,7 +162,7 @@ void linearBlock(DimensionDef& d, Maker& m) {
     const P up = perp(dirOf(rot));
     const P mid = (f1 + f2) * 0.5 + up * ((s.gap + s.txt / 2) * k);
     d.p11 = v3(mid);
-    m.text(mid, s.txt * k, rot, dimText(d), 1, 2);
+    m.text(mid, s.txt * k, d.textAngle.value_or(rot), dimText(d), 1, 2);
 }
 
 void radialBlock(DimensionDef& d, Maker& m) {
@@ -186,7 +186,7 @@ void radialBlock(DimensionDef& d, Maker& m) {
         const double side = dir.x >= 0 ? 1.0 : -1.0;
         const P at = loc + P{side * gap, 0};
         d.p11 = v3(at + P{side * textWidth(text, h) / 2, 0});
-        m.text(at, h, 0.0, text, side > 0 ? 0 : 2, 2);
+        m.text(at, h, d.textAngle.value_or(0.0), text, side > 0 ? 0 : 2, 2);
     } else {
         const P loc = on + dir * d.leader;
         m.line(diameter ? far : c, on);
@@ -195,7 +195,7 @@ void radialBlock(DimensionDef& d, Maker& m) {
         const double rot = readable(std::atan2(dir.y, dir.x));
         const P mid = loc + perp(dirOf(rot)) * (gap + h / 2);
         d.p11 = v3(mid);
-        m.text(mid, h, rot, text, 1, 2);
+        m.text(mid, h, d.textAngle.value_or(rot), text, 1, 2);
     }
 }
 
@@ -244,7 +244,7 @@ void angularBlock(DimensionDef& d, Maker& m) {
     const double am = a1 + sweep / 2;
     const P mid = v + dirOf(am) * (r + (s.gap + s.txt / 2) * k);
     d.p11 = v3(mid);
-    m.text(mid, s.txt * k, readable(am - kPi / 2), dimText(d), 1, 2);
+    m.text(mid, s.txt * k, d.textAngle.value_or(readable(am - kPi / 2)), dimText(d), 1, 2);
 }
 
 // -------------------------------------------------------------- pairs
@@ -295,7 +295,7 @@ bool transformDimension(KeptGeom& g, const Affine& m) {
     for (int code : kDimPoints) movePoint(g, code, [&](const Vec3& p) { return m.apply(p); });
     for (auto& p : g.pairs) {
         if (p.code == 0) break;
-        if (p.code == 50) {
+        if (p.code == 50 || p.code == 53) {
             const double a = std::strtod(p.value.c_str(), nullptr) * kPi / 180;
             const Vec3 dir = m.applyLinear({std::cos(a), std::sin(a), 0});
             p.value = dxfNumber(std::atan2(dir.y, dir.x) * 180 / kPi);
@@ -606,6 +606,7 @@ KeptGeom dimensionGeom(const DimensionDef& d) {
     ps.push_back({71, "5"});
     ps.push_back({42, dxfNumber(dimMeasurement(d))});
     if (!d.text.empty()) ps.push_back({1, d.text});
+    if (d.textAngle) ps.push_back({53, dxfNumber(*d.textAngle * 180 / kPi)});
     ps.push_back({3, d.style.name});
     switch (d.kind) {
         case DimKind::Rotated:
@@ -676,6 +677,7 @@ std::optional<DimensionDef> readDimension(const Drawing& drawing, const Entity& 
     d.angle = g->real(50, 0) * kPi / 180;
     d.leader = g->real(40, 0);
     if (const std::string* t = g->find(1)) d.text = *t;
+    if (g->find(53)) d.textAngle = g->real(53) * kPi / 180;
     if (const std::string* b = g->find(2)) d.block = *b;
     d.style = entityDimStyle(drawing, e);
     return d;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "acad/mfc.h"
 #include "achost/host.h"
@@ -122,6 +123,18 @@ int Host::issueCommand(std::vector<CommandArg> args) {
 
 int Host::issueCommand(std::span<const CommandArg> args) {
     journalCall(args);
+    // Objects chosen at the Command prompt are for the command the user
+    // types; what an add-on issues selects what its own answers name (an
+    // ERASE of a pipe's lines never takes the user's choice instead).
+    struct SetAside {
+        Host& h;
+        std::vector<std::uint64_t> kept;
+        ~SetAside() {
+            if (kept.empty()) return;
+            h.pickFirst_ = std::move(kept);
+            h.setHighlighted(h.pickFirst_);
+        }
+    } setAside{*this, std::exchange(pickFirst_, {})};
     CommandInput in(*this, args, cmdecho_ != 0);
     int result = RTNORM;
     while (const CommandArg* a = in.popQueued()) {

@@ -56,8 +56,7 @@ std::string measuredText(DimensionDef def) {
 }
 
 /// The text options of a dimension's location prompt: Text and Mtext ask
-/// for the text (<> the measured value), Angle for the text's angle (kept
-/// as the drawing reads it: the text stands along the dimension line).
+/// for the text (<> the measured value), Angle for the text's angle.
 /// False when cancelled.
 bool textOption(Host& h, CommandInput& in, int option, DimensionDef& def) {
     if (option == 0 || option == 1) {
@@ -66,10 +65,16 @@ bool textOption(Host& h, CommandInput& in, int option, DimensionDef& def) {
         if (t.kind == V::Text && !t.text.empty()) def.text = t.text;
         return true;
     }
-    V a = in.real("Specify angle of dimension text: ");
-    if (a.kind == V::Cancel) return false;
-    (void)h;
-    return true;
+    for (;;) {
+        V a = in.real("Specify angle of dimension text: ");
+        if (a.kind == V::Cancel) return false;
+        if (a.kind == V::Enter) return true;
+        if (std::isfinite(a.real)) {
+            def.textAngle = a.real * kDeg;
+            return true;
+        }
+        h.message("Requires an angle.");
+    }
 }
 
 std::uint64_t place(Host& h, const DimensionDef& def) {
@@ -140,7 +145,7 @@ int linearOrAligned(Host& h, CommandInput& in, bool aligned) {
     if (!origins(h, in, a, b, rc)) return rc;
     const DimStyle style = currentDimStyle(h.drawing());
     std::optional<double> forced;
-    std::string text;
+    DimensionDef typed;  // what the text options chose
     const char* prompt = aligned ? "Specify dimension line location or [Mtext/Text/Angle]: "
                                  : "Specify dimension line location or "
                                    "[Mtext/Text/Angle/Horizontal/Vertical/Rotated]: ";
@@ -150,7 +155,8 @@ int linearOrAligned(Host& h, CommandInput& in, bool aligned) {
         if (loc.kind == V::Enter) continue;
         DimensionDef probe = aligned ? alignedDimension(a, b, b) : linearDimension(a, b, b, 0);
         probe.style = style;
-        probe.text = text;
+        probe.text = typed.text;
+        probe.textAngle = typed.textAngle;
         if (loc.kind == V::Text) {
             const int k = aligned ? keywordIndex(loc.text, {"Mtext", "Text", "Angle"})
                                   : keywordIndex(loc.text, {"Mtext", "Text", "Angle", "Horizontal",
@@ -161,7 +167,8 @@ int linearOrAligned(Host& h, CommandInput& in, bool aligned) {
                     return RTERROR;
             } else if (k <= 2) {
                 if (!textOption(h, in, k, probe)) return RTCAN;
-                text = probe.text;
+                typed.text = probe.text;
+                typed.textAngle = probe.textAngle;
             } else if (k == 3) {
                 forced = 0.0;
             } else if (k == 4) {
@@ -178,7 +185,8 @@ int linearOrAligned(Host& h, CommandInput& in, bool aligned) {
             aligned ? alignedDimension(a, b, at)
                     : linearDimension(a, b, at, forced.value_or(automaticAngle(a, b, at)));
         def.style = style;
-        def.text = text;
+        def.text = typed.text;
+        def.textAngle = typed.textAngle;
         return place(h, def) ? RTNORM : RTERROR;
     }
 }
@@ -294,7 +302,7 @@ int radial(Host& h, CommandInput& in, bool diameter) {
         radius = a.radius;
     }
     const DimStyle style = currentDimStyle(h.drawing());
-    std::string text;
+    DimensionDef typed;  // what the text options chose
     for (;;) {
         V loc = in.pointOrText("Specify dimension line location or [Mtext/Text/Angle]: ");
         if (loc.kind == V::Cancel) return RTCAN;
@@ -303,19 +311,22 @@ int radial(Host& h, CommandInput& in, bool diameter) {
             const int k = keywordIndex(loc.text, {"Mtext", "Text", "Angle"});
             DimensionDef probe = radialDimension(centre, radius, centre, diameter);
             probe.style = style;
-            probe.text = text;
+            probe.text = typed.text;
+            probe.textAngle = typed.textAngle;
             if (k < 0) {
                 if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point."))
                     return RTERROR;
             } else if (!textOption(h, in, k, probe)) {
                 return RTCAN;
             }
-            text = probe.text;
+            typed.text = probe.text;
+            typed.textAngle = probe.textAngle;
             continue;
         }
         DimensionDef def = radialDimension(centre, radius, toVec(loc.point), diameter);
         def.style = style;
-        def.text = text;
+        def.text = typed.text;
+        def.textAngle = typed.textAngle;
         return place(h, def) ? RTNORM : RTERROR;
     }
 }
@@ -380,7 +391,7 @@ int cmdDimangular(Host& h, CommandInput& in) {
         make = [=](const Vec3& loc) { return angularDimension2(first, second, loc); };
     }
     const DimStyle style = currentDimStyle(d);
-    std::string text;
+    DimensionDef typed;  // what the text options chose
     for (;;) {
         V loc = in.pointOrText("Specify dimension arc line location or [Mtext/Text/Angle]: ");
         if (loc.kind == V::Cancel) return RTCAN;
@@ -390,14 +401,16 @@ int cmdDimangular(Host& h, CommandInput& in) {
             DimensionDef probe;
             probe.kind = DimKind::Angular3;
             probe.style = style;
-            probe.text = text;
+            probe.text = typed.text;
+            probe.textAngle = typed.textAngle;
             if (k < 0) {
                 if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point."))
                     return RTERROR;
             } else if (!textOption(h, in, k, probe)) {
                 return RTCAN;
             }
-            text = probe.text;
+            typed.text = probe.text;
+            typed.textAngle = probe.textAngle;
             continue;
         }
         const Vec3 at = toVec(loc.point);
@@ -405,7 +418,8 @@ int cmdDimangular(Host& h, CommandInput& in) {
         if (!def) return RTERROR;
         if (def->kind == DimKind::Angular3) def->p10 = at;  // the arc through the pick
         def->style = style;
-        def->text = text;
+        def->text = typed.text;
+        def->textAngle = typed.textAngle;
         return place(h, *def) ? RTNORM : RTERROR;
     }
 }

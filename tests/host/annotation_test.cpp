@@ -343,6 +343,28 @@ TEST(Dimensions, DdeditChangesTheTextAndBackToTheValue) {
     EXPECT_EQ(host::dimText(dims[0]), "100");
 }
 
+// The Angle option turns the text and is kept (53); without it the text
+// runs along the dimension line.
+TEST(Dimensions, TextAngleIsKept) {
+    ScriptedHost h("DIMLINEAR\n0,0\n100,0\nA\n30\n50,20\nDIMALIGNED\n0,0\n0,100\n-20,50\n");
+    h.host().run();
+    const auto dims = dimensions(h.drawing());
+    ASSERT_EQ(dims.size(), 2u);
+    ASSERT_TRUE(dims[0].textAngle.has_value());
+    EXPECT_NEAR(*dims[0].textAngle, M_PI / 6, 1e-12);
+    EXPECT_FALSE(dims[1].textAngle.has_value());
+    const double expected[] = {M_PI / 6, M_PI / 2};  // the second reads upwards
+    for (std::size_t i = 0; i < 2; ++i) {
+        const host::Block* b = h.drawing().findBlock(dims[i].block);
+        ASSERT_NE(b, nullptr);
+        for (const auto& e : b->entities) {
+            if (const auto* t = host::geomIf<host::TextGeom>(e.geom)) {
+                EXPECT_NEAR(t->rotation, expected[i], 1e-12) << i;
+            }
+        }
+    }
+}
+
 TEST(Dimensions, WrongPicksAreRefusedAndAskedAgain) {
     ScriptedHost h(std::string(kShapes) +
                    "DIMRADIUS\n50,0\n225,0\n260,0\n"

@@ -181,4 +181,27 @@ TEST(PickFirst, APickAtTheCommandPromptIsTakenByTheNextCommand) {
     EXPECT_TRUE(Near(all<LineGeom>(rot.d()).at(1).b, P(10, 5)));
 }
 
+// What an add-on issues with its own answers (charu's ERASE of a pipe's
+// lines, a label's replacement) selects what they name, never the objects
+// the user chose at the Command prompt, which stay chosen for the command
+// he types next.
+TEST(PickFirst, AnAddOnsCommandTakesWhatItNamesAndLeavesTheUsersChoice) {
+    testing_support::ScriptedHost h("pick 5,0\n");
+    twoLines(h.drawing());
+    h.host().run();
+    auto& d = h.drawing();
+    ASSERT_EQ(h.host().pickFirst().size(), 1u);
+    const std::uint64_t chosen = h.host().pickFirst()[0], named = d.entities()[1].handle;
+    ASSERT_NE(chosen, named);
+    EXPECT_EQ(
+        h.host().issueCommand({"ERASE", ads_name{named, reinterpret_cast<std::uintptr_t>(&d)}, ""}),
+        RTNORM);
+    ASSERT_EQ(d.entities().size(), 1u);
+    EXPECT_EQ(d.entities()[0].handle, chosen);
+    EXPECT_EQ(h.host().pickFirst(), std::vector<std::uint64_t>{chosen});
+    // An issued selection that asks (no answers) does not take it either.
+    EXPECT_EQ(h.host().issueCommand({"ERASE", "ALL", ""}), RTNORM);
+    EXPECT_TRUE(d.entities().empty());
+}
+
 }  // namespace

@@ -72,9 +72,10 @@ enum class DimKind : int {
 struct DimensionDef {
     DimKind kind = DimKind::Rotated;
     Vec3 p10, p11, p13, p14, p15, p16;
-    double angle = 0.0;   // rotated: direction of the dimension line, radians
-    double leader = 0.0;  // radius, diameter: from 15 to where the text stands
-    std::string text;     // typed text ("<>" for the value); empty: the value
+    double angle = 0.0;                 // rotated: direction of the dimension line, radians
+    double leader = 0.0;                // radius, diameter: from 15 to where the text stands
+    std::string text;                   // typed text ("<>" for the value); empty: the value
+    std::optional<double> textAngle{};  // the text's own angle (53), radians
     DimStyle style;
     std::string block;
 };
