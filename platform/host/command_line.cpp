@@ -239,7 +239,8 @@ void Host::run() {
         }
         writeTranscript(trim(*line) + "\n");
         if (isEsc(trim(*line))) {
-            print("*Cancel*\n");  // Esc at the Command prompt: nothing to cancel
+            commandPromptWord(trim(*line));  // the objects chosen before a command go
+            print("*Cancel*\n");
             continue;
         }
         // Memory running out ends the command, not the session: what it
@@ -365,6 +366,7 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
         const std::string what = "a point (x,y), an option, an empty line or ESC";
         for (;;) {
             host_.expect(Awaiting::Point, base, band);
+            host_.awaiting_.snap = snap;
             const Host::Answer answer = host_.readAnswer(what);
             const std::string& t = answer.text;
             if (answer.cancelled) {

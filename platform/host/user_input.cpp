@@ -322,6 +322,46 @@ Host::PointText Host::interpretPoint(const std::string& text, const ads_point* b
     return PointText::Point;
 }
 
+std::optional<Host::SnapMark> Host::snapMark(double x, double y, const ads_point* base) {
+    const int modes = overrideSnap_ ? overrideSnap_ : runningOsnap();
+    if (!modes) return std::nullopt;
+    const double aperture = aperture_ * unitsPerPixel();
+    const Vec3 at{x, y, 0};
+    const Vec3 from = base ? Vec3{base->x, base->y, 0} : Vec3{};
+    const Vec3* fromP = base ? &from : nullptr;
+    const auto s = snapPoint(*drawing_, at, modes, aperture, fromP);
+    if (!s) return std::nullopt;
+    // Which of the modes found it: the first that finds the same point.
+    static const struct {
+        int bit;
+        SnapMark::Glyph glyph;
+        const char* name;
+    } kMarks[] = {{kSnapEnd, SnapMark::Square, "Endpoint"},
+                  {kSnapMid, SnapMark::Triangle, "Midpoint"},
+                  {kSnapCen, SnapMark::Circle, "Center"},
+                  {kSnapNod, SnapMark::Node, "Node"},
+                  {kSnapQua, SnapMark::Diamond, "Quadrant"},
+                  {kSnapInt, SnapMark::Cross, "Intersection"},
+                  {kSnapIns, SnapMark::Insertion, "Insertion"},
+                  {kSnapPer, SnapMark::Perpendicular, "Perpendicular"},
+                  {kSnapTan, SnapMark::Tangent, "Tangent"},
+                  {kSnapNea, SnapMark::Hourglass, "Nearest"}};
+    SnapMark mark;
+    mark.x = s->x;
+    mark.y = s->y;
+    mark.name = "Object snap";
+    for (const auto& m : kMarks) {
+        if (!(modes & m.bit)) continue;
+        const auto one = snapPoint(*drawing_, at, m.bit, aperture, fromP);
+        if (one && one->x == s->x && one->y == s->y) {
+            mark.glyph = m.glyph;
+            mark.name = m.name;
+            break;
+        }
+    }
+    return mark;
+}
+
 int Host::getPoint(const ads_point* base, std::string_view prompt, ads_point& result) {
     print(prompt);
     const std::string what = "a point (x,y, pick x,y, an empty line for Enter, or ESC)";

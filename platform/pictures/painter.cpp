@@ -344,3 +344,7 @@ const Style& Painter::topStyle(const Entity& e, bool& visible) {
 // Scale of world lengths to pixels, for choosing arc resolution.
 
 }  // namespace host::pictures
+
+namespace host::paint {
+QColor screenColour(int aci, bool dark) { return pictures::aciColor(aci, dark); }
+}  // namespace host::paint

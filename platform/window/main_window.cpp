@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "acdrawing/entity_geom.h"
 #include "modify_panels.h"
 #include "window_input.h"
 
@@ -90,7 +94,10 @@ double DrawingView::pxPerUnit() const { return std::max(1, height()) / shown().h
 QTransform DrawingView::worldToPixel() const {
     const View v = shown();
     const double s = std::max(1, height()) / v.height;
-    return QTransform(s, 0, 0, -s, width() / 2.0 - v.centre.x * s, height() / 2.0 + v.centre.y * s);
+    // The centre on a whole pixel: a view centred on a whole number at a
+    // whole number of pixels a unit puts whole numbers on pixels.
+    const double cx = width() / 2, cy = height() / 2;
+    return QTransform(s, 0, 0, -s, cx - v.centre.x * s, cy + v.centre.y * s);
 }
 
 QPointF DrawingView::toWorld(QPointF px) const { return worldToPixel().inverted().map(px); }
@@ -135,35 +142,198 @@ void DrawingView::setDarkBackground(bool dark) {
     update();
 }
 
-void DrawingView::resizeEvent(QResizeEvent*) {
+void DrawingView::resizeEvent(QResizeEvent* event) {
     host_.setScreenHeight(height());
-    // The view keeps its centre and height; its width is the area's.
-    if (host_.drawing().view()) show(*host_.drawing().view());
+    // The view keeps its centre and, on screen, its scale: a larger area
+    // shows more of the drawing (VIEWSIZE grows with it).
+    if (const auto& v = host_.drawing().view()) {
+        View next = *v;
+        const int before = event->oldSize().height();
+        if (isVisible() && before > 0 && height() > 0) next.height = v->height * height() / before;
+        show(next);
+    }
 }
+
+namespace {
+
+/// The pieces of an entity, moved by (dx, dy), drawn with the painter's pen
+/// through t; an entity without pieces (a text, an insert) as its box.
+void drawPieces(QPainter& p, const QTransform& t, const Entity& e, double dx, double dy) {
+    std::vector<Segment> segments;
+    std::vector<ArcPiece> arcs;
+    entityPieces(e, segments, arcs);
+    const auto at = [&](const Vec3& v) { return t.map(QPointF(v.x + dx, v.y + dy)); };
+    if (segments.empty() && arcs.empty()) {
+        const Box b = entityBox(e);
+        if (!(b.maxX >= b.minX)) return;
+        p.drawRect(QRectF(at({b.minX, b.minY, 0}), at({b.maxX, b.maxY, 0})).normalized());
+        return;
+    }
+    for (const Segment& s : segments) p.drawLine(at(s.a), at(s.b));
+    const double scale = std::hypot(t.m11(), t.m12());
+    for (const ArcPiece& a : arcs) {
+        const QPointF c = at(a.centre);
+        const double r = a.radius * scale;
+        const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        if (a.full) {
+            p.drawEllipse(box);
+            continue;
+        }
+        double sweep = std::fmod(a.end - a.start, 2 * M_PI);
+        if (sweep <= 0) sweep += 2 * M_PI;
+        p.drawArc(box, static_cast<int>(std::lround(a.start * 180 / M_PI * 16)),
+                  static_cast<int>(std::lround(sweep * 180 / M_PI * 16)));
+    }
+}
+
+/// The glyph hosts mark a snap point with, about c.
+void drawSnapGlyph(QPainter& p, QPointF c, Host::SnapMark::Glyph g) {
+    constexpr double r = 6;
+    const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    switch (g) {
+        case Host::SnapMark::Square:
+            p.drawRect(box);
+            break;
+        case Host::SnapMark::Triangle:
+            p.drawPolygon(
+                QPolygonF{{c.x() - r, c.y() + r}, {c.x() + r, c.y() + r}, {c.x(), c.y() - r}});
+            break;
+        case Host::SnapMark::Circle:
+            p.drawEllipse(box);
+            break;
+        case Host::SnapMark::Node:
+            p.drawEllipse(box);
+            p.drawLine(box.topLeft(), box.bottomRight());
+            p.drawLine(box.topRight(), box.bottomLeft());
+            break;
+        case Host::SnapMark::Diamond:
+            p.drawPolygon(QPolygonF{
+                {c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}, {c.x() - r, c.y()}});
+            break;
+        case Host::SnapMark::Cross:
+            p.drawLine(box.topLeft(), box.bottomRight());
+            p.drawLine(box.topRight(), box.bottomLeft());
+            break;
+        case Host::SnapMark::Insertion:
+            p.drawRect(box);
+            p.drawRect(QRectF(c.x() - r / 2, c.y() - r / 2, r, r));
+            break;
+        case Host::SnapMark::Perpendicular:
+            p.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() + r));
+            p.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() - r, c.y() - r));
+            p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x(), c.y()));
+            p.drawLine(QPointF(c.x(), c.y()), QPointF(c.x(), c.y() + r));
+            break;
+        case Host::SnapMark::Tangent:
+            p.drawEllipse(box);
+            p.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() - r));
+            break;
+        case Host::SnapMark::Hourglass:
+            p.drawPolygon(QPolygonF{{c.x() - r, c.y() - r},
+                                    {c.x() + r, c.y() - r},
+                                    {c.x() - r, c.y() + r},
+                                    {c.x() + r, c.y() + r}});
+            break;
+    }
+}
+
+}  // namespace
 
 void DrawingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paint::ScreenView v;
-    v.worldToDevice = worldToPixel();
+    const QTransform t = worldToPixel();
+    v.worldToDevice = t;
     v.dark = dark_;
     v.extent = extent_;
     paint::paintOnScreen(p, host_.drawing(), width(), height(), v);
-    if (!cursor_) return;
     const QColor ink = dark_ ? QColor(230, 230, 230) : QColor(20, 20, 20);
+    const QColor chosen = dark_ ? QColor(120, 170, 255) : QColor(0, 90, 220);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(ink, 1));
-    const QPointF c = *cursor_;
+    const bool waiting = input_.waiting();
     const Awaiting& a = input_.current();
-    if (input_.waiting() && a.hasBase && a.kind == Awaiting::Point) {
-        // Rubber band from the base point.
-        QPen band(ink, 1, Qt::DashLine);
-        p.setPen(band);
-        p.drawLine(toPixel(QPointF(a.baseX, a.baseY)), c);
-        p.setPen(QPen(ink, 1));
+    const bool atPoint = waiting && a.kind == Awaiting::Point;
+    // The point a click takes: the snap marked, else the cursor's, bent by
+    // ortho for the next point of a line.
+    std::optional<QPointF> taken;
+    std::optional<Host::SnapMark> mark;
+    const ads_point base{a.baseX, a.baseY, 0};
+    if (cursor_) {
+        taken = toWorld(*cursor_);
+        if (atPoint && a.snap)
+            mark = host_.snapMark(taken->x(), taken->y(), a.hasBase ? &base : nullptr);
+        if (mark) {
+            taken = QPointF(mark->x, mark->y);
+        } else if (atPoint && a.hasBase && a.ortho && host_.orthoOn()) {
+            if (std::fabs(taken->x() - a.baseX) >= std::fabs(taken->y() - a.baseY))
+                taken->setY(a.baseY);
+            else
+                taken->setX(a.baseX);
+        }
     }
+    // The objects chosen: dashed in the selection colour; dragged, they
+    // follow the cursor from the base point.
+    if (!host_.highlighted().empty()) {
+        QPen dashed(chosen, 1, Qt::DashLine);
+        p.setPen(dashed);
+        const Drawing& d = host_.drawing();
+        for (const auto h : host_.highlighted())
+            if (const Entity* e = d.findEntity(h)) drawPieces(p, t, *e, 0, 0);
+        if (host_.dragged() && atPoint && a.hasBase && taken) {
+            p.setPen(QPen(ink, 1));
+            const double dx = taken->x() - a.baseX, dy = taken->y() - a.baseY;
+            for (const auto h : host_.highlighted())
+                if (const Entity* e = d.findEntity(h)) drawPieces(p, t, *e, dx, dy);
+        }
+    }
+    if (!cursor_) return;
+    const QPointF c = *cursor_;
+    if (atPoint && a.hasBase && taken) {
+        const QPointF from = toPixel(QPointF(a.baseX, a.baseY));
+        const QPointF to = toPixel(*taken);
+        if (a.band == Awaiting::Line) {
+            // Rubber band from the base point to the point a click takes.
+            p.setPen(QPen(ink, 1, Qt::DashLine));
+            p.drawLine(from, to);
+        } else {
+            // A window is outlined solid, a crossing dashed, each lightly
+            // filled; ZOOM's window is outlined only.
+            const bool crossing = a.band == Awaiting::Crossing ||
+                                  (a.band == Awaiting::WindowOrCrossing && taken->x() < a.baseX);
+            const QRectF r = QRectF(from, to).normalized();
+            if (a.band == Awaiting::Corner) {
+                p.setPen(QPen(ink, 1));
+                p.setBrush(Qt::NoBrush);
+            } else if (crossing) {
+                p.setPen(QPen(QColor(90, 220, 120), 1, Qt::DashLine));
+                p.setBrush(QColor(90, 220, 120, 48));
+            } else {
+                p.setPen(QPen(QColor(90, 140, 255), 1, Qt::SolidLine));
+                p.setBrush(QColor(90, 140, 255, 48));
+            }
+            p.drawRect(r);
+            p.setBrush(Qt::NoBrush);
+        }
+    }
+    p.setPen(QPen(ink, 1));
     p.drawLine(QPointF(0, c.y()), QPointF(width(), c.y()));
     p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), height()));
     p.drawRect(QRectF(c.x() - kPickBox, c.y() - kPickBox, 2 * kPickBox, 2 * kPickBox));
+    if (mark) {
+        // The snap's glyph, and its name beside it.
+        const QPointF at = toPixel(QPointF(mark->x, mark->y));
+        p.setPen(QPen(QColor(255, 200, 0), 2));
+        drawSnapGlyph(p, at, mark->glyph);
+        const QString name = qs(mark->name);
+        const QFontMetrics fm(font());
+        const QRectF tip(at.x() + 12, at.y() + 12, fm.horizontalAdvance(name) + 8, fm.height() + 4);
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(QColor(255, 255, 225));
+        p.drawRect(tip);
+        p.setPen(QColor(20, 20, 20));
+        p.drawText(tip, Qt::AlignCenter, name);
+        p.setBrush(Qt::NoBrush);
+    }
 }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {
@@ -394,12 +564,37 @@ MainWindow::MainWindow(Host& host, WindowInput& input) : host_(host), input_(inp
     statusBar()->addWidget(coords_);
     ortho_ = new QToolButton(this);
     ortho_->setText("ORTHO");
+    ortho_->setObjectName("ortho");
     ortho_->setCheckable(true);
     snap_ = new QToolButton(this);
     snap_->setText("OSNAP");
+    snap_->setObjectName("osnap");
     snap_->setCheckable(true);
+    layer_ = new QComboBox(this);
+    layer_->setObjectName("layer");
+    layer_->setToolTip("Current layer");
+    layer_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    colour_ = new QComboBox(this);
+    colour_->setObjectName("colour");
+    colour_->setToolTip("Current colour");
+    colour_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    statusBar()->addPermanentWidget(layer_);
+    statusBar()->addPermanentWidget(colour_);
     statusBar()->addPermanentWidget(snap_);
     statusBar()->addPermanentWidget(ortho_);
+    // Chosen from a list: the commands a person would type, so that a
+    // recorded session replays the change.
+    connect(layer_, &QComboBox::activated, this, [this](int index) {
+        const std::string name = layer_->itemData(index).toString().toUtf8().toStdString();
+        if (name.empty() || name == host_.drawing().currentLayer() || !runCommand("LAYER")) return;
+        input_.submit("S");
+        input_.submit(name);
+        input_.submit("");
+    });
+    connect(colour_, &QComboBox::activated, this, [this](int index) {
+        const std::string value = colour_->itemData(index).toString().toUtf8().toStdString();
+        if (!value.empty() && runCommand("color")) input_.submit(value);
+    });
     connect(ortho_, &QToolButton::clicked, this, [this] { toggleOrtho(); });
     connect(snap_, &QToolButton::clicked, this, [this] { toggleSnap(); });
     view_->onCursor = [this](QPointF w) {
@@ -459,10 +654,6 @@ bool MainWindow::windowKey(const QKeyEvent& event) {
         runCommand("REDO");
         return true;
     }
-    if (mods == Qt::NoModifier && key == Qt::Key_Delete) {
-        runCommand("ERASE");
-        return true;
-    }
     return false;
 }
 
@@ -495,7 +686,75 @@ void MainWindow::toggleSnap() {
     refresh();
 }
 
+namespace {
+/// The drawing's file name as the window names it.
+QString drawingFileName(Host& host) {
+    const std::string& path = host.drawing().path();
+    return path.empty() ? QString("Drawing1.dwg")
+                        : qs(std::filesystem::path(path).filename().string());
+}
+
+QIcon swatch(const QColor& c) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(c);
+    return QIcon(pixmap);
+}
+}  // namespace
+
+void MainWindow::refreshLayerAndColour() {
+    const Drawing& d = host_.drawing();
+    std::string state = d.currentLayer() + "|" + std::to_string(d.currentColor());
+    for (const Layer& l : d.layers()) state += "|" + l.name + ":" + std::to_string(l.color);
+    if (state == layersShown_) return;
+    layersShown_ = state;
+    const QSignalBlocker quietLayer(layer_), quietColour(colour_);
+    layer_->clear();
+    for (const Layer& l : d.layers()) {
+        layer_->addItem(swatch(paint::screenColour(l.color, false)), qs(l.name), qs(l.name));
+        if (equalsNoCase(l.name, d.currentLayer())) layer_->setCurrentIndex(layer_->count() - 1);
+    }
+    colour_->clear();
+    struct Choice {
+        int aci;
+        const char* label;
+        const char* typed;
+    };
+    static const Choice kChoices[] = {{kColorByLayer, "ByLayer", "BYLAYER"},
+                                      {kColorByBlock, "ByBlock", "BYBLOCK"},
+                                      {1, "Red", "1"},
+                                      {2, "Yellow", "2"},
+                                      {3, "Green", "3"},
+                                      {4, "Cyan", "4"},
+                                      {5, "Blue", "5"},
+                                      {6, "Magenta", "6"},
+                                      {7, "White", "7"}};
+    const int current = d.currentColor();
+    bool listed = false;
+    for (const Choice& c : kChoices) {
+        // ByLayer in the current layer's colour, ByBlock in white.
+        const Layer* own = d.findLayer(d.currentLayer());
+        const int aci = c.aci == kColorByLayer   ? (own ? own->color : 7)
+                        : c.aci == kColorByBlock ? 7
+                                                 : c.aci;
+        const QColor shown = paint::screenColour(aci, false);
+        colour_->addItem(swatch(shown), c.label, c.typed);
+        if (c.aci == current) {
+            colour_->setCurrentIndex(colour_->count() - 1);
+            listed = true;
+        }
+    }
+    if (!listed) {
+        colour_->addItem(swatch(paint::screenColour(current, false)),
+                         "Color " + QString::number(current), QString::number(current));
+        colour_->setCurrentIndex(colour_->count() - 1);
+    }
+}
+
 void MainWindow::refresh() {
+    // The title names the drawing's file, with * while it has changes.
+    setWindowTitle(drawingFileName(host_) + "[*] - cadhost");
+    setWindowModified(host_.drawing().isModified());
+    refreshLayerAndColour();
     ortho_->setChecked(intVar(host_, "ORTHOMODE") != 0);
     const int osmode = intVar(host_, "OSMODE");
     snap_->setChecked(osmode != 0 && !(osmode & 16384));
@@ -629,9 +888,8 @@ void MainWindow::rebuildModuleMenus() {
 bool MainWindow::keepOrDropChanges() {
     if (!host_.drawing().isModified()) return true;
     const std::string path = host_.drawing().path();
-    const QString name = path.empty() ? QString("Drawing1.dwg")
-                                      : qs(std::filesystem::path(path).filename().string());
-    QMessageBox box(QMessageBox::Warning, "cadhost", "Save changes to " + name + "?",
+    QMessageBox box(QMessageBox::Warning, "cadhost",
+                    "Save changes to " + drawingFileName(host_) + "?",
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Save);
     const int answer = box.exec();

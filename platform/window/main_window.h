@@ -3,6 +3,7 @@
 // and the menus (the host's own and the pull-downs of loaded menu files).
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -146,8 +147,8 @@ private:
     /// A drawing with unsaved changes: Save, Don't save or Cancel. False
     /// when the drawing is to stay.
     bool keepOrDropChanges();
-    /// The window's own keys (F1, F3, F8; Ctrl+Z, Ctrl+Y and Delete at an
-    /// empty command line); true when the key was taken.
+    /// The window's own keys (F1, F3, F8; Ctrl+Z and Ctrl+Y at an empty
+    /// command line); true when the key was taken.
     bool windowKey(const QKeyEvent& key);
     /// The context menu of the Command prompt.
     void showCommandMenu(QPoint global);
@@ -165,6 +166,11 @@ private:
     QLabel* coords_;
     QToolButton* ortho_;
     QToolButton* snap_;
+    QComboBox* layer_;   // the current layer, with its colour
+    QComboBox* colour_;  // the current colour
+    std::string layersShown_;
+    /// The status bar's layer and colour as the drawing has them.
+    void refreshLayerAndColour();
     std::vector<QAction*> moduleMenus_;
     std::vector<QAction*> fileKeys_;  // File menu items with keys
     std::string menuState_;

@@ -3,14 +3,19 @@
 // screen shows while a command runs.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -147,8 +152,8 @@ TEST(Window, OneViewForTheHostAndTheWindow) {
         // The circle fills half the area's height about its centre.
         EXPECT_NEAR(w.view().pxPerUnit(), w.view().height() / 20.0, 1e-9);
         const QPointF centre = w.view().toPixel(QPointF(1000, 1000));
-        EXPECT_NEAR(centre.x(), w.view().width() / 2.0, 1e-6);
-        EXPECT_NEAR(centre.y(), w.view().height() / 2.0, 1e-6);
+        EXPECT_NEAR(centre.x(), w.view().width() / 2.0, 0.5);  // on the middle pixel
+        EXPECT_NEAR(centre.y(), w.view().height() / 2.0, 0.5);
         zoomed = w.view().grab().toImage();
         zoomed.save(QString::fromStdString((screenshotDir() / "typed-zoom.png").string()));
         circleEdge = w.view().toPixel(QPointF(1005, 1000));
@@ -166,7 +171,7 @@ TEST(Window, OneViewForTheHostAndTheWindow) {
     w.step([&] { w.type("100,50"); });
     w.step([&] {
         const host::View v = hostView(w.session().host());
-        EXPECT_NEAR(w.view().toWorld(QPointF(w.view().width() / 2.0, w.view().height() / 2.0)).x(),
+        EXPECT_NEAR(w.view().toWorld(QPointF(w.view().width() / 2, w.view().height() / 2)).x(),
                     v.centre.x, 1e-6);
         EXPECT_NEAR(v.centre.x, afterWheel.centre.x - 100, 1e-6);
         EXPECT_NEAR(v.centre.y, afterWheel.centre.y - 50, 1e-6);
@@ -306,7 +311,7 @@ TEST(Window, CommandLineShowsWhatAUserReads) {
 
 // The keys and habits of a host: Esc at the Command prompt cancels,
 // Ctrl+Z and Ctrl+Y undo and redo at an empty command line (and edit a
-// line with text), Delete erases, F1 asks for help, the file keys act, and
+// line with text), F1 asks for help, the file keys act, and
 // the right button at the Command prompt opens its menu.
 TEST(Window, KeysAndHabitsOfAHost) {
     TempDir tmp;
@@ -333,10 +338,8 @@ TEST(Window, KeysAndHabitsOfAHost) {
         afterEditUndo = w.session().host().drawing().entities().size();
         textAfterEditUndo = edit->text();
         edit->clear();
-        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_F1);
     });
-    w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });  // at "Select objects:"
-    w.step([&] { QTest::keyClick(edit, Qt::Key_F1); });
     w.step([&] { QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier); });
     w.step([&] { QTest::keyClick(edit, Qt::Key_Escape); });
     w.step([&] {
@@ -373,12 +376,218 @@ TEST(Window, KeysAndHabitsOfAHost) {
     EXPECT_EQ(afterRedo, 1u) << h;
     EXPECT_EQ(afterEditUndo, 1u) << h;
     EXPECT_EQ(textAfterEditUndo, "") << h;
-    EXPECT_NE(h.find("Command: ERASE\nSelect objects: ESC\n*Cancel*"), std::string::npos) << h;
     EXPECT_NE(h.find("Command: HELP"), std::string::npos) << h;
     EXPECT_NE(h.find("Command: PLOT"), std::string::npos) << h;
     EXPECT_EQ(menuItems, (QStringList{"Repeat PLOT", "Undo", "Redo", "Pan", "Zoom"}));
     EXPECT_EQ(afterMenuUndo, 0u) << h;
     EXPECT_TRUE(saveAsAsked);
+}
+
+/// Whether some pixel within `radius` of `at` is close to `colour`.
+bool shows(const QImage& image, QPointF at, const QColor& colour, int radius = 3) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (!image.rect().contains(p)) continue;
+            const QColor c = image.pixelColor(p);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                60)
+                return true;
+        }
+    return false;
+}
+
+QImage shot(WindowRun& w, const char* name) {
+    QImage image = w.view().grab().toImage();
+    image.save(QString::fromStdString((screenshotDir() / name).string()));
+    return image;
+}
+
+/// The mouse moved over the drawing area to a world point, delivered at
+/// once (the server's own pointer warp arrives whenever it does).
+void moveTo(WindowRun& w, double x, double y) {
+    const QPointF at = w.view().toPixel(QPointF(x, y)).toPoint();
+    QMouseEvent move(QEvent::MouseMove, at, w.view().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&w.view(), &move);
+}
+
+// What a draughtsman reads off the drawing area while a command runs: the
+// selection window solid and the crossing dashed, each lightly filled; the
+// objects chosen highlighted; the snap point under the cursor marked with
+// its glyph and named, and the click takes it; the rubber band and MOVE's
+// drag follow what ortho makes of the cursor.
+TEST(Window, SelectionSnapsAndDragsAreShown) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    const QColor windowBlue(90, 140, 255), crossingGreen(90, 220, 120);
+    const QColor chosen(120, 170, 255), marker(255, 200, 0), ink(230, 230, 230);
+    QImage window, highlighted, crossing, endMark, midMark, drag;
+    QPointF windowInside, crossingInside, lineMiddle, endAt, midAt, dragEdge, bandPoint;
+    w.step([&] {
+        w.view().setView(0, 0, 1.0);
+        w.type("LINE");
+    });
+    for (const char* line : {"-100,-50", "100,-50", "", "circle", "0,60", "30"})
+        w.step([&w, line] { w.type(line); });
+    w.step([&] { w.type("ERASE"); });
+    w.step([&] { w.clickAt(-150, -100); });
+    w.step([&] {
+        moveTo(w, 150, 0);
+        window = shot(w, "selection-window.png");
+        windowInside = w.view().toPixel(QPointF(120, -20));
+        w.clickAt(150, 0);
+    });
+    w.step([&] {
+        moveTo(w, 0, -150);
+        highlighted = shot(w, "selection-highlighted.png");
+        lineMiddle = w.view().toPixel(QPointF(0, -50));
+        w.clickAt(150, 100);
+    });
+    w.step([&] {
+        moveTo(w, -10, 40);
+        crossing = shot(w, "selection-crossing.png");
+        crossingInside = w.view().toPixel(QPointF(140, 95));
+        w.clickAt(-10, 40);
+    });
+    w.step([&] { QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_Escape); });
+    w.step([&] { w.type("-osnap"); });
+    w.step([&] { w.type("end,mid,cen"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] {
+        moveTo(w, 97, -47);
+        endMark = shot(w, "snap-endpoint.png");
+        endAt = w.view().toPixel(QPointF(100, -50));
+        w.clickAt(97, -47);  // taken as the end 100,-50
+    });
+    w.step([&] {
+        moveTo(w, 3, -47);
+        midMark = shot(w, "snap-midpoint.png");
+        midAt = w.view().toPixel(QPointF(0, -50));
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_Escape);
+    });
+    w.step([&] { w.type("-osnap"); });
+    w.step([&] { w.type("off"); });
+    w.step([&] { w.type("ortho"); });
+    w.step([&] { w.type("ON"); });
+    w.step([&] { w.type("MOVE"); });
+    w.step([&] { w.clickAt(30, 60); });  // on the circle
+    w.step([&] { w.type(""); });
+    w.step([&] { w.clickAt(0, 60); });  // base point
+    w.step([&] {
+        moveTo(w, 50, 75);  // ortho: 50 to the right
+        drag = shot(w, "move-drag.png");
+        dragEdge = w.view().toPixel(QPointF(80, 60));
+        bandPoint = w.view().toPixel(QPointF(25, 60));
+        w.clickAt(50, 75);
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const std::string& t = w.session().host().transcript();
+    EXPECT_GT(window.pixelColor(windowInside.toPoint()).blue(),
+              window.pixelColor(windowInside.toPoint()).red() + 15)
+        << "the window is filled blue";
+    EXPECT_TRUE(shows(window, w.view().toPixel(QPointF(0, -100)), windowBlue, 1));  // its edge
+    EXPECT_TRUE(shows(highlighted, lineMiddle, chosen, 4));
+    EXPECT_GT(crossing.pixelColor(crossingInside.toPoint()).green(),
+              crossing.pixelColor(crossingInside.toPoint()).red() + 15)
+        << "the crossing is filled green";
+    EXPECT_TRUE(shows(endMark, endAt + QPointF(6, 0), marker, 2)) << "the end's square";
+    EXPECT_TRUE(shows(midMark, midAt + QPointF(0, 6), marker, 2)) << "the middle's triangle";
+    EXPECT_NE(t.find("1 found"), std::string::npos) << t;
+    EXPECT_NE(t.find("1 found, 2 total"), std::string::npos) << t;
+    EXPECT_TRUE(shows(drag, dragEdge, ink, 2)) << "the circle dragged";
+    EXPECT_TRUE(shows(drag, bandPoint, ink, 1)) << "the rubber band on the horizontal";
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 2u) << t;
+    const auto& circle = std::get<host::CircleGeom>(es[1].geom);
+    EXPECT_EQ(circle.centre.x, 50) << t;
+    EXPECT_EQ(circle.centre.y, 60) << t;
+}
+
+/// Chooses the item with the text from a drop-down of the status bar with
+/// the keyboard, as a person does after opening it.
+void chooseFrom(QComboBox* box, const QString& text) {
+    ASSERT_NE(box, nullptr);
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    QTimer::singleShot(100, [box, index] {
+        QAbstractItemView* list = box->view();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+}
+
+// The status bar and the title: ORTHO and OSNAP show their state as the
+// keys and the commands change it; the current layer, with its colour, and
+// the current colour are shown and chosen from drop-downs; the title names
+// the drawing's file, with * while it has unsaved changes.
+TEST(Window, StatusAndTitleShowTheDrawingsState) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    auto* ortho = w.window().findChild<QToolButton*>("ortho");
+    auto* osnap = w.window().findChild<QToolButton*>("osnap");
+    auto* layer = w.window().findChild<QComboBox*>("layer");
+    auto* colour = w.window().findChild<QComboBox*>("colour");
+    ASSERT_TRUE(ortho && osnap && layer && colour);
+    QLineEdit* edit = w.window().commandLine()->edit();
+    const auto title = [&] { return w.window().windowHandle()->title().toStdString(); };
+    std::vector<std::string> titles;
+    std::vector<bool> orthoShown, osnapShown;
+    QString layerShown, colourShown;
+    const std::string saved = (tmp / "pipes.dxf").string();
+    w.step([&] {
+        titles.push_back(title());
+        QTest::keyClick(edit, Qt::Key_F8);
+        orthoShown.push_back(ortho->isChecked());
+        w.type("ortho");
+    });
+    w.step([&] { w.type("OFF"); });
+    w.step([&] {
+        orthoShown.push_back(ortho->isChecked());
+        w.type("-osnap");
+    });
+    w.step([&] { w.type("end"); });
+    w.step([&] {
+        osnapShown.push_back(osnap->isChecked());
+        QTest::keyClick(edit, Qt::Key_F3);
+        osnapShown.push_back(osnap->isChecked());
+        w.type("LAYER");
+    });
+    for (const char* line : {"M", "pipes", "C", "1", "pipes", ""})
+        w.step([&w, line] { w.type(line); });
+    w.step([&] {
+        layerShown = layer->currentText();
+        w.window().grab().save(
+            QString::fromStdString((screenshotDir() / "status-bar.png").string()));
+        chooseFrom(layer, "0");
+    });
+    w.step([&] { chooseFrom(colour, "Red"); });
+    w.step([&] {
+        colourShown = colour->currentText();
+        titles.push_back(title());
+        w.type("SAVEAS");
+    });
+    w.step([&] { w.type(QString::fromStdString(saved)); });
+    w.step([&] {
+        titles.push_back(title());
+        w.type("REDRAW");
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const std::string& t = w.session().host().transcript();
+    EXPECT_EQ(orthoShown, (std::vector<bool>{true, false})) << t;
+    EXPECT_EQ(osnapShown, (std::vector<bool>{true, false})) << t;
+    EXPECT_EQ(layerShown, "pipes") << t;
+    EXPECT_EQ(w.session().host().drawing().currentLayer(), "0") << t;
+    EXPECT_EQ(w.session().host().drawing().currentColor(), 1) << t;
+    EXPECT_EQ(colourShown, "Red") << t;
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Drawing1.dwg - cadhost");
+    EXPECT_EQ(titles[1], "Drawing1.dwg* - cadhost");  // a layer made
+    EXPECT_EQ(titles[2], "pipes.dxf - cadhost");
 }
 
 // Random keys, words and clicks for a bounded number of events: the window

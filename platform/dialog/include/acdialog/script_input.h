@@ -26,6 +26,7 @@ struct Awaiting {
     /// cursor goes right or left of the base. Ortho never bends a corner.
     enum Band { Line, Corner, Window, Crossing, WindowOrCrossing } band = Line;
     bool ortho = false;  // ortho applies to the point (with a base, a line's point)
+    bool snap = true;    // a pick snaps to objects (not where objects are picked)
 };
 
 /// Where user input comes from: a script or a person at the window. One

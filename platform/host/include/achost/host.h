@@ -230,6 +230,18 @@ public:
     bool orthoOn() const;
     /// Running object snap modes in force (0 when off or suspended).
     int runningOsnap() const;
+    /// What a pick at x,y would snap to at the point prompt awaited now
+    /// (running object snap, or an override typed before it), for a
+    /// screen's marker: the point, the glyph hosts mark it with, and the
+    /// snap's name. base: the prompt's base point, if any.
+    struct SnapMark {
+        enum Glyph { Square, Triangle, Circle, Node, Diamond, Cross, Insertion, Perpendicular,
+                     Tangent, Hourglass };
+        double x = 0, y = 0;
+        Glyph glyph = Square;
+        std::string name;
+    };
+    std::optional<SnapMark> snapMark(double x, double y, const ads_point* base);
     /// Drawing units one pixel of the current view covers.
     double unitsPerPixel() const;
     /// A screen shows the current view this many pixels high (VIEWSIZE

@@ -3,6 +3,7 @@
 // extents, and Qt's set-up.
 #pragma once
 
+#include <QColor>
 #include <QTransform>
 #include <array>
 #include <optional>
@@ -57,6 +58,10 @@ struct Extents {
 };
 /// The extents of what the drawing shows; nullopt when it shows nothing.
 std::optional<Extents> drawingExtents(const Drawing& drawing);
+
+/// The colour of colour index aci as the screen shows it (7 white on a
+/// dark background, black on a light one).
+QColor screenColour(int aci, bool dark);
 
 /// A QGuiApplication for the font database; false when another kind of Qt
 /// application runs already.
