@@ -21,5 +21,21 @@ corpus=$build/script-corpus
 findings=$build/script-findings
 mkdir -p "$corpus" "$findings"
 cp -n "$root"/fuzz/host/seeds/* "$corpus"/ 2>/dev/null || true
-"$build/script_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} ${FUZZ_JOBS:+-fork=$FUZZ_JOBS} -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
+# What a script saves under a name of its own choosing (SAVEAS /x.dxf) must
+# land nowhere but the scratch folder: the fuzzer runs confined, and first a
+# script that saves to the root folder and to the temporary folder shows it.
+scratch="${TMPDIR:-/tmp}/kelda-script-scratch-$$"
+trap 'rm -rf "$scratch"' EXIT
+probe="kelda-confine-probe-$$"
+printf 'LINE\n0,0\n1,1\n\nSAVEAS\n/%s.dxf\nSAVEAS\n%s/%s.dxf\n' "$probe" "${TMPDIR:-/tmp}" "$probe" \
+  >"$build/confine-probe.scr"
+"$root/fuzz/confine.sh" "$scratch/probe" -- "$build/script_fuzz" "$build/confine-probe.scr" \
+  >"$build/confine-probe.log" 2>&1 || true
+if [ -e "/$probe.dxf" ] || [ -e "${TMPDIR:-/tmp}/$probe.dxf" ]; then
+  rm -f "/$probe.dxf" "${TMPDIR:-/tmp}/$probe.dxf"
+  echo "script_fuzz: a script saved outside its scratch folder (fuzz/confine.sh)" >&2
+  exit 1
+fi
+"$root/fuzz/confine.sh" "$scratch/run" "$corpus" "$findings" -- \
+  "$build/script_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} ${FUZZ_JOBS:+-fork=$FUZZ_JOBS} -max_len=4096 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/script_fuzz.log"
