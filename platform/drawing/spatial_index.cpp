@@ -115,7 +115,11 @@ struct SpatialIndex::Impl {
             int count;
         };
         std::unordered_map<std::uint64_t, std::vector<Change>> net;
-        for (const auto& [insert, v] : pending) {
+        // Not a structured binding: the lambda below captures v, which
+        // clang before 16 does not take from one (the fuzz build).
+        for (const auto& change : pending) {
+            const bool insert = change.first;
+            const Value& v = change.second;
             auto& list = net[v.second];
             auto it = std::find_if(list.begin(), list.end(),
                                    [&](const Change& c) { return sameBox(c.box, v.first); });

@@ -177,7 +177,12 @@ void Painter::drawRun() {
     if (!batch_.lines.empty()) {
         QPen pen{QColor::fromRgb(batch_.rgb)};
         pen.setWidthF(batch_.width);
-        pen.setCapStyle(Qt::RoundCap);
+        // A pen wider than a pixel with round caps goes through Qt's
+        // general stroker, every line outlined and filled as a shape; with
+        // square ones Qt rasterises each line as it is (a tenth of the
+        // time). On a line a few pixels wide the two ends look alike; a
+        // pixel-wide pen is drawn as the window draws it.
+        pen.setCapStyle(batch_.width > 1 ? Qt::SquareCap : Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter_->setPen(pen);
         painter_->setBrush(Qt::NoBrush);

@@ -156,6 +156,14 @@ PropertiesPanel::PropertiesPanel(Host& host, WindowInput& input, QWidget* parent
     form->addRow("Linetype", linetype_);
     form->addRow("Linetype scale", ltscale_);
     form->addRow("Geometry", geometry_);
+    firstLabel_ = new QLabel("Start", body);
+    secondLabel_ = new QLabel("End", body);
+    first_ = new QLineEdit(body);
+    second_ = new QLineEdit(body);
+    form->addRow(firstLabel_, first_);
+    form->addRow(secondLabel_, second_);
+    connect(first_, &QLineEdit::editingFinished, this, [this] { moveGrip(false); });
+    connect(second_, &QLineEdit::editingFinished, this, [this] { moveGrip(true); });
     setWidget(body);
     connect(layer_, &QComboBox::activated, this, [this] {
         if (!filling_) change("LA", str(layer_->currentText()));
@@ -177,6 +185,44 @@ void PropertiesPanel::change(const std::string& property, const std::string& val
         input_.submit(l);
 }
 
+void PropertiesPanel::moveGrip(bool second) {
+    if (filling_ || host_.pickFirst().size() != 1) return;
+    if (!input_.waiting() || input_.current().kind != Awaiting::Command) return;
+    const Entity* e = host_.drawing().findEntity(host_.pickFirst().front());
+    if (!e) return;
+    const std::string text = str((second ? second_ : first_)->text());
+    Vec3 grip, to;
+    if (const auto* l = geomIf<LineGeom>(e->geom)) {
+        const auto p = parsePoint(text);
+        if (!p) return refresh();
+        grip = second ? l->b : l->a;
+        to = {p->x, p->y, 0};
+    } else if (const auto* c = geomIf<CircleGeom>(e->geom)) {
+        if (!second) {
+            const auto p = parsePoint(text);
+            if (!p) return refresh();
+            grip = c->centre;
+            to = {p->x, p->y, 0};
+        } else {
+            const auto r = parseReal(text);
+            if (!r || !(*r > 0)) return refresh();
+            grip = {c->centre.x + c->radius, c->centre.y, 0};
+            to = {c->centre.x + *r, c->centre.y, 0};
+        }
+    } else {
+        return;
+    }
+    if (grip.x == to.x && grip.y == to.y) return;
+    // A pick on the grip, then the point it goes to, typed (never snapped).
+    auto exact = [](const Vec3& p) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%.17g,%.17g", p.x, p.y);
+        return std::string(buf);
+    };
+    input_.submit("pick " + exact(grip));
+    input_.submit(exact(to));
+}
+
 void PropertiesPanel::refresh() {
     filling_ = true;
     const Drawing& d = host_.drawing();
@@ -187,6 +233,22 @@ void PropertiesPanel::refresh() {
     layer_->clear();
     for (const auto& l : d.layers()) layer_->addItem(qs(l.name));
     const bool any = !chosen.empty();
+    const Entity* one = chosen.size() == 1 ? chosen.front() : nullptr;
+    const auto* oneLine = one ? geomIf<LineGeom>(one->geom) : nullptr;
+    const auto* oneCircle = one ? geomIf<CircleGeom>(one->geom) : nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{firstLabel_, secondLabel_, first_, second_})
+        w->setVisible(oneLine || oneCircle);
+    firstLabel_->setText(oneCircle ? "Centre" : "Start");
+    secondLabel_->setText(oneCircle ? "Radius" : "End");
+    if (oneLine) {
+        first_->setText(qs(pointText(oneLine->a)));
+        second_->setText(qs(pointText(oneLine->b)));
+    } else if (oneCircle) {
+        first_->setText(qs(pointText(oneCircle->centre)));
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.4f", oneCircle->radius);
+        second_->setText(buf);
+    }
     layer_->setEnabled(any);
     color_->setEnabled(any);
     linetype_->setEnabled(any);

@@ -49,6 +49,10 @@ public:
     QComboBox* layerBox() const { return layer_; }
     QLineEdit* colorEdit() const { return color_; }
     QLabel* geometryLabel() const { return geometry_; }
+    /// A single line's start and end, a single circle's centre and radius,
+    /// edited by dragging the grip there (the grip edit a person would do).
+    QLineEdit* firstEdit() const { return first_; }
+    QLineEdit* secondEdit() const { return second_; }
 
 private:
     void change(const std::string& property, const std::string& value);
@@ -60,7 +64,12 @@ private:
     QLineEdit* linetype_;
     QLineEdit* ltscale_;
     QLabel* geometry_;
+    QLabel* firstLabel_;
+    QLabel* secondLabel_;
+    QLineEdit* first_;
+    QLineEdit* second_;
     bool filling_ = false;
+    void moveGrip(bool second);
 };
 
 }  // namespace host

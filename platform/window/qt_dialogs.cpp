@@ -155,202 +155,212 @@ QWidget* TemplateDialog::control(int id) const {
     return nullptr;
 }
 
+/// Where build() puts the controls: a form of labelled rows, the group
+/// boxes side by side, the pictures, and the buttons at the bottom.
+struct TemplateDialog::Layouts {
+    QGridLayout* form = nullptr;
+    QHBoxLayout* groups = nullptr;
+    QHBoxLayout* pictures = nullptr;
+    QHBoxLayout* buttons = nullptr;
+    int formRow = 0;
+};
+
 void TemplateDialog::build() {
     const auto& cs = dialog_.Controls();
     widgets_.assign(cs.size(), nullptr);
     auto* outer = new QVBoxLayout(this);
-    auto* form = new QGridLayout;
-    form->setColumnStretch(1, 1);
-    outer->addLayout(form);
-    auto* groups = new QHBoxLayout;
-    outer->addLayout(groups);
-    auto* pictures = new QHBoxLayout;
-    outer->addLayout(pictures);
+    Layouts l;
+    l.form = new QGridLayout;
+    l.form->setColumnStretch(1, 1);
+    outer->addLayout(l.form);
+    l.groups = new QHBoxLayout;
+    outer->addLayout(l.groups);
+    l.pictures = new QHBoxLayout;
+    outer->addLayout(l.pictures);
     outer->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    int formRow = 0;
+    l.buttons = new QHBoxLayout;
+    l.buttons->addStretch(1);
+    outer->addLayout(l.buttons);
 
-    auto makeInput = [&](std::size_t i) -> QWidget* {
+    for (std::size_t i = 0; i < cs.size();) {
         const ControlState& c = cs[i];
-        const std::string id = std::to_string(c.id);
-        if (c.kind == ControlKind::Edit) {
-            auto* e = new QLineEdit(this);
-            connect(e, &QLineEdit::editingFinished, this, [this, i] { commitField(i); });
-            return e;
-        }
-        auto* box = new DropDown;
-        box->setParent(this);
-        box->setEditable(c.kind == ControlKind::DropDownCombo);
-        box->setMinimumContentsLength(8);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->beforePopup = [this, box, id] {
-            box->opening = true;
-            send("dropdown " + id);
-        };
-        connect(box, &QComboBox::activated, this, [this, box, id](int index) {
-            send("select " + id + " " + us(box->itemText(index)));
-        });
-        if (box->isEditable())
-            connect(box->lineEdit(), &QLineEdit::editingFinished, this,
-                    [this, i] { commitField(i); });
-        return box;
-    };
-
-    auto makePicture = [&](std::size_t k) {
-        auto* label = new QLabel(this);
-        label->setPixmap(bitmapPixmap(cs[k].bitmap));
-        label->setFrameShape(QFrame::Box);
-        return label;
-    };
-
-    auto makeButton = [&](std::size_t k) {
-        const ControlState& c = cs[k];
-        const std::string id = std::to_string(c.id);
-        auto* b = new QPushButton(this);
-        b->setAutoDefault(false);  // Enter goes to the dialog's own handling
-        b->setDefault(c.kind == ControlKind::DefPushButton);
-        connect(b, &QPushButton::clicked, this, [this, id] { send("click " + id); });
-        return b;
-    };
-
-    std::size_t i = 0;
-    while (i < cs.size()) {
-        const ControlState& c = cs[i];
-        const std::string id = std::to_string(c.id);
         if (c.row != 0 && inRow(c.kind)) {
-            // The template's row. Led by a label, a button or a picture with
-            // more after it: the first stands as the row's label and the
-            // others beside each other after it. Otherwise (a row of one, or
-            // one led by a field) the controls share the whole row.
-            const int row = c.row;
-            std::size_t end = i;
-            while (end < cs.size() && cs[end].row == row && inRow(cs[end].kind)) ++end;
-            const bool labelled = end - i > 1 && !isInput(c.kind);
-            auto* rest = new QHBoxLayout;
-            for (std::size_t k = i; k < end; ++k) {
-                QWidget* w = cs[k].kind == ControlKind::Static    ? new QLabel(this)
-                             : cs[k].kind == ControlKind::Picture ? makePicture(k)
-                             : isInput(cs[k].kind)                ? makeInput(k)
-                                                                  : makeButton(k);
-                widgets_[k] = w;
-                if (labelled && k == i) {
-                    form->addWidget(w, formRow, 0);
-                    continue;
-                }
-                // Fields take the room; labels and buttons what they need.
-                rest->addWidget(w, isInput(cs[k].kind) ? 1 : 0);
-            }
-            if (labelled) {
-                form->addLayout(rest, formRow, 1);
-            } else {
-                // Without a field to take the room, the controls keep left.
-                bool field = false;
-                for (std::size_t k = i; k < end; ++k) field = field || isInput(cs[k].kind);
-                if (!field) rest->addStretch(1);
-                form->addLayout(rest, formRow, 0, 1, 2);
-            }
-            ++formRow;
-            i = end;
-            continue;
-        }
-        if (c.kind == ControlKind::Static) {
-            auto* label = new QLabel(this);
-            widgets_[i] = label;
-            if (i + 1 < cs.size() && isInput(cs[i + 1].kind)) {
-                // A label and the field it names, side by side.
-                form->addWidget(label, formRow, 0);
-                widgets_[i + 1] = makeInput(i + 1);
-                form->addWidget(widgets_[i + 1], formRow++, 1);
-                i += 2;
-                continue;
-            }
-            form->addWidget(label, formRow++, 0, 1, 2);
-            ++i;
-            continue;
-        }
-        if (isInput(c.kind)) {
+            i = addRow(i, l);
+        } else if (c.kind == ControlKind::Static) {
+            i = addLabel(i, l);
+        } else if (isInput(c.kind)) {
             widgets_[i] = makeInput(i);
-            form->addWidget(widgets_[i], formRow++, 1);
+            l.form->addWidget(widgets_[i], l.formRow++, 1);
             ++i;
-            continue;
-        }
-        if (c.kind == ControlKind::GroupBox || isChoice(c.kind)) {
-            // A group box and the radio buttons and check boxes after it.
-            auto* frame = new QFrame(this);
-            frame->setFrameShape(QFrame::StyledPanel);
-            auto* v = new QVBoxLayout(frame);
-            if (c.kind == ControlKind::GroupBox) {
-                auto* title = new QLabel(frame);
-                QFont bold = title->font();
-                bold.setBold(true);
-                title->setFont(bold);
-                v->addWidget(title);
-                widgets_[i] = title;
-                ++i;
-            }
-            while (i < cs.size() && isChoice(cs[i].kind)) {
-                const std::string cid = std::to_string(cs[i].id);
-                QAbstractButton* b = nullptr;
-                if (cs[i].kind == ControlKind::RadioButton) {
-                    auto* r = new QRadioButton(frame);
-                    r->setAutoExclusive(false);  // the dialog decides
-                    b = r;
-                    connect(b, &QAbstractButton::clicked, this,
-                            [this, cid] { send("click " + cid); });
-                } else {
-                    b = new QCheckBox(frame);
-                    connect(b, &QAbstractButton::clicked, this,
-                            [this, cid] { send("check " + cid); });
-                }
-                v->addWidget(b);
-                widgets_[i] = b;
-                ++i;
-            }
-            v->addStretch(1);
-            groups->addWidget(frame);
-            continue;
-        }
-        if (c.kind == ControlKind::Picture) {
-            QLabel* label = makePicture(i);
-            widgets_[i] = label;
-            pictures->addWidget(label);
+        } else if (c.kind == ControlKind::GroupBox || isChoice(c.kind)) {
+            i = addGroup(i, l);
+        } else if (c.kind == ControlKind::Picture) {
+            widgets_[i] = makePicture(i);
+            l.pictures->addWidget(widgets_[i]);
             ++i;
-            continue;
-        }
-        if (isButton(c.kind)) {
-            auto* b = makeButton(i);
-            widgets_[i] = b;
-            buttons->addWidget(b);
+        } else if (isButton(c.kind)) {
+            widgets_[i] = makeButton(i);
+            l.buttons->addWidget(widgets_[i]);
             ++i;
-            continue;
+        } else {
+            ++i;
         }
-        ++i;
     }
-    pictures->addStretch(1);
+    l.pictures->addStretch(1);
     // Controls go by their resource numbers, for tools and tests that look
     // a control up in the widget tree.
     for (std::size_t k = 0; k < widgets_.size(); ++k)
         if (widgets_[k] && cs[k].id > 0)
             widgets_[k]->setObjectName(QString("control%1").arg(cs[k].id));
-    if (!dialog_.SystemMenu().empty()) {
-        // The window menu's items, which a title bar here cannot carry.
-        auto* more = new QToolButton(this);
-        more->setText(QString::fromUtf8("\xe2\x80\xa6"));
-        more->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(more);
-        for (const auto& [text, command] : dialog_.SystemMenu()) {
-            if (text.empty()) {
-                menu->addSeparator();
-                continue;
-            }
-            const std::string t = text;
-            menu->addAction(qs(text), this, [this, t] { send("menu " + t); });
-        }
-        more->setMenu(menu);
-        buttons->insertWidget(0, more);
+    if (!dialog_.SystemMenu().empty()) addSystemMenu(l);
+}
+
+QWidget* TemplateDialog::makeInput(std::size_t i) {
+    const ControlState& c = dialog_.Controls()[i];
+    const std::string id = std::to_string(c.id);
+    if (c.kind == ControlKind::Edit) {
+        auto* e = new QLineEdit(this);
+        connect(e, &QLineEdit::editingFinished, this, [this, i] { commitField(i); });
+        return e;
     }
+    auto* box = new DropDown;
+    box->setParent(this);
+    box->setEditable(c.kind == ControlKind::DropDownCombo);
+    box->setMinimumContentsLength(8);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->beforePopup = [this, box, id] {
+        box->opening = true;
+        send("dropdown " + id);
+    };
+    connect(box, &QComboBox::activated, this, [this, box, id](int index) {
+        send("select " + id + " " + us(box->itemText(index)));
+    });
+    if (box->isEditable())
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { commitField(i); });
+    return box;
+}
+
+QLabel* TemplateDialog::makePicture(std::size_t k) {
+    auto* label = new QLabel(this);
+    label->setPixmap(bitmapPixmap(dialog_.Controls()[k].bitmap));
+    label->setFrameShape(QFrame::Box);
+    return label;
+}
+
+QPushButton* TemplateDialog::makeButton(std::size_t k) {
+    const ControlState& c = dialog_.Controls()[k];
+    const std::string id = std::to_string(c.id);
+    auto* b = new QPushButton(this);
+    b->setAutoDefault(false);  // Enter goes to the dialog's own handling
+    b->setDefault(c.kind == ControlKind::DefPushButton);
+    connect(b, &QPushButton::clicked, this, [this, id] { send("click " + id); });
+    return b;
+}
+
+std::size_t TemplateDialog::addRow(std::size_t i, Layouts& l) {
+    // The template's row. Led by a label, a button or a picture with more
+    // after it: the first stands as the row's label and the others beside
+    // each other after it. Otherwise (a row of one, or one led by a field)
+    // the controls share the whole row.
+    const auto& cs = dialog_.Controls();
+    const int row = cs[i].row;
+    std::size_t end = i;
+    while (end < cs.size() && cs[end].row == row && inRow(cs[end].kind)) ++end;
+    const bool labelled = end - i > 1 && !isInput(cs[i].kind);
+    auto* rest = new QHBoxLayout;
+    for (std::size_t k = i; k < end; ++k) {
+        QWidget* w = cs[k].kind == ControlKind::Static    ? new QLabel(this)
+                     : cs[k].kind == ControlKind::Picture ? makePicture(k)
+                     : isInput(cs[k].kind)                ? makeInput(k)
+                                                          : makeButton(k);
+        widgets_[k] = w;
+        if (labelled && k == i) {
+            l.form->addWidget(w, l.formRow, 0);
+            continue;
+        }
+        // Fields take the room; labels and buttons what they need.
+        rest->addWidget(w, isInput(cs[k].kind) ? 1 : 0);
+    }
+    if (labelled) {
+        l.form->addLayout(rest, l.formRow, 1);
+    } else {
+        // Without a field to take the room, the controls keep left.
+        bool field = false;
+        for (std::size_t k = i; k < end; ++k) field = field || isInput(cs[k].kind);
+        if (!field) rest->addStretch(1);
+        l.form->addLayout(rest, l.formRow, 0, 1, 2);
+    }
+    ++l.formRow;
+    return end;
+}
+
+std::size_t TemplateDialog::addLabel(std::size_t i, Layouts& l) {
+    const auto& cs = dialog_.Controls();
+    auto* label = new QLabel(this);
+    widgets_[i] = label;
+    if (i + 1 < cs.size() && isInput(cs[i + 1].kind)) {
+        // A label and the field it names, side by side.
+        l.form->addWidget(label, l.formRow, 0);
+        widgets_[i + 1] = makeInput(i + 1);
+        l.form->addWidget(widgets_[i + 1], l.formRow++, 1);
+        return i + 2;
+    }
+    l.form->addWidget(label, l.formRow++, 0, 1, 2);
+    return i + 1;
+}
+
+std::size_t TemplateDialog::addGroup(std::size_t i, Layouts& l) {
+    // A group box and the radio buttons and check boxes after it.
+    const auto& cs = dialog_.Controls();
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(frame);
+    if (cs[i].kind == ControlKind::GroupBox) {
+        auto* title = new QLabel(frame);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        v->addWidget(title);
+        widgets_[i] = title;
+        ++i;
+    }
+    while (i < cs.size() && isChoice(cs[i].kind)) {
+        const std::string cid = std::to_string(cs[i].id);
+        QAbstractButton* b = nullptr;
+        if (cs[i].kind == ControlKind::RadioButton) {
+            auto* r = new QRadioButton(frame);
+            r->setAutoExclusive(false);  // the dialog decides
+            b = r;
+            connect(b, &QAbstractButton::clicked, this, [this, cid] { send("click " + cid); });
+        } else {
+            b = new QCheckBox(frame);
+            connect(b, &QAbstractButton::clicked, this, [this, cid] { send("check " + cid); });
+        }
+        v->addWidget(b);
+        widgets_[i] = b;
+        ++i;
+    }
+    v->addStretch(1);
+    l.groups->addWidget(frame);
+    return i;
+}
+
+void TemplateDialog::addSystemMenu(Layouts& l) {
+    // The window menu's items, which a title bar here cannot carry.
+    auto* more = new QToolButton(this);
+    more->setText(QString::fromUtf8("\xe2\x80\xa6"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    for (const auto& [text, command] : dialog_.SystemMenu()) {
+        if (text.empty()) {
+            menu->addSeparator();
+            continue;
+        }
+        const std::string t = text;
+        menu->addAction(qs(text), this, [this, t] { send("menu " + t); });
+    }
+    more->setMenu(menu);
+    l.buttons->insertWidget(0, more);
 }
 
 void TemplateDialog::sync() {

@@ -17,6 +17,9 @@
 
 class QWidget;
 
+class QLabel;
+class QPushButton;
+
 namespace host {
 
 class WindowInput;
@@ -65,7 +68,18 @@ protected:
     void reject() override;
 
 private:
+    struct Layouts;
+    /// The widgets of the template's controls, laid out in their order.
     void build();
+    QWidget* makeInput(std::size_t i);
+    QLabel* makePicture(std::size_t k);
+    QPushButton* makeButton(std::size_t k);
+    /// Each adds the controls from i on that go together; returns the
+    /// index after them.
+    std::size_t addRow(std::size_t i, Layouts& l);
+    std::size_t addLabel(std::size_t i, Layouts& l);
+    std::size_t addGroup(std::size_t i, Layouts& l);
+    void addSystemMenu(Layouts& l);
     void send(const std::string& line);
     /// Sends a field's typed text if the dialog does not have it yet.
     void commitField(std::size_t index);

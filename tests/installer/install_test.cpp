@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "acad/win32.h"
 #include "installer_fixture.h"
 
 namespace teshin::test {
@@ -39,6 +40,17 @@ TEST_F(InstallerCopy, InstallsModuleDataAndMenuOverOldCopies) {
     EXPECT_EQ(ReadBytes(host / "support" / "acad.mnu"), "the host's menu");
     EXPECT_EQ(ReadBytes(host / "acad.rx"), Entry());
     EXPECT_EQ(Snapshot(root, host), outside) << "nothing outside the host folder changes";
+}
+
+// A module larger than a file read whole may be (as one built with the
+// sanitizers is) is copied all the same: a copy streams it.
+TEST_F(InstallerCopy, CopiesAModuleLargerThanAFileReadWhole) {
+    const std::string large(static_cast<std::size_t>(kReadFileLimit) + 4096, 'k');
+    WriteBytes(dist / "kelda.arx", large);
+    const DialogRun r = RunInstaller(InstallInto(host));
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.Shows(Box(kDone))) << r.transcript;
+    EXPECT_EQ(ReadBytes(host / "velmo" / "kelda.arx"), large);
 }
 
 // The bore list and the material list's tables are copied when they lie

@@ -101,6 +101,14 @@ TEST(Window, PanelsShowAndChangeLayersAndProperties) {
             }
     });
     w.step([&] { w.clickAt(50, 10); });
+    // The end typed into the panel: the line's end grip dragged there.
+    w.step([&] {
+        QLineEdit* end = props->secondEdit();
+        end->setFocus();
+        end->selectAll();
+        QTest::keyClicks(end, "90,30");
+        QTest::keyClick(end, Qt::Key_Return);
+    });
     w.step([&] {
         shownGeometry = props->geometryLabel()->text().toStdString();
         w.window().grab().save(
@@ -119,6 +127,9 @@ TEST(Window, PanelsShowAndChangeLayersAndProperties) {
     EXPECT_TRUE(pipes->locked) << t;
     ASSERT_EQ(d.entities().size(), 1u);
     EXPECT_EQ(d.entities()[0].layer, "PIPES") << t;
+    const auto& l = std::get<host::LineGeom>(d.entities()[0].geom);
+    EXPECT_EQ(l.b, (host::Vec3{90, 30, 0})) << t;
+    EXPECT_EQ(l.a, (host::Vec3{10, 10, 0}));
     EXPECT_NE(shownGeometry.find("Start 10.0000, 10.0000"), std::string::npos) << shownGeometry;
     EXPECT_NE(t.find("CHPROP"), std::string::npos);
 }
