@@ -9,6 +9,7 @@
 
 #include "acdrawing/dimension.h"
 #include "acdrawing/entity_geom.h"
+#include "acdxf/dxf.h"
 #include "test_support.h"
 
 using testing_support::ScriptedHost;
@@ -608,6 +609,42 @@ TEST(Dimensions, TransformsMapTheDefinitionPoints) {
     EXPECT_NEAR(host::dimMeasurement(dims[0]), 90, 1e-9);
     expectNear(dims[0].p13, {0, 50, 0}, "13");
     expectNear(dims[0].p14, {-100, 0, 0}, "14");
+}
+
+}  // namespace
+
+namespace {
+
+// Saved and opened again, a dimension is the same dimension: its points,
+// text and style read back, and editing it regenerates its block.
+TEST(Dimensions, SavedAndOpenedTheyEditAsBefore) {
+    testing_support::TempDir tmp;
+    const std::string path = (tmp / "dims.dxf").string();
+    {
+        ScriptedHost h("DIMSCALE\n50\nDIMLINEAR\n0,0\n1000,0\nT\nabout <>\n500,400\n");
+        h.host().run();
+        EXPECT_TRUE(host::writeDxf(h.drawing(), path).leftOut.empty());
+    }
+    ScriptedHost h("MOVE\nALL\n\n0,0\n100,0\n");
+    h.host().openDrawing(path);
+    h.host().run();
+    const auto dims = dimensions(h.drawing());
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0].text, "about <>");
+    EXPECT_NEAR(dims[0].style.scale, 50, 1e-12);
+    expectNear(dims[0].p13, {100, 0, 0}, "13");
+    const host::Block* b = h.drawing().findBlock(dims[0].block);
+    ASSERT_NE(b, nullptr);
+    bool text = false;
+    for (const auto& e : b->entities) {
+        if (const auto* t = host::geomIf<host::TextGeom>(e.geom)) {
+            text = true;
+            EXPECT_EQ(t->text, "about 1000");
+            EXPECT_NEAR(t->alignPoint.x, 600, 1e-9);
+            EXPECT_NEAR(t->height, 125, 1e-9);
+        }
+    }
+    EXPECT_TRUE(text);
 }
 
 }  // namespace
