@@ -206,9 +206,8 @@ std::unique_ptr<Drawing> Drawing::createDefault() {
 }
 
 Layer* Drawing::findLayer(const std::string& name) {
-    for (auto& l : layers_)
-        if (equalsNoCase(l.name, name)) return &l;
-    return nullptr;
+    const std::size_t at = layerNames_.find(layers_, name);
+    return at == NameIndex::npos ? nullptr : &layers_[at];
 }
 const Layer* Drawing::findLayer(const std::string& name) const {
     return const_cast<Drawing*>(this)->findLayer(name);
@@ -241,6 +240,7 @@ bool Drawing::renameLayer(const std::string& from, const std::string& to) {
     const std::string old = l->name;
     if (recording()) record({TableSwap<Layer>{static_cast<std::size_t>(l - layers_.data()), *l}});
     l->name = to;
+    layerNames_.forget();
     const Name renamed(to);
     std::vector<Entity> changed;
     for (const auto& e : entities_)
@@ -269,9 +269,8 @@ void Drawing::setCurrentColor(int aci) {
 }
 
 const Linetype* Drawing::findLinetype(const std::string& name) const {
-    for (const auto& lt : linetypes_)
-        if (equalsNoCase(lt.name, name)) return &lt;
-    return nullptr;
+    const std::size_t at = linetypeNames_.find(linetypes_, name);
+    return at == NameIndex::npos ? nullptr : &linetypes_[at];
 }
 void Drawing::addLinetype(Linetype lt) {
     for (auto& existing : linetypes_)
@@ -492,9 +491,8 @@ bool Drawing::extents(double& minX, double& minY, double& maxX, double& maxY) co
 }
 
 Block* Drawing::findBlock(const std::string& name) {
-    for (auto& b : blocks_)
-        if (equalsNoCase(b.name, name)) return &b;
-    return nullptr;
+    const std::size_t at = blockNames_.find(blocks_, name);
+    return at == NameIndex::npos ? nullptr : &blocks_[at];
 }
 const Block* Drawing::findBlock(const std::string& name) const {
     return const_cast<Drawing*>(this)->findBlock(name);

@@ -100,6 +100,10 @@ std::size_t Drawing::undoSteps() const { return steps_; }
 
 void Drawing::apply(UndoGroup& g, bool forward) {
     replaying_ = true;
+    // Table records may come and go, and change their names.
+    layerNames_.forget();
+    linetypeNames_.forget();
+    blockNames_.forget();
     if (index_) index_->catchUp();  // before entities move out of the list
     auto one = [&](UndoRecord& rec) {
         std::visit(

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -124,8 +125,12 @@ public:
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in.data());
         std::size_t srcLeft = in.size();
-        std::string buf;
-        buf.resize(in.size() * 4 + 16);
+        // Converted a piece at a time through one buffer kept for every
+        // call: a buffer the size of all the input would be made (and
+        // cleared) again for every character iconv stops at, which makes a
+        // long text quadratic.
+        std::string& buf = buffer_;
+        if (buf.empty()) buf.resize(std::size_t{1} << 14);
         bool good = true;
         while (srcLeft > 0) {
             char* dst = buf.data();
@@ -144,6 +149,7 @@ public:
 
 private:
     iconv_t cd_;
+    std::string buffer_;
 };
 
 /// The iconv name of a $DWGCODEPAGE value; empty for UTF-8.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -31,15 +32,14 @@
 #include <unordered_set>
 
 #include "acad/dbobj.h"
+#include "acdialog/file_replace.h"
+#include "acdrawing/string_hash.h"
+#include "acdxf/dxf.h"
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
 #include "dxf_pairs.h"
-#include "acdxf/dxf.h"
-#include "acdialog/file_replace.h"
-#include "acdrawing/string_hash.h"
 
 namespace host::dxfw {
-
 
 inline constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
@@ -477,11 +477,28 @@ private:
         std::string out;
         std::string_view rest = clean;
         while (!rest.empty()) {
-            std::size_t consumed = 0;
-            if (gbk_.ok() && gbk_.convert(rest, out, consumed)) break;
-            if (!gbk_.ok()) consumed = 0;
-            rest.remove_prefix(consumed);
-            if (rest.empty()) break;
+            // The converter is given a run up to the next character outside
+            // the BMP (GBK has none) and a few kilobytes at most: it reads
+            // ahead through all it is given before it stops at a character
+            // it cannot convert, and a long text of such characters would
+            // be read again for each of them.
+            constexpr std::size_t kRun = 4096;
+            std::size_t run = 0;
+            while (run < rest.size() && run < kRun && static_cast<unsigned char>(rest[run]) < 0xF0)
+                ++run;
+            while (run > 0 && run < rest.size() &&
+                   (static_cast<unsigned char>(rest[run]) & 0xC0) == 0x80)
+                --run;
+            if (run > 0) {
+                std::size_t consumed = 0;
+                if (gbk_.ok() && gbk_.convert(rest.substr(0, run), out, consumed)) {
+                    rest.remove_prefix(run);
+                    continue;
+                }
+                if (!gbk_.ok()) consumed = 0;
+                rest.remove_prefix(consumed);
+                if (rest.empty()) break;
+            }
             std::uint32_t cp = 0;
             const std::size_t len = dxf::decodeUtf8(rest, 0, cp);
             if (len == 0) {

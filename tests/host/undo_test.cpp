@@ -72,6 +72,36 @@ TEST(Undo, EachCommandIsOneStepAndUndoRestoresWhatItChanged) {
     }
 }
 
+// Layers and blocks are found by name through an index: it follows names
+// that come and go with undo and a rename, whatever the letters' case.
+TEST(Undo, TableRecordsAreFoundByNameAfterUndoAndRename) {
+    auto d = host::Drawing::createDefault();
+    d->beginCommand("LAYER");
+    d->addLayer("Pipe");
+    d->addBlock("Valve");
+    d->endCommand();
+    EXPECT_NE(d->findLayer("PIPE"), nullptr);
+    EXPECT_NE(d->findBlock("valve"), nullptr);
+    ASSERT_TRUE(d->undoStep());
+    EXPECT_EQ(d->findLayer("pipe"), nullptr);
+    EXPECT_EQ(d->findBlock("VALVE"), nullptr);
+    d->beginCommand("LAYER");
+    d->addLayer("Steam");  // where Pipe was
+    d->endCommand();
+    EXPECT_EQ(d->findLayer("Pipe"), nullptr);
+    ASSERT_NE(d->findLayer("steam"), nullptr);
+    EXPECT_EQ(d->findLayer("steam")->name, "Steam");
+    d->beginCommand("RENAME");
+    ASSERT_TRUE(d->renameLayer("Steam", "Water"));
+    d->endCommand();
+    EXPECT_EQ(d->findLayer("Steam"), nullptr);
+    ASSERT_NE(d->findLayer("WATER"), nullptr);
+    ASSERT_TRUE(d->undoStep());
+    EXPECT_EQ(d->findLayer("Water"), nullptr);
+    EXPECT_NE(d->findLayer("Steam"), nullptr);
+    EXPECT_NE(d->findLayer("0"), nullptr);
+}
+
 TEST(Undo, TextEditAndMoveComeBackExactly) {
     ScriptedHost h(
         "TEXT\n0,0\n2.5\n0\nold\n"

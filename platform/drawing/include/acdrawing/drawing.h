@@ -17,6 +17,7 @@
 #include "acdrawing/chunked_list.h"
 #include "acdrawing/indirect.h"
 #include "acdrawing/name.h"
+#include "acdrawing/name_index.h"
 
 namespace host {
 
@@ -546,6 +547,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<Linetype> linetypes_;
     std::vector<Block> blocks_;
+    mutable NameIndex layerNames_, linetypeNames_, blockNames_;
     EntityList entities_;
     std::map<std::string, VarValue> header_;
     std::map<std::uint64_t, std::unique_ptr<AcDbObject>> objects_;
