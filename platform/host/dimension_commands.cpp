@@ -355,6 +355,10 @@ int cmdDimangular(Host& h, CommandInput& in) {
         V p2 = in.point("Specify second angle endpoint: ", &vtx.point);
         if (p2.kind != V::Point) return ended(p2);
         const Vec3 v = toVec(vtx.point), a = toVec(p1.point), b = toVec(p2.point);
+        if ((a.x == v.x && a.y == v.y) || (b.x == v.x && b.y == v.y)) {
+            h.message("An angle endpoint is the vertex: there is no angle.");
+            return RTERROR;
+        }
         make = [=](const Vec3& loc) { return angularDimension3(v, a, b, loc); };
     } else if (const auto* arc = std::get_if<ArcGeom>(&(*e)->geom)) {
         const ArcGeom g = *arc;
@@ -456,6 +460,11 @@ int cmdDimstyle(Host& h, CommandInput& in) {
                                 : "Enter dimension style name or [?]: ");
         if (name.kind == V::Cancel) return RTCAN;
         if (name.text.empty()) return RTNORM;
+        if (k == 1 && name.text == "?") {
+            h.message("Dimension styles:");
+            for (const auto& n : dimStyleNames(d)) h.message("  " + n);
+            return RTNORM;
+        }
         if (k == 0) {
             if (name.text.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
                 h.message("Invalid dimension style name \"" + name.text + "\".");

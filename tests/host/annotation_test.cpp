@@ -376,10 +376,13 @@ TEST(Dimensions, WrongPicksAreRefusedAndAskedAgain) {
     EXPECT_EQ(dimensions(h.drawing()).size(), 2u);
 }
 
-TEST(Dimensions, ParallelLinesHaveNoAngle) {
-    ScriptedHost h("LINE\n0,0\n100,0\n\nLINE\n0,10\n100,10\n\nDIMANGULAR\n50,0\n50,10\n");
+TEST(Dimensions, ParallelLinesAndPointsOnTheVertexHaveNoAngle) {
+    ScriptedHost h(
+        "LINE\n0,0\n100,0\n\nLINE\n0,10\n100,10\n\nDIMANGULAR\n50,0\n50,10\n"
+        "DIMANGULAR\n\n0,0\n0,0\n10,10\n");
     h.host().run();
     EXPECT_NE(h.transcript().find("Lines are parallel."), std::string::npos);
+    EXPECT_NE(h.transcript().find("An angle endpoint is the vertex"), std::string::npos);
     EXPECT_TRUE(dimensions(h.drawing()).empty());
 }
 

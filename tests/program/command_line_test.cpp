@@ -2,9 +2,12 @@
 // way, drawings and scripts named on it, and options that cannot apply.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "acdxf/dxf.h"
@@ -169,6 +172,39 @@ TEST_F(CommandLine, APaperIsRefusedForADrawingOnASheet) {
     const auto e = cadhost({sheet.string(), "--extents", "--paper", "A3", "--pdf", pdf.string()});
     EXPECT_EQ(e.exitCode, 0) << e.err;
     EXPECT_TRUE(fs::exists(pdf));
+}
+
+/// A PNG file's width and height, from its header.
+std::pair<int, int> pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    const auto word = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v * 256 + static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+// A drawing on a sheet is pictured as its plot at 150 dpi, which shows its
+// fittings; any other as its view at 1600 x 1200 pixels; a size given wins.
+TEST_F(CommandLine, PicturesOfASheetShowItsPlotAt150Dpi) {
+    const fs::path sheet = sheetDrawing(), line = lineDrawing(), png = dir_ / "p.png";
+    // A1 is 841 x 594 mm: at 150 dpi, 841 / 25.4 * 150 pixels across.
+    const int across = static_cast<int>(std::ceil(841 / 25.4 * 150)),
+              down = static_cast<int>(std::ceil(594 / 25.4 * 150));
+    const std::vector<std::tuple<std::vector<std::string>, int, int>> cases{
+        {{sheet.string()}, across, down},
+        {{line.string()}, 1600, 1200},
+        {{sheet.string(), "--size", "800x600"}, 800, 600},
+    };
+    for (const auto& [args, width, height] : cases) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--png", png.string()});
+        const auto r = cadhost(a);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(pngSize(png), std::make_pair(width, height)) << args[0];
+    }
 }
 
 TEST_F(CommandLine, AQuietRunPrintsASummaryAndLogsTheTranscript) {
