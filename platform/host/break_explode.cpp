@@ -155,6 +155,14 @@ std::optional<std::vector<Entity>> explodeOne(const Drawing& d, const Entity& e,
         const Affine place =
             Affine::placement(ins->position, ins->xScale, ins->yScale, ins->rotation)
                 .after(Affine::translation(-b->base.x, -b->base.y));
+        // An array from a file may ask for more copies than memory holds.
+        constexpr double kMostPieces = 1e6;
+        if (static_cast<double>(std::max(1, ins->rows)) * std::max(1, ins->columns) *
+                static_cast<double>(std::max<std::size_t>(1, b->entities.size())) >
+            kMostPieces) {
+            why = "an array of more than a million pieces";
+            return std::nullopt;
+        }
         const double c = std::cos(ins->rotation), s = std::sin(ins->rotation);
         for (int row = 0; row < std::max(1, ins->rows); ++row)
             for (int col = 0; col < std::max(1, ins->columns); ++col) {

@@ -182,6 +182,14 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
             toggleSnap();
             continue;
         }
+        if (t.size() > 7 && equalsNoCase(t.substr(0, 6), "<view ") && t.back() == '>') {
+            std::string error;
+            if (!showView(std::string(t.substr(6, t.size() - 7)), error)) {
+                if (!input_->interactive()) misfit(std::string(t), error);
+                message(error);
+            }
+            continue;
+        }
         // A dialog has menus of its own (its "menu" word); the menu bar is
         // out of reach while it is up.
         if (what.kind != Awaiting::Dialog && t.size() > 9 &&
@@ -206,6 +214,27 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
         }
         return line;
     }
+}
+
+bool Host::showView(const std::string& numbers, std::string& error) {
+    double v[5] = {};
+    std::size_t begin = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t comma = numbers.find(',', begin);
+        if ((comma == std::string::npos) != (i == 4)) break;
+        const auto n = realOf(std::string_view(numbers).substr(begin, comma - begin));
+        if (!n) break;
+        v[i] = *n;
+        begin = comma + 1;
+        if (i == 4) {
+            if (!(v[2] > 0) || !(v[3] > 0) || !(v[4] >= 1) || v[4] > 1e6) break;
+            drawing_->setView(View{{v[0], v[1], 0}, v[2], v[3]});
+            screenHeight_ = static_cast<int>(v[4]);
+            return true;
+        }
+    }
+    error = "a view as the window shows it: <view X,Y,HEIGHT,ASPECT,PIXELS>";
+    return false;
 }
 
 void Host::toggleOrtho() {

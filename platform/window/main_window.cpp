@@ -85,7 +85,13 @@ void DrawingView::show(const View& v) {
         return;
     View next = v;
     next.aspect = std::max(1, width()) / static_cast<double>(std::max(1, height()));
+    if (host_.drawing().view() == next) return;
     host_.drawing().setView(next);
+    // A replay sees the view the person saw, and so snaps and picks alike.
+    char word[200];
+    std::snprintf(word, sizeof word, "<view %.17g,%.17g,%.17g,%.17g,%d>", next.centre.x,
+                  next.centre.y, next.height, next.aspect, std::max(1, height()));
+    input_.recordLine(word);
     update();
 }
 

@@ -159,6 +159,25 @@ TEST(Explode, AnItemTakenApartLeavesItsGroupAndWhatCannotBeIsSaid) {
     EXPECT_EQ(all<LineGeom>(r.d()).size(), 2u);
 }
 
+TEST(Explode, AnArrayTooLargeIsRefusedWhole) {
+    Session r("EXPLODE\nALL\n\n", [](host::Drawing& d) {
+        host::Block& b = d.addBlock("B");
+        host::Entity line;
+        line.geom = LineGeom{P(0, 0), P(1, 0)};
+        b.entities.push_back(line);
+        InsertGeom i;
+        i.block = "B";
+        i.columns = i.rows = 2000;
+        i.columnSpacing = i.rowSpacing = 2;
+        add(d, host::Indirect<InsertGeom>(i));
+    });
+    EXPECT_NE(r.h.transcript().find("Cannot explode an array of more than a million pieces."),
+              std::string::npos)
+        << r.h.transcript();
+    EXPECT_EQ(all<InsertGeom>(r.d()).size(), 1u);
+    EXPECT_TRUE(all<LineGeom>(r.d()).empty());
+}
+
 LwPolylineGeom onlyPolyline(host::Drawing& d) {
     const auto ps = all<LwPolylineGeom>(d);
     EXPECT_EQ(ps.size(), 1u);

@@ -590,6 +590,53 @@ TEST(Window, StatusAndTitleShowTheDrawingsState) {
     EXPECT_EQ(titles[2], "pipes.dxf - cadhost");
 }
 
+// A session with the wheel and a snap found in the window's pixels replays
+// through the script back end to the same drawing: the record has the view
+// the person saw.
+TEST(Window, RecordedViewsReplayTheSameSnaps) {
+    TempDir tmp;
+    WindowRun w(tmp / "w");
+    w.window().resize(900, 700);
+    const fs::path record = tmp / "session.scr";
+    ASSERT_TRUE(w.session().record(record.string()));
+    w.step([&] {
+        w.view().setView(0, 0, 2.0);
+        w.type("LINE");
+    });
+    for (const char* line : {"0,0", "100,0", ""}) w.step([&w, line] { w.type(line); });
+    w.step([&] {
+        // Zoomed out three steps about the end: eight pixels are many units.
+        const QPoint at = w.view().toPixel(QPointF(100, 0)).toPoint();
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, w.view().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&w.view(), &wheel);
+        }
+        w.type("LINE");
+    });
+    w.step([&] { w.type("_end"); });
+    w.step([&] {
+        const double unitsPerPx = 1.0 / w.view().pxPerUnit();
+        w.clickAt(100 + 5 * unitsPerPx, 6 * unitsPerPx);
+    });
+    w.step([&] { w.type("100,80"); });
+    w.step([&] { w.type(""); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto& es = w.session().host().drawing().entities();
+    ASSERT_EQ(es.size(), 2u) << w.session().host().transcript();
+    EXPECT_EQ(std::get<host::LineGeom>(es[1].geom).a.x, 100);
+    EXPECT_EQ(std::get<host::LineGeom>(es[1].geom).a.y, 0);
+    ScriptedHost replay(readFile(record), (makeHostFolder(tmp / "r") / "acad.exe").string());
+    try {
+        replay.host().run();
+    } catch (const host::ScriptError& e) {
+        FAIL() << e.what() << replay.transcript() << readFile(record);
+    }
+    expectSameEntities(w.session().host().drawing(), replay.drawing());
+    ASSERT_TRUE(replay.drawing().view());
+    EXPECT_EQ(*replay.drawing().view(), *w.session().host().drawing().view());
+}
+
 // Random keys, words and clicks for a bounded number of events: the window
 // never ends, and nothing gets past the prompts' own refusals.
 TEST(Window, RandomInputNeverEndsTheWindow) {

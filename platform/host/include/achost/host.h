@@ -178,6 +178,11 @@ public:
     /// its macro, after an Esc when a command is going on (not in a
     /// dialog).
     std::optional<std::string> nextInput(const Awaiting& what);
+    /// "<view X,Y,HEIGHT,ASPECT,PIXELS>": the view a window showed, PIXELS
+    /// high (the window records it as it changes, so that its aperture and
+    /// pick box are the same in a replay). False, with why, when the
+    /// numbers are not a view.
+    bool showView(const std::string& numbers, std::string& error);
     /// F8 and F3: ortho, and running object snap (suspended, not lost).
     void toggleOrtho();
     void toggleSnap();
@@ -235,8 +240,18 @@ public:
     /// screen's marker: the point, the glyph hosts mark it with, and the
     /// snap's name. base: the prompt's base point, if any.
     struct SnapMark {
-        enum Glyph { Square, Triangle, Circle, Node, Diamond, Cross, Insertion, Perpendicular,
-                     Tangent, Hourglass };
+        enum Glyph {
+            Square,
+            Triangle,
+            Circle,
+            Node,
+            Diamond,
+            Cross,
+            Insertion,
+            Perpendicular,
+            Tangent,
+            Hourglass
+        };
         double x = 0, y = 0;
         Glyph glyph = Square;
         std::string name;
