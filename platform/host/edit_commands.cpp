@@ -37,6 +37,107 @@ std::string countText(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
+/// The objects being chosen at "Select objects:" and the steps that add
+/// them or take them out.
+struct Host::Selecting {
+    Host& h;
+    const Drawing& d;
+    std::vector<std::uint64_t> set;
+    std::unordered_set<std::uint64_t> member;
+    bool removing = false;
+    bool first = true;
+
+    /// What one step found joins the set (or leaves it, when removing),
+    /// and the step's count is said.
+    void take(std::vector<std::uint64_t> found) {
+        // Objects on locked (and frozen) layers are not for editing.
+        const std::size_t all = found.size();
+        std::erase_if(found, [&](std::uint64_t handle) {
+            const Entity* e = d.findEntity(handle);
+            return e && !editable(d, *e);
+        });
+        if (found.size() < all)
+            h.print(countText(all - found.size()) + (all - found.size() == 1 ? " was" : " were") +
+                    " on a locked layer.\n");
+        std::size_t changed = 0;
+        if (removing) {
+            for (auto handle : found)
+                if (member.erase(handle)) ++changed;
+            if (changed) std::erase_if(set, [&](std::uint64_t x) { return !member.count(x); });
+            h.print(countText(found.size()) + " found, " + countText(changed) + " removed, " +
+                    countText(set.size()) + " total\n");
+        } else {
+            for (auto handle : found)
+                if (member.insert(handle).second) {
+                    set.push_back(handle);
+                    ++changed;
+                }
+            std::string text = countText(found.size()) + " found";
+            if (changed < found.size())
+                text += " (" + countText(found.size() - changed) + " duplicate)";
+            if (!first) text += ", " + countText(set.size()) + " total";
+            h.print(text + "\n");
+        }
+        first = false;
+        h.setHighlighted(set);
+    }
+
+    /// A point: the object in the pick box, or in the empty the first
+    /// corner of a window (left to right) or crossing (right to left).
+    /// False when cancelled.
+    bool pick(CommandInput& in, const ads_point& p) {
+        const double box = std::max(1, h.pickbox_) * h.unitsPerPixel();
+        if (const auto handle = h.pickEntity(p, box)) {
+            take({handle});
+            return true;
+        }
+        V c2 = in.corner("Specify opposite corner: ", p, Awaiting::WindowOrCrossing, false);
+        if (c2.kind != V::Point) return false;
+        take(inWindow(d, p, c2.point, c2.point.x < p.x));
+        return true;
+    }
+
+    /// An option word: W, C, L, P, ALL, R, A. False when cancelled.
+    bool option(CommandInput& in, const std::string& text) {
+        const std::string o = toUpperAscii(text);
+        if (o == "W" || o == "WINDOW" || o == "C" || o == "CROSSING") {
+            V c1 = in.point("Specify first corner: ");
+            if (c1.kind != V::Point) return false;
+            V c2 = in.corner("Specify opposite corner: ", c1.point,
+                             o[0] == 'C' ? Awaiting::Crossing : Awaiting::Window, false);
+            if (c2.kind != V::Point) return false;
+            take(inWindow(d, c1.point, c2.point, o[0] == 'C'));
+        } else if (o == "L" || o == "LAST") {
+            if (d.entities().empty())
+                take({});
+            else
+                take({d.entities().back().handle});
+        } else if (o == "P" || o == "PREVIOUS") {
+            std::vector<std::uint64_t> prev;
+            for (auto handle : h.previousSelection_)
+                if (d.entityIndex(handle) != Drawing::npos) prev.push_back(handle);
+            take(prev);
+        } else if (o == "ALL") {
+            std::vector<std::uint64_t> all;
+            all.reserve(d.entities().size());
+            for (const auto& e : d.entities()) all.push_back(e.handle);
+            take(all);
+        } else if (o == "R" || o == "REMOVE") {
+            removing = true;
+        } else if (o == "A" || o == "ADD") {
+            removing = false;
+        } else {
+            h.message(
+                "*Invalid selection*\nExpects a point or Window/Last/Crossing/ALL/Previous/"
+                "Add/Remove");
+            if (in.lastQueued()) return false;
+            if (in.askAgain()) return true;
+            h.misfit(text, "a selection (a point, W, C, L, P, ALL, R, A or an empty line)");
+        }
+        return true;
+    }
+};
+
 std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) {
     if (!pickFirst_.empty()) {
         // Objects chosen at the Command prompt are taken without asking.
@@ -51,120 +152,30 @@ std::optional<std::vector<std::uint64_t>> Host::selectObjects(CommandInput& in) 
             return chosen;
         }
     }
-    std::vector<std::uint64_t> set;
-    std::unordered_set<std::uint64_t> member;
-    bool removing = false;
-    bool first = true;
-    const Drawing& d = *drawing_;
+    Selecting s{*this, *drawing_, {}, {}};
     // A screen shows the objects chosen so far until the selection ends.
     struct Shown {
         Host& h;
         ~Shown() { h.setHighlighted({}); }
     } shown{*this};
-    auto take = [&](std::vector<std::uint64_t> found) {
-        // Objects on locked (and frozen) layers are not for editing.
-        const std::size_t all = found.size();
-        std::erase_if(found, [&](std::uint64_t h) {
-            const Entity* e = d.findEntity(h);
-            return e && !editable(d, *e);
-        });
-        if (found.size() < all)
-            print(countText(all - found.size()) + (all - found.size() == 1 ? " was" : " were") +
-                  " on a locked layer.\n");
-        std::size_t changed = 0;
-        if (removing) {
-            for (auto h : found)
-                if (member.erase(h)) ++changed;
-            if (changed) std::erase_if(set, [&](std::uint64_t h) { return !member.count(h); });
-            print(countText(found.size()) + " found, " + countText(changed) + " removed, " +
-                  countText(set.size()) + " total\n");
-        } else {
-            for (auto h : found)
-                if (member.insert(h).second) {
-                    set.push_back(h);
-                    ++changed;
-                }
-            std::string text = countText(found.size()) + " found";
-            if (changed < found.size())
-                text += " (" + countText(found.size() - changed) + " duplicate)";
-            if (!first) text += ", " + countText(set.size()) + " total";
-            print(text + "\n");
-        }
-        first = false;
-        setHighlighted(set);
-    };
     for (;;) {
-        V v = in.pointOrText(removing ? "Remove objects: " : "Select objects: ", nullptr, false);
+        V v = in.pointOrText(s.removing ? "Remove objects: " : "Select objects: ", nullptr, false);
         if (v.kind == V::Cancel) return std::nullopt;
         if (v.kind == V::Enter) break;
-        if (v.kind == V::Real) {
-            v.kind = V::Text;
-            v.text = formatReal(v.real);
-        }
-        auto corners = [&](const ads_point& c1, bool* crossing) -> bool {
-            V c2 = in.corner("Specify opposite corner: ", c1, Awaiting::WindowOrCrossing, false);
-            if (c2.kind != V::Point) return false;
-            if (crossing) *crossing = c2.point.x < c1.x;  // right to left: crossing
-            take(inWindow(d, c1, c2.point, crossing ? *crossing : false));
-            return true;
-        };
         if (v.kind == V::Entity) {
             // An entity named by an add-on: that one, if it is still drawn.
-            if (v.entity && d.findEntity(v.entity))
-                take({v.entity});
+            if (v.entity && drawing_->findEntity(v.entity))
+                s.take({v.entity});
             else
-                take({});
-            continue;
-        }
-        if (v.kind == V::Point) {
-            const double box = std::max(1, pickbox_) * unitsPerPixel();
-            if (const auto h = pickEntity(v.point, box)) {
-                take({h});
-                continue;
-            }
-            // Nothing under the pick box: the first corner of a window.
-            bool crossing = false;
-            if (!corners(v.point, &crossing)) return std::nullopt;
-            continue;
-        }
-        const std::string o = toUpperAscii(v.text);
-        if (o == "W" || o == "WINDOW" || o == "C" || o == "CROSSING") {
-            V c1 = in.point("Specify first corner: ");
-            if (c1.kind != V::Point) return std::nullopt;
-            V c2 = in.corner("Specify opposite corner: ", c1.point,
-                             o[0] == 'C' ? Awaiting::Crossing : Awaiting::Window, false);
-            if (c2.kind != V::Point) return std::nullopt;
-            take(inWindow(d, c1.point, c2.point, o[0] == 'C'));
-        } else if (o == "L" || o == "LAST") {
-            if (d.entities().empty())
-                take({});
-            else
-                take({d.entities().back().handle});
-        } else if (o == "P" || o == "PREVIOUS") {
-            std::vector<std::uint64_t> prev;
-            for (auto h : previousSelection_)
-                if (d.entityIndex(h) != Drawing::npos) prev.push_back(h);
-            take(prev);
-        } else if (o == "ALL") {
-            std::vector<std::uint64_t> all;
-            all.reserve(d.entities().size());
-            for (const auto& e : d.entities()) all.push_back(e.handle);
-            take(all);
-        } else if (o == "R" || o == "REMOVE") {
-            removing = true;
-        } else if (o == "A" || o == "ADD") {
-            removing = false;
-        } else {
-            message(
-                "*Invalid selection*\nExpects a point or Window/Last/Crossing/ALL/Previous/"
-                "Add/Remove");
-            if (in.lastQueued()) return std::nullopt;
-            if (in.askAgain()) continue;
-            misfit(v.text, "a selection (a point, W, C, L, P, ALL, R, A or an empty line)");
+                s.take({});
+        } else if (v.kind == V::Point) {
+            if (!s.pick(in, v.point)) return std::nullopt;
+        } else if (!s.option(in, v.kind == V::Real ? formatReal(v.real) : v.text)) {
+            return std::nullopt;
         }
     }
-    if (!set.empty()) previousSelection_ = set;
-    return set;
+    if (!s.set.empty()) previousSelection_ = s.set;
+    return s.set;
 }
 
 namespace {

@@ -335,6 +335,7 @@ public:
     void defineCommand(const std::string& name, HostCommand command, bool changesDrawing = true);
 
 private:
+    struct Selecting;  // the objects being chosen at "Select objects:"
     void writeTranscript(std::string_view text);
     /// The next line of input; output is flushed first when a person answers.
     std::optional<std::string> nextInputLine(const Awaiting& what);
