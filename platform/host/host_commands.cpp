@@ -182,8 +182,89 @@ std::vector<std::string> splitNames(const std::string& s) {
 
 // LAYER with the options Make, Set, Ltype and Color; Enter ends it. Any
 // option that fails gives a message and makes the whole command fail.
-int cmdLayer(Host& h, CommandInput& in) {
+/// The layers of a typed name list (Enter: the current layer) changed by
+/// change; a name no layer has is said and fails the command.
+template <class Change>
+void changeLayers(Host& h, const V& names, bool& failed, const Change& change) {
     Drawing& d = h.drawing();
+    const std::vector<std::string> list = names.kind == V::Text
+                                              ? splitNames(names.text)
+                                              : std::vector<std::string>{d.currentLayer()};
+    for (const auto& n : list) {
+        if (const Layer* l = d.findLayer(n)) {
+            Layer changed = *l;
+            change(changed);
+            d.setLayer(changed);
+        } else {
+            h.message("No matching layer names found: \"" + n + "\".");
+            failed = true;
+        }
+    }
+}
+
+/// Make (made and current) or New: a layer, or a list of them. False when
+/// cancelled.
+bool layerMake(Host& h, CommandInput& in, bool make) {
+    Drawing& d = h.drawing();
+    V name = in.text(make ? "Enter name for new layer (becomes the current layer) <0>: "
+                          : "Enter name list for new layer(s): ");
+    if (name.kind == V::Cancel) return false;
+    if (name.kind != V::Text) return true;
+    for (const auto& n : splitNames(name.text)) {
+        d.addLayer(n);
+        if (make) d.setCurrentLayer(d.findLayer(n)->name);
+    }
+    return true;
+}
+
+bool layerSet(Host& h, CommandInput& in, bool& failed) {
+    Drawing& d = h.drawing();
+    V name = in.text("Enter layer name to make current or <select object>: ");
+    if (name.kind == V::Cancel) return false;
+    if (name.kind != V::Text) return true;
+    if (const Layer* l = d.findLayer(name.text)) {
+        d.setCurrentLayer(l->name);
+    } else {
+        h.message("Cannot find layer \"" + name.text + "\".");
+        failed = true;
+    }
+    return true;
+}
+
+bool layerLinetype(Host& h, CommandInput& in, bool& failed) {
+    Drawing& d = h.drawing();
+    V lt = in.text("Enter a loaded linetype name or [?] <Continuous>: ");
+    if (lt.kind == V::Cancel) return false;
+    const Linetype* type =
+        lt.kind == V::Text ? d.findLinetype(lt.text) : d.findLinetype("CONTINUOUS");
+    V names = in.text("Enter name list of layer(s) for linetype <" +
+                      (type ? type->name : lt.text) + ">: ");
+    if (names.kind == V::Cancel) return false;
+    if (!type) {
+        h.message("Linetype \"" + lt.text + "\" not found.  Use LINETYPE command to load it.");
+        failed = true;
+        return true;
+    }
+    changeLayers(h, names, failed, [&](Layer& l) { l.linetype = type->name; });
+    return true;
+}
+
+bool layerColor(Host& h, CommandInput& in, bool& failed) {
+    V col = in.text("Enter color name or number (1-255): ");
+    if (col.kind == V::Cancel) return false;
+    const int aci = col.kind == V::Text ? parseColor(col.text).value_or(-1) : -1;
+    V names = in.text("Enter name list of layer(s) for color " + col.text + ": ");
+    if (names.kind == V::Cancel) return false;
+    if (aci < 1 || aci > 255) {
+        h.message("Invalid color \"" + col.text + "\".");
+        failed = true;
+        return true;
+    }
+    changeLayers(h, names, failed, [&](Layer& l) { l.color = aci; });
+    return true;
+}
+
+int cmdLayer(Host& h, CommandInput& in) {
     bool failed = false;
     constexpr std::string_view optPrompt =
         "Enter an option [?/Make/Set/New/Rename/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: ";
@@ -192,84 +273,23 @@ int cmdLayer(Host& h, CommandInput& in) {
         if (opt.kind == V::Cancel) return RTCAN;
         if (opt.kind == V::Enter) break;
         const std::string o = toUpperAscii(opt.text);
+        bool going = true;
         if (o == "M" || o == "MAKE" || o == "N" || o == "NEW") {
-            V name =
-                in.text(o[0] == 'M' ? "Enter name for new layer (becomes the current layer) <0>: "
-                                    : "Enter name list for new layer(s): ");
-            if (name.kind == V::Cancel) return RTCAN;
-            if (name.kind != V::Text) continue;
-            for (const auto& n : splitNames(name.text)) {
-                d.addLayer(n);
-                if (o[0] == 'M') d.setCurrentLayer(d.findLayer(n)->name);
-            }
+            going = layerMake(h, in, o[0] == 'M');
         } else if (o == "S" || o == "SET") {
-            V name = in.text("Enter layer name to make current or <select object>: ");
-            if (name.kind == V::Cancel) return RTCAN;
-            if (name.kind != V::Text) continue;
-            if (const Layer* l = d.findLayer(name.text)) {
-                d.setCurrentLayer(l->name);
-            } else {
-                h.message("Cannot find layer \"" + name.text + "\".");
-                failed = true;
-            }
+            going = layerSet(h, in, failed);
         } else if (o == "L" || o == "LTYPE") {
-            V lt = in.text("Enter a loaded linetype name or [?] <Continuous>: ");
-            if (lt.kind == V::Cancel) return RTCAN;
-            const Linetype* type =
-                lt.kind == V::Text ? d.findLinetype(lt.text) : d.findLinetype("CONTINUOUS");
-            V names = in.text("Enter name list of layer(s) for linetype <" +
-                              (type ? type->name : lt.text) + ">: ");
-            if (names.kind == V::Cancel) return RTCAN;
-            if (!type) {
-                h.message("Linetype \"" + lt.text +
-                          "\" not found.  Use LINETYPE command to load it.");
-                failed = true;
-                continue;
-            }
-            std::vector<std::string> list = names.kind == V::Text
-                                                ? splitNames(names.text)
-                                                : std::vector<std::string>{d.currentLayer()};
-            for (const auto& n : list) {
-                if (const Layer* l = d.findLayer(n)) {
-                    Layer changed = *l;
-                    changed.linetype = type->name;
-                    d.setLayer(changed);
-                } else {
-                    h.message("No matching layer names found: \"" + n + "\".");
-                    failed = true;
-                }
-            }
+            going = layerLinetype(h, in, failed);
         } else if (o == "C" || o == "COLOR") {
-            V col = in.text("Enter color name or number (1-255): ");
-            if (col.kind == V::Cancel) return RTCAN;
-            const int aci = col.kind == V::Text ? parseColor(col.text).value_or(-1) : -1;
-            V names = in.text("Enter name list of layer(s) for color " + col.text + ": ");
-            if (names.kind == V::Cancel) return RTCAN;
-            if (aci < 1 || aci > 255) {
-                h.message("Invalid color \"" + col.text + "\".");
-                failed = true;
-                continue;
-            }
-            std::vector<std::string> list = names.kind == V::Text
-                                                ? splitNames(names.text)
-                                                : std::vector<std::string>{d.currentLayer()};
-            for (const auto& n : list) {
-                if (const Layer* l = d.findLayer(n)) {
-                    Layer changed = *l;
-                    changed.color = aci;
-                    d.setLayer(changed);
-                } else {
-                    h.message("No matching layer names found: \"" + n + "\".");
-                    failed = true;
-                }
-            }
+            going = layerColor(h, in, failed);
         } else if (bool cancelled = false; layerOption(h, in, o, failed, cancelled)) {
-            if (cancelled) return RTCAN;
+            going = !cancelled;
         } else {
             h.message("Invalid option keyword \"" + opt.text + "\".");
             failed = true;
             if (in.hasQueued()) continue;
         }
+        if (!going) return RTCAN;
     }
     return failed ? RTERROR : RTNORM;
 }
