@@ -385,8 +385,8 @@ int measureFile(const std::string& file, const fs::path& dir) {
     }
     const auto m = [&](const char* name) { return median(f, name); };
     const double objects = m("objects");
-    std::printf("%s: %.1f MB, %.0f objects; medians of three, wall and CPU seconds\n",
-                file.c_str(), static_cast<double>(fs::file_size(file)) / 1e6, objects);
+    std::printf("%s: %.1f MB, %.0f objects; medians of three, wall and CPU seconds\n", file.c_str(),
+                static_cast<double>(fs::file_size(file)) / 1e6, objects);
     std::printf("  %-34s %8.3f %8.3f\n", "open", m("open_s"), m("open_cpu"));
     std::printf("  %-34s %8.3f %8.3f\n", "bare split-and-from_chars loop", m("bare_read_s"),
                 m("bare_read_cpu"));

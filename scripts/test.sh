@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Every C and C++ source as clang-format makes it (.clang-format).
+scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 

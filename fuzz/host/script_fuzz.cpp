@@ -12,8 +12,8 @@
 #include <string>
 
 #include "acad/mfc.h"
-#include "achost/host.h"
 #include "acdialog/script_dialogs.h"
+#include "achost/host.h"
 
 namespace {
 std::string& scratchFolder() {

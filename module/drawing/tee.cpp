@@ -35,11 +35,11 @@ void SideArcs(const ads_point& p, double fwd, double radius) {
 /// directions at the centre.
 struct CKeldaDlg::Tee {
     CKeldaDlg& d;
-    float C, M;       // the run's and the branch's lengths, in single precision
-    double W, w, K;   // half the current bore's OD, the other's, the elbow leg
-    ads_point R;      // the current point
-    ads_point& P;     // the centre
-    double fwd = 0;   // the current pipeline arrives this way
+    float C, M;      // the run's and the branch's lengths, in single precision
+    double W, w, K;  // half the current bore's OD, the other's, the elbow leg
+    ads_point R;     // the current point
+    ads_point& P;    // the centre
+    double fwd = 0;  // the current pipeline arrives this way
     double bwd = 0;
     bool single = true;
 
@@ -229,8 +229,14 @@ int CKeldaDlg::DrawTee(double otherHalfOD, int currentBore, int otherBore, ads_p
     DimRowValues currentRow{};
     if (!ReadDimRow(std::to_string(currentBore), currentRow)) return 0;
     // The tee lengths are carried in single precision.
-    Tee t{*this,       static_cast<float>(runValue), static_cast<float>(branchValue),
-          currentRow[0], otherHalfOD, elbowLeg, {}, centre};
+    Tee t{*this,
+          static_cast<float>(runValue),
+          static_cast<float>(branchValue),
+          currentRow[0],
+          otherHalfOD,
+          elbowLeg,
+          {},
+          centre};
     t.R = m_curPt;
     ads_point& P = centre;
 

@@ -202,8 +202,8 @@ private:
 
     /// The fitting by the routing loop's own operations, under its record.
     void DrawFitting(const ads_point& start, const ads_point& stop) {
-        ItemData record = RouteItem(dlg_.ItemSettings(), KindOfFitting(fitting_->draw), name_,
-                                    leg_.item.bore);
+        ItemData record =
+            RouteItem(dlg_.ItemSettings(), KindOfFitting(fitting_->draw), name_, leg_.item.bore);
         record.lineNo = leg_.item.lineNo;
         const ItemScope item(dlg_.m_takeoff.Items(), std::move(record));
         dlg_.m_curPt = start;

@@ -318,9 +318,9 @@ private:
 
     /// The tables, their standard records, linetypes, layers and blocks.
     void recordHandles() {
-        for (std::uint64_t* h : {&p_.tVport, &p_.tLtype, &p_.tLayer, &p_.tStyle, &p_.tView,
-                                 &p_.tUcs, &p_.tAppid, &p_.tDimstyle, &p_.tBlockRecord, &p_.vport,
-                                 &p_.style, &p_.appid, &p_.dimstyle})
+        for (std::uint64_t* h :
+             {&p_.tVport, &p_.tLtype, &p_.tLayer, &p_.tStyle, &p_.tView, &p_.tUcs, &p_.tAppid,
+              &p_.tDimstyle, &p_.tBlockRecord, &p_.vport, &p_.style, &p_.appid, &p_.dimstyle})
             *h = p_.fresh();
         for (auto& lt : p_.linetypes) lt.handle = p_.fresh();
         for (auto& l : p_.layers) l.handle = p_.fresh();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -31,12 +32,12 @@
 #include <unordered_set>
 
 #include "acad/dbobj.h"
+#include "acdialog/file_replace.h"
+#include "acdrawing/string_hash.h"
+#include "acdxf/dxf.h"
 #include "dxf_codec.h"
 #include "dxf_header_vars.h"
 #include "dxf_pairs.h"
-#include "acdxf/dxf.h"
-#include "acdialog/file_replace.h"
-#include "acdrawing/string_hash.h"
 
 namespace host::dxfw {
 
@@ -113,7 +114,6 @@ struct Extents {
     }
 };
 
-
 struct Plan {
     explicit Plan(const EntityList& model) : modelHandles(model) {}
     std::uint64_t next = 1;
@@ -150,17 +150,6 @@ struct Plan {
     /// table, each with its handle.
     std::map<std::string, std::vector<std::pair<const KeptRecord*, std::uint64_t>>> kept;
 };
-
-
-
-
-
-
-
-
-
-
-
 
 /// Adds the points that bound an entity, roughly (an arc as its circle, a
 /// text or an insert as its position).

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "acad/dbobj.h"
-#include "dxf_codec.h"
-#include "dxf_pairs.h"
 #include "acdrawing/drawing.h"
 #include "acdxf/dxf.h"
+#include "dxf_codec.h"
+#include "dxf_pairs.h"
 
 namespace host::dxf {
 

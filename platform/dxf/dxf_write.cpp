@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -242,6 +243,5 @@ DxfSaveResult writeDxf(const Drawing& drawing, const std::string& path,
         throw DxfError(e.what());
     }
 }
-
 
 }  // namespace host

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -33,8 +34,8 @@
 
 namespace host::dxfw {
 
-void Writer::layoutBlock(const char* name, std::uint64_t record, std::uint64_t begin, std::uint64_t end,
-                 bool paper) {
+void Writer::layoutBlock(const char* name, std::uint64_t record, std::uint64_t begin,
+                         std::uint64_t end, bool paper) {
     out_.record("BLOCK", begin, record);
     out_.dxfString(100, "AcDbEntity");
     if (paper) out_.dxfInt(67, 1);
@@ -156,7 +157,7 @@ void Writer::entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) 
 
 /// The common part of every entity.
 void Writer::entityHead(std::string_view type, std::uint64_t handle, std::uint64_t owner,
-                const Attr& a) {
+                        const Attr& a) {
     const auto xdict = xdictOf_.empty() ? xdictOf_.end() : xdictOf_.find(handle);
     if (xdict != xdictOf_.end()) {
         // The entity's extension dictionary, kept from its file.
@@ -222,7 +223,8 @@ void Writer::following(const KeptGeom& g, const Attr&) {
     }
 }
 
-void Writer::insertWithAttribs(const InsertGeom& g, const Attr& a, const std::vector<DxfPair>& xdata) {
+void Writer::insertWithAttribs(const InsertGeom& g, const Attr& a,
+                               const std::vector<DxfPair>& xdata) {
     const std::uint64_t insertHandle = handle_;
     entityHead("INSERT", insertHandle, owner_, a);
     out_.dxfString(100, "AcDbBlockReference");
@@ -399,8 +401,7 @@ void Writer::geometry(const TextGeom& g, const Attr& a) {
 std::string Writer::textStyle(const std::string& name) {
     if (!name.empty() && !equalsNoCase(name, "Standard")) {
         for (const auto& r : d_.keptRecords())
-            if (r.table == "STYLE" && equalsNoCase(r.name, name))
-                return std::string(enc_(r.name));
+            if (r.table == "STYLE" && equalsNoCase(r.name, name)) return std::string(enc_(r.name));
     }
     return "Standard";
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -78,8 +79,7 @@ void Writer::header() {
             continue;
         }
         const int known = dxf::headerVarCode(name);
-        const dxf::ValueKind knownKind =
-            known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
+        const dxf::ValueKind knownKind = known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
         out_.dxfString(9, "$" + name);
         std::visit(
             [&](const auto& v) {

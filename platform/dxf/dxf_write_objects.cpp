@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -154,16 +155,14 @@ void Writer::groups(std::future<GroupEntries>& ahead) {
         }
     });
     keptEntries(plan_.group);
-    if (std::none_of(groups.begin(), groups.end(), [](const AcDbGroup* g) { return g; }))
-        return;
+    if (std::none_of(groups.begin(), groups.end(), [](const AcDbGroup* g) { return g; })) return;
     // A member's handle in the file, found through its place in the
     // list; 0 when it is not written.
     std::vector<std::uint64_t> leftOut = leftOut_;
     std::sort(leftOut.begin(), leftOut.end());
     const auto writtenAs = [&](std::uint64_t h) -> std::uint64_t {
         const std::size_t i = d_.entityIndex(h);
-        if (i == Drawing::npos || std::binary_search(leftOut.begin(), leftOut.end(), h))
-            return 0;
+        if (i == Drawing::npos || std::binary_search(leftOut.begin(), leftOut.end(), h)) return 0;
         return plan_.modelHandles[i];
     };
     d_.entityIndex(0);  // the drawing settles its index of handles before threads read it

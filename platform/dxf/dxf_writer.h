@@ -50,8 +50,7 @@ private:
 
     // The order other readers expect: name before handle and owner.
     void tableHead(const char* name, std::uint64_t h, int count);
-    void symbolRecord(const char* type, std::uint64_t h, std::uint64_t owner,
-                      const char* subclass);
+    void symbolRecord(const char* type, std::uint64_t h, std::uint64_t owner, const char* subclass);
 
     int keptCount(const std::string& table) const;
 

@@ -187,9 +187,8 @@ std::vector<std::string> splitNames(const std::string& s) {
 template <class Change>
 void changeLayers(Host& h, const V& names, bool& failed, const Change& change) {
     Drawing& d = h.drawing();
-    const std::vector<std::string> list = names.kind == V::Text
-                                              ? splitNames(names.text)
-                                              : std::vector<std::string>{d.currentLayer()};
+    const std::vector<std::string> list =
+        names.kind == V::Text ? splitNames(names.text) : std::vector<std::string>{d.currentLayer()};
     for (const auto& n : list) {
         if (const Layer* l = d.findLayer(n)) {
             Layer changed = *l;
@@ -237,8 +236,8 @@ bool layerLinetype(Host& h, CommandInput& in, bool& failed) {
     if (lt.kind == V::Cancel) return false;
     const Linetype* type =
         lt.kind == V::Text ? d.findLinetype(lt.text) : d.findLinetype("CONTINUOUS");
-    V names = in.text("Enter name list of layer(s) for linetype <" +
-                      (type ? type->name : lt.text) + ">: ");
+    V names = in.text("Enter name list of layer(s) for linetype <" + (type ? type->name : lt.text) +
+                      ">: ");
     if (names.kind == V::Cancel) return false;
     if (!type) {
         h.message("Linetype \"" + lt.text + "\" not found.  Use LINETYPE command to load it.");

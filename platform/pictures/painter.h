@@ -23,8 +23,8 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "acdrawing/dxf_geom.h"
 #include "acdialog/file_replace.h"
+#include "acdrawing/dxf_geom.h"
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 

@@ -4,11 +4,9 @@
 
 namespace host::pictures {
 
-
-
 /// Measures or strokes a polyline given in block space.
-void Painter::stroke(const std::vector<QPointF>& pts, bool closed, const Style& s, const Context& ctx,
-            double worldWidth) {
+void Painter::stroke(const std::vector<QPointF>& pts, bool closed, const Style& s,
+                     const Context& ctx, double worldWidth) {
     if (pts.size() < 2) return;
     if (measuring_) {
         const double halfW = worldWidth / 2;
@@ -40,7 +38,7 @@ void Painter::stroke(const std::vector<QPointF>& pts, bool closed, const Style& 
 /// closer than a tenth of a device unit to the last one drawn are skipped,
 /// and long polylines go out in batches that carry the dash pattern on.
 void Painter::strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen pen,
-                    const Context& ctx) {
+                             const Context& ctx) {
     constexpr double kMinStep = 0.1;
     constexpr int kBatch = 4096;
     const QTransform toDevice = ctx.toWorld * view_;
@@ -87,16 +85,15 @@ void Painter::strokeOnDevice(const std::vector<QPointF>& pts, bool closed, QPen 
 /// gives it times LTSCALE times the entity's linetype scale. A pattern
 /// too fine to show on the picture is drawn solid.
 void Painter::applyLinetype(QPen& pen, const std::string& name, double entityScale,
-                   const Context& ctx) const {
+                            const Context& ctx) const {
     const Linetype* lt = d_.findLinetype(name);
     if (!lt || lt->pattern.size() < 2) return;
     const double k = ltscale_ * entityScale;
     const double length = lt->patternLength() * k;
     if (!(length > 0) || !std::isfinite(length)) return;
     // On paper the same dashes at any scale; elsewhere as the drawing says.
-    const double px =
-        paper_ ? paper_->linetypeMm * entityScale * paper_->devicePerMm / pen.widthF()
-               : k * pxPerUnit(ctx) / pen.widthF();
+    const double px = paper_ ? paper_->linetypeMm * entityScale * paper_->devicePerMm / pen.widthF()
+                             : k * pxPerUnit(ctx) / pen.widthF();
     // Qt wants dash, gap, dash, gap...; dots become short dashes.
     QVector<qreal> dashes;
     for (double v : lt->pattern) {
@@ -120,7 +117,7 @@ void Painter::applyLinetype(QPen& pen, const std::string& name, double entitySca
 }
 
 void Painter::polylinePoints(const std::vector<PolyVertex>& v, bool closed, const Context& ctx,
-                    std::vector<QPointF>& pts) {
+                             std::vector<QPointF>& pts) {
     const std::size_t n = v.size();
     const std::size_t segments = closed ? n : n - 1;
     pts.emplace_back(v[0].x, v[0].y);
@@ -141,9 +138,6 @@ void Painter::polylinePoints(const std::vector<PolyVertex>& v, bool closed, cons
     }
 }
 
-
-
-
 void Painter::usePen(QRgb rgb, double width) {
     if (batch_.open && batch_.rgb == rgb && batch_.width == width) return;
     flushBatch();
@@ -161,9 +155,8 @@ void Painter::dot(const QPointF& p) {
     const int x = static_cast<int>(p.x() - side / 2.0 + 0.5 + kOffset) - (1 << 24);
     const int y = static_cast<int>(p.y() - side / 2.0 + 0.5 + kOffset) - (1 << 24);
     if (x >= 0 && y >= 0 && x < stampCols_ && y < stampRows_) {
-        const std::size_t at =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(stampCols_) +
-            static_cast<std::size_t>(x);
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stampCols_) +
+                               static_cast<std::size_t>(x);
         if (stamps_[at] == stamp_) return;
         stamps_[at] = stamp_;
     }
@@ -229,10 +222,8 @@ bool Painter::solidLinetype(const Style& s, const Context& ctx, double penWidth)
     return solid_;
 }
 
-
 void Painter::draw(const LineGeom& g, const Style& s, const Context& ctx) {
-    if (batched_ && !measuring_ &&
-        batchLine(QPointF(g.a.x, g.a.y), QPointF(g.b.x, g.b.y), s, ctx))
+    if (batched_ && !measuring_ && batchLine(QPointF(g.a.x, g.a.y), QPointF(g.b.x, g.b.y), s, ctx))
         return;
     flushBatch();
     stroke({QPointF(g.a.x, g.a.y), QPointF(g.b.x, g.b.y)}, false, s, ctx);
@@ -313,8 +304,7 @@ void Painter::drawText(const text::Layout& layout, const Style& s, const Context
     const QTransform toWorld = layout.place * ctx.toWorld;
     if (measuring_) {
         const QRectF& b = layout.box;
-        for (const QPointF& corner :
-             {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
+        for (const QPointF& corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
             addPoint(toWorld.map(corner));
         return;
     }
@@ -385,10 +375,8 @@ void Painter::draw(const KeptGeom& g, const Style& s, const Context& ctx) {
     } else if (k == "SOLID" || k == "TRACE") {
         // Corners 1, 2, 4, 3 in that order around.
         const double x3 = g.real(13, g.real(12)), y3 = g.real(23, g.real(22));
-        std::vector<QPointF> pts{{g.real(10), g.real(20)},
-                                 {g.real(11), g.real(21)},
-                                 {x3, y3},
-                                 {g.real(12), g.real(22)}};
+        std::vector<QPointF> pts{
+            {g.real(10), g.real(20)}, {g.real(11), g.real(21)}, {x3, y3}, {g.real(12), g.real(22)}};
         fill(pts, s, ctx);
     } else if (k == "ELLIPSE") {
         const double cx = g.real(10), cy = g.real(20), mx = g.real(11), my = g.real(21);
@@ -450,8 +438,8 @@ QColor Painter::color(int aci) const {
 }
 
 double Painter::penOnPaper(int aci) const {
-    const double mm = aci >= 1 && aci <= 255 ? paper_->penMm[static_cast<std::size_t>(aci)]
-                                             : paper_->penMm[7];
+    const double mm =
+        aci >= 1 && aci <= 255 ? paper_->penMm[static_cast<std::size_t>(aci)] : paper_->penMm[7];
     return std::max(mm, 0.0) * paper_->devicePerMm;
 }
 

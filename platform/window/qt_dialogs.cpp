@@ -232,9 +232,8 @@ QWidget* TemplateDialog::makeInput(std::size_t i) {
         box->opening = true;
         send("dropdown " + id);
     };
-    connect(box, &QComboBox::activated, this, [this, box, id](int index) {
-        send("select " + id + " " + us(box->itemText(index)));
-    });
+    connect(box, &QComboBox::activated, this,
+            [this, box, id](int index) { send("select " + id + " " + us(box->itemText(index))); });
     if (box->isEditable())
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { commitField(i); });
     return box;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "dimfile.h"
 #include "achost/host.h"
+#include "dimfile.h"
 
 namespace kelda {
 namespace {

@@ -5,9 +5,9 @@
 // thousandths: e.g. the left end lies at y -0.0073 for A = 1000.
 #include <gtest/gtest.h>
 
+#include "acdxf/dxf.h"
 #include "equipment/equipment_commands.h"
 #include "equipment_test.h"
-#include "acdxf/dxf.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;

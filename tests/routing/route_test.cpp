@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "dialog_script.h"
 #include "acdxf/dxf.h"
+#include "dialog_script.h"
 #include "resources/resource.h"
 #include "test_support.h"
 
