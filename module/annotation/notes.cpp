@@ -7,24 +7,12 @@
 #include <memory>
 
 #include "drawing/layers.h"
+#include "host/guards.h"
 #include "sheet/scale_record.h"
 
 namespace kelda {
 
 namespace {
-
-struct ListGuard {
-    resbuf* list = nullptr;
-    ~ListGuard() { acutRelRb(list); }
-};
-
-template <class T>
-struct Closer {
-    T* object = nullptr;
-    ~Closer() {
-        if (object) object->close();
-    }
-};
 
 /// The drawing's group dictionary, opened; made when missing and write is asked.
 bool OpenGroups(Closer<AcDbDictionary>& root, Closer<AcDbObject>& groups, AcDb::OpenMode mode) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "host/guards.h"
+
 namespace kelda {
 
 namespace {
@@ -26,20 +28,6 @@ constexpr KindRow kKinds[] = {
     {ItemKind::Equipment, "EQUIPMENT"},
     {ItemKind::BreakLine, "BREAK_LINE"},
     {ItemKind::RouteEnd, "ROUTE_END"},
-};
-
-/// Releases a data list when it goes.
-struct ListGuard {
-    resbuf* list = nullptr;
-    ~ListGuard() { acutRelRb(list); }
-};
-
-template <class T>
-struct Closer {
-    T* object = nullptr;
-    ~Closer() {
-        if (object) object->close();
-    }
 };
 
 }  // namespace

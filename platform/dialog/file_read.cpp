@@ -8,18 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_kind.h"
+
 namespace host {
 
 namespace {
-
-std::string kindOf(mode_t m) {
-    if (S_ISDIR(m)) return "a folder";
-    if (S_ISCHR(m)) return "a character device";
-    if (S_ISBLK(m)) return "a block device";
-    if (S_ISFIFO(m)) return "a FIFO";
-    if (S_ISSOCK(m)) return "a socket";
-    return "no regular file";
-}
 
 std::string megabytes(std::size_t n) {
     return n >= (std::size_t{1} << 20) ? std::to_string(n >> 20) + " MB"

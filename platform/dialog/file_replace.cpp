@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "file_kind.h"
+
 namespace fs = std::filesystem;
 
 namespace host {
@@ -27,16 +29,6 @@ constexpr std::size_t kRandomChars = 6;
 
 std::string tempPrefix(const fs::path& target) {
     return "." + target.filename().string() + ".tmp-";
-}
-
-std::string kindOf(mode_t m) {
-    if (S_ISDIR(m)) return "a folder";
-    if (S_ISCHR(m)) return "a character device";
-    if (S_ISBLK(m)) return "a block device";
-    if (S_ISFIFO(m)) return "a FIFO";
-    if (S_ISSOCK(m)) return "a socket";
-    if (S_ISLNK(m)) return "a symbolic link";
-    return "no regular file";
 }
 
 bool isAlnum(char c) {

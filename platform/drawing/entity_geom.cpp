@@ -6,17 +6,11 @@
 #include <cstdlib>
 
 #include "acdrawing/dxf_geom.h"
+#include "angles.h"
 
 namespace host {
 
 namespace {
-
-constexpr double kTwoPi = 2 * M_PI;
-
-double normAngle(double x) {
-    x = std::fmod(x, kTwoPi);
-    return x < 0 ? x + kTwoPi : x;
-}
 
 Vec3 onCircle(const Vec3& c, double r, double a) {
     return {c.x + r * std::cos(a), c.y + r * std::sin(a), 0};

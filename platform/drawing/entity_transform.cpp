@@ -7,17 +7,11 @@
 
 #include "acdrawing/dimension.h"
 #include "acdrawing/drawing.h"
+#include "angles.h"
 
 namespace host {
 
 namespace {
-
-constexpr double kTwoPi = 2 * M_PI;
-
-double normAngle(double x) {
-    x = std::fmod(x, kTwoPi);
-    return x < 0 ? x + kTwoPi : x;
-}
 
 /// Where the direction at angle `angle` points after the map.
 double mappedAngle(const Affine& m, double angle) {
