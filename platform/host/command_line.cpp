@@ -292,114 +292,132 @@ CommandInput::Value CommandInput::next(std::string_view prompt, InputKind kind,
                                        Awaiting::Band band) {
     if (hasQueued()) {
         lastQueued_ = true;
-        const CommandArg& a = queue_[next_++];
-        Value v;
-        if (a.type == RTSTR) {
-            std::optional<ads_point> point;
-            std::optional<double> real;
-            if (a.text.empty()) {
-                v.kind = Value::Enter;
-            } else if (kind == InputKind::Point && (point = parsePoint(a.text))) {
-                v.kind = Value::Point;
-                v.point = *point;
-            } else if (kind == InputKind::Real && (real = parseReal(a.text))) {
-                v.kind = Value::Real;
-                v.real = *real;
-            } else {
-                v.kind = Value::Text;
-                v.text = a.text;
-            }
-        } else if (a.type == RTREAL || a.type == RTSHORT) {
-            v.kind = Value::Real;
-            v.real = a.real;
-        } else if (a.type == RTENAME) {
-            // An entity of another drawing names nothing here.
-            v.kind = Value::Entity;
-            if (a.entity.drawing == reinterpret_cast<std::uintptr_t>(host_.drawing_.get()))
-                v.entity = a.entity.handle;
-            v.text = "<Entity " + handleText(a.entity.handle) + ">";
-        } else {
-            v.kind = Value::Point;
-            v.point = a.point;
-        }
-        if (echo_) {
-            // The prompt and the value as one line, put together here when
-            // that is quick: a route echoes hundreds of thousands.
-            char quick[256];
-            char* end = nullptr;
-            if (prompt.size() + std::max(kQuickPoint, v.text.size()) + 1 <= sizeof quick) {
-                if (!prompt.empty()) std::memcpy(quick, prompt.data(), prompt.size());
-                char* at = quick + prompt.size();
-                if (v.kind == Value::Point) {
-                    end = putQuickPoint(at, v.point);
-                } else if (v.kind == Value::Real) {
-                    end = putQuickReal(at, v.real);
-                } else {
-                    std::memcpy(at, v.text.data(), v.text.size());
-                    end = at + v.text.size();
-                }
-            }
-            if (end) {
-                *end++ = '\n';
-                host_.print(std::string_view(quick, static_cast<std::size_t>(end - quick)));
-            } else {
-                std::string& shown = host_.echoLine_;
-                shown.assign(prompt);
-                if (v.kind == Value::Point)
-                    appendPoint(shown, v.point);
-                else if (v.kind == Value::Real)
-                    appendReal(shown, v.real);
-                else
-                    shown += v.text;
-                shown += '\n';
-                host_.print(shown);
-            }
-        }
+        Value v = queuedValue(queue_[next_++], kind);
+        if (echo_) echoQueued(prompt, v);
         return v;
     }
     // Asked of the user.
     lastQueued_ = false;
+    if (kind == InputKind::Point) return askPoint(prompt, base, allowText, snap, band);
+    return askRealOrText(prompt, kind);
+}
+
+// An argument of the list as the value a prompt of this kind takes.
+CommandInput::Value CommandInput::queuedValue(const CommandArg& a, InputKind kind) const {
     Value v;
-    if (kind == InputKind::Point) {
-        host_.initGet(0, "");
-        host_.print(prompt);
-        const std::string what = "a point (x,y), an option, an empty line or ESC";
-        for (;;) {
-            host_.expect(Awaiting::Point, base, band);
-            host_.awaiting_.snap = snap;
-            const Host::Answer answer = host_.readAnswer(what);
-            const std::string& t = answer.text;
-            if (answer.cancelled) {
-                v.kind = Value::Cancel;
-                return v;
-            }
-            if (t.empty()) {
-                v.kind = Value::Enter;
-                return v;
-            }
-            ads_point p;
-            switch (host_.interpretPoint(t, base, snap, p, band == Awaiting::Line)) {
-                case Host::PointText::Point:
-                    v.kind = Value::Point;
-                    v.point = p;
-                    return v;
-                case Host::PointText::OverrideOnly:
-                    host_.print("of ");
-                    continue;
-                case Host::PointText::Refused:
-                    host_.print(prompt);
-                    continue;
-                case Host::PointText::NotAPoint:
-                    break;
-            }
-            // A person is told and asked again (point() repeats the prompt).
-            if (!allowText)
-                host_.rejectLine(answer.line, "a point (x,y), an empty line or ESC", "");
+    if (a.type == RTSTR) {
+        std::optional<ads_point> point;
+        std::optional<double> real;
+        if (a.text.empty()) {
+            v.kind = Value::Enter;
+        } else if (kind == InputKind::Point && (point = parsePoint(a.text))) {
+            v.kind = Value::Point;
+            v.point = *point;
+        } else if (kind == InputKind::Real && (real = parseReal(a.text))) {
+            v.kind = Value::Real;
+            v.real = *real;
+        } else {
             v.kind = Value::Text;
-            v.text = t;
-            return v;
+            v.text = a.text;
+        }
+    } else if (a.type == RTREAL || a.type == RTSHORT) {
+        v.kind = Value::Real;
+        v.real = a.real;
+    } else if (a.type == RTENAME) {
+        // An entity of another drawing names nothing here.
+        v.kind = Value::Entity;
+        if (a.entity.drawing == reinterpret_cast<std::uintptr_t>(host_.drawing_.get()))
+            v.entity = a.entity.handle;
+        v.text = "<Entity " + handleText(a.entity.handle) + ">";
+    } else {
+        v.kind = Value::Point;
+        v.point = a.point;
+    }
+    return v;
+}
+
+// The prompt and the value taken from the list, as one line.
+void CommandInput::echoQueued(std::string_view prompt, const Value& v) {
+    // Put together here when that is quick: a route echoes hundreds of
+    // thousands.
+    char quick[256];
+    char* end = nullptr;
+    if (prompt.size() + std::max(kQuickPoint, v.text.size()) + 1 <= sizeof quick) {
+        if (!prompt.empty()) std::memcpy(quick, prompt.data(), prompt.size());
+        char* at = quick + prompt.size();
+        if (v.kind == Value::Point) {
+            end = putQuickPoint(at, v.point);
+        } else if (v.kind == Value::Real) {
+            end = putQuickReal(at, v.real);
+        } else {
+            std::memcpy(at, v.text.data(), v.text.size());
+            end = at + v.text.size();
         }
     }
+    if (end) {
+        *end++ = '\n';
+        host_.print(std::string_view(quick, static_cast<std::size_t>(end - quick)));
+        return;
+    }
+    std::string& shown = host_.echoLine_;
+    shown.assign(prompt);
+    if (v.kind == Value::Point)
+        appendPoint(shown, v.point);
+    else if (v.kind == Value::Real)
+        appendReal(shown, v.real);
+    else
+        shown += v.text;
+    shown += '\n';
+    host_.print(shown);
+}
+
+// A point asked of the user: a point, an option (when allowText), Enter or
+// ESC; an object snap override alone or a refused point asks again.
+CommandInput::Value CommandInput::askPoint(std::string_view prompt, const ads_point* base,
+                                           bool allowText, bool snap, Awaiting::Band band) {
+    Value v;
+    host_.initGet(0, "");
+    host_.print(prompt);
+    const std::string what = "a point (x,y), an option, an empty line or ESC";
+    for (;;) {
+        host_.expect(Awaiting::Point, base, band);
+        host_.awaiting_.snap = snap;
+        const Host::Answer answer = host_.readAnswer(what);
+        const std::string& t = answer.text;
+        if (answer.cancelled) {
+            v.kind = Value::Cancel;
+            return v;
+        }
+        if (t.empty()) {
+            v.kind = Value::Enter;
+            return v;
+        }
+        ads_point p;
+        switch (host_.interpretPoint(t, base, snap, p, band == Awaiting::Line)) {
+            case Host::PointText::Point:
+                v.kind = Value::Point;
+                v.point = p;
+                return v;
+            case Host::PointText::OverrideOnly:
+                host_.print("of ");
+                continue;
+            case Host::PointText::Refused:
+                host_.print(prompt);
+                continue;
+            case Host::PointText::NotAPoint:
+                break;
+        }
+        // A person is told and asked again (point() repeats the prompt).
+        if (!allowText) host_.rejectLine(answer.line, "a point (x,y), an empty line or ESC", "");
+        v.kind = Value::Text;
+        v.text = t;
+        return v;
+    }
+}
+
+// A number or a text asked of the user; a number prompt also takes a point.
+CommandInput::Value CommandInput::askRealOrText(std::string_view prompt, InputKind kind) {
+    Value v;
     host_.print(prompt);
     const Host::Answer answer =
         host_.readAnswer(kind == InputKind::Real ? "a number, an empty line or ESC"

@@ -336,6 +336,7 @@ public:
 
 private:
     struct Selecting;  // the objects being chosen at "Select objects:"
+    bool getSessionVar(const std::string& n, resbuf& value);
     void writeTranscript(std::string_view text);
     /// The next line of input; output is flushed first when a person answers.
     std::optional<std::string> nextInputLine(const Awaiting& what);
@@ -480,6 +481,11 @@ public:
 private:
     Value next(std::string_view prompt, InputKind kind, const ads_point* base, bool allowText,
                bool snap = true, Awaiting::Band band = Awaiting::Line);
+    Value queuedValue(const CommandArg& a, InputKind kind) const;
+    void echoQueued(std::string_view prompt, const Value& v);
+    Value askPoint(std::string_view prompt, const ads_point* base, bool allowText, bool snap,
+                   Awaiting::Band band);
+    Value askRealOrText(std::string_view prompt, InputKind kind);
     Host& host_;
     std::vector<CommandArg> owned_;
     std::span<const CommandArg> queue_;
