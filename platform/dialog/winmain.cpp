@@ -23,6 +23,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -128,24 +129,27 @@ int runProgram(CWinApp& app, DialogBackend& backend, const std::string& name,
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::string name = programName(argc > 0 ? argv[0] : nullptr);
+/// What the command line asks for.
+struct Arguments {
     std::string script, logFile;
     bool haveScript = false;
     bool window = false;
+};
+
+/// Reads the command line into args; the exit status when the program ends
+/// there (help, or a command line it does not take).
+std::optional<int> readArguments(int argc, char** argv, const std::string& name, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--window") {
-            window = true;
+            args.window = true;
         } else if (arg == "--log") {
             if (i + 1 >= argc) {
                 std::cerr << name << ": --log needs a file\n";
                 usage(name);
                 return 2;
             }
-            logFile = argv[++i];
+            args.logFile = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage(name);
             return 0;
@@ -153,61 +157,109 @@ int main(int argc, char** argv) {
             std::cerr << name << ": unknown option " << arg << "\n";
             usage(name);
             return 2;
-        } else if (!haveScript) {
-            script = arg;
-            haveScript = true;
+        } else if (!args.haveScript) {
+            args.script = arg;
+            args.haveScript = true;
         } else {
             std::cerr << name << ": more than one script given\n";
             usage(name);
             return 2;
         }
     }
-    if (haveScript && script.empty()) {
+    if (args.haveScript && args.script.empty()) {
         usage(name);
         return 2;
     }
+    return std::nullopt;
+}
 
-    // No script, and a person at a display: the dialogs on screen.
+/// Where the dialogs are to go.
+struct Placement {
+    bool display = false;   // there is a display to show them on
+    bool onScreen = false;  // they are wanted on screen
+    std::string fallback;   // what happens when they cannot be shown
+};
+
+/// Decides whether the dialogs go on screen (with no script, and a person
+/// at a display, they do); the exit status when there is neither a screen
+/// nor a script.
+std::optional<int> placeDialogs(const Arguments& args, const std::string& name, Placement& where) {
     struct stat in {};
     const bool inputIsData = ::fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
-    const bool display = host::ScreenDialogsHaveDisplay();
-    const bool onScreen = window || (!haveScript && !inputIsData && display);
-    const std::string fallback =
-        haveScript ? "the script answers them instead" : "give a script that answers them";
-    if (onScreen && !display) {
+    where.display = host::ScreenDialogsHaveDisplay();
+    where.onScreen = args.window || (!args.haveScript && !inputIsData && where.display);
+    where.fallback =
+        args.haveScript ? "the script answers them instead" : "give a script that answers them";
+    if (where.onScreen && !where.display) {
         std::cerr << name
                   << ": no display to show the dialogs on (neither DISPLAY nor WAYLAND_DISPLAY is "
                      "set); "
-                  << fallback << "\n";
+                  << where.fallback << "\n";
     }
-    if (!onScreen && !haveScript) {
-        if (!inputIsData && !display)
+    if (!where.onScreen && !args.haveScript) {
+        if (!inputIsData && !where.display)
             std::cerr << name << ": no display to show the dialogs on, and no script\n";
         usage(name);
         return 2;
     }
+    return std::nullopt;
+}
+
+/// The script's lines ("-": standard input) into input; false, said, when
+/// it cannot be read.
+bool readScript(const std::string& script, const std::string& name,
+                std::unique_ptr<host::UserInput>& input) {
+    try {
+        if (script == "-") {
+            std::ostringstream text;
+            text << std::cin.rdbuf();
+            input = std::make_unique<host::ScriptInput>("standard input", text.str());
+        } else {
+            input = host::ScriptInput::fromFile(script);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << name << ": " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+/// Runs the program with its dialogs answered from the script; lines left
+/// over when it ends well are reported.
+int runFromScript(CWinApp& app, host::UserInput& input, std::ofstream* log,
+                  const std::string& name) {
+    ScriptConsole console(input, std::cout, log);
+    host::ScriptDialogBackend dialogs(console);
+    const int status =
+        runProgram(app, dialogs, name, [&console](const std::string& t) { console.show(t); });
+    if (status == 0) {
+        // Lines the program never asked for point at a script that does not
+        // match what happened.
+        if (auto extra = input.nextLine())
+            std::cerr << name << ": " << input.where() << ": \"" << *extra
+                      << "\" was not used: the program had ended\n";
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string name = programName(argc > 0 ? argv[0] : nullptr);
+    Arguments args;
+    if (const auto status = readArguments(argc, argv, name, args)) return *status;
+
+    Placement where;
+    if (const auto status = placeDialogs(args, name, where)) return *status;
 
     std::unique_ptr<host::UserInput> input;
-    if (haveScript) {
-        try {
-            if (script == "-") {
-                std::ostringstream text;
-                text << std::cin.rdbuf();
-                input = std::make_unique<host::ScriptInput>("standard input", text.str());
-            } else {
-                input = host::ScriptInput::fromFile(script);
-            }
-        } catch (const std::exception& e) {
-            std::cerr << name << ": " << e.what() << "\n";
-            return 2;
-        }
-    }
+    if (args.haveScript && !readScript(args.script, name, input)) return 2;
 
     std::ofstream log;
-    if (!logFile.empty()) {
-        log.open(logFile, std::ios::binary | std::ios::trunc);
+    if (!args.logFile.empty()) {
+        log.open(args.logFile, std::ios::binary | std::ios::trunc);
         if (!log) {
-            std::cerr << name << ": cannot write the log " << logFile << "\n";
+            std::cerr << name << ": cannot write the log " << args.logFile << "\n";
             return 2;
         }
     }
@@ -225,7 +277,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (onScreen && display) {
+    if (where.onScreen && where.display) {
         host::ScreenDialogsLoad screen = host::LoadScreenDialogs(program, argc, argv, show);
         if (screen.dialogs) {
             // Played first, a line every quarter second, so it can be watched.
@@ -233,23 +285,11 @@ int main(int argc, char** argv) {
             return runProgram(*app, screen.dialogs->backend(), name, show);
         }
         std::cerr << name << ": the dialogs cannot be shown on screen: " << screen.error << "; "
-                  << fallback << "\n";
+                  << where.fallback << "\n";
     }
     if (!input) {
         usage(name);
         return 2;
     }
-
-    ScriptConsole console(*input, std::cout, logFile.empty() ? nullptr : &log);
-    host::ScriptDialogBackend dialogs(console);
-    const int status =
-        runProgram(*app, dialogs, name, [&console](const std::string& t) { console.show(t); });
-    if (status == 0) {
-        // Lines the program never asked for point at a script that does not
-        // match what happened.
-        if (auto extra = input->nextLine())
-            std::cerr << name << ": " << input->where() << ": \"" << *extra
-                      << "\" was not used: the program had ended\n";
-    }
-    return status;
+    return runFromScript(*app, *input, args.logFile.empty() ? nullptr : &log, name);
 }
