@@ -66,6 +66,61 @@ const VarInfo* findVariable(const std::string& upper) {
     return nullptr;
 }
 
+// A whole number as the result of a variable (always true).
+bool putShort(resbuf& value, int v) {
+    value.restype = RTSHORT;
+    value.resval.rint = static_cast<short>(v);
+    return true;
+}
+
+// A variable the drawing's header does not hold (n in capitals): the
+// current dimension style's, or the value it has before anything sets it;
+// false for a name that is none.
+bool getDefaultVar(const std::string& n, const Drawing& d, resbuf& value) {
+    for (const auto& var : dimVariables())
+        if (n == var.name) {
+            const double x = dimValue(currentDimStyle(d), n);
+            if (var.integer) return putShort(value, static_cast<int>(x));
+            value.restype = RTREAL;
+            value.resval.rreal = x;
+            return true;
+        }
+    if (n == "TEXTSIZE") {
+        value.restype = RTREAL;
+        value.resval.rreal = 2.5;
+        return true;
+    }
+    if (n == "TEXTSTYLE") {
+        value.restype = RTSTR;
+        value.resval.rstring = "Standard";
+        return true;
+    }
+    if (n == "LTSCALE") {
+        value.restype = RTREAL;
+        value.resval.rreal = 1.0;
+        return true;
+    }
+    return false;
+}
+
+// A value of the drawing's header as the result of a variable.
+void putHeaderValue(const VarValue& v, resbuf& value) {
+    if (std::holds_alternative<int>(v)) {
+        value.restype = RTSHORT;
+        value.resval.rint = static_cast<short>(std::get<int>(v));
+    } else if (std::holds_alternative<double>(v)) {
+        value.restype = RTREAL;
+        value.resval.rreal = std::get<double>(v);
+    } else if (std::holds_alternative<std::string>(v)) {
+        value.restype = RTSTR;
+        value.resval.rstring = std::get<std::string>(v);
+    } else {
+        value.restype = RT3DPOINT;
+        const Vec3& p = std::get<Vec3>(v);
+        value.resval.rpoint = ads_point{p.x, p.y, p.z};
+    }
+}
+
 }  // namespace
 
 bool Host::isSystemVariable(const std::string& name) {
@@ -100,17 +155,22 @@ int Host::runningOsnap() const {
 bool Host::getVar(const std::string& name, resbuf& value) {
     const std::string n = toUpperAscii(name);
     value.rbnext = nullptr;
-    auto shortValue = [&](int v) {
-        value.restype = RTSHORT;
-        value.resval.rint = static_cast<short>(v);
-        return true;
-    };
-    if (n == "CMDECHO") return shortValue(cmdecho_);
-    if (n == "DBMOD") return shortValue(drawing_->isModified() ? 1 : 0);
-    if (n == "SAVETIME") return shortValue(saveTime_);
-    if (n == "APERTURE") return shortValue(aperture_);
-    if (n == "PICKBOX") return shortValue(pickbox_);
-    if (n == "UNDOLEVELS") return shortValue(static_cast<int>(drawing_->undoLimit()));
+    if (getSessionVar(n, value)) return true;
+    auto v = drawing_->headerVar(n);
+    if (!v) return getDefaultVar(n, *drawing_, value);
+    putHeaderValue(*v, value);
+    return true;
+}
+
+// The variables this host keeps itself or works out from the drawing
+// (n in capitals); false for any other.
+bool Host::getSessionVar(const std::string& n, resbuf& value) {
+    if (n == "CMDECHO") return putShort(value, cmdecho_);
+    if (n == "DBMOD") return putShort(value, drawing_->isModified() ? 1 : 0);
+    if (n == "SAVETIME") return putShort(value, saveTime_);
+    if (n == "APERTURE") return putShort(value, aperture_);
+    if (n == "PICKBOX") return putShort(value, pickbox_);
+    if (n == "UNDOLEVELS") return putShort(value, static_cast<int>(drawing_->undoLimit()));
     if (n == "DWGNAME" || n == "DWGPREFIX") {
         value.restype = RTSTR;
         fs::path p = drawing_->path().empty() ? fs::current_path() / "Drawing1.dwg"
@@ -163,48 +223,7 @@ bool Host::getVar(const std::string& name, resbuf& value) {
         value.resval.rstring = currentDimStyle(*drawing_).name;
         return true;
     }
-    auto v = drawing_->headerVar(n);
-    if (!v) {
-        for (const auto& var : dimVariables())
-            if (n == var.name) {
-                const double x = dimValue(currentDimStyle(*drawing_), n);
-                if (var.integer) return shortValue(static_cast<int>(x));
-                value.restype = RTREAL;
-                value.resval.rreal = x;
-                return true;
-            }
-        if (n == "TEXTSIZE") {
-            value.restype = RTREAL;
-            value.resval.rreal = 2.5;
-            return true;
-        }
-        if (n == "TEXTSTYLE") {
-            value.restype = RTSTR;
-            value.resval.rstring = "Standard";
-            return true;
-        }
-        if (n == "LTSCALE") {
-            value.restype = RTREAL;
-            value.resval.rreal = 1.0;
-            return true;
-        }
-        return false;
-    }
-    if (std::holds_alternative<int>(*v)) {
-        value.restype = RTSHORT;
-        value.resval.rint = static_cast<short>(std::get<int>(*v));
-    } else if (std::holds_alternative<double>(*v)) {
-        value.restype = RTREAL;
-        value.resval.rreal = std::get<double>(*v);
-    } else if (std::holds_alternative<std::string>(*v)) {
-        value.restype = RTSTR;
-        value.resval.rstring = std::get<std::string>(*v);
-    } else {
-        value.restype = RT3DPOINT;
-        const Vec3& p = std::get<Vec3>(*v);
-        value.resval.rpoint = ads_point{p.x, p.y, p.z};
-    }
-    return true;
+    return false;
 }
 
 bool Host::setVar(const std::string& name, const resbuf& value) {
