@@ -108,18 +108,31 @@ HatchEdge bulgeEdge(const PolyVertex& a, const PolyVertex& b) {
     return arc;
 }
 
-}  // namespace
+// The pieces of polyline p inside the window: the whole of it as a loop
+// when closed, each segment on its own when open.
+void addPolylineCurves(const Window& w, const LwPolylineGeom& p, std::vector<Curve>& curves) {
+    bool all = !p.vertices.empty();
+    for (const auto& v : p.vertices) all = all && w.inside({v.x, v.y, 0});
+    if (!all || p.vertices.size() < 2) return;
+    std::vector<HatchEdge> edges;
+    const auto& v = p.vertices;
+    const std::size_t n = v.size() + (p.closed ? 1 : 0) - 1;
+    for (std::size_t i = 0; i < n; ++i) edges.push_back(bulgeEdge(v[i], v[(i + 1) % v.size()]));
+    if (p.closed) {
+        Curve cv;
+        cv.closed = true;
+        cv.loop = std::move(edges);
+        curves.push_back(std::move(cv));
+    } else {
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            curves.push_back(
+                {edges[i], {v[i].x, v[i].y, 0}, {v[i + 1].x, v[i + 1].y, 0}, false, {}});
+    }
+}
 
-std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, const Vec3& corner1,
-                                                    const Vec3& corner2) {
-    Window w{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y),
-             std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y), 0};
-    const double size = std::max(1e-9, std::hypot(w.maxX - w.minX, w.maxY - w.minY));
-    // Corners computed with rounded angles may miss a curve's end by a few
-    // millionths of the window's size.
-    w.tol = 1e-4 * size;
-    const double joinTol = 1e-6 * size;
-
+// The lines, arcs, circles and polylines of the drawing wholly inside the
+// window, as curves a boundary is joined from.
+std::vector<Curve> curvesInWindow(const Drawing& drawing, const Window& w) {
     std::vector<Curve> curves;
     for (const auto& e : drawing.entities()) {
         if (const auto* l = std::get_if<LineGeom>(&e.geom)) {
@@ -142,32 +155,56 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
                 curves.push_back(std::move(cv));
             }
         } else if (const auto* p = std::get_if<LwPolylineGeom>(&e.geom)) {
-            bool all = !p->vertices.empty();
-            for (const auto& v : p->vertices) all = all && w.inside({v.x, v.y, 0});
-            if (!all || p->vertices.size() < 2) continue;
-            std::vector<HatchEdge> edges;
-            const auto& v = p->vertices;
-            const std::size_t n = v.size() + (p->closed ? 1 : 0) - 1;
-            for (std::size_t i = 0; i < n; ++i)
-                edges.push_back(bulgeEdge(v[i], v[(i + 1) % v.size()]));
-            if (p->closed) {
-                Curve cv;
-                cv.closed = true;
-                cv.loop = std::move(edges);
-                curves.push_back(std::move(cv));
-            } else {
-                for (std::size_t i = 0; i < edges.size(); ++i)
-                    curves.push_back(
-                        {edges[i], {v[i].x, v[i].y, 0}, {v[i + 1].x, v[i + 1].y, 0}, false, {}});
-            }
+            addPolylineCurves(w, *p, curves);
         }
     }
+    return curves;
+}
 
-    std::vector<std::vector<HatchEdge>> loops;
-    std::vector<bool> used(curves.size(), false);
+// The curves chained from curve i, each joined end to end within joinTol,
+// in chain; true when the chain comes back to its start.
+bool followChain(const std::vector<Curve>& curves, const std::vector<bool>& used, std::size_t i,
+                 double joinTol, std::vector<std::size_t>& chain) {
     auto near = [&](const Vec3& a, const Vec3& b) {
         return std::hypot(a.x - b.x, a.y - b.y) <= joinTol;
     };
+    // Follow the chain from curve i until it returns to its start.
+    chain.assign(1, i);
+    std::vector<bool> inChain(curves.size(), false);
+    inChain[i] = true;
+    const Vec3 start = curves[i].start;
+    Vec3 end = curves[i].end;
+    bool closed = false;
+    for (std::size_t guard = 0; guard < curves.size(); ++guard) {
+        if (chain.size() > 1 && near(end, start)) {
+            closed = true;
+            break;
+        }
+        bool extended = false;
+        for (std::size_t j = 0; j < curves.size(); ++j) {
+            if (used[j] || inChain[j] || curves[j].closed) continue;
+            if (near(curves[j].start, end)) {
+                end = curves[j].end;
+            } else if (near(curves[j].end, end)) {
+                end = curves[j].start;
+            } else {
+                continue;
+            }
+            chain.push_back(j);
+            inChain[j] = true;
+            extended = true;
+            break;
+        }
+        if (!extended) break;
+    }
+    return closed;
+}
+
+// The closed loops the curves make: closed curves as they are, open ones
+// chained end to end.
+std::vector<std::vector<HatchEdge>> joinLoops(const std::vector<Curve>& curves, double joinTol) {
+    std::vector<std::vector<HatchEdge>> loops;
+    std::vector<bool> used(curves.size(), false);
     for (std::size_t i = 0; i < curves.size(); ++i) {
         if (used[i]) continue;
         if (curves[i].closed) {
@@ -175,36 +212,8 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
             loops.push_back(curves[i].loop);
             continue;
         }
-        // Follow the chain from curve i until it returns to its start.
-        std::vector<std::size_t> chain{i};
-        std::vector<bool> inChain(curves.size(), false);
-        inChain[i] = true;
-        const Vec3 start = curves[i].start;
-        Vec3 end = curves[i].end;
-        bool closed = false;
-        for (std::size_t guard = 0; guard < curves.size(); ++guard) {
-            if (chain.size() > 1 && near(end, start)) {
-                closed = true;
-                break;
-            }
-            bool extended = false;
-            for (std::size_t j = 0; j < curves.size(); ++j) {
-                if (used[j] || inChain[j] || curves[j].closed) continue;
-                if (near(curves[j].start, end)) {
-                    end = curves[j].end;
-                } else if (near(curves[j].end, end)) {
-                    end = curves[j].start;
-                } else {
-                    continue;
-                }
-                chain.push_back(j);
-                inChain[j] = true;
-                extended = true;
-                break;
-            }
-            if (!extended) break;
-        }
-        if (!closed) continue;
+        std::vector<std::size_t> chain;
+        if (!followChain(curves, used, i, joinTol, chain)) continue;
         std::vector<HatchEdge> loop;
         for (std::size_t k : chain) {
             used[k] = true;
@@ -213,6 +222,21 @@ std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, cons
         loops.push_back(std::move(loop));
     }
     return loops;
+}
+
+}  // namespace
+
+std::vector<std::vector<HatchEdge>> hatchBoundaries(const Drawing& drawing, const Vec3& corner1,
+                                                    const Vec3& corner2) {
+    Window w{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y),
+             std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y), 0};
+    const double size = std::max(1e-9, std::hypot(w.maxX - w.minX, w.maxY - w.minY));
+    // Corners computed with rounded angles may miss a curve's end by a few
+    // millionths of the window's size.
+    w.tol = 1e-4 * size;
+    const double joinTol = 1e-6 * size;
+
+    return joinLoops(curvesInWindow(drawing, w), joinTol);
 }
 
 }  // namespace host
