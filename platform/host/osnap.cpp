@@ -73,30 +73,16 @@ void arcArc(const ArcPiece& a, const ArcPiece& b, std::vector<Vec3>& out) {
     }
 }
 
-}  // namespace
+// The best snap point to a pick: the candidates within the aperture
+// around it, the nearest kept (the first of equally near ones).
+class SnapSearch {
+public:
+    SnapSearch(const Vec3& pick, double aperture) : pick_(pick), aperture_(aperture) {}
 
-std::optional<Vec3> snapPoint(const Drawing& drawing, const Vec3& p, int modes, double aperture,
-                              const Vec3* base) {
-    if (!(aperture > 0) || (modes & kSnapSuspended) || modes == 0) return std::nullopt;
-    std::vector<Segment> segs;
-    std::vector<ArcPiece> arcs;
-    for (const auto h :
-         drawing.entitiesNear(p.x - aperture, p.y - aperture, p.x + aperture, p.y + aperture)) {
-        if (const Entity* e = drawing.findEntity(h)) entityPieces(*e, segs, arcs);
-    }
-    std::optional<Vec3> best;
-    double bestD = 0;
-    auto take = [&](const Vec3& q, double d) {
-        if (!best || d < bestD) {
-            best = q;
-            bestD = d;
-        }
-    };
-    auto consider = [&](const Vec3& q) {
-        if (std::fabs(q.x - p.x) > aperture || std::fabs(q.y - p.y) > aperture) return;
-        take(q, std::hypot(q.x - p.x, q.y - p.y));
-    };
-    for (const auto& s : segs) {
+    const std::optional<Vec3>& best() const { return best_; }
+
+    // The end, middle and perpendicular points of segment s the modes ask for.
+    void segmentPoints(const Segment& s, int modes, const Vec3* base) {
         if (modes & kSnapEnd) {
             consider(s.a);
             consider(s.b);
@@ -112,14 +98,17 @@ std::optional<Vec3> snapPoint(const Drawing& drawing, const Vec3& p, int modes, 
             }
         }
     }
-    for (const auto& a : arcs) {
+
+    // The centre, end, middle, quadrant and perpendicular points of arc a
+    // the modes ask for.
+    void arcPoints(const ArcPiece& a, int modes, const Vec3* base) {
         if (modes & kSnapCen) {
             // The centre is found from the curve: a pick on a circle snaps
             // to its centre.
-            const double r = std::hypot(p.x - a.centre.x, p.y - a.centre.y);
-            const double ang = std::atan2(p.y - a.centre.y, p.x - a.centre.x);
+            const double r = std::hypot(pick_.x - a.centre.x, pick_.y - a.centre.y);
+            const double ang = std::atan2(pick_.y - a.centre.y, pick_.x - a.centre.x);
             const double off = std::fabs(r - a.radius);
-            if (off <= aperture && (a.full || angleOnArc(ang, a.start, a.end)))
+            if (off <= aperture_ && (a.full || angleOnArc(ang, a.start, a.end)))
                 take(a.centre, off);
             else
                 consider(a.centre);
@@ -144,7 +133,9 @@ std::optional<Vec3> snapPoint(const Drawing& drawing, const Vec3& p, int modes, 
                 }
         }
     }
-    if (modes & kSnapInt) {
+
+    // Where any two of the curves cross.
+    void intersections(const std::vector<Segment>& segs, const std::vector<ArcPiece>& arcs) {
         std::vector<Vec3> hits;
         for (std::size_t i = 0; i < segs.size(); ++i) {
             for (std::size_t j = i + 1; j < segs.size(); ++j) segSeg(segs[i], segs[j], hits);
@@ -154,25 +145,63 @@ std::optional<Vec3> snapPoint(const Drawing& drawing, const Vec3& p, int modes, 
             for (std::size_t j = i + 1; j < arcs.size(); ++j) arcArc(arcs[i], arcs[j], hits);
         for (const auto& q : hits) consider(q);
     }
-    if (best || !(modes & kSnapNea)) return best;
+
     // Nearest: the closest point on any curve.
-    for (const auto& s : segs) {
-        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-        const double len2 = dx * dx + dy * dy;
-        double t = len2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2 : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        consider({s.a.x + t * dx, s.a.y + t * dy, 0});
-    }
-    for (const auto& a : arcs) {
-        const double ang = std::atan2(p.y - a.centre.y, p.x - a.centre.x);
-        if (a.full || angleOnArc(ang, a.start, a.end))
-            consider(onCircle(a, ang));
-        else {
-            consider(onCircle(a, a.start));
-            consider(onCircle(a, a.end));
+    void nearest(const std::vector<Segment>& segs, const std::vector<ArcPiece>& arcs) {
+        for (const auto& s : segs) {
+            const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+            const double len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((pick_.x - s.a.x) * dx + (pick_.y - s.a.y) * dy) / len2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            consider({s.a.x + t * dx, s.a.y + t * dy, 0});
+        }
+        for (const auto& a : arcs) {
+            const double ang = std::atan2(pick_.y - a.centre.y, pick_.x - a.centre.x);
+            if (a.full || angleOnArc(ang, a.start, a.end))
+                consider(onCircle(a, ang));
+            else {
+                consider(onCircle(a, a.start));
+                consider(onCircle(a, a.end));
+            }
         }
     }
-    return best;
+
+private:
+    void take(const Vec3& q, double d) {
+        if (!best_ || d < bestD_) {
+            best_ = q;
+            bestD_ = d;
+        }
+    }
+    void consider(const Vec3& q) {
+        if (std::fabs(q.x - pick_.x) > aperture_ || std::fabs(q.y - pick_.y) > aperture_) return;
+        take(q, std::hypot(q.x - pick_.x, q.y - pick_.y));
+    }
+
+    const Vec3& pick_;
+    double aperture_;
+    std::optional<Vec3> best_;
+    double bestD_ = 0;
+};
+
+}  // namespace
+
+std::optional<Vec3> snapPoint(const Drawing& drawing, const Vec3& p, int modes, double aperture,
+                              const Vec3* base) {
+    if (!(aperture > 0) || (modes & kSnapSuspended) || modes == 0) return std::nullopt;
+    std::vector<Segment> segs;
+    std::vector<ArcPiece> arcs;
+    for (const auto h :
+         drawing.entitiesNear(p.x - aperture, p.y - aperture, p.x + aperture, p.y + aperture)) {
+        if (const Entity* e = drawing.findEntity(h)) entityPieces(*e, segs, arcs);
+    }
+    SnapSearch search(p, aperture);
+    for (const auto& s : segs) search.segmentPoints(s, modes, base);
+    for (const auto& a : arcs) search.arcPoints(a, modes, base);
+    if (modes & kSnapInt) search.intersections(segs, arcs);
+    if (search.best() || !(modes & kSnapNea)) return search.best();
+    search.nearest(segs, arcs);
+    return search.best();
 }
 
 }  // namespace host
