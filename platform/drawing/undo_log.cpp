@@ -105,102 +105,119 @@ void Drawing::apply(UndoGroup& g, bool forward) {
     linetypeNames_.forget();
     blockNames_.forget();
     if (index_) index_->catchUp();  // before entities move out of the list
-    auto one = [&](UndoRecord& rec) {
-        std::visit(
-            [&](auto& r) {
-                using R = std::decay_t<decltype(r)>;
-                if constexpr (std::is_same_v<R, EntitiesAppended>) {
-                    if (r.present) {
-                        const std::size_t first = std::min(r.first, entities_.size());
-                        r.stash.assign(std::make_move_iterator(entities_.begin() +
-                                                               static_cast<std::ptrdiff_t>(first)),
-                                       std::make_move_iterator(entities_.end()));
-                        if (index_)
-                            for (const auto& e : r.stash) index_->remove(e);
-                        // The handles' positions of those gone go stale,
-                        // which lookups see.
-                        entities_.resize(first);
-                    } else {
-                        for (auto& e : r.stash) {
-                            if (index_) index_->insert(e);
-                            entities_.push_back(std::move(e));
-                            if (positionsValid_)
-                                notePosition(entities_.back().handle, entities_.size() - 1);
-                        }
-                        r.stash.clear();
-                    }
-                    r.present = !r.present;
-                } else if constexpr (std::is_same_v<R, EntitiesRemoved>) {
-                    if (r.removed)
-                        insertAt(r.indices, r.stash);
-                    else
-                        removeAt(r.indices, r.stash);
-                    r.removed = !r.removed;
-                } else if constexpr (std::is_same_v<R, EntitiesSwapped>) {
-                    for (auto& [i, other] : r.items) {
-                        if (i >= entities_.size()) continue;
-                        if (index_) {
-                            index_->remove(entities_[i]);
-                            index_->insert(other);
-                        }
-                        // The same entity before and after keeps its place:
-                        // positions by handle stay good.
-                        if (entities_[i].handle != other.handle) positionsValid_ = false;
-                        std::swap(entities_[i], other);
-                        if (positionsValid_) notePosition(entities_[i].handle, i);
-                    }
-                } else if constexpr (std::is_same_v<R, TableSwap<Layer>>) {
-                    swapEntry(layers_, r);
-                } else if constexpr (std::is_same_v<R, TableAdd<Layer>>) {
-                    toggleAdd(layers_, r);
-                } else if constexpr (std::is_same_v<R, TableSwap<Linetype>>) {
-                    swapEntry(linetypes_, r);
-                } else if constexpr (std::is_same_v<R, TableAdd<Linetype>>) {
-                    toggleAdd(linetypes_, r);
-                } else if constexpr (std::is_same_v<R, TableSwap<Block>>) {
-                    swapEntry(blocks_, r);
-                } else if constexpr (std::is_same_v<R, TableAdd<Block>>) {
-                    toggleAdd(blocks_, r);
-                } else if constexpr (std::is_same_v<R, CurrentLayerSwap>) {
-                    std::swap(currentLayer_, r.other);
-                } else if constexpr (std::is_same_v<R, CurrentColorSwap>) {
-                    std::swap(currentColor_, r.other);
-                } else if constexpr (std::is_same_v<R, HeaderSwap>) {
-                    auto it = header_.find(r.name);
-                    std::optional<VarValue> now;
-                    if (it != header_.end()) now = std::move(it->second);
-                    if (r.other)
-                        header_[r.name] = std::move(*r.other);
-                    else if (it != header_.end())
-                        header_.erase(it);
-                    r.other = std::move(now);
-                } else if constexpr (std::is_same_v<R, ObjectSwap>) {
-                    // An object may be recorded twice (changed, then erased):
-                    // its records are undone last first.
-                    const auto swapOne = [&](auto& item) {
-                        auto& [handle, other] = item;
-                        auto& slot = objects_[handle];
-                        std::swap(slot, other);
-                        if (!slot) objects_.erase(handle);
-                    };
-                    if (forward)
-                        std::for_each(r.items.begin(), r.items.end(), swapOne);
-                    else
-                        std::for_each(r.items.rbegin(), r.items.rend(), swapOne);
-                } else if constexpr (std::is_same_v<R, ViewSwap>) {
-                    std::swap(view_, r.other);
-                }
-            },
-            rec.change);
-    };
     if (forward) {
-        for (auto& rec : g.records) one(rec);
+        for (auto& rec : g.records) applyRecord(rec, forward);
         nextHandle_ = g.handlesAfter;
     } else {
-        for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) one(*it);
+        for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) applyRecord(*it, forward);
         nextHandle_ = g.handlesBefore;
     }
     replaying_ = false;
+}
+
+// One record of a step undone or redone: each record swaps what it holds
+// with what the drawing has, so the same call serves both ways.
+void Drawing::applyRecord(UndoRecord& rec, bool forward) {
+    std::visit(
+        [&](auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, EntitiesAppended>) {
+                toggleAppended(r);
+            } else if constexpr (std::is_same_v<R, EntitiesRemoved>) {
+                if (r.removed)
+                    insertAt(r.indices, r.stash);
+                else
+                    removeAt(r.indices, r.stash);
+                r.removed = !r.removed;
+            } else if constexpr (std::is_same_v<R, EntitiesSwapped>) {
+                swapEntities(r);
+            } else if constexpr (std::is_same_v<R, TableSwap<Layer>>) {
+                swapEntry(layers_, r);
+            } else if constexpr (std::is_same_v<R, TableAdd<Layer>>) {
+                toggleAdd(layers_, r);
+            } else if constexpr (std::is_same_v<R, TableSwap<Linetype>>) {
+                swapEntry(linetypes_, r);
+            } else if constexpr (std::is_same_v<R, TableAdd<Linetype>>) {
+                toggleAdd(linetypes_, r);
+            } else if constexpr (std::is_same_v<R, TableSwap<Block>>) {
+                swapEntry(blocks_, r);
+            } else if constexpr (std::is_same_v<R, TableAdd<Block>>) {
+                toggleAdd(blocks_, r);
+            } else if constexpr (std::is_same_v<R, CurrentLayerSwap>) {
+                std::swap(currentLayer_, r.other);
+            } else if constexpr (std::is_same_v<R, CurrentColorSwap>) {
+                std::swap(currentColor_, r.other);
+            } else if constexpr (std::is_same_v<R, HeaderSwap>) {
+                swapHeader(r);
+            } else if constexpr (std::is_same_v<R, ObjectSwap>) {
+                // An object may be recorded twice (changed, then erased):
+                // its records are undone last first.
+                const auto swapOne = [&](auto& item) {
+                    auto& [handle, other] = item;
+                    auto& slot = objects_[handle];
+                    std::swap(slot, other);
+                    if (!slot) objects_.erase(handle);
+                };
+                if (forward)
+                    std::for_each(r.items.begin(), r.items.end(), swapOne);
+                else
+                    std::for_each(r.items.rbegin(), r.items.rend(), swapOne);
+            } else if constexpr (std::is_same_v<R, ViewSwap>) {
+                std::swap(view_, r.other);
+            }
+        },
+        rec.change);
+}
+
+// Appended entities taken off the end of the list, or put back there.
+void Drawing::toggleAppended(EntitiesAppended& r) {
+    if (r.present) {
+        const std::size_t first = std::min(r.first, entities_.size());
+        r.stash.assign(
+            std::make_move_iterator(entities_.begin() + static_cast<std::ptrdiff_t>(first)),
+            std::make_move_iterator(entities_.end()));
+        if (index_)
+            for (const auto& e : r.stash) index_->remove(e);
+        // The handles' positions of those gone go stale,
+        // which lookups see.
+        entities_.resize(first);
+    } else {
+        for (auto& e : r.stash) {
+            if (index_) index_->insert(e);
+            entities_.push_back(std::move(e));
+            if (positionsValid_) notePosition(entities_.back().handle, entities_.size() - 1);
+        }
+        r.stash.clear();
+    }
+    r.present = !r.present;
+}
+
+// Changed entities and their other state traded in place.
+void Drawing::swapEntities(EntitiesSwapped& r) {
+    for (auto& [i, other] : r.items) {
+        if (i >= entities_.size()) continue;
+        if (index_) {
+            index_->remove(entities_[i]);
+            index_->insert(other);
+        }
+        // The same entity before and after keeps its place:
+        // positions by handle stay good.
+        if (entities_[i].handle != other.handle) positionsValid_ = false;
+        std::swap(entities_[i], other);
+        if (positionsValid_) notePosition(entities_[i].handle, i);
+    }
+}
+
+// A header variable and its other value (none: not set) traded.
+void Drawing::swapHeader(HeaderSwap& r) {
+    auto it = header_.find(r.name);
+    std::optional<VarValue> now;
+    if (it != header_.end()) now = std::move(it->second);
+    if (r.other)
+        header_[r.name] = std::move(*r.other);
+    else if (it != header_.end())
+        header_.erase(it);
+    r.other = std::move(now);
 }
 
 void Drawing::beginUndoCommand() {

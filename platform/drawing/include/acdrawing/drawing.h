@@ -348,6 +348,9 @@ struct View {
 class SpatialIndex;
 struct UndoRecord;
 struct UndoGroup;
+struct EntitiesAppended;
+struct EntitiesSwapped;
+struct HeaderSwap;
 
 /// One drawing. Names of layers, linetypes and blocks are compared without
 /// regard to case.
@@ -542,6 +545,10 @@ private:
     void removeAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& into);
     void insertAt(const std::vector<std::size_t>& sorted, std::vector<Entity>& from);
     void apply(UndoGroup& g, bool forward);
+    void applyRecord(UndoRecord& rec, bool forward);
+    void toggleAppended(EntitiesAppended& r);
+    void swapEntities(EntitiesSwapped& r);
+    void swapHeader(HeaderSwap& r);
     void dropOldSteps();
 
     std::vector<Layer> layers_;
