@@ -16,8 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which on a disk would cost more than everything else together. In a
     // folder of its own: a save looks through its folder for temporaries a
     // killed save left, and a shared folder may hold many files.
+    // The folder TMPDIR names comes first: the runner confines the target
+    // to a scratch folder of its own.
     static const std::string scratch = [] {
-        std::string folder = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp                       ? tmp
+                                         : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                                           : "/tmp") +
                              "/kelda-dxf-fuzz-XXXXXX";
         if (!::mkdtemp(folder.data())) std::abort();
         return folder + "/fuzz.dxf";

@@ -47,6 +47,7 @@ done < <(find "$root/tests" "$root/build/out/support" /usr/share/librecad/librar
 
 # Confined: what the reader saves lands only in its scratch folder.
 scratch="${TMPDIR:-/tmp}/kelda-dxf-scratch-$$"
+trap 'rm -rf "$scratch"' EXIT
 "$root/fuzz/confine.sh" "$scratch" "$corpus" "$findings" -- \
 "$build/dxf_reader_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tee "$build/dxf_reader_fuzz.log"

@@ -31,12 +31,14 @@ for file in "$seeds"/rx-*; do
     >"$build/corpus/rx_installer/seed-$(basename "$file")"
 done
 
+scratch="${TMPDIR:-/tmp}/kelda-files-scratch-$$"
+trap 'rm -rf "$scratch"' EXIT
 status=0
 for name in rx_installer rx_host menu; do
   echo "== fuzz_$name for ${seconds}s"
   # Confined: what the installer and the host write lands only in the
   # scratch folder.
-  if ! (cd "$build" && "$root/fuzz/confine.sh" "${TMPDIR:-/tmp}/kelda-files-scratch-$$" \
+  if ! (cd "$build" && "$root/fuzz/confine.sh" "$scratch" \
         "corpus/$name" "$build/findings" -- "./fuzz_$name" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -max_len=4096 -timeout=10 \
         -artifact_prefix="$build/findings/" -print_final_stats=1 "corpus/$name" \
         2>"$build/fuzz_$name.log"); then
