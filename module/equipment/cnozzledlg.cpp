@@ -116,44 +116,96 @@ void CNozzleDlg::OnDrawNozzle() {
         DrawVessel();
 }
 
+namespace {
+
+// The sizes of a nozzle's dimension row that its outline is drawn from.
+struct NozzleSizes {
+    double h = 0.0;  // half the nozzle pipe's outside diameter
+    double flangeDia = 0.0;
+    double ringThick = 0.0;
+};
+
+// Asks for the equipment outline the nozzle goes on: its centre and radius.
+// False when nothing was picked or the pick is no arc or circle (said in a
+// message box).
+bool PickOutline(CWnd& dlg, ads_point& o, double& rho) {
+    ads_name outline;
+    ads_point picked;
+    const int rc = acedEntSel("\n请选择设备外缘:", outline, picked);
+    SnapsOff();
+    if (rc != RTNORM) return false;
+    if (GetArcOrCircle(outline, o, rho) != RTNORM) {
+        dlg.MessageBox("选中的实体不是圆弧!", kCheckCaption, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+// Whether a nozzle with A from the centre fits on an outline of radius rho;
+// a message box names what does not.
+bool NozzleFits(CWnd& dlg, const NozzleSizes& n, double a, double rho) {
+    if (!(a - n.ringThick > rho)) {
+        dlg.MessageBox("尺寸A不应小于半径!", kCheckCaption, MB_OK);
+        return false;
+    }
+    // A neck wider than the outline has no place on it.
+    if (n.h > rho) {
+        dlg.MessageBox("嘴子外径不应大于设备直径!", kCheckCaption, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+kelda::ItemData NozzleItem(const std::string& bore, const std::string& pressure) {
+    kelda::ItemData nozzle = kelda::EquipmentItem("管嘴");
+    nozzle.kind = kelda::ItemKind::Nozzle;
+    nozzle.bore = std::atoi(bore.c_str());
+    nozzle.pressure = pressure;
+    nozzle.joint = 1;
+    return nozzle;
+}
+
+// The neck and flange ring of a nozzle on the outline about o, toward theta,
+// its flange face A from o.
+void DrawNozzleOutline(const ads_point& o, double rho, double theta, double a,
+                       const NozzleSizes& n) {
+    const double phi = std::asin(n.h / rho);
+    // Neck walls from the outline to the flange's inner face.
+    const ads_point n1 = Polar(o, theta + phi, rho);
+    const ads_point n2 = Polar(o, theta - phi, rho);
+    const double neck = a - n.ringThick - rho;
+    const ads_point e1 = Polar(n1, theta, neck);
+    const ads_point e2 = Polar(n2, theta, neck);
+    Line(n1, e1);
+    Line(n2, e2);
+
+    // Flange ring.
+    const ads_point g1 = Polar(e1, theta + kQuarterTurn, n.flangeDia / 2 - n.h);
+    const ads_point g2 = Polar(e2, theta - kQuarterTurn, n.flangeDia / 2 - n.h);
+    Line(g1, g2);
+    const ads_point k1 = Polar(g1, theta, n.ringThick);
+    const ads_point k2 = Polar(g2, theta, n.ringThick);
+    Line(g1, k1);
+    Line(g2, k2);
+    Line(k1, k2);
+}
+
+}  // namespace
+
 void CNozzleDlg::DrawNozzle() {
     const std::string bore = m_cbNozzleBore.GetWindowText();
     m_pressureText = m_cbFlangePressure.GetWindowText();
     DimValues row{};
     if (!ReadNozzleDimRow(m_pressureText, bore, row)) return;  // open for correction
-    const double h = row[0];  // half the nozzle pipe's outside diameter
-    const double flangeDia = row[4];
-    const double ringThick = row[6];
+    const NozzleSizes sizes{row[0], row[4], row[6]};
 
     BeginEditorCommand();
     acedCommand({"ortho", "on"});
 
-    ads_name outline;
-    ads_point picked;
-    const int rc = acedEntSel("\n请选择设备外缘:", outline, picked);
-    SnapsOff();
-    if (rc != RTNORM) {
-        CancelEditorCommand();
-        return;
-    }
-
     ads_point o;
     double rho = 0.0;
-    if (GetArcOrCircle(outline, o, rho) != RTNORM) {
-        MessageBox("选中的实体不是圆弧!", kCheckCaption, MB_OK);
-        CancelEditorCommand();
-        return;
-    }
-
     const double a = static_cast<double>(m_dimA);
-    if (!(a - ringThick > rho)) {
-        MessageBox("尺寸A不应小于半径!", kCheckCaption, MB_OK);
-        CancelEditorCommand();
-        return;
-    }
-    // A neck wider than the outline has no place on it.
-    if (h > rho) {
-        MessageBox("嘴子外径不应大于设备直径!", kCheckCaption, MB_OK);
+    if (!PickOutline(*this, o, rho) || !NozzleFits(*this, sizes, a, rho)) {
         CancelEditorCommand();
         return;
     }
@@ -166,33 +218,9 @@ void CNozzleDlg::DrawNozzle() {
     SnapsOff();
 
     const double theta = acutAngle(o, direction);
-    const double phi = std::asin(h / rho);
     kelda::ItemRecorder items;
-    kelda::ItemData nozzle = kelda::EquipmentItem("管嘴");
-    nozzle.kind = kelda::ItemKind::Nozzle;
-    nozzle.bore = std::atoi(bore.c_str());
-    nozzle.pressure = m_pressureText;
-    nozzle.joint = 1;
-    std::optional<kelda::ItemScope> item(std::in_place, items, std::move(nozzle));
-
-    // Neck walls from the outline to the flange's inner face.
-    const ads_point n1 = Polar(o, theta + phi, rho);
-    const ads_point n2 = Polar(o, theta - phi, rho);
-    const double neck = a - ringThick - rho;
-    const ads_point e1 = Polar(n1, theta, neck);
-    const ads_point e2 = Polar(n2, theta, neck);
-    Line(n1, e1);
-    Line(n2, e2);
-
-    // Flange ring.
-    const ads_point g1 = Polar(e1, theta + kQuarterTurn, flangeDia / 2 - h);
-    const ads_point g2 = Polar(e2, theta - kQuarterTurn, flangeDia / 2 - h);
-    Line(g1, g2);
-    const ads_point k1 = Polar(g1, theta, ringThick);
-    const ads_point k2 = Polar(g2, theta, ringThick);
-    Line(g1, k1);
-    Line(g2, k2);
-    Line(k1, k2);
+    std::optional<kelda::ItemScope> item(std::in_place, items, NozzleItem(bore, m_pressureText));
+    DrawNozzleOutline(o, rho, theta, a, sizes);
     item.reset();
     items.Flush();
 

@@ -124,9 +124,8 @@ std::vector<std::string> fittingNames() {
     return names;
 }
 
-ModuleResources build() {
-    ModuleResources r;
-
+// The KELDA dialog: the route's settings.
+DialogTemplate mainDialog() {
     DialogTemplate main;
     main.id = IDD_KELDA;
     main.caption = kCaption;
@@ -156,8 +155,11 @@ ModuleResources build() {
         button(IDC_KELDA_SCALE, "比例设置"),
         defButton(IDC_KELDA_QUIT, "退出"),
     };
-    r.dialogs.push_back(std::move(main));
+    return main;
+}
 
+// The fitting dialog a right click opens during a route.
+DialogTemplate fittingDialog() {
     DialogTemplate fitting;
     fitting.id = IDD_GUANJIAN;
     fitting.caption = kCaption;
@@ -188,8 +190,11 @@ ModuleResources build() {
         button(IDC_GUANJIAN_CANCEL, "取消"),
         button(IDC_GUANJIAN_QUIT, "退出"),
     };
-    r.dialogs.push_back(std::move(fitting));
+    return fitting;
+}
 
+// The small dialog that asks a drawing's scale.
+DialogTemplate scaleDialog() {
     DialogTemplate scale;
     scale.id = IDD_INPUTSCALE;
     scale.caption = kCaption;
@@ -198,7 +203,14 @@ ModuleResources build() {
         edit(IDC_INPUTSCALE_SCALE, "0"),
         defButton(IDOK, "OK"),
     };
-    r.dialogs.push_back(std::move(scale));
+    return scale;
+}
+
+ModuleResources build() {
+    ModuleResources r;
+    r.dialogs.push_back(mainDialog());
+    r.dialogs.push_back(fittingDialog());
+    r.dialogs.push_back(scaleDialog());
 
     AddExchangerVesselTemplates(r);
     AddNozzleTemplates(r);

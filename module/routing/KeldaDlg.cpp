@@ -550,6 +550,22 @@ bool CKeldaDlg::InsertFitting(Route& r) {
     static constexpr FittingKind kUnknown{};
     const FittingKind* found = FindFitting(r.fittingName);
     const FittingKind& fitting = found ? *found : kUnknown;
+    const double alpha = PlaceFitting(r, fitting);
+
+    // Reducers, tees and safety valves change to the other end's bore.
+    const int runBore = r.boreNumber;
+    if (fitting.secondBore && !ReadSecondBoreRow(r)) return false;
+    const int otherBore = std::atoi(r.boreText.c_str());
+    if (fitting.secondBore) m_takeoff.SetBores(r.savedCol(2), runBore, r.col(2), otherBore);
+    const int result = RecordAndDrawFitting(r, fitting, alpha, runBore, otherBore);
+    if (fitting.endsRoute || result == 0) {
+        CloseRoute();
+        return false;
+    }
+    return AskPastFitting(r, fitting, runBore, result);
+}
+
+double CKeldaDlg::PlaceFitting(Route& r, const FittingKind& fitting) {
     double alpha = acutAngle(r.V, r.P);
     if (m_insertAtStart == 1) {
         r.P = m_curPt;
@@ -573,42 +589,38 @@ bool CKeldaDlg::InsertFitting(Route& r) {
         m_runAngle = alpha;
         m_atCurrent = 1;  // no run up to it
     }
+    return alpha;
+}
 
-    // Reducers, tees and safety valves change to the other end's bore.
-    const int runBore = r.boreNumber;
-    if (fitting.secondBore) {
-        CopyDimRow(r.row, r.saved);
-        if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
-            CloseRoute();
-            return false;
-        }
+bool CKeldaDlg::ReadSecondBoreRow(Route& r) {
+    CopyDimRow(r.row, r.saved);
+    if (!ReadDimRow(r.boreText, r.row, &r.rowHasCapLength)) {
+        CloseRoute();
+        return false;
     }
-    const int otherBore = std::atoi(r.boreText.c_str());
-    if (fitting.secondBore) m_takeoff.SetBores(r.savedCol(2), runBore, r.col(2), otherBore);
+    return true;
+}
+
+int CKeldaDlg::RecordAndDrawFitting(Route& r, const FittingKind& fitting, double alpha, int runBore,
+                                    int otherBore) {
     // A flanged valve or strainer put straight onto the flanged outlet
     // before it bolts to it: a joint of its own, with no flange drawn.
     const bool boltsToOutlet =
         m_prevFlanged == 1 && m_valveJoint == 1 &&
         (fitting.draw == FittingDraw::Valve || fitting.draw == FittingDraw::Strainer);
-    int result = 1;
-    {
-        std::optional<ItemScope> item;
-        if (fitting.draw != FittingDraw::None) {
-            const ItemKind kind = KindOfFitting(fitting.draw);
-            ItemData made =
-                RouteItem(ItemSettings(), kind,
-                          kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name), runBore,
-                          fitting.secondBore ? otherBore : 0);
-            if (boltsToOutlet) made.flangedJoints = 1;
-            item.emplace(m_takeoff.Items(), std::move(made));
-        }
-        result = DrawFitting(r, fitting, alpha, runBore, otherBore);
+    std::optional<ItemScope> item;
+    if (fitting.draw != FittingDraw::None) {
+        const ItemKind kind = KindOfFitting(fitting.draw);
+        ItemData made = RouteItem(ItemSettings(), kind,
+                                  kind == ItemKind::Elbow ? "90度弯头" : std::string(fitting.name),
+                                  runBore, fitting.secondBore ? otherBore : 0);
+        if (boltsToOutlet) made.flangedJoints = 1;
+        item.emplace(m_takeoff.Items(), std::move(made));
     }
-    if (fitting.endsRoute || result == 0) {
-        CloseRoute();
-        return false;
-    }
+    return DrawFitting(r, fitting, alpha, runBore, otherBore);
+}
 
+bool CKeldaDlg::AskPastFitting(Route& r, const FittingKind& fitting, int runBore, int result) {
     const bool tee = fitting.draw == FittingDraw::Tee;
     const double delta = acutAngle(r.V, r.P);
     if (tee) {

@@ -157,6 +157,20 @@ private:
     void CloseRoute();
     /// Inserts the chosen fitting; returns false when the route has ended.
     bool InsertFitting(Route& r);
+    /// Puts the fitting at the current point when it goes there, draws a
+    /// mating flange onto a flanged outlet it does not bolt to; returns the
+    /// direction the fitting lies in.
+    double PlaceFitting(Route& r, const kelda::FittingKind& fitting);
+    /// Keeps the run's row and reads the other end's; returns false when
+    /// the route has ended.
+    bool ReadSecondBoreRow(Route& r);
+    /// Records the fitting for the material list while drawing it; returns
+    /// what DrawFitting returns.
+    int RecordAndDrawFitting(Route& r, const kelda::FittingKind& fitting, double alpha, int runBore,
+                             int otherBore);
+    /// Asks for the next point past the fitting and takes up the bore the
+    /// route goes on in; returns false when the route has ended.
+    bool AskPastFitting(Route& r, const kelda::FittingKind& fitting, int runBore, int result);
     int DrawFitting(Route& r, const kelda::FittingKind& fitting, double alpha, int runBore,
                     int otherBore);
 };

@@ -123,10 +123,43 @@ bool ReadTakeoffData(const std::string& dataFolder, TakeoffData& data, const Mes
     return ReadMaterials(dataFolder, data.materials, show) != DataRead::Faulty;
 }
 
-std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const TakeoffData& data,
-                                 std::vector<std::string>* missing) {
-    // Rows sort by group (the kind; gaskets and bolts after the flanges),
-    // then the larger size first, then name, class, joint, size, material.
+namespace {
+
+// Sums the rows of the material list. Rows sort by group (the kind; gaskets
+// and bolts after the flanges), then the larger size first, then name,
+// class, joint, size, material.
+class BomTally {
+public:
+    explicit BomTally(const TakeoffData& data) : m_data(data) {}
+
+    /// An item's own row, and for its flanged joints their gaskets and bolts.
+    void AddItem(const ItemData& item) {
+        AddItemRow(item);
+        if (item.flangedJoints <= 0 || item.bore <= 0) return;
+        AddGaskets(item);
+        AddBolts(item);
+    }
+
+    /// The class and bore of every flanged joint without bolting data.
+    std::vector<std::string> TakeLacking() { return std::move(m_lacking); }
+
+    /// The summed rows in order, numbered from 1.
+    std::vector<BomRow> Rows() {
+        std::vector<BomRow> rows;
+        for (auto& [key, s] : m_sums) {
+            BomRow row = std::move(s.row);
+            row.seq = std::to_string(rows.size() + 1);
+            if (s.metres) {
+                row.quantity = FixedText(s.length / 1000.0, 1);
+            } else {
+                row.quantity = std::to_string(s.count);
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
     using Key =
         std::tuple<int, int, int, std::string, std::string, std::string, std::string, std::string>;
     struct Sum {
@@ -135,76 +168,81 @@ std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const Takeo
         double length = 0.0;
         long count = 0;
     };
-    std::map<Key, Sum> sums;
-    const auto add = [&sums](const Key& key, const BomRow& row, bool metres, double length,
-                             long count) {
-        Sum& s = sums[key];
+    static constexpr int kGasketGroup = 3 * static_cast<int>(ItemKind::Flange) + 1;
+    static constexpr int kBoltGroup = kGasketGroup + 1;
+
+    void Add(const Key& key, const BomRow& row, bool metres, double length, long count) {
+        Sum& s = m_sums[key];
         s.row = row;
         s.metres = metres;
         s.length += length;
         s.count += count;
-    };
-    const int gasketGroup = 3 * static_cast<int>(ItemKind::Flange) + 1;
-    const int boltGroup = gasketGroup + 1;
-    std::vector<std::string> lacking;
-    for (const auto& item : items) {
-        if (item.kind == ItemKind::BreakLine || item.kind == ItemKind::RouteEnd) continue;
+    }
+
+    void AddItemRow(const ItemData& item) {
         BomRow row;
         row.name = item.name;
-        row.size = SizeText(item, data);
-        row.material = MaterialOf(data, item.pressure, MaterialPart(item.kind));
+        row.size = SizeText(item, m_data);
+        row.material = MaterialOf(m_data, item.pressure, MaterialPart(item.kind));
         const bool pipe = item.kind == ItemKind::Pipe;
         row.unit = pipe ? "米" : "个";
         row.remark = RemarkText(item);
-        add({3 * static_cast<int>(item.kind), -item.bore, -item.bore2, item.name, item.pressure,
+        Add({3 * static_cast<int>(item.kind), -item.bore, -item.bore2, item.name, item.pressure,
              JointText(item), row.size, row.material},
             row, pipe, item.length, 1);
-        if (item.flangedJoints <= 0 || item.bore <= 0) continue;
+    }
 
+    void AddGaskets(const ItemData& item) {
         BomRow gasket;
         gasket.name = "垫片";
         gasket.size = "DN" + std::to_string(item.bore);
-        gasket.material = MaterialOf(data, item.pressure, "垫片");
+        gasket.material = MaterialOf(m_data, item.pressure, "垫片");
         gasket.unit = "个";
         gasket.remark = item.pressure;
-        add({gasketGroup, -item.bore, 0, gasket.name, item.pressure, "", gasket.size,
+        Add({kGasketGroup, -item.bore, 0, gasket.name, item.pressure, "", gasket.size,
              gasket.material},
             gasket, false, 0, item.flangedJoints);
+    }
 
-        const auto b = data.bolting.find({item.pressure, item.bore});
-        if (b == data.bolting.end()) {
+    // A class and bore the bolting file has no row for is noted once.
+    void AddBolts(const ItemData& item) {
+        const auto b = m_data.bolting.find({item.pressure, item.bore});
+        if (b == m_data.bolting.end()) {
             const std::string what = item.pressure + " DN" + std::to_string(item.bore);
-            if (std::find(lacking.begin(), lacking.end(), what) == lacking.end())
-                lacking.push_back(what);
-            continue;
+            if (std::find(m_lacking.begin(), m_lacking.end(), what) == m_lacking.end())
+                m_lacking.push_back(what);
+            return;
         }
         const Bolting& bolting = b->second;
         BomRow bolts;
         bolts.name = "螺栓";
         bolts.size = bolting.thread + "×" + std::to_string(bolting.length);
-        const std::string studs = MaterialOf(data, item.pressure, "螺栓");
-        const std::string nuts = MaterialOf(data, item.pressure, "螺母");
+        const std::string studs = MaterialOf(m_data, item.pressure, "螺栓");
+        const std::string nuts = MaterialOf(m_data, item.pressure, "螺母");
         bolts.material = studs + (!studs.empty() && !nuts.empty() ? "/" : "") + nuts;
         bolts.unit = "套";
         bolts.remark = bolting.inches + "in 配2螺母";
-        add({boltGroup, -ThreadDiameter(bolting.thread), -bolting.length, bolts.name, "",
+        Add({kBoltGroup, -ThreadDiameter(bolting.thread), -bolting.length, bolts.name, "",
              bolting.inches, bolts.size, bolts.material},
             bolts, false, 0, static_cast<long>(item.flangedJoints) * bolting.count);
     }
-    if (missing) *missing = std::move(lacking);
 
-    std::vector<BomRow> rows;
-    for (auto& [key, s] : sums) {
-        BomRow row = std::move(s.row);
-        row.seq = std::to_string(rows.size() + 1);
-        if (s.metres) {
-            row.quantity = FixedText(s.length / 1000.0, 1);
-        } else {
-            row.quantity = std::to_string(s.count);
-        }
-        rows.push_back(std::move(row));
+    const TakeoffData& m_data;
+    std::map<Key, Sum> m_sums;
+    std::vector<std::string> m_lacking;
+};
+
+}  // namespace
+
+std::vector<BomRow> BuildBomRows(const std::vector<ItemData>& items, const TakeoffData& data,
+                                 std::vector<std::string>* missing) {
+    BomTally tally(data);
+    for (const auto& item : items) {
+        if (item.kind == ItemKind::BreakLine || item.kind == ItemKind::RouteEnd) continue;
+        tally.AddItem(item);
     }
-    return rows;
+    if (missing) *missing = tally.TakeLacking();
+    return tally.Rows();
 }
 
 std::vector<BomRow> BuildBomRowsByLine(const std::vector<ItemData>& items, const TakeoffData& data,
