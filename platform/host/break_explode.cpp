@@ -110,96 +110,113 @@ Entity fromBlock(const Entity& inBlock, const Entity& ref) {
     return e;
 }
 
+/// A polyline's segments as lines and arcs; lostWidth set when a segment
+/// had a width the pieces cannot keep.
+std::optional<std::vector<Entity>> explodePolyline(const Entity& e, const LwPolylineGeom* p,
+                                                   std::string& why, bool& lostWidth) {
+    std::vector<Entity> out;
+    const auto& v = p->vertices;
+    const std::size_t n = v.size();
+    if (n < 2) {
+        why = "a polyline of one vertex";
+        return std::nullopt;
+    }
+    const std::size_t segs = n - 1 + (p->closed ? 1 : 0);
+    for (std::size_t i = 0; i < segs; ++i) {
+        const PolyVertex& a = v[i];
+        const PolyVertex& b = v[(i + 1) % n];
+        if (a.startWidth != 0 || a.endWidth != 0 || p->constantWidth != 0) lostWidth = true;
+        Entity piece = e;
+        piece.handle = 0;
+        dxf::BulgeArc arc;
+        if (dxf::bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc)) {
+            piece.geom = arc.ccw ? ArcGeom{{arc.cx, arc.cy, 0},
+                                           arc.radius,
+                                           normalAngle(arc.startAngle),
+                                           normalAngle(arc.endAngle)}
+                                 : ArcGeom{{arc.cx, arc.cy, 0},
+                                           arc.radius,
+                                           normalAngle(arc.endAngle),
+                                           normalAngle(arc.startAngle)};
+        } else {
+            if (a.x == b.x && a.y == b.y) continue;
+            piece.geom = LineGeom{{a.x, a.y, 0}, {b.x, b.y, 0}};
+        }
+        out.push_back(std::move(piece));
+    }
+    return out;
+}
+
+/// A block reference's entities placed as the reference (and each copy of
+/// its array) places them, then its visible attributes as texts.
+std::optional<std::vector<Entity>> explodeInsert(const Drawing& d, const Entity& e,
+                                                 const InsertGeom* ins, std::string& why) {
+    std::vector<Entity> out;
+    const Block* b = d.findBlock(ins->block);
+    if (!b) {
+        why = "a reference to a block the drawing lacks";
+        return std::nullopt;
+    }
+    const Affine place = Affine::placement(ins->position, ins->xScale, ins->yScale, ins->rotation)
+                             .after(Affine::translation(-b->base.x, -b->base.y));
+    // An array from a file may ask for more copies than memory holds.
+    constexpr double kMostPieces = 1e6;
+    if (static_cast<double>(std::max(1, ins->rows)) * std::max(1, ins->columns) *
+            static_cast<double>(std::max<std::size_t>(1, b->entities.size())) >
+        kMostPieces) {
+        why = "an array of more than a million pieces";
+        return std::nullopt;
+    }
+    const double c = std::cos(ins->rotation), s = std::sin(ins->rotation);
+    for (int row = 0; row < std::max(1, ins->rows); ++row)
+        for (int col = 0; col < std::max(1, ins->columns); ++col) {
+            const double ox = col * ins->columnSpacing, oy = row * ins->rowSpacing;
+            const Affine m = Affine::translation(c * ox - s * oy, s * ox + c * oy).after(place);
+            for (const auto& be : b->entities) {
+                if (const auto* k = geomIf<KeptGeom>(be.geom);
+                    k && k->kind == "ATTDEF" && !ins->attribs.empty())
+                    continue;  // the attributes stand for their definitions
+                Entity x = fromBlock(be, e);
+                if (!transformEntity(x, m)) {
+                    why = "an insert scaled unequally";
+                    return std::nullopt;
+                }
+                out.push_back(std::move(x));
+            }
+        }
+    for (const auto& at : ins->attribs) {
+        if (at.flags & 1) continue;  // invisible
+        Entity t;
+        t.layer = at.layer;
+        t.color = static_cast<std::int16_t>(at.color);
+        t.geom = Indirect<TextGeom>(at.text);
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+/// A dimension's pieces: the entities of the block that draws it.
+std::optional<std::vector<Entity>> explodeDimension(const Drawing& d, const Entity& e,
+                                                    const KeptGeom* k, std::string& why) {
+    std::vector<Entity> out;
+    const std::string* name = k->find(2);
+    const Block* b = name ? d.findBlock(*name) : nullptr;
+    if (!b) {
+        why = "a dimension without its block";
+        return std::nullopt;
+    }
+    for (const auto& be : b->entities) out.push_back(fromBlock(be, e));
+    return out;
+}
+
 /// The entities an object explodes into; nullopt (with why) when it does not.
 std::optional<std::vector<Entity>> explodeOne(const Drawing& d, const Entity& e, std::string& why,
                                               bool& lostWidth) {
-    std::vector<Entity> out;
-    if (const auto* p = geomIf<LwPolylineGeom>(e.geom)) {
-        const auto& v = p->vertices;
-        const std::size_t n = v.size();
-        if (n < 2) {
-            why = "a polyline of one vertex";
-            return std::nullopt;
-        }
-        const std::size_t segs = n - 1 + (p->closed ? 1 : 0);
-        for (std::size_t i = 0; i < segs; ++i) {
-            const PolyVertex& a = v[i];
-            const PolyVertex& b = v[(i + 1) % n];
-            if (a.startWidth != 0 || a.endWidth != 0 || p->constantWidth != 0) lostWidth = true;
-            Entity piece = e;
-            piece.handle = 0;
-            dxf::BulgeArc arc;
-            if (dxf::bulgeToArc(a.x, a.y, b.x, b.y, a.bulge, arc)) {
-                piece.geom = arc.ccw ? ArcGeom{{arc.cx, arc.cy, 0},
-                                               arc.radius,
-                                               normalAngle(arc.startAngle),
-                                               normalAngle(arc.endAngle)}
-                                     : ArcGeom{{arc.cx, arc.cy, 0},
-                                               arc.radius,
-                                               normalAngle(arc.endAngle),
-                                               normalAngle(arc.startAngle)};
-            } else {
-                if (a.x == b.x && a.y == b.y) continue;
-                piece.geom = LineGeom{{a.x, a.y, 0}, {b.x, b.y, 0}};
-            }
-            out.push_back(std::move(piece));
-        }
-        return out;
-    }
-    if (const auto* ins = geomIf<InsertGeom>(e.geom)) {
-        const Block* b = d.findBlock(ins->block);
-        if (!b) {
-            why = "a reference to a block the drawing lacks";
-            return std::nullopt;
-        }
-        const Affine place =
-            Affine::placement(ins->position, ins->xScale, ins->yScale, ins->rotation)
-                .after(Affine::translation(-b->base.x, -b->base.y));
-        // An array from a file may ask for more copies than memory holds.
-        constexpr double kMostPieces = 1e6;
-        if (static_cast<double>(std::max(1, ins->rows)) * std::max(1, ins->columns) *
-                static_cast<double>(std::max<std::size_t>(1, b->entities.size())) >
-            kMostPieces) {
-            why = "an array of more than a million pieces";
-            return std::nullopt;
-        }
-        const double c = std::cos(ins->rotation), s = std::sin(ins->rotation);
-        for (int row = 0; row < std::max(1, ins->rows); ++row)
-            for (int col = 0; col < std::max(1, ins->columns); ++col) {
-                const double ox = col * ins->columnSpacing, oy = row * ins->rowSpacing;
-                const Affine m = Affine::translation(c * ox - s * oy, s * ox + c * oy).after(place);
-                for (const auto& be : b->entities) {
-                    if (const auto* k = geomIf<KeptGeom>(be.geom);
-                        k && k->kind == "ATTDEF" && !ins->attribs.empty())
-                        continue;  // the attributes stand for their definitions
-                    Entity x = fromBlock(be, e);
-                    if (!transformEntity(x, m)) {
-                        why = "an insert scaled unequally";
-                        return std::nullopt;
-                    }
-                    out.push_back(std::move(x));
-                }
-            }
-        for (const auto& at : ins->attribs) {
-            if (at.flags & 1) continue;  // invisible
-            Entity t;
-            t.layer = at.layer;
-            t.color = static_cast<std::int16_t>(at.color);
-            t.geom = Indirect<TextGeom>(at.text);
-            out.push_back(std::move(t));
-        }
-        return out;
-    }
-    if (const auto* k = geomIf<KeptGeom>(e.geom); k && k->kind == "DIMENSION") {
-        const std::string* name = k->find(2);
-        const Block* b = name ? d.findBlock(*name) : nullptr;
-        if (!b) {
-            why = "a dimension without its block";
-            return std::nullopt;
-        }
-        for (const auto& be : b->entities) out.push_back(fromBlock(be, e));
-        return out;
-    }
+    if (const auto* p = geomIf<LwPolylineGeom>(e.geom))
+        return explodePolyline(e, p, why, lostWidth);
+    if (const auto* ins = geomIf<InsertGeom>(e.geom)) return explodeInsert(d, e, ins, why);
+    if (const auto* k = geomIf<KeptGeom>(e.geom); k && k->kind == "DIMENSION")
+        return explodeDimension(d, e, k, why);
     why = std::string("a ") + entityTypeName(e);
     return std::nullopt;
 }

@@ -198,6 +198,92 @@ void filletPolyline(Host& h, const Entity& e, double radius) {
         h.message(std::to_string(tooShort) + (tooShort == 1 ? " was" : " were") + " too short");
 }
 
+/// FILLET's options at the first prompt: the radius, the trim mode, or a
+/// polyline whose corners are rounded. nullopt when the first object is to
+/// be asked again, else what the command returns.
+std::optional<int> filletOption(Host& h, CommandInput& in, const std::string& keyword,
+                                double radius) {
+    Drawing& d = h.drawing();
+    bool cancelled = false;
+    if (keyword == "RADIUS") {
+        const auto r = askDistance(h, in, "Specify fillet radius", radius, cancelled);
+        if (cancelled) return RTCAN;
+        d.setHeaderVar("FILLETRAD", *r);
+    } else if (keyword == "TRIM") {
+        askTrimMode(h, in, cancelled);
+        if (cancelled) return RTCAN;
+    } else {
+        const OnePick pl = pickOne(h, in, "Select 2D polyline: ");
+        if (pl.kind == OnePick::Cancel) return RTCAN;
+        if (pl.kind != OnePick::Picked) return std::nullopt;
+        const Entity* e = d.findEntity(pl.handle);
+        if (!holds<LwPolylineGeom>(e->geom)) {
+            h.message("Object is not a polyline.");
+            return std::nullopt;
+        }
+        filletPolyline(h, *e, radius);
+        return RTNORM;
+    }
+    return std::nullopt;
+}
+
+/// The arc of the radius that meets both lines at the distance t from
+/// their corner, turning through the corner's outer angle.
+ArcGeom filletArc(const Corner& c, double radius, double t) {
+    const Vec3 t1 = along(c.x, c.u1, t), t2 = along(c.x, c.u2, t);
+    const Vec3 bis = unit({c.u1.x + c.u2.x, c.u1.y + c.u2.y, 0});
+    const Vec3 centre = along(c.x, bis, radius / std::sin(c.angle / 2));
+    const double a1 = std::atan2(t1.y - centre.y, t1.x - centre.x);
+    const double a2 = std::atan2(t2.y - centre.y, t2.x - centre.x);
+    const double sweep = M_PI - c.angle;
+    ArcGeom arc{centre, radius, normalAngle(a1), normalAngle(a2)};
+    if (std::fabs(normalAngle(a2 - a1) - sweep) > 1e-6)
+        arc = ArcGeom{centre, radius, normalAngle(a2), normalAngle(a1)};
+    return arc;
+}
+
+/// Asks the second line and fillets it with the first. nullopt when the
+/// radius is too large and the first object is to be asked again, else
+/// what the command returns.
+std::optional<int> filletWithSecond(Host& h, CommandInput& in, const OnePick& first,
+                                    double radius) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        const OnePick second = pickOne(h, in, "Select second object: ");
+        if (second.kind == OnePick::Cancel) return RTCAN;
+        if (second.kind != OnePick::Picked) return RTNORM;
+        const Entity l1 = *d.findEntity(first.handle);
+        const Entity* e2 = d.findEntity(second.handle);
+        if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
+            h.message(second.handle == first.handle ? "Cannot fillet an object to itself."
+                                                    : "Cannot fillet this object.");
+            if (in.lastQueued()) return RTCAN;
+            continue;
+        }
+        const Entity l2 = *e2;
+        const auto c =
+            cornerOf(geomGet<LineGeom>(l1.geom), first.at, geomGet<LineGeom>(l2.geom), second.at);
+        if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
+            h.message("Lines are parallel.");
+            return RTERROR;
+        }
+        const double t = radius > 0 ? radius / std::tan(c->angle / 2) : 0.0;
+        if (t > c->reach1 + 1e-9 || t > c->reach2 + 1e-9) {
+            h.message("Radius is too large.");
+            if (in.lastQueued()) return RTERROR;
+            return std::nullopt;
+        }
+        if (trimMode(d) || radius == 0) {
+            Entity a = l1, b = l2;
+            a.geom = keptPart(l1, *c, c->u1, t, c->reach1);
+            b.geom = keptPart(l2, *c, c->u2, t, c->reach2);
+            d.replaceEntities({a, b});
+        }
+        if (radius > 0) d.addEntityRaw(joinEntity(d, l1, l2, filletArc(*c, radius, t)));
+        return RTNORM;
+    }
+}
+
 int cmdFillet(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     for (;;) {
@@ -209,26 +295,7 @@ int cmdFillet(Host& h, CommandInput& in) {
         if (first.kind == OnePick::Cancel) return RTCAN;
         if (first.kind == OnePick::Enter) return RTNORM;
         if (first.kind == OnePick::Keyword) {
-            bool cancelled = false;
-            if (first.keyword == "RADIUS") {
-                const auto r = askDistance(h, in, "Specify fillet radius", radius, cancelled);
-                if (cancelled) return RTCAN;
-                d.setHeaderVar("FILLETRAD", *r);
-            } else if (first.keyword == "TRIM") {
-                askTrimMode(h, in, cancelled);
-                if (cancelled) return RTCAN;
-            } else {
-                const OnePick pl = pickOne(h, in, "Select 2D polyline: ");
-                if (pl.kind == OnePick::Cancel) return RTCAN;
-                if (pl.kind != OnePick::Picked) continue;
-                const Entity* e = d.findEntity(pl.handle);
-                if (!holds<LwPolylineGeom>(e->geom)) {
-                    h.message("Object is not a polyline.");
-                    continue;
-                }
-                filletPolyline(h, *e, radius);
-                return RTNORM;
-            }
+            if (const auto done = filletOption(h, in, first.keyword, radius)) return *done;
             continue;
         }
         const Entity* e1 = d.findEntity(first.handle);
@@ -239,100 +306,134 @@ int cmdFillet(Host& h, CommandInput& in) {
             if (in.lastQueued()) return RTCAN;
             continue;
         }
-        for (;;) {
-            const OnePick second = pickOne(h, in, "Select second object: ");
-            if (second.kind == OnePick::Cancel) return RTCAN;
-            if (second.kind != OnePick::Picked) return RTNORM;
-            const Entity l1 = *d.findEntity(first.handle);
-            const Entity* e2 = d.findEntity(second.handle);
-            if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
-                h.message(second.handle == first.handle ? "Cannot fillet an object to itself."
-                                                        : "Cannot fillet this object.");
-                if (in.lastQueued()) return RTCAN;
-                continue;
-            }
-            const Entity l2 = *e2;
-            const auto c = cornerOf(geomGet<LineGeom>(l1.geom), first.at,
-                                    geomGet<LineGeom>(l2.geom), second.at);
-            if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
-                h.message("Lines are parallel.");
-                return RTERROR;
-            }
-            const double t = radius > 0 ? radius / std::tan(c->angle / 2) : 0.0;
-            if (t > c->reach1 + 1e-9 || t > c->reach2 + 1e-9) {
-                h.message("Radius is too large.");
-                if (in.lastQueued()) return RTERROR;
-                break;  // the first object is asked again
-            }
-            if (trimMode(d) || radius == 0) {
-                Entity a = l1, b = l2;
-                a.geom = keptPart(l1, *c, c->u1, t, c->reach1);
-                b.geom = keptPart(l2, *c, c->u2, t, c->reach2);
-                d.replaceEntities({a, b});
-            }
-            if (radius > 0) {
-                const Vec3 t1 = along(c->x, c->u1, t), t2 = along(c->x, c->u2, t);
-                const Vec3 bis = unit({c->u1.x + c->u2.x, c->u1.y + c->u2.y, 0});
-                const Vec3 centre = along(c->x, bis, radius / std::sin(c->angle / 2));
-                const double a1 = std::atan2(t1.y - centre.y, t1.x - centre.x);
-                const double a2 = std::atan2(t2.y - centre.y, t2.x - centre.x);
-                const double sweep = M_PI - c->angle;
-                ArcGeom arc{centre, radius, normalAngle(a1), normalAngle(a2)};
-                if (std::fabs(normalAngle(a2 - a1) - sweep) > 1e-6)
-                    arc = ArcGeom{centre, radius, normalAngle(a2), normalAngle(a1)};
-                d.addEntityRaw(joinEntity(d, l1, l2, arc));
-            }
-            return RTNORM;
-        }
+        if (const auto done = filletWithSecond(h, in, first, radius)) return *done;
     }
+}
+
+/// CHAMFER's settings as the drawing keeps them: two distances, or a
+/// length and an angle when angleMode.
+struct ChamferSettings {
+    double d1 = 0, d2 = 0;
+    bool angleMode = false;
+    double len = 0, ang = 0;
+};
+
+ChamferSettings chamferSettings(const Drawing& d) {
+    ChamferSettings s;
+    s.d1 = drawingReal(d, "CHAMFERA", 0);
+    s.d2 = drawingReal(d, "CHAMFERB", 0);
+    s.angleMode = drawingInt(d, "CHAMMODE", 0) == 1;
+    s.len = drawingReal(d, "CHAMFERC", 0);
+    s.ang = drawingReal(d, "CHAMFERD", 0);
+    return s;
+}
+
+void showChamferSettings(Host& h, const ChamferSettings& s) {
+    const Drawing& d = h.drawing();
+    if (s.angleMode)
+        h.message(std::string("(") + (trimMode(d) ? "TRIM" : "NOTRIM") +
+                  " mode) Current chamfer Length = " + formatReal(s.len) +
+                  ", Angle = " + formatReal(s.ang));
+    else
+        h.message(std::string("(") + (trimMode(d) ? "TRIM" : "NOTRIM") +
+                  " mode) Current chamfer Dist1 = " + formatReal(s.d1) +
+                  ", Dist2 = " + formatReal(s.d2));
+}
+
+/// CHAMFER's options at the first prompt: the two distances, a length and
+/// an angle, the trim mode. False when cancelled.
+bool chamferOption(Host& h, CommandInput& in, const std::string& keyword,
+                   const ChamferSettings& s) {
+    Drawing& d = h.drawing();
+    bool cancelled = false;
+    if (keyword == "DISTANCE") {
+        const auto a = askDistance(h, in, "Specify first chamfer distance", s.d1, cancelled);
+        if (cancelled) return false;
+        const auto b = askDistance(h, in, "Specify second chamfer distance", *a, cancelled);
+        if (cancelled) return false;
+        d.setHeaderVar("CHAMFERA", *a);
+        d.setHeaderVar("CHAMFERB", *b);
+        d.setHeaderVar("CHAMMODE", 0);
+    } else if (keyword == "ANGLE") {
+        const auto a =
+            askDistance(h, in, "Specify chamfer length on the first line", s.len, cancelled);
+        if (cancelled) return false;
+        const auto b =
+            askDistance(h, in, "Specify chamfer angle from the first line", s.ang, cancelled);
+        if (cancelled) return false;
+        d.setHeaderVar("CHAMFERC", *a);
+        d.setHeaderVar("CHAMFERD", *b);
+        d.setHeaderVar("CHAMMODE", 1);
+    } else if (keyword == "TRIM") {
+        askTrimMode(h, in, cancelled);
+        if (cancelled) return false;
+    } else {
+        h.message("CHAMFER takes two lines here; a polyline's corners are not cut.");
+    }
+    return true;
+}
+
+/// Asks the second line and cuts the corner it makes with the first.
+int chamferWithSecond(Host& h, CommandInput& in, const OnePick& first, const ChamferSettings& s) {
+    Drawing& d = h.drawing();
+    const OnePick second = pickOne(h, in, "Select second line: ");
+    if (second.kind == OnePick::Cancel) return RTCAN;
+    if (second.kind != OnePick::Picked) return RTNORM;
+    const Entity l1 = *d.findEntity(first.handle);
+    const Entity* e2 = d.findEntity(second.handle);
+    if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
+        h.message("Cannot chamfer this object.");
+        return RTERROR;
+    }
+    const Entity l2 = *e2;
+    const auto c =
+        cornerOf(geomGet<LineGeom>(l1.geom), first.at, geomGet<LineGeom>(l2.geom), second.at);
+    if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
+        h.message("Lines are parallel.");
+        return RTERROR;
+    }
+    double t1 = s.d1, t2 = s.d2;
+    if (s.angleMode) {
+        // The triangle of the corner, the cut on the first line and the
+        // cut on the second: its angles are the chamfer's angle at the
+        // first cut and the lines' angle at the corner.
+        const double a = s.ang * M_PI / 180.0;
+        const double third = M_PI - a - c->angle;
+        if (!(a > 0) || !(third > 1e-9)) {
+            h.message("The chamfer angle does not meet the second line.");
+            return RTERROR;
+        }
+        t1 = s.len;
+        t2 = s.len * std::sin(a) / std::sin(third);
+    }
+    if (t1 > c->reach1 + 1e-9 || t2 > c->reach2 + 1e-9) {
+        h.message("Distance is too large.");
+        return RTERROR;
+    }
+    if (trimMode(d) || (t1 == 0 && t2 == 0)) {
+        Entity a = l1, b = l2;
+        a.geom = keptPart(l1, *c, c->u1, t1, c->reach1);
+        b.geom = keptPart(l2, *c, c->u2, t2, c->reach2);
+        d.replaceEntities({a, b});
+    }
+    if (t1 > 0 || t2 > 0)
+        d.addEntityRaw(
+            joinEntity(d, l1, l2, LineGeom{along(c->x, c->u1, t1), along(c->x, c->u2, t2)}));
+    return RTNORM;
 }
 
 int cmdChamfer(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
     for (;;) {
-        const double d1 = drawingReal(d, "CHAMFERA", 0), d2 = drawingReal(d, "CHAMFERB", 0);
-        const bool angleMode = drawingInt(d, "CHAMMODE", 0) == 1;
-        const double len = drawingReal(d, "CHAMFERC", 0);
-        const double ang = drawingReal(d, "CHAMFERD", 0);
-        if (angleMode)
-            h.message(std::string("(") + (trimMode(d) ? "TRIM" : "NOTRIM") +
-                      " mode) Current chamfer Length = " + formatReal(len) +
-                      ", Angle = " + formatReal(ang));
-        else
-            h.message(std::string("(") + (trimMode(d) ? "TRIM" : "NOTRIM") +
-                      " mode) Current chamfer Dist1 = " + formatReal(d1) +
-                      ", Dist2 = " + formatReal(d2));
+        const ChamferSettings s = chamferSettings(d);
+        showChamferSettings(h, s);
         const OnePick first =
             pickOne(h, in, "Select first line or [Polyline/Distance/Angle/Trim]: ",
                     {"Polyline", "Distance", "Angle", "Trim"});
         if (first.kind == OnePick::Cancel) return RTCAN;
         if (first.kind == OnePick::Enter) return RTNORM;
         if (first.kind == OnePick::Keyword) {
-            bool cancelled = false;
-            if (first.keyword == "DISTANCE") {
-                const auto a = askDistance(h, in, "Specify first chamfer distance", d1, cancelled);
-                if (cancelled) return RTCAN;
-                const auto b = askDistance(h, in, "Specify second chamfer distance", *a, cancelled);
-                if (cancelled) return RTCAN;
-                d.setHeaderVar("CHAMFERA", *a);
-                d.setHeaderVar("CHAMFERB", *b);
-                d.setHeaderVar("CHAMMODE", 0);
-            } else if (first.keyword == "ANGLE") {
-                const auto a =
-                    askDistance(h, in, "Specify chamfer length on the first line", len, cancelled);
-                if (cancelled) return RTCAN;
-                const auto b =
-                    askDistance(h, in, "Specify chamfer angle from the first line", ang, cancelled);
-                if (cancelled) return RTCAN;
-                d.setHeaderVar("CHAMFERC", *a);
-                d.setHeaderVar("CHAMFERD", *b);
-                d.setHeaderVar("CHAMMODE", 1);
-            } else if (first.keyword == "TRIM") {
-                askTrimMode(h, in, cancelled);
-                if (cancelled) return RTCAN;
-            } else {
-                h.message("CHAMFER takes two lines here; a polyline's corners are not cut.");
-            }
+            if (!chamferOption(h, in, first.keyword, s)) return RTCAN;
             continue;
         }
         if (!holds<LineGeom>(d.findEntity(first.handle)->geom)) {
@@ -340,50 +441,7 @@ int cmdChamfer(Host& h, CommandInput& in) {
             if (in.lastQueued()) return RTCAN;
             continue;
         }
-        const OnePick second = pickOne(h, in, "Select second line: ");
-        if (second.kind == OnePick::Cancel) return RTCAN;
-        if (second.kind != OnePick::Picked) return RTNORM;
-        const Entity l1 = *d.findEntity(first.handle);
-        const Entity* e2 = d.findEntity(second.handle);
-        if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
-            h.message("Cannot chamfer this object.");
-            return RTERROR;
-        }
-        const Entity l2 = *e2;
-        const auto c =
-            cornerOf(geomGet<LineGeom>(l1.geom), first.at, geomGet<LineGeom>(l2.geom), second.at);
-        if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
-            h.message("Lines are parallel.");
-            return RTERROR;
-        }
-        double t1 = d1, t2 = d2;
-        if (angleMode) {
-            // The triangle of the corner, the cut on the first line and the
-            // cut on the second: its angles are the chamfer's angle at the
-            // first cut and the lines' angle at the corner.
-            const double a = ang * M_PI / 180.0;
-            const double third = M_PI - a - c->angle;
-            if (!(a > 0) || !(third > 1e-9)) {
-                h.message("The chamfer angle does not meet the second line.");
-                return RTERROR;
-            }
-            t1 = len;
-            t2 = len * std::sin(a) / std::sin(third);
-        }
-        if (t1 > c->reach1 + 1e-9 || t2 > c->reach2 + 1e-9) {
-            h.message("Distance is too large.");
-            return RTERROR;
-        }
-        if (trimMode(d) || (t1 == 0 && t2 == 0)) {
-            Entity a = l1, b = l2;
-            a.geom = keptPart(l1, *c, c->u1, t1, c->reach1);
-            b.geom = keptPart(l2, *c, c->u2, t2, c->reach2);
-            d.replaceEntities({a, b});
-        }
-        if (t1 > 0 || t2 > 0)
-            d.addEntityRaw(
-                joinEntity(d, l1, l2, LineGeom{along(c->x, c->u1, t1), along(c->x, c->u2, t2)}));
-        return RTNORM;
+        return chamferWithSecond(h, in, first, s);
     }
 }
 

@@ -43,87 +43,119 @@ std::optional<std::string> askText(Host& h, CommandInput& in, const std::string&
     }
 }
 
+/// Each object that is still there changed by set(), in one replacement.
+template <class Set>
+void changeObjects(Drawing& d, const std::vector<std::uint64_t>& objects, Set set) {
+    std::vector<Entity> changed;
+    for (auto x : objects)
+        if (const Entity* e = d.findEntity(x)) {
+            changed.push_back(*e);
+            set(changed.back());
+        }
+    d.replaceEntities(std::move(changed));
+}
+
+// CHPROP's options: each asks its new value (the first object's as the
+// default) and gives it to every object; false when cancelled.
+
+bool changeColor(Host& h, CommandInput& in, const std::vector<std::uint64_t>& objects,
+                 const Entity* firstObject) {
+    bool cancelled = false;
+    const auto t = askText(
+        h, in, "Enter new color [Truecolor/COlorbook] <" + colorText(firstObject->color) + ">: ",
+        "a colour: 1 to 255, a name, BYLAYER or BYBLOCK",
+        [](const std::string& s) {
+            const auto c = parseColor(s);
+            return c && *c >= 0 && *c <= 256 ? std::string() : "Invalid color \"" + s + "\".";
+        },
+        cancelled);
+    if (cancelled) return false;
+    if (t) {
+        const int c = *parseColor(*t);
+        changeObjects(h.drawing(), objects,
+                      [&](Entity& e) { e.color = static_cast<std::int16_t>(c); });
+    }
+    return true;
+}
+
+bool changeLayer(Host& h, CommandInput& in, const std::vector<std::uint64_t>& objects,
+                 const Entity* firstObject) {
+    Drawing& d = h.drawing();
+    bool cancelled = false;
+    const auto t = askText(
+        h, in, "Enter new layer name <" + firstObject->layer.str() + ">: ", "a layer name",
+        [&](const std::string& s) {
+            return d.findLayer(s) ? std::string() : "Cannot find layer \"" + s + "\".";
+        },
+        cancelled);
+    if (cancelled) return false;
+    if (t) {
+        const Name layer(d.findLayer(*t)->name);
+        changeObjects(d, objects, [&](Entity& e) { e.layer = layer; });
+    }
+    return true;
+}
+
+bool changeLinetype(Host& h, CommandInput& in, const std::vector<std::uint64_t>& objects,
+                    const Entity* firstObject) {
+    Drawing& d = h.drawing();
+    bool cancelled = false;
+    const auto t = askText(
+        h, in, "Enter new linetype name <" + firstObject->linetype.str() + ">: ",
+        "a loaded linetype's name",
+        [&](const std::string& s) {
+            return d.findLinetype(s)
+                       ? std::string()
+                       : "Linetype \"" + s + "\" not found.  Use LINETYPE command to load it.";
+        },
+        cancelled);
+    if (cancelled) return false;
+    if (t) {
+        const Name lt(d.findLinetype(*t)->name);
+        changeObjects(d, objects, [&](Entity& e) { e.linetype = lt; });
+    }
+    return true;
+}
+
+bool changeLinetypeScale(Host& h, CommandInput& in, const std::vector<std::uint64_t>& objects,
+                         const Entity* firstObject) {
+    bool cancelled = false;
+    const auto t = askText(
+        h, in, "Specify new linetype scale <" + formatReal(firstObject->linetypeScale()) + ">: ",
+        "a positive number",
+        [](const std::string& s) {
+            const auto r = parseReal(s);
+            return r && *r > 0 ? std::string() : std::string("Requires a positive number.");
+        },
+        cancelled);
+    if (cancelled) return false;
+    if (t) {
+        const double s = *parseReal(*t);
+        changeObjects(h.drawing(), objects, [&](Entity& e) { e.setLinetypeScale(s); });
+    }
+    return true;
+}
+
 int cmdChprop(Host& h, CommandInput& in) {
     auto sel = h.selectObjects(in);
     if (!sel) return RTCAN;
     if (sel->empty()) return RTNORM;
     Drawing& d = h.drawing();
     const std::vector<std::uint64_t> objects = *sel;
-    auto change = [&](auto&& set) {
-        std::vector<Entity> changed;
-        for (auto x : objects)
-            if (const Entity* e = d.findEntity(x)) {
-                changed.push_back(*e);
-                set(changed.back());
-            }
-        d.replaceEntities(std::move(changed));
-    };
     const Entity* firstObject = d.findEntity(objects.front());
     for (;;) {
         const V v = in.text("Enter property to change [Color/LAyer/LType/ltScale]: ");
         if (v.kind == V::Cancel) return RTCAN;
         if (v.kind == V::Enter) return RTNORM;
         const std::string k = matchKeyword(v.text, {"Color", "LAyer", "LType", "ltScale"});
-        bool cancelled = false;
         if (k == "Color") {
-            const auto t = askText(
-                h, in,
-                "Enter new color [Truecolor/COlorbook] <" + colorText(firstObject->color) + ">: ",
-                "a colour: 1 to 255, a name, BYLAYER or BYBLOCK",
-                [](const std::string& s) {
-                    const auto c = parseColor(s);
-                    return c && *c >= 0 && *c <= 256 ? std::string()
-                                                     : "Invalid color \"" + s + "\".";
-                },
-                cancelled);
-            if (cancelled) return RTCAN;
-            if (t) {
-                const int c = *parseColor(*t);
-                change([&](Entity& e) { e.color = static_cast<std::int16_t>(c); });
-            }
+            if (!changeColor(h, in, objects, firstObject)) return RTCAN;
         } else if (k == "LAyer") {
-            const auto t = askText(
-                h, in, "Enter new layer name <" + firstObject->layer.str() + ">: ", "a layer name",
-                [&](const std::string& s) {
-                    return d.findLayer(s) ? std::string() : "Cannot find layer \"" + s + "\".";
-                },
-                cancelled);
-            if (cancelled) return RTCAN;
-            if (t) {
-                const Name layer(d.findLayer(*t)->name);
-                change([&](Entity& e) { e.layer = layer; });
-            }
+            if (!changeLayer(h, in, objects, firstObject)) return RTCAN;
         } else if (k == "LType") {
-            const auto t = askText(
-                h, in, "Enter new linetype name <" + firstObject->linetype.str() + ">: ",
-                "a loaded linetype's name",
-                [&](const std::string& s) {
-                    return d.findLinetype(s)
-                               ? std::string()
-                               : "Linetype \"" + s +
-                                     "\" not found.  Use LINETYPE command to load it.";
-                },
-                cancelled);
-            if (cancelled) return RTCAN;
-            if (t) {
-                const Name lt(d.findLinetype(*t)->name);
-                change([&](Entity& e) { e.linetype = lt; });
-            }
+            if (!changeLinetype(h, in, objects, firstObject)) return RTCAN;
         } else if (k == "ltScale") {
-            const auto t = askText(
-                h, in,
-                "Specify new linetype scale <" + formatReal(firstObject->linetypeScale()) + ">: ",
-                "a positive number",
-                [](const std::string& s) {
-                    const auto r = parseReal(s);
-                    return r && *r > 0 ? std::string() : std::string("Requires a positive number.");
-                },
-                cancelled);
-            if (cancelled) return RTCAN;
-            if (t) {
-                const double s = *parseReal(*t);
-                change([&](Entity& e) { e.setLinetypeScale(s); });
-            }
+            if (!changeLinetypeScale(h, in, objects, firstObject)) return RTCAN;
         } else {
             h.message("Invalid option keyword.");
             if (in.lastQueued()) return RTCAN;

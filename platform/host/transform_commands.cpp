@@ -377,104 +377,132 @@ ArcGeom stretchArc(const Entity& e, bool moveStart, bool moveEnd, double dx, dou
     return g;
 }
 
-int cmdStretch(Host& h, CommandInput& in) {
-    h.message("Select objects to stretch by crossing-window or crossing-polygon...");
-    Drawing& d = h.drawing();
-    Crossings cross;
-    std::vector<std::uint64_t> found;
-    std::unordered_set<std::uint64_t> member;
-    auto take = [&](const std::vector<std::uint64_t>& hs) {
+/// STRETCH's selection: the crossing windows and polygons asked, and the
+/// objects they found, each once, in the order found.
+class StretchSelection {
+public:
+    explicit StretchSelection(Host& h) : h_(h), d_(h.drawing()) {}
+
+    /// Asks windows and polygons until Enter; false when cancelled.
+    bool ask(CommandInput& in) {
+        for (;;) {
+            V v = in.pointOrText("Select objects: ", nullptr, false);
+            if (v.kind == V::Cancel) return false;
+            if (v.kind == V::Enter) return true;
+            if (v.kind == V::Point) {
+                // Either way round, a window of STRETCH crosses.
+                const V c2 = in.point("Specify opposite corner: ", &v.point);
+                if (c2.kind != V::Point) return false;
+                window(v.point, c2.point);
+                continue;
+            }
+            const std::string o = toUpperAscii(trim(v.text));
+            if (o == "C" || o == "CROSSING") {
+                const V c1 = in.point("Specify first corner: ");
+                if (c1.kind != V::Point) return false;
+                const V c2 = in.point("Specify opposite corner: ", &c1.point);
+                if (c2.kind != V::Point) return false;
+                window(c1.point, c2.point);
+            } else if (o == "CP") {
+                if (!askPolygon(in)) return false;
+            } else {
+                h_.message("*Invalid selection*\nExpects a point or Crossing/CPolygon");
+                if (in.lastQueued()) return false;
+                h_.rejectLine(v.text, "a crossing window (two points), C, CP or an empty line", "");
+            }
+        }
+    }
+
+    const Crossings& crossings() const { return cross_; }
+    const std::vector<std::uint64_t>& found() const { return found_; }
+
+private:
+    /// The objects a window crosses.
+    void window(const ads_point& a, const ads_point& b) {
+        const Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                      std::max(a.y, b.y)};
+        cross_.windows.push_back(box);
+        std::vector<std::uint64_t> hs;
+        for (auto x : d_.entitiesNear(box.minX, box.minY, box.maxX, box.maxY))
+            if (const Entity* e = d_.findEntity(x); e && entityTouchesBox(*e, box)) hs.push_back(x);
+        take(hs);
+    }
+
+    /// CP: the polygon's points, then the objects it crosses; false when
+    /// cancelled.
+    bool askPolygon(CommandInput& in) {
+        std::vector<Vec3> poly;
+        for (;;) {
+            const V p = in.point(poly.empty() ? "First polygon point: "
+                                              : "Specify endpoint of line or [Undo]: ");
+            if (p.kind == V::Cancel) return false;
+            if (p.kind != V::Point) break;
+            poly.push_back({p.point.x, p.point.y, 0});
+        }
+        if (poly.size() < 3) {
+            h_.message("A crossing polygon needs three points.");
+            return true;
+        }
+        cross_.polygons.push_back(poly);
+        Box pb;
+        for (const auto& p : poly) pb.add(p.x, p.y);
+        std::vector<std::uint64_t> hs;
+        for (auto x : d_.entitiesNear(pb.minX, pb.minY, pb.maxX, pb.maxY)) {
+            const Entity* e = d_.findEntity(x);
+            if (e && meetsPolygon(*e, poly)) hs.push_back(x);
+        }
+        take(hs);
+        return true;
+    }
+
+    /// An entity meets the polygon when one of its points lies inside or
+    /// its curve crosses an edge.
+    bool meetsPolygon(const Entity& e, const std::vector<Vec3>& poly) const {
+        bool meets = false;
+        for (const auto& p : stretchPoints(e)) meets = meets || cross_.inside(p);
+        if (!meets && isCurve(e))
+            for (std::size_t i = 0; i < poly.size() && !meets; ++i) {
+                Entity edge;
+                edge.geom = LineGeom{poly[i], poly[(i + 1) % poly.size()]};
+                meets = !intersections(e, edge, false, false).empty();
+            }
+        return meets;
+    }
+
+    /// The objects one window or polygon found, in drawing order; those on
+    /// locked layers left out and counted.
+    void take(std::vector<std::uint64_t>& hs) {
+        std::sort(hs.begin(), hs.end(), [&](std::uint64_t p, std::uint64_t q) {
+            return d_.entityIndex(p) < d_.entityIndex(q);
+        });
         std::size_t n = 0, locked = 0;
         for (auto x : hs) {
-            const Entity* e = d.findEntity(x);
+            const Entity* e = d_.findEntity(x);
             if (!e) continue;
-            if (!editable(d, *e)) {
+            if (!editable(d_, *e)) {
                 ++locked;
                 continue;
             }
             ++n;
-            if (member.insert(x).second) found.push_back(x);
+            if (member_.insert(x).second) found_.push_back(x);
         }
-        h.print(std::to_string(n) + " found\n");
-        if (locked) h.message(std::to_string(locked) + " were on a locked layer.");
-    };
-    auto window = [&](const ads_point& a, const ads_point& b) {
-        const Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                      std::max(a.y, b.y)};
-        cross.windows.push_back(box);
-        std::vector<std::uint64_t> hs;
-        for (auto x : d.entitiesNear(box.minX, box.minY, box.maxX, box.maxY))
-            if (const Entity* e = d.findEntity(x); e && entityTouchesBox(*e, box)) hs.push_back(x);
-        std::sort(hs.begin(), hs.end(), [&](std::uint64_t p, std::uint64_t q) {
-            return d.entityIndex(p) < d.entityIndex(q);
-        });
-        take(hs);
-    };
-    for (;;) {
-        V v = in.pointOrText("Select objects: ", nullptr, false);
-        if (v.kind == V::Cancel) return RTCAN;
-        if (v.kind == V::Enter) break;
-        if (v.kind == V::Point) {
-            // Either way round, a window of STRETCH crosses.
-            const V c2 = in.point("Specify opposite corner: ", &v.point);
-            if (c2.kind != V::Point) return RTCAN;
-            window(v.point, c2.point);
-            continue;
-        }
-        const std::string o = toUpperAscii(trim(v.text));
-        if (o == "C" || o == "CROSSING") {
-            const V c1 = in.point("Specify first corner: ");
-            if (c1.kind != V::Point) return RTCAN;
-            const V c2 = in.point("Specify opposite corner: ", &c1.point);
-            if (c2.kind != V::Point) return RTCAN;
-            window(c1.point, c2.point);
-        } else if (o == "CP") {
-            std::vector<Vec3> poly;
-            for (;;) {
-                const V p = in.point(poly.empty() ? "First polygon point: "
-                                                  : "Specify endpoint of line or [Undo]: ");
-                if (p.kind == V::Cancel) return RTCAN;
-                if (p.kind != V::Point) break;
-                poly.push_back({p.point.x, p.point.y, 0});
-            }
-            if (poly.size() < 3) {
-                h.message("A crossing polygon needs three points.");
-                continue;
-            }
-            cross.polygons.push_back(poly);
-            Box pb;
-            for (const auto& p : poly) pb.add(p.x, p.y);
-            std::vector<std::uint64_t> hs;
-            for (auto x : d.entitiesNear(pb.minX, pb.minY, pb.maxX, pb.maxY)) {
-                const Entity* e = d.findEntity(x);
-                if (!e) continue;
-                // An entity meets the polygon when one of its points lies
-                // inside or its curve crosses an edge.
-                bool meets = false;
-                for (const auto& p : stretchPoints(*e)) meets = meets || cross.inside(p);
-                if (!meets && isCurve(*e))
-                    for (std::size_t i = 0; i < poly.size() && !meets; ++i) {
-                        Entity edge;
-                        edge.geom = LineGeom{poly[i], poly[(i + 1) % poly.size()]};
-                        meets = !intersections(*e, edge, false, false).empty();
-                    }
-                if (meets) hs.push_back(x);
-            }
-            std::sort(hs.begin(), hs.end(), [&](std::uint64_t p, std::uint64_t q) {
-                return d.entityIndex(p) < d.entityIndex(q);
-            });
-            take(hs);
-        } else {
-            h.message("*Invalid selection*\nExpects a point or Crossing/CPolygon");
-            if (in.lastQueued()) return RTCAN;
-            h.rejectLine(v.text, "a crossing window (two points), C, CP or an empty line", "");
-        }
+        h_.print(std::to_string(n) + " found\n");
+        if (locked) h_.message(std::to_string(locked) + " were on a locked layer.");
     }
-    if (found.empty()) return RTNORM;
+
+    Host& h_;
+    Drawing& d_;
+    Crossings cross_;
+    std::vector<std::uint64_t> found_;
+    std::unordered_set<std::uint64_t> member_;
+};
+
+/// The displacement as a base point and a second point, or the base point
+/// alone (Enter); RTNORM with it in dx, dy, RTNONE when none was given.
+int askStretchDisplacement(CommandInput& in, double& dx, double& dy) {
     const V base = in.pointOrText("Specify base point or displacement: ", nullptr, true);
     if (base.kind == V::Cancel) return RTCAN;
-    if (base.kind != V::Point) return RTNORM;
-    double dx = 0, dy = 0;
+    if (base.kind != V::Point) return RTNONE;
     const V second = in.point("Specify second point of displacement: ", &base.point);
     if (second.kind == V::Cancel) return RTCAN;
     if (second.kind == V::Point) {
@@ -484,9 +512,53 @@ int cmdStretch(Host& h, CommandInput& in) {
         dx = base.point.x;  // Enter: the base point is the displacement
         dy = base.point.y;
     }
+    return RTNORM;
+}
+
+/// An entity partly inside with the points inside moved; nullopt when it
+/// does not stretch (it moves only whole, or its dimension block fails).
+std::optional<Entity> stretchedPart(Drawing& d, const Entity& e, const Crossings& cross, double dx,
+                                    double dy) {
+    Entity c = e;
+    auto mv = [&](Vec3& p) {
+        if (cross.inside(p)) {
+            p.x += dx;
+            p.y += dy;
+        }
+    };
+    if (auto* l = geomIf<LineGeom>(c.geom)) {
+        mv(l->a);
+        mv(l->b);
+    } else if (auto* p = geomIf<LwPolylineGeom>(c.geom)) {
+        for (auto& v : p->vertices) {
+            Vec3 q{v.x, v.y, 0};
+            mv(q);
+            v.x = q.x;
+            v.y = q.y;
+        }
+    } else if (holds<ArcGeom>(c.geom)) {
+        const bool s = cross.inside(curvePoint(e, 0));
+        const bool f = cross.inside(curvePoint(e, curveEnd(e)));
+        if (s || f) c.geom = stretchArc(e, s, f, dx, dy);
+    } else if (auto* k = geomIf<KeptGeom>(c.geom); k && k->kind == "DIMENSION") {
+        // Its definition points inside move; its block follows them.
+        stretchDimension(
+            *k, [&](const Vec3& q) { return cross.inside(q); }, dx, dy);
+        if (!regenerateDimension(d, c, false)) return std::nullopt;
+    } else {
+        return std::nullopt;  // moves only when its point lies inside
+    }
+    return c;
+}
+
+/// Moves what lies wholly inside the crossings (with its group mates) and
+/// stretches what lies partly inside, by dx, dy.
+void stretchFound(Host& h, const StretchSelection& sel, double dx, double dy) {
+    Drawing& d = h.drawing();
+    const Crossings& cross = sel.crossings();
     // What lies wholly inside moves, and with it the rest of its group.
     std::vector<std::uint64_t> whole;
-    for (auto x : found) {
+    for (auto x : sel.found()) {
         const Entity* e = d.findEntity(x);
         const auto pts = stretchPoints(*e);
         bool all = !pts.empty();
@@ -508,46 +580,29 @@ int cmdStretch(Host& h, CommandInput& in) {
             }
             regenerateDimension(d, changed.back(), false);
         }
-    for (auto x : found) {
+    for (auto x : sel.found()) {
         if (moves.count(x)) continue;
-        const Entity* e = d.findEntity(x);
-        Entity c = *e;
-        auto mv = [&](Vec3& p) {
-            if (cross.inside(p)) {
-                p.x += dx;
-                p.y += dy;
-            }
-        };
-        if (auto* l = geomIf<LineGeom>(c.geom)) {
-            mv(l->a);
-            mv(l->b);
-        } else if (auto* p = geomIf<LwPolylineGeom>(c.geom)) {
-            for (auto& v : p->vertices) {
-                Vec3 q{v.x, v.y, 0};
-                mv(q);
-                v.x = q.x;
-                v.y = q.y;
-            }
-        } else if (holds<ArcGeom>(c.geom)) {
-            const bool s = cross.inside(curvePoint(*e, 0));
-            const bool f = cross.inside(curvePoint(*e, curveEnd(*e)));
-            if (s || f) c.geom = stretchArc(*e, s, f, dx, dy);
-        } else if (auto* k = geomIf<KeptGeom>(c.geom); k && k->kind == "DIMENSION") {
-            // Its definition points inside move; its block follows them.
-            stretchDimension(
-                *k, [&](const Vec3& q) { return cross.inside(q); }, dx, dy);
-            if (!regenerateDimension(d, c, false)) continue;
-        } else {
-            continue;  // moves only when its point lies inside
-        }
-        if (!isFinite(c.geom)) {
+        auto c = stretchedPart(d, *d.findEntity(x), cross, dx, dy);
+        if (!c) continue;
+        if (!isFinite(c->geom)) {
             ++refused;
             continue;
         }
-        changed.push_back(std::move(c));
+        changed.push_back(std::move(*c));
     }
     d.replaceEntities(std::move(changed));
     sayBeyondRange(h, refused, "stretched");
+}
+
+int cmdStretch(Host& h, CommandInput& in) {
+    h.message("Select objects to stretch by crossing-window or crossing-polygon...");
+    StretchSelection sel(h);
+    if (!sel.ask(in)) return RTCAN;
+    if (sel.found().empty()) return RTNORM;
+    double dx = 0, dy = 0;
+    if (const int r = askStretchDisplacement(in, dx, dy); r != RTNORM)
+        return r == RTNONE ? RTNORM : r;
+    stretchFound(h, sel, dx, dy);
     return RTNORM;
 }
 
