@@ -192,22 +192,8 @@ private:
     }
 };
 
-/// The options, their values and a line of help each (cadhost --help, and
-/// the manual page made from it).
-void describe(CLI::App& app, CommandLine& c) {
-    app.description(
-        "cadhost: a CAD host in miniature. It opens or starts a drawing, loads the add-ons "
-        "listed in acad.rx in its folder, runs a script of command lines (or opens its "
-        "window, where there is a display and no script), then saves, plots and pictures "
-        "the drawing as asked.");
-    app.set_version_flag("--version", std::string("cadhost (Kelda) ") + KELDA_VERSION,
-                         "Print the version and exit");
-    app.set_help_flag("-h,--help", "Print this help and exit");
-    app.formatter(std::make_shared<HelpFormatter>());
-    app.name("cadhost");
-    // An option given twice takes its last value, as in most programs.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
+/// The drawings and scripts a run reads and writes, and its transcript.
+void describeFiles(CLI::App& app, CommandLine& c) {
     const char* files = "Drawings and scripts";
     app.add_option("FILE ...", c.files,
                    "A drawing to open (DRAWING.dxf or .dwg), a script of command lines "
@@ -240,7 +226,10 @@ void describe(CLI::App& app, CommandLine& c) {
                    "Write material lists to FILE instead of asking (system variable BOMFILE)")
         ->type_name("FILE")
         ->group(files);
+}
 
+/// The host folder, the add-ons loaded and the folders searched.
+void describeHost(CLI::App& app, CommandLine& c) {
     const char* host = "Host folder and add-ons";
     app.add_option("--program-dir", c.programDir,
                    "Use DIR as the host folder (acad.rx, velmo/, support/) instead of the "
@@ -258,7 +247,10 @@ void describe(CLI::App& app, CommandLine& c) {
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->group(host);
+}
 
+/// The plot, the pictures, and what of the drawing they show.
+void describePlotting(CLI::App& app, CommandLine& c) {
     const char* plotting = "Plots and pictures";
     app.add_option("--pdf", c.pdfFile,
                    "Plot to FILE: the sheet at the drawing's scale, or the extents, window or "
@@ -305,7 +297,10 @@ void describe(CLI::App& app, CommandLine& c) {
                      ->type_name("WxH")
                      ->group(plotting);
     dpi->excludes(size);
+}
 
+/// The window, and the record of a session in it.
+void describeWindow(CLI::App& app, CommandLine& c) {
     const char* screen = "The window";
     app.add_flag("--window", c.window,
                  "Open the window (with a script: play it there a line at a time)")
@@ -314,6 +309,28 @@ void describe(CLI::App& app, CommandLine& c) {
                    "Write every input of the window session to FILE as a script")
         ->type_name("FILE")
         ->group(screen);
+}
+
+/// The options, their values and a line of help each (cadhost --help, and
+/// the manual page made from it).
+void describe(CLI::App& app, CommandLine& c) {
+    app.description(
+        "cadhost: a CAD host in miniature. It opens or starts a drawing, loads the add-ons "
+        "listed in acad.rx in its folder, runs a script of command lines (or opens its "
+        "window, where there is a display and no script), then saves, plots and pictures "
+        "the drawing as asked.");
+    app.set_version_flag("--version", std::string("cadhost (Kelda) ") + KELDA_VERSION,
+                         "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.name("cadhost");
+    // An option given twice takes its last value, as in most programs.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+    describeFiles(app, c);
+    describeHost(app, c);
+    describePlotting(app, c);
+    describeWindow(app, c);
     app.footer(
         "Pens come from plotstyle.txt in the host folder. Aliases of commands come from "
         "support/acad.pgp in the host folder and from acad.pgp in the user's configuration "
@@ -345,11 +362,10 @@ int refuse(const std::string& why) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    heapInHugePages();
-    CommandLine c;
+/// Reads the command line into `c` and hands each file named without an
+/// option to the drawing or the script; the program's exit status when it
+/// ends here (help, version or a command line refused).
+std::optional<int> readCommandLine(int argc, char** argv, CommandLine& c) {
     {
         CLI::App app;
         describe(app, c);
@@ -372,69 +388,89 @@ int main(int argc, char** argv) {
                                            : "more than one script: " + f);
         slot = f;
     }
-    std::string& openFile = c.openFile;
-    const std::string& script = c.script;
+    return std::nullopt;
+}
 
+/// What the plot and the pictures are to show, and how, as the command
+/// line asks.
+struct Output {
     host::PlotOptions plot;
+    std::optional<bool> monochrome;
+    host::PictureSize pictureSize;
+    bool pictures = false;
+    // A window, the view, a resolution or a size pictures the plot.
+    bool plotAsked = false;
+};
+
+/// The paper, the pens and the part of the drawing plotted: why they
+/// cannot be used, or "".
+std::string readPlot(const CommandLine& c, Output& out) {
+    host::PlotOptions& plot = out.plot;
     plot.portrait = c.portrait;
     if (!c.paper.empty()) {
         std::string p = c.paper;
         std::transform(p.begin(), p.end(), p.begin(),
                        [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
         if (p.size() != 2 || p[0] != 'A' || p[1] < '0' || p[1] > '4')
-            return refuse("--paper takes A0 to A4, not \"" + c.paper + "\"");
+            return "--paper takes A0 to A4, not \"" + c.paper + "\"";
         plot.paper = p;
     }
-    std::optional<bool> monochrome;
-    if (c.colour) monochrome = false;
-    if (c.mono) monochrome = true;
+    if (c.colour) out.monochrome = false;
+    if (c.mono) out.monochrome = true;
     if (c.plotView) plot.area = host::PlotOptions::Area::View;
     if (c.extents) plot.area = host::PlotOptions::Area::Extents;
     if (!c.windowText.empty()) {
         const auto w = parseWindow(c.windowText);
-        if (!w) return refuse("--plot-window needs X1,Y1,X2,Y2, not \"" + c.windowText + "\"");
+        if (!w) return "--plot-window needs X1,Y1,X2,Y2, not \"" + c.windowText + "\"";
         plot.area = host::PlotOptions::Area::Window;
         plot.windowA = {(*w)[0], (*w)[1], 0};
         plot.windowB = {(*w)[2], (*w)[3], 0};
     }
+    return {};
+}
 
-    host::PictureSize pictureSize;
+/// The resolution or the size in pixels of a plotted picture: why it
+/// cannot be used, or "".
+std::string readPictureSize(const CommandLine& c, host::PictureSize& pictureSize) {
     if (!c.dpiText.empty()) {
         const auto dpi = host::parseReal(c.dpiText);
         if (!dpi || !(*dpi >= 10 && *dpi <= 2400))
-            return refuse("--dpi needs a resolution from 10 to 2400, not \"" + c.dpiText + "\"");
+            return "--dpi needs a resolution from 10 to 2400, not \"" + c.dpiText + "\"";
         pictureSize.dpi = *dpi;
     } else if (!c.sizeText.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;
         if (std::sscanf(c.sizeText.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
             (x != 'x' && x != 'X') || w < 1 || h < 1 || w > 20000 || h > 20000)
-            return refuse("--size needs WIDTHxHEIGHT in pixels (1 to 20000), not \"" + c.sizeText +
-                          "\"");
+            return "--size needs WIDTHxHEIGHT in pixels (1 to 20000), not \"" + c.sizeText + "\"";
         pictureSize.width = w;
         pictureSize.height = h;
     }
-    const bool pictures = !c.pngFile.empty() || !c.svgFile.empty();
-    // A window, the view, a resolution or a size pictures the plot.
-    const bool plotAsked =
-        !c.windowText.empty() || c.plotView || pictureSize.dpi > 0 || pictureSize.width > 0;
-    // Options that have nothing to act on are refused rather than ignored.
-    if ((!c.paper.empty() || c.portrait) && c.pdfFile.empty() && !(pictures && plotAsked))
-        return refuse(std::string(c.paper.empty() ? "--portrait" : "--paper") +
-                      " applies to a plot: give --pdf, or --png or --svg with --extents, "
-                      "--plot-window, --plot-view, --dpi or --size");
-    if ((c.colour || c.mono) && c.pdfFile.empty() && !pictures)
-        return refuse(std::string(c.colour ? "--colour" : "--mono") +
-                      " applies to --pdf, --png and --svg");
-    if ((plotAsked || c.extents) && c.pdfFile.empty() && !pictures)
-        return refuse(
-            "--plot-window, --plot-view, --extents, --dpi and --size apply to --pdf, "
-            "--png and --svg");
-    if (!c.recordFile.empty() && !c.window && !script.empty())
-        return refuse("--record records a window session: give --window too");
+    return {};
+}
 
+/// Options that have nothing to act on are refused rather than ignored:
+/// why, or "".
+std::string optionWithoutEffect(const CommandLine& c, const Output& out) {
+    const bool pictures = out.pictures, plotAsked = out.plotAsked;
+    if ((!c.paper.empty() || c.portrait) && c.pdfFile.empty() && !(pictures && plotAsked))
+        return std::string(c.paper.empty() ? "--portrait" : "--paper") +
+               " applies to a plot: give --pdf, or --png or --svg with --extents, "
+               "--plot-window, --plot-view, --dpi or --size";
+    if ((c.colour || c.mono) && c.pdfFile.empty() && !pictures)
+        return std::string(c.colour ? "--colour" : "--mono") + " applies to --pdf, --png and --svg";
+    if ((plotAsked || c.extents) && c.pdfFile.empty() && !pictures)
+        return "--plot-window, --plot-view, --extents, --dpi and --size apply to --pdf, "
+               "--png and --svg";
+    if (!c.recordFile.empty() && !c.window && !c.script.empty())
+        return "--record records a window session: give --window too";
+    return {};
+}
+
+/// The host as the command line sets it up.
+host::Host::Options hostOptions(const CommandLine& c, const char* argv0) {
     host::Host::Options options;
-    options.programPath = c.programDir.empty() ? programFile(argv[0])
+    options.programPath = c.programDir.empty() ? programFile(argv0)
                                                : (fs::absolute(c.programDir) / "acad.exe").string();
     options.logPath = c.logFile;
     options.journalPath = c.journalFile;
@@ -445,183 +481,243 @@ int main(int argc, char** argv) {
     options.keepTranscript = false;
     options.keepJournal = false;
     options.keepProfile = true;
+    return options;
+}
 
-    // An error on stderr after the transcript so far: the host hands its
-    // output on in blocks.
-    const auto complain = [](host::Host& h, const std::string& text) {
-        h.flushOutput();
-        std::cerr << "cadhost: " << text << "\n";
-    };
-    // A paper or an upright page does not apply to a drawing on a sheet,
-    // which plots on its own paper: the sheet's paper, or "" when the
-    // options can be used.
-    const bool paperAsked = !c.paper.empty() || c.portrait;
-    const auto paperRefused = [&](host::Host& h) -> std::string {
-        if (!paperAsked || plot.area != host::PlotOptions::Area::Sheet) return {};
-        try {
-            return host::picturesLibrary().sheetPaper(h.drawing());
-        } catch (const host::PicturesUnavailable&) {
-            return {};  // said when the plot is made
-        }
-    };
-    const auto sayPaperRefused = [&](host::Host& h, const std::string& sheet) {
-        complain(h, std::string(c.paper.empty() ? "--portrait" : "--paper " + c.paper) +
-                        " does not apply: the drawing is on its " + sheet +
-                        " sheet, which plots on " + sheet +
-                        " paper (--extents fits the drawing to another paper)");
-    };
-    // Set when a command-line option turned out not to apply to the drawing.
-    bool refused = false;
-    // Before the command line: the drawing to open and the modules to load.
-    auto start = [&](host::Host& h) {
+/// An error on stderr after the transcript so far: the host hands its
+/// output on in blocks.
+void complain(host::Host& h, const std::string& text) {
+    h.flushOutput();
+    std::cerr << "cadhost: " << text << "\n";
+}
+
+/// What a session does before the command line and after it, in the
+/// window or for a script.
+class Session {
+public:
+    Session(const CommandLine& c, const Output& out) : c_(c), out_(out), plot_(out.plot) {}
+
+    /// Set when a command-line option turned out not to apply to the drawing.
+    bool refused() const { return refused_; }
+
+    /// Before the command line: the drawing to open and the modules to load.
+    bool start(host::Host& h) {
         h.keepAutosavesOfEndedSessions();
-        if (!openFile.empty()) {
+        if (!c_.openFile.empty()) {
             try {
-                h.openDrawing(openFile);
+                h.openDrawing(c_.openFile);
             } catch (const host::DxfError& e) {
                 complain(h, e.what());
                 return false;
             }
             if (const std::string sheet = paperRefused(h); !sheet.empty()) {
                 sayPaperRefused(h, sheet);
-                refused = true;
+                refused_ = true;
                 return false;
             }
         }
         h.restoreMenus();
         h.loadStartupModules();
-        for (const auto& m : c.loads) h.loadModule(m);
+        for (const auto& m : c_.loads) h.loadModule(m);
         return true;
-    };
-    // After it: the drawing is kept, pictured and plotted as asked.
-    auto finish = [&](host::Host& h) {
-        // The drawing so far is kept whatever happened to the script: in the
-        // file asked for, or, when there is none or it cannot be written
-        // and the drawing has unsaved changes, in a recovery file.
+    }
+
+    /// After it: the drawing is kept, pictured and plotted as asked.
+    int finish(host::Host& h) {
+        Ending end;
+        keepDrawing(h, end);
+        openPicturesLibrary(h, end);
+        choosePictures(h, end);
+        readPlotStyles(h, end);
+        picture(h, end, c_.pngFile, false);
+        picture(h, end, c_.svgFile, true);
+        plotPdf(h, end);
+        if (c_.quiet) summarise(h, c_);
+        h.unloadModules();
+        return end.status;
+    }
+
+private:
+    /// The state of the end of a session, from one step to the next.
+    struct Ending {
         int status = 0;
+        const host::PicturesLibrary* library = nullptr;
+        bool plotted = false;
+        host::PictureSize size;
+        std::string error;
+        bool stylesRead = true;
+    };
+
+    /// A paper or an upright page does not apply to a drawing on a sheet,
+    /// which plots on its own paper: the sheet's paper, or "" when the
+    /// options can be used.
+    std::string paperRefused(host::Host& h) const {
+        if (!paperAsked() || plot_.area != host::PlotOptions::Area::Sheet) return {};
+        try {
+            return host::picturesLibrary().sheetPaper(h.drawing());
+        } catch (const host::PicturesUnavailable&) {
+            return {};  // said when the plot is made
+        }
+    }
+    bool paperAsked() const { return !c_.paper.empty() || c_.portrait; }
+    void sayPaperRefused(host::Host& h, const std::string& sheet) const {
+        complain(h, std::string(c_.paper.empty() ? "--portrait" : "--paper " + c_.paper) +
+                        " does not apply: the drawing is on its " + sheet +
+                        " sheet, which plots on " + sheet +
+                        " paper (--extents fits the drawing to another paper)");
+    }
+
+    /// The drawing so far is kept whatever happened to the script: in the
+    /// file asked for, or, when there is none or it cannot be written and
+    /// the drawing has unsaved changes, in a recovery file.
+    void keepDrawing(host::Host& h, Ending& end) const {
         bool saved = false;
-        if (!c.saveFile.empty()) {
+        if (!c_.saveFile.empty()) {
             try {
-                h.saveDrawing(c.saveFile);
+                h.saveDrawing(c_.saveFile);
                 saved = true;
             } catch (const std::exception& e) {
                 h.message(e.what());
                 complain(h, e.what());
-                status = 1;
+                end.status = 1;
             }
         }
-        if (!saved && !h.keepUnsavedChangesAtEnd()) status = 1;
-        // Pictures and plots come from the pictures library, loaded now.
-        const host::PicturesLibrary* library = nullptr;
-        if (pictures || !c.pdfFile.empty()) {
+        if (!saved && !h.keepUnsavedChangesAtEnd()) end.status = 1;
+    }
+
+    /// Pictures and plots come from the pictures library, loaded now.
+    void openPicturesLibrary(host::Host& h, Ending& end) const {
+        if (out_.pictures || !c_.pdfFile.empty()) {
             try {
-                library = &host::picturesLibrary();
+                end.library = &host::picturesLibrary();
             } catch (const host::PicturesUnavailable& e) {
                 complain(h, e.what());
-                status = 1;
+                end.status = 1;
             }
         }
         // A sheet the script drew: the paper asked for cannot be used.
-        if (library) {
+        if (end.library) {
             if (const std::string sheet = paperRefused(h); !sheet.empty()) {
                 sayPaperRefused(h, sheet);
-                library = nullptr;
-                status = 2;
+                end.library = nullptr;
+                end.status = 2;
             }
         }
-        // Pictures of a sheet show its plot at a resolution that shows the
-        // fittings; of anything else, the current view.
-        bool plotted = plotAsked;
-        host::PictureSize size = pictureSize;
-        if (library && pictures && !plotAsked && !c.extents &&
-            !library->sheetPaper(h.drawing()).empty())
-            plotted = true;
-        if (plotted && size.dpi <= 0 && size.width <= 0) size.dpi = kPictureDpi;
-        std::string error;
-        bool stylesRead = true;
-        if (library && (!c.pdfFile.empty() || (pictures && plotted))) {
+    }
+
+    /// Pictures of a sheet show its plot at a resolution that shows the
+    /// fittings; of anything else, the current view.
+    void choosePictures(host::Host& h, Ending& end) const {
+        end.plotted = out_.plotAsked;
+        end.size = out_.pictureSize;
+        if (end.library && out_.pictures && !out_.plotAsked && !c_.extents &&
+            !end.library->sheetPaper(h.drawing()).empty())
+            end.plotted = true;
+        if (end.plotted && end.size.dpi <= 0 && end.size.width <= 0) end.size.dpi = kPictureDpi;
+    }
+
+    /// The pens of the host folder, for a plot or a plotted picture.
+    void readPlotStyles(host::Host& h, Ending& end) {
+        if (end.library && (!c_.pdfFile.empty() || (out_.pictures && end.plotted))) {
             const fs::path table = fs::path(h.programDir()) / host::kPlotStyleFile;
             std::error_code ec;
             // Whatever stands there is read (and refused by name if it is
             // no file).
             if (fs::exists(fs::symlink_status(table, ec)) &&
-                !library->readPlotStyles(table.string(), plot.styles, &error)) {
-                complain(h, error);
-                status = 1;
-                stylesRead = false;
+                !end.library->readPlotStyles(table.string(), plot_.styles, &end.error)) {
+                complain(h, end.error);
+                end.status = 1;
+                end.stylesRead = false;
             }
         }
-        const auto picture = [&](const std::string& file, bool svg) {
-            if (file.empty() || !library) return;
-            bool ok = true;
-            if (plotted) {
-                if (!stylesRead) return;
-                host::PlotOptions o = plot;
-                o.monochrome = monochrome.value_or(false);
-                ok = library->plotPicture(h.drawing(), file, svg, o, size, nullptr, &error);
-            } else {
-                host::RenderOptions shown;
-                shown.extents = c.extents;
-                ok = svg ? library->renderSvg(h.drawing(), file, shown, &error)
-                         : library->renderPng(h.drawing(), file, shown, &error);
-            }
-            if (!ok) {
-                complain(h, error);
-                status = std::max(status, 1);
-            }
-        };
-        picture(c.pngFile, false);
-        picture(c.svgFile, true);
-        if (library && !c.pdfFile.empty() && stylesRead) {
-            host::PlotOptions o = plot;
-            o.monochrome = monochrome.value_or(true);
-            if (!library->plotPdf(h.drawing(), c.pdfFile, o, nullptr, &error)) {
-                complain(h, error);
-                status = std::max(status, 1);
-            }
-        }
-        if (c.quiet) summarise(h, c);
-        h.unloadModules();
-        return status;
-    };
+    }
 
-    // No script and a screen: the window, as when it is asked for.
+    /// The picture `file` of the drawing, as SVG or PNG, when one is asked.
+    void picture(host::Host& h, Ending& end, const std::string& file, bool svg) const {
+        if (file.empty() || !end.library) return;
+        bool ok = true;
+        if (end.plotted) {
+            if (!end.stylesRead) return;
+            host::PlotOptions o = plot_;
+            o.monochrome = out_.monochrome.value_or(false);
+            ok = end.library->plotPicture(h.drawing(), file, svg, o, end.size, nullptr, &end.error);
+        } else {
+            host::RenderOptions shown;
+            shown.extents = c_.extents;
+            ok = svg ? end.library->renderSvg(h.drawing(), file, shown, &end.error)
+                     : end.library->renderPng(h.drawing(), file, shown, &end.error);
+        }
+        if (!ok) {
+            complain(h, end.error);
+            end.status = std::max(end.status, 1);
+        }
+    }
+
+    /// The plot to PDF, when one is asked.
+    void plotPdf(host::Host& h, Ending& end) const {
+        if (end.library && !c_.pdfFile.empty() && end.stylesRead) {
+            host::PlotOptions o = plot_;
+            o.monochrome = out_.monochrome.value_or(true);
+            if (!end.library->plotPdf(h.drawing(), c_.pdfFile, o, nullptr, &end.error)) {
+                complain(h, end.error);
+                end.status = std::max(end.status, 1);
+            }
+        }
+    }
+
+    const CommandLine& c_;
+    const Output& out_;
+    // The plot as asked, and the pens read for it from the host folder.
+    host::PlotOptions plot_;
+    bool refused_ = false;
+};
+
+/// No script and a screen: the window, as when it is asked for.
+bool windowWanted(const CommandLine& c) {
     struct stat in {};
     const bool inputIsData = ::fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
     const bool screen = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (c.window || (script.empty() && screen && !inputIsData)) {
-        host::WindowProgram program;
-        program.argc = &argc;
-        program.argv = argv;
-        program.options = options;
-        program.script = script;
-        program.recordFile = c.recordFile;
-        program.start = start;
-        program.finish = finish;
-        const int status = runWindow(program);
-        return refused ? 2 : status;
-    }
-    if (!c.recordFile.empty())
-        return refuse("--record records a window session, and no window opens here");
+    return c.window || (c.script.empty() && screen && !inputIsData);
+}
 
-    std::unique_ptr<host::UserInput> input;
+/// The session in the window, the script (if any) played there.
+int runInWindow(int& argc, char** argv, const host::Host::Options& options, const CommandLine& c,
+                Session& session) {
+    host::WindowProgram program;
+    program.argc = &argc;
+    program.argv = argv;
+    program.options = options;
+    program.script = c.script;
+    program.recordFile = c.recordFile;
+    program.start = [&session](host::Host& h) { return session.start(h); };
+    program.finish = [&session](host::Host& h) { return session.finish(h); };
+    const int status = runWindow(program);
+    return session.refused() ? 2 : status;
+}
+
+/// The script's command lines, read in full: from its file, or from
+/// standard input; null (said on standard error) when it cannot be read.
+std::unique_ptr<host::UserInput> readScript(const std::string& script) {
     try {
         if (script.empty() || script == "-") {
             std::string text, line;
             while (std::getline(std::cin, line)) text += line + "\n";
-            input = std::make_unique<host::ScriptInput>("standard input", text);
-        } else {
-            input = host::ScriptInput::fromFile(script);
+            return std::make_unique<host::ScriptInput>("standard input", text);
         }
+        return host::ScriptInput::fromFile(script);
     } catch (const std::exception& e) {
         std::cerr << "cadhost: " << e.what() << "\n";
-        return 2;
+        return nullptr;
     }
+}
 
-    // The transcript goes out in large blocks: input was read in full above,
-    // so nobody waits at the terminal for a prompt before the run ends. The
-    // host gathers them itself, so the C library writes each as it comes
-    // rather than copying it into a buffer of its own first.
+/// The script run in the host, its transcript on standard output.
+int runScript(std::unique_ptr<host::UserInput> input, host::Host::Options options,
+              const CommandLine& c, Session& session) {
+    // The transcript goes out in large blocks: input was read in full
+    // before, so nobody waits at the terminal for a prompt before the run
+    // ends. The host gathers them itself, so the C library writes each as it
+    // comes rather than copying it into a buffer of its own first.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (!c.quiet) options.out = &std::cout;
     options.programEndsWithHost = true;
@@ -631,9 +727,9 @@ int main(int argc, char** argv) {
         host::HostConsole console(h);
         host::ScriptDialogBackend dialogs(console);
         SetDialogBackend(&dialogs);
-        if (!start(h)) {
+        if (!session.start(h)) {
             SetDialogBackend(nullptr);
-            return refused ? 2 : 1;
+            return session.refused() ? 2 : 1;
         }
         try {
             h.run();
@@ -642,8 +738,34 @@ int main(int argc, char** argv) {
             complain(h, e.what());
             status = 1;
         }
-        status = std::max(status, finish(h));
+        status = std::max(status, session.finish(h));
         SetDialogBackend(nullptr);
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    heapInHugePages();
+    CommandLine c;
+    if (const auto ended = readCommandLine(argc, argv, c)) return *ended;
+
+    Output out;
+    if (std::string why = readPlot(c, out); !why.empty()) return refuse(why);
+    if (std::string why = readPictureSize(c, out.pictureSize); !why.empty()) return refuse(why);
+    out.pictures = !c.pngFile.empty() || !c.svgFile.empty();
+    out.plotAsked =
+        !c.windowText.empty() || c.plotView || out.pictureSize.dpi > 0 || out.pictureSize.width > 0;
+    if (std::string why = optionWithoutEffect(c, out); !why.empty()) return refuse(why);
+
+    const host::Host::Options options = hostOptions(c, argv[0]);
+    Session session(c, out);
+    if (windowWanted(c)) return runInWindow(argc, argv, options, c, session);
+    if (!c.recordFile.empty())
+        return refuse("--record records a window session, and no window opens here");
+
+    std::unique_ptr<host::UserInput> input = readScript(c.script);
+    if (!input) return 2;
+    return runScript(std::move(input), options, c, session);
 }

@@ -80,7 +80,9 @@ bool textOption(Host& h, CommandInput& in, int option, DimensionDef& def) {
 std::uint64_t place(Host& h, const DimensionDef& def) {
     const std::uint64_t handle = addDimension(h.drawing(), def);
     if (handle == 0) {
-        h.message("Too far out: a number of the result is not finite. Nothing was drawn.");
+        h.message(
+            "Too far out: a number of the result is not finite. Nothing was "
+            "drawn.");
         return 0;
     }
     h.message("Dimension text = " + measuredText(def));
@@ -285,6 +287,37 @@ int continued(Host& h, CommandInput& in, bool baseline) {
 int cmdDimcontinue(Host& h, CommandInput& in) { return continued(h, in, false); }
 int cmdDimbaseline(Host& h, CommandInput& in) { return continued(h, in, true); }
 
+/// The location prompt of a radial or angular dimension: Mtext, Text and
+/// Angle change the text in `typed` (asked with the measure `probe` gives)
+/// and ask again. The point picked, or nullopt with `rc` when it ends.
+std::optional<Vec3> textOptionsThenPoint(Host& h, CommandInput& in, const char* prompt,
+                                         const DimensionDef& probe, DimensionDef& typed, int& rc) {
+    for (;;) {
+        V loc = in.pointOrText(prompt);
+        if (loc.kind == V::Cancel) {
+            rc = RTCAN;
+            return std::nullopt;
+        }
+        if (loc.kind == V::Enter) continue;
+        if (loc.kind != V::Text) return toVec(loc.point);
+        const int k = keywordIndex(loc.text, {"Mtext", "Text", "Angle"});
+        DimensionDef asked = probe;
+        asked.text = typed.text;
+        asked.textAngle = typed.textAngle;
+        if (k < 0) {
+            if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point.")) {
+                rc = RTERROR;
+                return std::nullopt;
+            }
+        } else if (!textOption(h, in, k, asked)) {
+            rc = RTCAN;
+            return std::nullopt;
+        }
+        typed.text = asked.text;
+        typed.textAngle = asked.textAngle;
+    }
+}
+
 int radial(Host& h, CommandInput& in, bool diameter) {
     auto e = pickFitting(
         h, "Select arc or circle: ", "Object selected is not a circle or arc.",
@@ -301,38 +334,99 @@ int radial(Host& h, CommandInput& in, bool diameter) {
         centre = a.centre;
         radius = a.radius;
     }
-    const DimStyle style = currentDimStyle(h.drawing());
+    DimensionDef probe = radialDimension(centre, radius, centre, diameter);
+    probe.style = currentDimStyle(h.drawing());
     DimensionDef typed;  // what the text options chose
-    for (;;) {
-        V loc = in.pointOrText("Specify dimension line location or [Mtext/Text/Angle]: ");
-        if (loc.kind == V::Cancel) return RTCAN;
-        if (loc.kind == V::Enter) continue;
-        if (loc.kind == V::Text) {
-            const int k = keywordIndex(loc.text, {"Mtext", "Text", "Angle"});
-            DimensionDef probe = radialDimension(centre, radius, centre, diameter);
-            probe.style = style;
-            probe.text = typed.text;
-            probe.textAngle = typed.textAngle;
-            if (k < 0) {
-                if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point."))
-                    return RTERROR;
-            } else if (!textOption(h, in, k, probe)) {
-                return RTCAN;
-            }
-            typed.text = probe.text;
-            typed.textAngle = probe.textAngle;
-            continue;
-        }
-        DimensionDef def = radialDimension(centre, radius, toVec(loc.point), diameter);
-        def.style = style;
-        def.text = typed.text;
-        def.textAngle = typed.textAngle;
-        return place(h, def) ? RTNORM : RTERROR;
-    }
+    int rc = RTNORM;
+    const auto at = textOptionsThenPoint(
+        h, in, "Specify dimension line location or [Mtext/Text/Angle]: ", probe, typed, rc);
+    if (!at) return rc;
+    DimensionDef def = radialDimension(centre, radius, *at, diameter);
+    def.style = probe.style;
+    def.text = typed.text;
+    def.textAngle = typed.textAngle;
+    return place(h, def) ? RTNORM : RTERROR;
 }
 
 int cmdDimradius(Host& h, CommandInput& in) { return radial(h, in, false); }
 int cmdDimdiameter(Host& h, CommandInput& in) { return radial(h, in, true); }
+
+/// How an angular dimension is made once its arc's place is known.
+using AngularMaker = std::function<std::optional<DimensionDef>(const Vec3&)>;
+
+/// The angle by its vertex and two endpoints, typed after Enter.
+bool angleByVertex(Host& h, CommandInput& in, AngularMaker& make, int& rc) {
+    V vtx = in.point("Specify angle vertex: ");
+    if (vtx.kind != V::Point) {
+        rc = ended(vtx);
+        return false;
+    }
+    V p1 = in.point("Specify first angle endpoint: ", &vtx.point);
+    if (p1.kind != V::Point) {
+        rc = ended(p1);
+        return false;
+    }
+    V p2 = in.point("Specify second angle endpoint: ", &vtx.point);
+    if (p2.kind != V::Point) {
+        rc = ended(p2);
+        return false;
+    }
+    const Vec3 v = toVec(vtx.point), a = toVec(p1.point), b = toVec(p2.point);
+    if ((a.x == v.x && a.y == v.y) || (b.x == v.x && b.y == v.y)) {
+        h.message("An angle endpoint is the vertex: there is no angle.");
+        rc = RTERROR;
+        return false;
+    }
+    make = [=](const Vec3& loc) { return angularDimension3(v, a, b, loc); };
+    return true;
+}
+
+/// The angle an arc sweeps.
+AngularMaker arcSweep(const ArcGeom& g) {
+    const Vec3 a{g.centre.x + g.radius * std::cos(g.startAngle),
+                 g.centre.y + g.radius * std::sin(g.startAngle), 0};
+    const Vec3 b{g.centre.x + g.radius * std::cos(g.endAngle),
+                 g.centre.y + g.radius * std::sin(g.endAngle), 0};
+    return [=](const Vec3&) {
+        // The arc's own sweep, whichever side the text goes.
+        return angularDimension3(g.centre, a, b,
+                                 Vec3{g.centre.x + g.radius * std::cos(g.startAngle + 1e-9),
+                                      g.centre.y + g.radius * std::sin(g.startAngle + 1e-9), 0});
+    };
+}
+
+/// The angle at a circle's centre from where it was picked to a second point.
+bool angleOnCircle(CommandInput& in, const CircleGeom& g, const ads_point& picked,
+                   AngularMaker& make, int& rc) {
+    const double a0 = std::atan2(picked.y - g.centre.y, picked.x - g.centre.x);
+    const Vec3 a{g.centre.x + g.radius * std::cos(a0), g.centre.y + g.radius * std::sin(a0), 0};
+    V p2 = in.point("Specify second angle endpoint: ");
+    if (p2.kind != V::Point) {
+        rc = ended(p2);
+        return false;
+    }
+    const Vec3 b = toVec(p2.point);
+    make = [=](const Vec3& loc) { return angularDimension3(g.centre, a, b, loc); };
+    return true;
+}
+
+/// The angle between the line picked first and a second line.
+bool angleBetweenLines(Host& h, LineGeom first, AngularMaker& make, int& rc) {
+    auto s = pickFitting(h, "Select second line: ", "Object selected is not a line.",
+                         [](const Entity& x) { return holds<LineGeom>(x.geom); });
+    if (!s || !*s) {
+        rc = s ? RTNORM : RTCAN;
+        return false;
+    }
+    const LineGeom second = std::get<LineGeom>((*s)->geom);
+    if (!angularDimension2(first, second, second.b)) {
+        h.message("Lines are parallel.");
+        rc = RTERROR;
+        return false;
+    }
+    make = [=](const Vec3& loc) { return angularDimension2(first, second, loc); };
+    return true;
+}
 
 int cmdDimangular(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
@@ -345,87 +439,32 @@ int cmdDimangular(Host& h, CommandInput& in) {
         },
         &picked);
     if (!e) return RTCAN;
-    // How the dimension is made once its arc's place is known.
-    std::function<std::optional<DimensionDef>(const Vec3&)> make;
-    if (!*e) {
-        V vtx = in.point("Specify angle vertex: ");
-        if (vtx.kind != V::Point) return ended(vtx);
-        V p1 = in.point("Specify first angle endpoint: ", &vtx.point);
-        if (p1.kind != V::Point) return ended(p1);
-        V p2 = in.point("Specify second angle endpoint: ", &vtx.point);
-        if (p2.kind != V::Point) return ended(p2);
-        const Vec3 v = toVec(vtx.point), a = toVec(p1.point), b = toVec(p2.point);
-        if ((a.x == v.x && a.y == v.y) || (b.x == v.x && b.y == v.y)) {
-            h.message("An angle endpoint is the vertex: there is no angle.");
-            return RTERROR;
-        }
-        make = [=](const Vec3& loc) { return angularDimension3(v, a, b, loc); };
-    } else if (const auto* arc = std::get_if<ArcGeom>(&(*e)->geom)) {
-        const ArcGeom g = *arc;
-        const Vec3 a{g.centre.x + g.radius * std::cos(g.startAngle),
-                     g.centre.y + g.radius * std::sin(g.startAngle), 0};
-        const Vec3 b{g.centre.x + g.radius * std::cos(g.endAngle),
-                     g.centre.y + g.radius * std::sin(g.endAngle), 0};
-        make = [=](const Vec3&) {
-            // The arc's own sweep, whichever side the text goes.
-            return angularDimension3(
-                g.centre, a, b,
-                Vec3{g.centre.x + g.radius * std::cos(g.startAngle + 1e-9),
-                     g.centre.y + g.radius * std::sin(g.startAngle + 1e-9), 0});
-        };
-    } else if (const auto* c = std::get_if<CircleGeom>(&(*e)->geom)) {
-        const CircleGeom g = *c;
-        const double a0 = std::atan2(picked.y - g.centre.y, picked.x - g.centre.x);
-        const Vec3 a{g.centre.x + g.radius * std::cos(a0), g.centre.y + g.radius * std::sin(a0), 0};
-        V p2 = in.point("Specify second angle endpoint: ");
-        if (p2.kind != V::Point) return ended(p2);
-        const Vec3 b = toVec(p2.point);
-        make = [=](const Vec3& loc) { return angularDimension3(g.centre, a, b, loc); };
-    } else {
-        const LineGeom first = std::get<LineGeom>((*e)->geom);
-        auto s = pickFitting(h, "Select second line: ", "Object selected is not a line.",
-                             [](const Entity& x) { return holds<LineGeom>(x.geom); });
-        if (!s) return RTCAN;
-        if (!*s) return RTNORM;
-        const LineGeom second = std::get<LineGeom>((*s)->geom);
-        if (!angularDimension2(first, second, second.b)) {
-            h.message("Lines are parallel.");
-            return RTERROR;
-        }
-        make = [=](const Vec3& loc) { return angularDimension2(first, second, loc); };
-    }
-    const DimStyle style = currentDimStyle(d);
+    AngularMaker make;
+    int rc = RTNORM;
+    bool known = true;
+    if (!*e)
+        known = angleByVertex(h, in, make, rc);
+    else if (const auto* arc = std::get_if<ArcGeom>(&(*e)->geom))
+        make = arcSweep(*arc);
+    else if (const auto* c = std::get_if<CircleGeom>(&(*e)->geom))
+        known = angleOnCircle(in, *c, picked, make, rc);
+    else
+        known = angleBetweenLines(h, std::get<LineGeom>((*e)->geom), make, rc);
+    if (!known) return rc;
+    DimensionDef probe;
+    probe.kind = DimKind::Angular3;
+    probe.style = currentDimStyle(d);
     DimensionDef typed;  // what the text options chose
-    for (;;) {
-        V loc = in.pointOrText("Specify dimension arc line location or [Mtext/Text/Angle]: ");
-        if (loc.kind == V::Cancel) return RTCAN;
-        if (loc.kind == V::Enter) continue;
-        if (loc.kind == V::Text) {
-            const int k = keywordIndex(loc.text, {"Mtext", "Text", "Angle"});
-            DimensionDef probe;
-            probe.kind = DimKind::Angular3;
-            probe.style = style;
-            probe.text = typed.text;
-            probe.textAngle = typed.textAngle;
-            if (k < 0) {
-                if (refuseWord(h, in, loc.text, "a point (x,y), M, T, A or ESC", "Invalid point."))
-                    return RTERROR;
-            } else if (!textOption(h, in, k, probe)) {
-                return RTCAN;
-            }
-            typed.text = probe.text;
-            typed.textAngle = probe.textAngle;
-            continue;
-        }
-        const Vec3 at = toVec(loc.point);
-        auto def = make(at);
-        if (!def) return RTERROR;
-        if (def->kind == DimKind::Angular3) def->p10 = at;  // the arc through the pick
-        def->style = style;
-        def->text = typed.text;
-        def->textAngle = typed.textAngle;
-        return place(h, *def) ? RTNORM : RTERROR;
-    }
+    const auto at = textOptionsThenPoint(
+        h, in, "Specify dimension arc line location or [Mtext/Text/Angle]: ", probe, typed, rc);
+    if (!at) return rc;
+    auto def = make(*at);
+    if (!def) return RTERROR;
+    if (def->kind == DimKind::Angular3) def->p10 = *at;  // the arc through the pick
+    def->style = probe.style;
+    def->text = typed.text;
+    def->textAngle = typed.textAngle;
+    return place(h, *def) ? RTNORM : RTERROR;
 }
 
 // DIMSTYLE: saves the variables in force as a named style, makes a saved

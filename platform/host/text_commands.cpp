@@ -195,6 +195,123 @@ int justificationIndex(const std::string& typed) {
                                 "MC", "MR", "BL", "BC", "BR"});
 }
 
+/// The justification typed at its own prompt; -1 when the command ends
+/// (`rc` says how).
+int askJustification(Host& h, CommandInput& in, int& rc) {
+    for (;;) {
+        V o =
+            in.text("Enter an option [Align/Fit/Center/Middle/Right/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
+        if (o.kind == V::Cancel) {
+            rc = RTCAN;
+            return -1;
+        }
+        const int j = justificationIndex(o.text);
+        if (j >= 0) return j;
+        if (refuseWord(h, in, o.text, "a justification (A, F, C, M, R, TL ... BR)",
+                       "Invalid option keyword.")) {
+            rc = RTERROR;
+            return -1;
+        }
+    }
+}
+
+/// The point (or, aligned and fit, the two ends of the baseline) of
+/// justification `j`. False when the command ends (`rc` says how).
+bool placeByJustification(CommandInput& in, int j, TextGeom& g, bool& twoPoints, int& rc) {
+    const Justification& jj = kJustifications[static_cast<std::size_t>(j)];
+    V at = in.point(jj.prompt);
+    if (at.kind != V::Point) {
+        rc = at.kind == V::Cancel ? RTCAN : RTNORM;
+        return false;
+    }
+    g.hAlign = jj.h;
+    g.vAlign = jj.v;
+    if (jj.h == 3 || jj.h == 5) {
+        V b = in.point("Specify second endpoint of text baseline: ", &at.point);
+        if (b.kind != V::Point) {
+            rc = b.kind == V::Cancel ? RTCAN : RTNORM;
+            return false;
+        }
+        twoPoints = true;
+        g.position = toVec(at.point);
+        const Vec3 second = toVec(b.point);
+        g.alignPoint = second;
+        g.rotation = std::atan2(second.y - g.position.y, second.x - g.position.x);
+    } else {
+        g.position = toVec(at.point);
+        g.alignPoint = g.position;
+    }
+    return true;
+}
+
+/// Where the text goes: its start point, or a justification and its
+/// point; Style changes the text's style on the way. False when the
+/// command ends (`rc` says how).
+bool placeText(Host& h, CommandInput& in, TextGeom& g, bool& twoPoints, int& rc) {
+    Drawing& d = h.drawing();
+    for (;;) {
+        V p = in.pointOrText("Specify start point of text or [Justify/Style]: ");
+        if (p.kind == V::Cancel || p.kind == V::Enter) {
+            rc = p.kind == V::Cancel ? RTCAN : RTNORM;
+            return false;
+        }
+        if (p.kind == V::Point) {
+            g.position = toVec(p.point);
+            return true;
+        }
+        int k = keywordIndex(p.text, {"Justify", "Style"});
+        int j = -1;
+        if (k < 0) {
+            j = justificationIndex(p.text);  // a justification typed straight away
+            if (j < 0 || toUpperAscii(p.text).size() < 2) {
+                if (refuseWord(h, in, p.text, "a point (x,y), J, S, an empty line or ESC",
+                               "Invalid point.")) {
+                    rc = RTERROR;
+                    return false;
+                }
+                continue;
+            }
+        }
+        if (k == 1) {
+            auto s = askStyle(h, in);
+            if (!s) {
+                rc = RTCAN;
+                return false;
+            }
+            d.setHeaderVar("TEXTSTYLE", *s);
+            g.style = *s;
+            continue;
+        }
+        if (j < 0) j = askJustification(h, in, rc);
+        if (j < 0) return false;
+        return placeByJustification(in, j, g, twoPoints, rc);
+    }
+}
+
+/// The text's height (the style's, or asked unless aligned between two
+/// points) and rotation (asked unless two points gave it). False when
+/// cancelled.
+bool sizeText(Drawing& d, CommandInput& in, TextGeom& g, bool twoPoints) {
+    const double styleHeight = recordReal(findTextStyle(d, g.style), 40, 0);
+    if (styleHeight > 0) {
+        g.height = styleHeight;
+    } else if (!(twoPoints && g.hAlign == 3)) {
+        V ht = in.real("Specify height <" + formatReal(textSize(d)) + ">: ");
+        if (ht.kind == V::Cancel) return false;
+        g.height =
+            ht.kind == V::Real && ht.real > 0 && std::isfinite(ht.real) ? ht.real : textSize(d);
+        d.setHeaderVar("TEXTSIZE", g.height);
+    } else {
+        g.height = textSize(d);
+    }
+    if (!twoPoints) {
+        V rot = in.real("Specify rotation angle of text <0>: ");
+        if (rot.kind == V::Cancel) return false;
+        g.rotation = rot.kind == V::Real ? rot.real * kDeg : 0.0;
+    }
+    return true;
+}
+
 // TEXT (DTEXT): the start point or a justification's point, the height
 // (unless the style has one), the rotation and the text. Height and style
 // offered are the last used.
@@ -206,78 +323,9 @@ int cmdText(Host& h, CommandInput& in) {
     TextGeom g;
     g.style = textStyleName(d);
     bool twoPoints = false;
-    Vec3 second;
-    for (;;) {
-        V p = in.pointOrText("Specify start point of text or [Justify/Style]: ");
-        if (p.kind == V::Cancel) return RTCAN;
-        if (p.kind == V::Enter) return RTNORM;
-        if (p.kind == V::Point) {
-            g.position = toVec(p.point);
-            break;
-        }
-        int k = keywordIndex(p.text, {"Justify", "Style"});
-        int j = -1;
-        if (k < 0) {
-            j = justificationIndex(p.text);  // a justification typed straight away
-            if (j < 0 || toUpperAscii(p.text).size() < 2) {
-                if (refuseWord(h, in, p.text, "a point (x,y), J, S, an empty line or ESC",
-                               "Invalid point."))
-                    return RTERROR;
-                continue;
-            }
-        }
-        if (k == 1) {
-            auto s = askStyle(h, in);
-            if (!s) return RTCAN;
-            d.setHeaderVar("TEXTSTYLE", *s);
-            g.style = *s;
-            continue;
-        }
-        while (j < 0) {
-            V o = in.text(
-                "Enter an option [Align/Fit/Center/Middle/Right/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ");
-            if (o.kind == V::Cancel) return RTCAN;
-            j = justificationIndex(o.text);
-            if (j < 0 && refuseWord(h, in, o.text, "a justification (A, F, C, M, R, TL ... BR)",
-                                    "Invalid option keyword."))
-                return RTERROR;
-        }
-        const Justification& jj = kJustifications[static_cast<std::size_t>(j)];
-        V at = in.point(jj.prompt);
-        if (at.kind != V::Point) return at.kind == V::Cancel ? RTCAN : RTNORM;
-        g.hAlign = jj.h;
-        g.vAlign = jj.v;
-        if (jj.h == 3 || jj.h == 5) {
-            V b = in.point("Specify second endpoint of text baseline: ", &at.point);
-            if (b.kind != V::Point) return b.kind == V::Cancel ? RTCAN : RTNORM;
-            twoPoints = true;
-            g.position = toVec(at.point);
-            second = toVec(b.point);
-            g.alignPoint = second;
-            g.rotation = std::atan2(second.y - g.position.y, second.x - g.position.x);
-        } else {
-            g.position = toVec(at.point);
-            g.alignPoint = g.position;
-        }
-        break;
-    }
-    const double styleHeight = recordReal(findTextStyle(d, g.style), 40, 0);
-    if (styleHeight > 0) {
-        g.height = styleHeight;
-    } else if (!(twoPoints && g.hAlign == 3)) {
-        V ht = in.real("Specify height <" + formatReal(textSize(d)) + ">: ");
-        if (ht.kind == V::Cancel) return RTCAN;
-        g.height =
-            ht.kind == V::Real && ht.real > 0 && std::isfinite(ht.real) ? ht.real : textSize(d);
-        d.setHeaderVar("TEXTSIZE", g.height);
-    } else {
-        g.height = textSize(d);
-    }
-    if (!twoPoints) {
-        V rot = in.real("Specify rotation angle of text <0>: ");
-        if (rot.kind == V::Cancel) return RTCAN;
-        g.rotation = rot.kind == V::Real ? rot.real * kDeg : 0.0;
-    }
+    int rc = RTNORM;
+    if (!placeText(h, in, g, twoPoints, rc)) return rc;
+    if (!sizeText(d, in, g, twoPoints)) return RTCAN;
     const KeptRecord* style = findTextStyle(d, g.style);
     g.widthFactor = recordReal(style, 41, 1.0);
     g.oblique = recordReal(style, 50, 0.0);
@@ -344,22 +392,92 @@ std::optional<std::string> mtextLines(CommandInput& in) {
     }
 }
 
+/// What MTEXT's options set before the opposite corner.
+struct MtextSettings {
+    std::string style;
+    double height = 0;
+    int attach = 1;
+    double rotation = 0, spacing = 1;
+    std::optional<double> width;
+};
+
+/// Justify: the attachment point. RTNORM, or how the command ends.
+int askAttachment(Host& h, CommandInput& in, int& attach) {
+    for (;;) {
+        V j = in.text("Enter justification [TL/TC/TR/ML/MC/MR/BL/BC/BR] <TL>: ");
+        if (j.kind == V::Cancel) return RTCAN;
+        const int q =
+            j.text.empty()
+                ? 0
+                : keywordIndex(j.text, {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"});
+        if (q >= 0) {
+            attach = q + 1;
+            return RTNORM;
+        }
+        if (refuseWord(h, in, j.text, "a justification (TL ... BR)", "Invalid option keyword."))
+            return RTERROR;
+    }
+}
+
+/// An option typed at the opposite corner's prompt. RTNORM to ask again,
+/// or how the command ends; `cornerSet` when Width gave the rectangle.
+int mtextOption(Host& h, CommandInput& in, const std::string& typed, const Vec3& a,
+                MtextSettings& o, Vec3& b, bool& cornerSet) {
+    Drawing& d = h.drawing();
+    const int k =
+        keywordIndex(typed, {"Height", "Justify", "Line spacing", "Rotation", "Style", "Width"});
+    if (k == 0) {
+        V r = in.real("Specify height <" + formatReal(o.height) + ">: ");
+        if (r.kind == V::Cancel) return RTCAN;
+        if (r.kind == V::Real && r.real > 0 && std::isfinite(r.real)) o.height = r.real;
+        d.setHeaderVar("TEXTSIZE", o.height);
+    } else if (k == 1) {
+        return askAttachment(h, in, o.attach);
+    } else if (k == 2) {
+        V f = in.real("Enter line spacing factor <1>: ");
+        if (f.kind == V::Cancel) return RTCAN;
+        if (f.kind == V::Real && f.real >= 0.25 && f.real <= 4)
+            o.spacing = f.real;
+        else if (f.kind == V::Real)
+            h.message("Requires a factor between 0.25 and 4.");
+    } else if (k == 3) {
+        V r = in.real("Specify rotation angle <0>: ");
+        if (r.kind == V::Cancel) return RTCAN;
+        if (r.kind == V::Real && std::isfinite(r.real)) o.rotation = r.real * kDeg;
+    } else if (k == 4) {
+        auto s = askStyle(h, in);
+        if (!s) return RTCAN;
+        o.style = *s;
+        d.setHeaderVar("TEXTSTYLE", o.style);
+    } else if (k == 5) {
+        V w = in.real("Specify width: ");
+        if (w.kind == V::Cancel) return RTCAN;
+        if (w.kind == V::Real && w.real >= 0 && std::isfinite(w.real)) {
+            o.width = w.real;
+            b = {a.x + w.real, a.y, 0};
+            cornerSet = true;
+        }
+    } else if (refuseWord(h, in, typed, "a point (x,y), H, J, L, R, S, W or ESC",
+                          "Invalid point.")) {
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
 // MTEXT (-MTEXT): the rectangle's corners and options, then the text a
 // line at a time.
 int cmdMtext(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
-    std::string style = textStyleName(d);
-    double height = textSize(d);
-    if (const double sh = recordReal(findTextStyle(d, style), 40, 0); sh > 0) height = sh;
-    h.message("Current text style:  \"" + style + "\"  Text height:  " + formatReal(height));
+    MtextSettings o;
+    o.style = textStyleName(d);
+    o.height = textSize(d);
+    if (const double sh = recordReal(findTextStyle(d, o.style), 40, 0); sh > 0) o.height = sh;
+    h.message("Current text style:  \"" + o.style + "\"  Text height:  " + formatReal(o.height));
     V first = in.point("Specify first corner: ");
     if (first.kind != V::Point) return first.kind == V::Cancel ? RTCAN : RTNORM;
     const Vec3 a = toVec(first.point);
-    int attach = 1;
-    double rotation = 0, spacing = 1;
-    std::optional<double> width;
     Vec3 b;
-    for (;;) {
+    for (bool cornerSet = false; !cornerSet;) {
         V v = in.pointOrText(
             "Specify opposite corner or [Height/Justify/Line spacing/Rotation/Style/Width]: ",
             &first.point);
@@ -369,87 +487,42 @@ int cmdMtext(Host& h, CommandInput& in) {
             break;
         }
         if (v.kind == V::Enter) continue;
-        const int k = keywordIndex(
-            v.text, {"Height", "Justify", "Line spacing", "Rotation", "Style", "Width"});
-        if (k == 0) {
-            V r = in.real("Specify height <" + formatReal(height) + ">: ");
-            if (r.kind == V::Cancel) return RTCAN;
-            if (r.kind == V::Real && r.real > 0 && std::isfinite(r.real)) height = r.real;
-            d.setHeaderVar("TEXTSIZE", height);
-        } else if (k == 1) {
-            for (;;) {
-                V j = in.text("Enter justification [TL/TC/TR/ML/MC/MR/BL/BC/BR] <TL>: ");
-                if (j.kind == V::Cancel) return RTCAN;
-                const int q = j.text.empty() ? 0
-                                             : keywordIndex(j.text, {"TL", "TC", "TR", "ML", "MC",
-                                                                     "MR", "BL", "BC", "BR"});
-                if (q >= 0) {
-                    attach = q + 1;
-                    break;
-                }
-                if (refuseWord(h, in, j.text, "a justification (TL ... BR)",
-                               "Invalid option keyword."))
-                    return RTERROR;
-            }
-        } else if (k == 2) {
-            V f = in.real("Enter line spacing factor <1>: ");
-            if (f.kind == V::Cancel) return RTCAN;
-            if (f.kind == V::Real && f.real >= 0.25 && f.real <= 4)
-                spacing = f.real;
-            else if (f.kind == V::Real)
-                h.message("Requires a factor between 0.25 and 4.");
-        } else if (k == 3) {
-            V r = in.real("Specify rotation angle <0>: ");
-            if (r.kind == V::Cancel) return RTCAN;
-            if (r.kind == V::Real && std::isfinite(r.real)) rotation = r.real * kDeg;
-        } else if (k == 4) {
-            auto s = askStyle(h, in);
-            if (!s) return RTCAN;
-            style = *s;
-            d.setHeaderVar("TEXTSTYLE", style);
-        } else if (k == 5) {
-            V w = in.real("Specify width: ");
-            if (w.kind == V::Cancel) return RTCAN;
-            if (w.kind == V::Real && w.real >= 0 && std::isfinite(w.real)) {
-                width = w.real;
-                b = {a.x + w.real, a.y, 0};
-                break;
-            }
-        } else if (refuseWord(h, in, v.text, "a point (x,y), H, J, L, R, S, W or ESC",
-                              "Invalid point.")) {
-            return RTERROR;
-        }
+        if (const int rc = mtextOption(h, in, v.text, a, o, b, cornerSet); rc != RTNORM) return rc;
     }
     auto text = mtextLines(in);
     if (!text) return RTCAN;
     if (text->empty()) return RTNORM;
-    const double w = width ? *width : std::fabs(b.x - a.x);
-    const Vec3 at = width ? a : attachmentPoint(a, b, attach);
-    if (!addMade(h, mtextGeom(at, height, w, attach, rotation, spacing, style, *text)))
+    const double w = o.width ? *o.width : std::fabs(b.x - a.x);
+    const Vec3 at = o.width ? a : attachmentPoint(a, b, o.attach);
+    if (!addMade(h, mtextGeom(at, o.height, w, o.attach, o.rotation, o.spacing, o.style, *text)))
         return RTERROR;
     return RTNORM;
 }
 
 // ---------------------------------------------------------------- LEADER
 
-int cmdLeader(Host& h, CommandInput& in) {
-    Drawing& d = h.drawing();
-    V start = in.point("Specify leader start point: ");
-    if (start.kind != V::Point) return start.kind == V::Cancel ? RTCAN : RTNORM;
-    std::vector<Vec3> pts{toVec(start.point)};
-    bool arrow = true;
+/// The leader's points from its start, with Format's arrow choice and
+/// Undo on the way; ended by Annotation (or Enter). False when the
+/// command ends (`rc` says how).
+bool leaderPoints(Host& h, CommandInput& in, std::vector<Vec3>& pts, bool& arrow, int& rc) {
     for (;;) {
         const ads_point last{pts.back().x, pts.back().y, 0};
         V v = pts.size() < 2
                   ? in.point("Specify next point: ", &last)
                   : in.pointOrText("Specify next point or [Annotation/Format/Undo] <Annotation>: ",
                                    &last);
-        if (v.kind == V::Cancel) return RTCAN;
+        if (v.kind == V::Cancel) {
+            rc = RTCAN;
+            return false;
+        }
         if (v.kind == V::Point) {
             pts.push_back(toVec(v.point));
             continue;
         }
-        if (pts.size() < 2) return RTNORM;  // no leader of one point
+        if (pts.size() < 2) {
+            rc = RTNORM;  // no leader of one point
+            return false;
+        }
         const int k =
             v.kind == V::Enter ? 0 : keywordIndex(v.text, {"Annotation", "Format", "Undo"});
         if (k == 2) {
@@ -458,7 +531,10 @@ int cmdLeader(Host& h, CommandInput& in) {
         }
         if (k == 1) {
             V f = in.text("Enter leader format option [Spline/STraight/Arrow/None] <Exit>: ");
-            if (f.kind == V::Cancel) return RTCAN;
+            if (f.kind == V::Cancel) {
+                rc = RTCAN;
+                return false;
+            }
             const int q = keywordIndex(f.text, {"Spline", "STraight", "Arrow", "None"});
             if (q == 2) arrow = true;
             if (q == 3) arrow = false;
@@ -466,47 +542,73 @@ int cmdLeader(Host& h, CommandInput& in) {
         }
         if (k < 0) {
             if (refuseWord(h, in, v.text, "a point (x,y), A, F, U, an empty line or ESC",
-                           "Invalid point."))
-                return RTERROR;
+                           "Invalid point.")) {
+                rc = RTERROR;
+                return false;
+            }
             continue;
         }
-        break;
+        return true;
     }
-    const DimStyle s = currentDimStyle(d);
-    const double k = s.scale > 0 ? s.scale : 1.0;
-    std::optional<std::string> text;
-    V firstLine = in.text("Enter first line of annotation text or <options>: ");
-    if (firstLine.kind == V::Cancel) return RTCAN;
-    if (!firstLine.text.empty()) {
-        text = firstLine.text;
-        for (;;) {
-            V more = in.text("Enter next line of annotation text: ");
-            if (more.kind == V::Cancel) return RTCAN;
-            if (more.text.empty()) break;
-            *text += "\\P" + more.text;
+}
+
+/// The annotation's option after an empty first line: None gives no text,
+/// Mtext its lines. False when the command ends (`rc` says how).
+bool annotationOption(Host& h, CommandInput& in, std::optional<std::string>& text, int& rc) {
+    for (;;) {
+        V o = in.text("Enter an annotation option [Tolerance/Copy/Block/None/Mtext] <Mtext>: ");
+        if (o.kind == V::Cancel) {
+            rc = RTCAN;
+            return false;
         }
-    } else {
-        for (;;) {
-            V o = in.text("Enter an annotation option [Tolerance/Copy/Block/None/Mtext] <Mtext>: ");
-            if (o.kind == V::Cancel) return RTCAN;
-            const int q =
-                o.text.empty()
-                    ? 4
-                    : keywordIndex(o.text, {"Tolerance", "Copy", "Block", "None", "Mtext"});
-            if (q == 3) break;
-            if (q == 4) {
-                text = mtextLines(in);
-                if (!text) return RTCAN;
-                if (text->empty()) text.reset();
-                break;
+        const int q = o.text.empty()
+                          ? 4
+                          : keywordIndex(o.text, {"Tolerance", "Copy", "Block", "None", "Mtext"});
+        if (q == 3) return true;
+        if (q == 4) {
+            text = mtextLines(in);
+            if (!text) {
+                rc = RTCAN;
+                return false;
             }
-            if (q >= 0)
-                h.message("Only None and Mtext annotations are drawn here.");
-            else if (refuseWord(h, in, o.text, "T, C, B, N, M or an empty line",
-                                "Invalid option keyword."))
-                return RTERROR;
+            if (text->empty()) text.reset();
+            return true;
+        }
+        if (q >= 0) {
+            h.message("Only None and Mtext annotations are drawn here.");
+        } else if (refuseWord(h, in, o.text, "T, C, B, N, M or an empty line",
+                              "Invalid option keyword.")) {
+            rc = RTERROR;
+            return false;
         }
     }
+}
+
+/// The annotation: lines typed until an empty one, or an option. False
+/// when the command ends (`rc` says how).
+bool annotationText(Host& h, CommandInput& in, std::optional<std::string>& text, int& rc) {
+    V firstLine = in.text("Enter first line of annotation text or <options>: ");
+    if (firstLine.kind == V::Cancel) {
+        rc = RTCAN;
+        return false;
+    }
+    if (firstLine.text.empty()) return annotationOption(h, in, text, rc);
+    text = firstLine.text;
+    for (;;) {
+        V more = in.text("Enter next line of annotation text: ");
+        if (more.kind == V::Cancel) {
+            rc = RTCAN;
+            return false;
+        }
+        if (more.text.empty()) return true;
+        *text += "\\P" + more.text;
+    }
+}
+
+/// The LEADER entity through `pts`, in style `s` (scaled by `k`) on the
+/// current layer and colour. False when a number is not finite.
+bool addLeader(Host& h, const std::vector<Vec3>& pts, bool arrow, const DimStyle& s, double k) {
+    Drawing& d = h.drawing();
     KeptGeom g;
     g.kind = "LEADER";
     g.pairs = {{100, "AcDbLeader"},
@@ -532,9 +634,25 @@ int cmdLeader(Host& h, CommandInput& in) {
     for (auto& p : dimStyleXdata(s)) e.extras.addXdata(std::move(p));
     if (!isFinite(e.geom)) {
         h.message("Too far out: a number of the result is not finite. Nothing was drawn.");
-        return RTERROR;
+        return false;
     }
     d.addEntityRaw(std::move(e));
+    return true;
+}
+
+int cmdLeader(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    V start = in.point("Specify leader start point: ");
+    if (start.kind != V::Point) return start.kind == V::Cancel ? RTCAN : RTNORM;
+    std::vector<Vec3> pts{toVec(start.point)};
+    bool arrow = true;
+    int rc = RTNORM;
+    if (!leaderPoints(h, in, pts, arrow, rc)) return rc;
+    const DimStyle s = currentDimStyle(d);
+    const double k = s.scale > 0 ? s.scale : 1.0;
+    std::optional<std::string> text;
+    if (!annotationText(h, in, text, rc)) return rc;
+    if (!addLeader(h, pts, arrow, s, k)) return RTERROR;
     if (text) {
         // The note beside the leader's last point, on the side it points to.
         const Vec3& last = pts.back();

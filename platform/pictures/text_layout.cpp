@@ -123,148 +123,183 @@ double number(const QString& s, bool* relative = nullptr) {
     return ok && std::isfinite(v) ? v : std::nan("");
 }
 
-/// Splits MTEXT's inline formatting into paragraphs of runs.
-std::vector<Paragraph> parseMtext(const QString& raw, const Format& base) {
-    std::vector<Paragraph> paragraphs(1);
-    std::vector<Format> stack;
-    Format f = base;
-    QString text;
-    const auto flush = [&] {
-        if (text.isEmpty()) return;
-        paragraphs.back().push_back(Run{text, f});
-        text.clear();
-    };
-    const qsizetype n = raw.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = raw[i];
-        if (c == u'{') {
-            flush();
-            stack.push_back(f);
-            continue;
-        }
-        if (c == u'}') {
-            flush();
-            if (!stack.empty()) {
-                f = stack.back();
-                stack.pop_back();
+/// Reads MTEXT's inline formatting: text goes into runs of one format, a
+/// backslash starts a code, braces keep a format for what they hold.
+class MtextParser {
+public:
+    MtextParser(const QString& raw, const Format& base) : raw_(raw), n_(raw.size()), f_(base) {}
+
+    /// Splits the text into paragraphs of runs.
+    std::vector<Paragraph> parse() {
+        for (i_ = 0; i_ < n_; ++i_) {
+            const QChar c = raw_[i_];
+            if (c == u'{') {
+                flush();
+                stack_.push_back(f_);
+            } else if (c == u'}') {
+                flush();
+                if (!stack_.empty()) {
+                    f_ = stack_.back();
+                    stack_.pop_back();
+                }
+            } else if (c != u'\\' || i_ + 1 >= n_) {
+                text_ += c;
+            } else {
+                code(raw_[i_ + 1]);
             }
-            continue;
         }
-        if (c != u'\\' || i + 1 >= n) {
-            text += c;
-            continue;
+        flush();
+        return std::move(paragraphs_);
+    }
+
+private:
+    /// The text gathered so far as a run of the format in force.
+    void flush() {
+        if (text_.isEmpty()) return;
+        paragraphs_.back().push_back(Run{text_, f_});
+        text_.clear();
+    }
+
+    /// The value of a code that runs to a semicolon; false when the text
+    /// ends first (what is left is the code's).
+    bool valueToSemicolon(QString& value) {
+        const qsizetype end = raw_.indexOf(u';', i_ + 2);
+        if (end < 0) {
+            value = raw_.mid(i_ + 2);
+            i_ = n_;
+            return false;
         }
-        const QChar k = raw[i + 1];
-        // The value of a code that runs to a semicolon; false when the text
-        // ends first (what is left is the code's).
-        QString value;
-        const auto valueToSemicolon = [&] {
-            const qsizetype end = raw.indexOf(u';', i + 2);
-            if (end < 0) {
-                value = raw.mid(i + 2);
-                i = n;
-                return false;
-            }
-            value = raw.mid(i + 2, end - i - 2);
-            i = end;
-            return true;
-        };
+        value = raw_.mid(i_ + 2, end - i_ - 2);
+        i_ = end;
+        return true;
+    }
+
+    /// The code `k` after the backslash at i_.
+    void code(QChar k) {
+        if (characterCode(k) || formatCode(k)) return;
+        if (k == u'L' || k == u'l') {
+            flush();
+            f_.underline = k == u'L';
+        }
+        ++i_;  // \O \o \K \k toggles and codes not drawn
+    }
+
+    /// Codes that break the text or stand for a character; false for others.
+    bool characterCode(QChar k) {
         switch (k.unicode()) {
             case u'P':
             case u'N':
             case u'X':
                 flush();
-                paragraphs.emplace_back();
-                ++i;
-                break;
+                paragraphs_.emplace_back();
+                ++i_;
+                return true;
             case u'~':
-                text += QChar(0x00A0);
-                ++i;
-                break;
+                text_ += QChar(0x00A0);
+                ++i_;
+                return true;
             case u'\\':
             case u'{':
             case u'}':
-                text += k;
-                ++i;
-                break;
+                text_ += k;
+                ++i_;
+                return true;
             case u'U':
                 // \U+XXXX: a character by its code.
-                if (i + 6 < n && raw[i + 2] == u'+') {
+                if (i_ + 6 < n_ && raw_[i_ + 2] == u'+') {
                     bool ok = false;
-                    const uint code = raw.mid(i + 3, 4).toUInt(&ok, 16);
+                    const uint codePoint = raw_.mid(i_ + 3, 4).toUInt(&ok, 16);
                     if (ok) {
-                        text += QChar(static_cast<char16_t>(code));
-                        i += 6;
-                        break;
+                        text_ += QChar(static_cast<char16_t>(codePoint));
+                        i_ += 6;
+                        return true;
                     }
                 }
-                ++i;
-                break;
+                ++i_;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    /// Codes with a value up to a semicolon; false for others.
+    bool formatCode(QChar k) {
+        QString value;
+        switch (k.unicode()) {
             case u'f':
-            case u'F': {
+            case u'F':
                 flush();
-                valueToSemicolon();
-                if (k == u'f') {
-                    const QStringList parts = value.split(u'|');
-                    f.family = parts.value(0).trimmed();
-                    f.bold = parts.contains(QStringLiteral("b1"));
-                    f.italic = parts.contains(QStringLiteral("i1"));
-                }
-                break;
-            }
+                valueToSemicolon(value);
+                if (k == u'f') font(value);
+                return true;
             case u'H':
-            case u'W': {
+            case u'W':
                 flush();
-                valueToSemicolon();
-                bool relative = false;
-                const double v = number(value, &relative);
-                if (!(v > 0) || v > 1e6) break;
-                double& target = k == u'H' ? f.height : f.widthFactor;
-                target = relative ? target * v : v;
-                break;
-            }
+                valueToSemicolon(value);
+                heightOrWidth(k, value);
+                return true;
             case u'Q': {
                 flush();
-                valueToSemicolon();
+                valueToSemicolon(value);
                 const double v = number(value);
-                if (std::isfinite(v)) f.oblique = clampOblique(v * kPi / 180);
-                break;
+                if (std::isfinite(v)) f_.oblique = clampOblique(v * kPi / 180);
+                return true;
             }
             case u'C': {
                 flush();
-                valueToSemicolon();
+                valueToSemicolon(value);
                 const double v = number(value);
-                f.color = v >= 1 && v <= 255 ? static_cast<int>(v) : -1;
-                break;
+                f_.color = v >= 1 && v <= 255 ? static_cast<int>(v) : -1;
+                return true;
             }
-            case u'S': {
+            case u'S':
                 // Stacked fractions and tolerances as one line of plain text.
-                valueToSemicolon();
+                valueToSemicolon(value);
                 for (QChar& ch : value)
                     if (ch == u'^' || ch == u'#') ch = u'/';
                 value.replace(QStringLiteral("\\/"), QStringLiteral("/"));
-                text += value;
-                break;
-            }
+                text_ += value;
+                return true;
             case u'c':
             case u'T':
             case u'A':
             case u'p':
-                valueToSemicolon();
-                break;
-            case u'L':
-            case u'l':
-                flush();
-                f.underline = k == u'L';
-                ++i;
-                break;
+                valueToSemicolon(value);
+                return true;
             default:
-                ++i;  // \O \o \K \k toggles and codes not drawn
-                break;
+                return false;
         }
     }
-    flush();
-    return paragraphs;
+
+    /// \f: the family, bold and italic.
+    void font(const QString& value) {
+        const QStringList parts = value.split(u'|');
+        f_.family = parts.value(0).trimmed();
+        f_.bold = parts.contains(QStringLiteral("b1"));
+        f_.italic = parts.contains(QStringLiteral("i1"));
+    }
+
+    /// \H and \W: a height or width factor, or a multiple of it ("2x").
+    void heightOrWidth(QChar k, const QString& value) {
+        bool relative = false;
+        const double v = number(value, &relative);
+        if (!(v > 0) || v > 1e6) return;
+        double& target = k == u'H' ? f_.height : f_.widthFactor;
+        target = relative ? target * v : v;
+    }
+
+    const QString& raw_;
+    const qsizetype n_;
+    qsizetype i_ = 0;
+    std::vector<Paragraph> paragraphs_ = std::vector<Paragraph>(1);
+    std::vector<Format> stack_;
+    Format f_;
+    QString text_;
+};
+
+/// Splits MTEXT's inline formatting into paragraphs of runs.
+std::vector<Paragraph> parseMtext(const QString& raw, const Format& base) {
+    return MtextParser(raw, base).parse();
 }
 
 /// A word, a wide character or a space: what a line breaks between.
@@ -287,106 +322,119 @@ struct MtextLayout {
     std::vector<MtextLine> lines;
 };
 
-MtextLayout layOutMtext(const Drawing& d, const KeptGeom& g) {
-    MtextLayout out;
-    Layout& layout = out.layout;
+/// The format the text starts in: its height, and its style's width factor
+/// and oblique angle. nullopt when the height is no size.
+std::optional<Format> mtextBase(const Drawing& d, const KeptGeom& g) {
     Format base;
     base.height = g.real(40, 2.5);
-    if (!(base.height > 0) || !std::isfinite(base.height)) return out;
+    if (!(base.height > 0) || !std::isfinite(base.height)) return std::nullopt;
     const std::string* styleName = g.find(7);
     const auto [styleWidth, styleOblique] = styleShape(d, styleName ? *styleName : "");
     base.widthFactor = styleWidth;
     base.oblique = clampOblique(styleOblique);
+    return base;
+}
+
+/// The text as written: its pieces (3) and then its last part (1).
+std::string mtextRaw(const KeptGeom& g) {
     std::string raw;
     for (const auto& p : g.pairs) {
         if (p.code == 0) break;
         if (p.code == 3) raw += p.value;
     }
     if (const std::string* last = g.find(1)) raw += *last;
-    const std::vector<Paragraph> paragraphs = parseMtext(plainText(raw), base);
+    return raw;
+}
 
-    // Runs in one list, with their fonts measured once.
+/// The runs of all paragraphs in one list, with their fonts measured once,
+/// and each paragraph's atoms.
+struct MeasuredRuns {
     std::vector<Run> runs;
     std::vector<QFont> fonts;
     std::vector<Measure> measures;
     std::vector<std::vector<Atom>> atomsOf;  // per paragraph
+};
+
+/// Adds run `r`'s characters to its paragraph's atoms, measured by `m`.
+void addAtoms(std::vector<Atom>& atoms, const Run& run, std::size_t r, const Measure& m) {
+    const double unit = run.format.height / m.cap * run.format.widthFactor;
+    bool continuesWord =
+        !atoms.empty() && !atoms.back().space && !isWide(atoms.back().text.back().unicode());
+    for (const QChar ch : run.text) {
+        const bool space = ch == u' ';
+        const bool wide = isWide(ch.unicode());
+        if (!space && !wide && continuesWord && !atoms.empty() && atoms.back().run == r) {
+            atoms.back().text += ch;
+        } else {
+            Atom a;
+            a.text = ch;
+            a.run = r;
+            a.space = space;
+            a.glued = !space && !wide && continuesWord;
+            atoms.push_back(a);
+        }
+        continuesWord = !space && !wide;
+    }
+    for (auto& a : atoms)
+        if (a.run == r) a.width = m.advance(a.text) * unit;
+}
+
+MeasuredRuns measureRuns(const std::vector<Paragraph>& paragraphs) {
+    MeasuredRuns out;
     for (const auto& para : paragraphs) {
         std::vector<Atom> atoms;
         for (const auto& run : para) {
-            const std::size_t r = runs.size();
-            runs.push_back(run);
-            fonts.push_back(makeFont(run.format.family, run.format.bold, run.format.italic));
-            fonts.back().setUnderline(run.format.underline);
-            measures.emplace_back(fonts.back());
-            const Measure& m = measures.back();
-            const double unit = run.format.height / m.cap * run.format.widthFactor;
-            bool continuesWord = !atoms.empty() && !atoms.back().space &&
-                                 !isWide(atoms.back().text.back().unicode());
-            for (const QChar ch : run.text) {
-                const bool space = ch == u' ';
-                const bool wide = isWide(ch.unicode());
-                if (!space && !wide && continuesWord && !atoms.empty() && atoms.back().run == r) {
-                    atoms.back().text += ch;
-                } else {
-                    Atom a;
-                    a.text = ch;
-                    a.run = r;
-                    a.space = space;
-                    a.glued = !space && !wide && continuesWord;
-                    atoms.push_back(a);
-                }
-                continuesWord = !space && !wide;
-            }
-            for (auto& a : atoms)
-                if (a.run == r) a.width = m.advance(a.text) * unit;
+            const std::size_t r = out.runs.size();
+            out.runs.push_back(run);
+            out.fonts.push_back(makeFont(run.format.family, run.format.bold, run.format.italic));
+            out.fonts.back().setUnderline(run.format.underline);
+            out.measures.emplace_back(out.fonts.back());
+            addAtoms(atoms, run, r, out.measures.back());
         }
-        atomsOf.push_back(std::move(atoms));
+        out.atomsOf.push_back(std::move(atoms));
     }
+    return out;
+}
 
-    const double wrapWidth = std::max(0.0, g.real(41, 0.0));
-    std::vector<LaidLine> lines;
-    for (std::size_t p = 0; p < atomsOf.size(); ++p) {
-        const auto& atoms = atomsOf[p];
-        // An empty line keeps the height of the text about it.
-        const double emptyHeight =
-            paragraphs[p].empty() ? base.height : paragraphs[p].back().format.height;
-        LaidLine line;
-        double x = 0;  // width up to the last atom that is not a space
-        double pending = 0;
-        const auto finish = [&] {
-            line.width = x;
-            while (!line.atoms.empty() && line.atoms.back().space) line.atoms.pop_back();
-            for (const auto& a : line.atoms)
-                line.height = std::max(line.height, runs[a.run].format.height);
-            if (line.height <= 0) line.height = emptyHeight;
-            lines.push_back(std::move(line));
-            line = LaidLine{};
-            x = pending = 0;
-        };
-        for (std::size_t i = 0; i < atoms.size();) {
-            if (atoms[i].space) {
-                if (!line.atoms.empty()) {
-                    pending += atoms[i].width;
-                    line.atoms.push_back(atoms[i]);
-                }
-                ++i;
-                continue;
+/// One paragraph's atoms in lines no wider than `wrapWidth` (0: one line);
+/// an empty line is `emptyHeight` high.
+void wrapParagraph(const std::vector<Atom>& atoms, const std::vector<Run>& runs, double emptyHeight,
+                   double wrapWidth, std::vector<LaidLine>& lines) {
+    LaidLine line;
+    double x = 0;  // width up to the last atom that is not a space
+    double pending = 0;
+    const auto finish = [&] {
+        line.width = x;
+        while (!line.atoms.empty() && line.atoms.back().space) line.atoms.pop_back();
+        for (const auto& a : line.atoms)
+            line.height = std::max(line.height, runs[a.run].format.height);
+        if (line.height <= 0) line.height = emptyHeight;
+        lines.push_back(std::move(line));
+        line = LaidLine{};
+        x = pending = 0;
+    };
+    for (std::size_t i = 0; i < atoms.size();) {
+        if (atoms[i].space) {
+            if (!line.atoms.empty()) {
+                pending += atoms[i].width;
+                line.atoms.push_back(atoms[i]);
             }
-            std::size_t j = i + 1;
-            double group = atoms[i].width;
-            while (j < atoms.size() && atoms[j].glued) group += atoms[j++].width;
-            if (wrapWidth > 0 && x > 0 && x + pending + group > wrapWidth * (1 + 1e-9)) finish();
-            x += pending + group;
-            pending = 0;
-            for (; i < j; ++i) line.atoms.push_back(atoms[i]);
+            ++i;
+            continue;
         }
-        finish();
+        std::size_t j = i + 1;
+        double group = atoms[i].width;
+        while (j < atoms.size() && atoms[j].glued) group += atoms[j++].width;
+        if (wrapWidth > 0 && x > 0 && x + pending + group > wrapWidth * (1 + 1e-9)) finish();
+        x += pending + group;
+        pending = 0;
+        for (; i < j; ++i) line.atoms.push_back(atoms[i]);
     }
+    finish();
+}
 
-    // Baselines down from the top; lines justified by the attachment point.
-    const int attach = static_cast<int>(std::clamp(g.real(71, 1.0), 1.0, 9.0));
-    const double along = ((attach - 1) % 3) / 2.0;  // 0 left, 0.5 centre, 1 right
-    const int row = (attach - 1) / 3;               // 0 top, 1 middle, 2 bottom
+/// Baselines down from the top, by the line spacing factor (44).
+std::vector<double> baselinesOf(const std::vector<LaidLine>& lines, const KeptGeom& g) {
     double spacing = g.real(44, 1.0);
     if (!(spacing > 0) || !std::isfinite(spacing)) spacing = 1.0;
     spacing = std::clamp(spacing, 0.25, 4.0);
@@ -396,36 +444,66 @@ MtextLayout layOutMtext(const Drawing& d, const KeptGeom& g) {
         y -= i == 0 ? lines[i].height : kLineSpacing * spacing * lines[i].height;
         baselines.push_back(y);
     }
+    return baselines;
+}
+
+/// A laid line's pieces, a run each, starting at (x, baseY); its line box.
+QRectF placeLine(const LaidLine& line, const MeasuredRuns& m, double x, double baseY,
+                 Layout& layout, MtextLine& info) {
+    double lineDescent = 0;
+    for (std::size_t a = 0; a < line.atoms.size();) {
+        const std::size_t r = line.atoms[a].run;
+        QString piece;
+        double width = 0;
+        for (; a < line.atoms.size() && line.atoms[a].run == r; ++a) {
+            piece += line.atoms[a].text;
+            width += line.atoms[a].width;
+        }
+        const Format& f = m.runs[r].format;
+        const double s = f.height / m.measures[r].cap;
+        layout.pieces.push_back(
+            Piece{piece, m.fonts[r], runTransform(s, f.widthFactor, f.oblique, x, baseY), f.color});
+        lineDescent = std::max(lineDescent, m.measures[r].descent * s);
+        info.text += piece;
+        x += width;
+    }
+    return QRectF(info.start.x(), baseY - lineDescent, line.width, line.height + lineDescent);
+}
+
+MtextLayout layOutMtext(const Drawing& d, const KeptGeom& g) {
+    MtextLayout out;
+    Layout& layout = out.layout;
+    const std::optional<Format> base = mtextBase(d, g);
+    if (!base) return out;
+    const std::vector<Paragraph> paragraphs = parseMtext(plainText(mtextRaw(g)), *base);
+    const MeasuredRuns measured = measureRuns(paragraphs);
+
+    const double wrapWidth = std::max(0.0, g.real(41, 0.0));
+    std::vector<LaidLine> lines;
+    for (std::size_t p = 0; p < measured.atomsOf.size(); ++p) {
+        // An empty line keeps the height of the text about it.
+        const double emptyHeight =
+            paragraphs[p].empty() ? base->height : paragraphs[p].back().format.height;
+        wrapParagraph(measured.atomsOf[p], measured.runs, emptyHeight, wrapWidth, lines);
+    }
+
+    // Lines justified by the attachment point.
+    const int attach = static_cast<int>(std::clamp(g.real(71, 1.0), 1.0, 9.0));
+    const double along = ((attach - 1) % 3) / 2.0;  // 0 left, 0.5 centre, 1 right
+    const int row = (attach - 1) / 3;               // 0 top, 1 middle, 2 bottom
+    const std::vector<double> baselines = baselinesOf(lines, g);
     const double depth = lines.empty() ? 0 : -baselines.back();
     const double shiftY = row == 0 ? 0 : row == 1 ? depth / 2 : depth;
 
     QRectF box;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LaidLine& line = lines[i];
-        double x = -line.width * along;
+        const double x = -line.width * along;
         const double base_y = baselines[i] + shiftY;
         MtextLine info;
         info.start = QPointF(x, base_y);
         info.width = line.width;
-        double lineDescent = 0;
-        for (std::size_t a = 0; a < line.atoms.size();) {
-            const std::size_t r = line.atoms[a].run;
-            QString piece;
-            double width = 0;
-            for (; a < line.atoms.size() && line.atoms[a].run == r; ++a) {
-                piece += line.atoms[a].text;
-                width += line.atoms[a].width;
-            }
-            const Format& f = runs[r].format;
-            const double s = f.height / measures[r].cap;
-            layout.pieces.push_back(Piece{
-                piece, fonts[r], runTransform(s, f.widthFactor, f.oblique, x, base_y), f.color});
-            lineDescent = std::max(lineDescent, measures[r].descent * s);
-            info.text += piece;
-            x += width;
-        }
-        const QRectF lineBox(info.start.x(), base_y - lineDescent, line.width,
-                             line.height + lineDescent);
+        const QRectF lineBox = placeLine(line, measured, x, base_y, layout, info);
         box = box.isNull() ? lineBox : box.united(lineBox);
         out.lines.push_back(std::move(info));
     }
