@@ -113,33 +113,92 @@ bool stretchGrip(Entity& e, const Vec3& grip, const Vec3& to) {
     return false;
 }
 
-bool Host::gripEdit(const ads_point& at) {
-    if (pickFirst_.empty()) return false;
-    const double box = pickBoxUnits(*this);
+namespace {
+
+using V = CommandInput::Value;
+
+constexpr const char* kGripModes[] = {"STRETCH", "MOVE", "ROTATE", "SCALE", "MIRROR"};
+constexpr const char* kGripPrompts[] = {
+    "Specify stretch point or [Base point/Copy/Undo/eXit]: ",
+    "Specify move point or [Base point/Copy/Undo/eXit]: ",
+    "Specify rotation angle or [Base point/Copy/Undo/Reference/eXit]: ",
+    "Specify scale factor or [Base point/Copy/Undo/Reference/eXit]: ",
+    "Specify second point or [Base point/Copy/Undo/eXit]: "};
+
+/// The grip of the chosen objects within box of the point, if any (the
+/// last one found).
+std::optional<Vec3> hotGrip(const Drawing& d, const std::vector<std::uint64_t>& chosen,
+                            const ads_point& at, double box) {
     std::optional<Vec3> hot;
-    for (auto h : pickFirst_)
-        if (const Entity* e = drawing_->findEntity(h))
+    for (auto h : chosen)
+        if (const Entity* e = d.findEntity(h))
             for (const auto& g : gripPoints(*e))
                 if (std::fabs(g.x - at.x) <= box && std::fabs(g.y - at.y) <= box) hot = g;
+    return hot;
+}
+
+/// The map of a grip mode (MOVE, ROTATE, SCALE, MIRROR) for the answer v
+/// at point to from base; none for STRETCH and for an answer that moves
+/// nothing. positive is false for a scale factor that is not.
+std::optional<Affine> gripMap(int mode, const V& v, const Vec3& base, const Vec3& to,
+                              bool& positive) {
+    positive = true;
+    if (mode == 1 && v.kind == V::Point) return Affine::translation(to.x - base.x, to.y - base.y);
+    if (mode == 2) {
+        const double angle =
+            v.kind == V::Real ? v.real * M_PI / 180.0 : std::atan2(to.y - base.y, to.x - base.x);
+        return Affine::rotation(base, angle);
+    }
+    if (mode == 3) {
+        const double f = v.kind == V::Real ? v.real : pointDistance(base, to);
+        if (!(f > 0)) {
+            positive = false;
+            return std::nullopt;
+        }
+        return Affine::scaling(base, f);
+    }
+    if (mode == 4 && v.kind == V::Point && !same(base, to)) return Affine::mirror(base, to);
+    return std::nullopt;
+}
+
+/// The chosen objects edited by the grip: the hot grip stretched to
+/// dragged, or each mapped by m; copies added, or the objects changed.
+void applyGrip(Drawing& d, const std::vector<std::uint64_t>& chosen, int mode, bool isPoint,
+               const std::optional<Affine>& m, const Vec3& hot, const Vec3& dragged, bool copy) {
+    std::vector<Entity> changed;
+    for (auto h : chosen) {
+        const Entity* e = d.findEntity(h);
+        if (!e) continue;
+        Entity c = *e;
+        const bool ok =
+            mode == 0 ? (isPoint && stretchGrip(c, hot, dragged)) : (m && transformEntity(c, *m));
+        if (!ok) continue;
+        if (copy) {
+            c.handle = 0;
+            d.addEntityRaw(std::move(c));
+        } else {
+            changed.push_back(std::move(c));
+        }
+    }
+    d.replaceEntities(std::move(changed));
+}
+
+}  // namespace
+
+bool Host::gripEdit(const ads_point& at) {
+    if (pickFirst_.empty()) return false;
+    const std::optional<Vec3> hot = hotGrip(*drawing_, pickFirst_, at, pickBoxUnits(*this));
     if (!hot) return false;
-    using V = CommandInput::Value;
     CommandInput in(*this, std::span<const CommandArg>(), true);
-    static const char* const kModes[] = {"STRETCH", "MOVE", "ROTATE", "SCALE", "MIRROR"};
-    static const char* const kPrompts[] = {
-        "Specify stretch point or [Base point/Copy/Undo/eXit]: ",
-        "Specify move point or [Base point/Copy/Undo/eXit]: ",
-        "Specify rotation angle or [Base point/Copy/Undo/Reference/eXit]: ",
-        "Specify scale factor or [Base point/Copy/Undo/Reference/eXit]: ",
-        "Specify second point or [Base point/Copy/Undo/eXit]: "};
     const std::vector<std::uint64_t> chosen = pickFirst_;
     auto body = [&]() -> int {
         int mode = 0;
         Vec3 base = *hot;
         bool copy = false;
         for (;;) {
-            print(std::string("** ") + kModes[mode] + (copy ? " (multiple)" : "") + " **\n");
+            print(std::string("** ") + kGripModes[mode] + (copy ? " (multiple)" : "") + " **\n");
             const ads_point b{base.x, base.y, 0};
-            V v = in.pointOrText(kPrompts[mode], &b, true);
+            V v = in.pointOrText(kGripPrompts[mode], &b, true);
             if (v.kind == V::Cancel) return RTCAN;
             if (v.kind == V::Enter) {
                 if (copy) return RTNORM;
@@ -171,46 +230,20 @@ bool Host::gripEdit(const ads_point& at) {
                 }
             }
             const Vec3 to{v.point.x, v.point.y, 0};
-            std::optional<Affine> m;
-            if (mode == 1 && v.kind == V::Point) {
-                m = Affine::translation(to.x - base.x, to.y - base.y);
-            } else if (mode == 2) {
-                const double angle = v.kind == V::Real ? v.real * M_PI / 180.0
-                                                       : std::atan2(to.y - base.y, to.x - base.x);
-                m = Affine::rotation(base, angle);
-            } else if (mode == 3) {
-                const double f = v.kind == V::Real ? v.real : pointDistance(base, to);
-                if (!(f > 0)) {
-                    message("Value must be positive and nonzero.");
-                    continue;
-                }
-                m = Affine::scaling(base, f);
-            } else if (mode == 4 && v.kind == V::Point) {
-                if (same(base, to)) continue;
-                m = Affine::mirror(base, to);
+            bool positive = true;
+            const std::optional<Affine> m = gripMap(mode, v, base, to, positive);
+            if (!positive) {
+                message("Value must be positive and nonzero.");
+                continue;
             }
+            if (mode == 4 && v.kind == V::Point && same(base, to)) continue;
             // The hot grip goes as far as the point is from the base point.
             const Vec3 dragged{hot->x + to.x - base.x, hot->y + to.y - base.y, 0};
-            std::vector<Entity> changed;
-            for (auto h : chosen) {
-                const Entity* e = drawing_->findEntity(h);
-                if (!e) continue;
-                Entity c = *e;
-                const bool ok = mode == 0 ? (v.kind == V::Point && stretchGrip(c, *hot, dragged))
-                                          : (m && transformEntity(c, *m));
-                if (!ok) continue;
-                if (copy) {
-                    c.handle = 0;
-                    drawing_->addEntityRaw(std::move(c));
-                } else {
-                    changed.push_back(std::move(c));
-                }
-            }
-            drawing_->replaceEntities(std::move(changed));
+            applyGrip(*drawing_, chosen, mode, v.kind == V::Point, m, *hot, dragged, copy);
             if (!copy) return RTNORM;
         }
     };
-    runGrouped("GRIP_" + std::string(kModes[0]), std::ref(body));
+    runGrouped("GRIP_" + std::string(kGripModes[0]), std::ref(body));
     drawing_->markModified();
     setHighlighted(pickFirst_);
     return true;

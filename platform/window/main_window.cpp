@@ -254,92 +254,103 @@ void DrawingView::paintEvent(QPaintEvent*) {
     v.extent = extent_;
     paint::paintOnScreen(p, host_.drawing(), width(), height(), v);
     const QColor ink = dark_ ? QColor(230, 230, 230) : QColor(20, 20, 20);
-    const QColor chosen = dark_ ? QColor(120, 170, 255) : QColor(0, 90, 220);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const bool waiting = input_.waiting();
     const Awaiting& a = input_.current();
-    const bool atPoint = waiting && a.kind == Awaiting::Point;
-    // The point a click takes: the snap marked, else the cursor's, bent by
-    // ortho for the next point of a line.
-    std::optional<QPointF> taken;
+    const bool atPoint = input_.waiting() && a.kind == Awaiting::Point;
     std::optional<Host::SnapMark> mark;
-    const ads_point base{a.baseX, a.baseY, 0};
-    if (cursor_) {
-        taken = toWorld(*cursor_);
-        if (atPoint && a.snap)
-            mark = host_.snapMark(taken->x(), taken->y(), a.hasBase ? &base : nullptr);
-        if (mark) {
-            taken = QPointF(mark->x, mark->y);
-        } else if (atPoint && a.hasBase && a.ortho && host_.orthoOn()) {
-            if (std::fabs(taken->x() - a.baseX) >= std::fabs(taken->y() - a.baseY))
-                taken->setY(a.baseY);
-            else
-                taken->setX(a.baseX);
-        }
-    }
-    // The objects chosen: dashed in the selection colour; dragged, they
-    // follow the cursor from the base point.
-    if (!host_.highlighted().empty()) {
-        QPen dashed(chosen, 1, Qt::DashLine);
-        p.setPen(dashed);
-        const Drawing& d = host_.drawing();
-        for (const auto h : host_.highlighted())
-            if (const Entity* e = d.findEntity(h)) drawPieces(p, t, *e, 0, 0);
-        if (host_.dragged() && atPoint && a.hasBase && taken) {
-            p.setPen(QPen(ink, 1));
-            const double dx = taken->x() - a.baseX, dy = taken->y() - a.baseY;
-            for (const auto h : host_.highlighted())
-                if (const Entity* e = d.findEntity(h)) drawPieces(p, t, *e, dx, dy);
-        }
-    }
+    const std::optional<QPointF> taken = takenPoint(a, atPoint, mark);
+    paintChosen(p, t, a, atPoint, taken, ink);
     if (!cursor_) return;
+    if (atPoint && a.hasBase && taken) paintBand(p, a, *taken, ink);
     const QPointF c = *cursor_;
-    if (atPoint && a.hasBase && taken) {
-        const QPointF from = toPixel(QPointF(a.baseX, a.baseY));
-        const QPointF to = toPixel(*taken);
-        if (a.band == Awaiting::Line) {
-            // Rubber band from the base point to the point a click takes.
-            p.setPen(QPen(ink, 1, Qt::DashLine));
-            p.drawLine(from, to);
-        } else {
-            // A window is outlined solid, a crossing dashed, each lightly
-            // filled; ZOOM's window is outlined only.
-            const bool crossing = a.band == Awaiting::Crossing ||
-                                  (a.band == Awaiting::WindowOrCrossing && taken->x() < a.baseX);
-            const QRectF r = QRectF(from, to).normalized();
-            if (a.band == Awaiting::Corner) {
-                p.setPen(QPen(ink, 1));
-                p.setBrush(Qt::NoBrush);
-            } else if (crossing) {
-                p.setPen(QPen(QColor(90, 220, 120), 1, Qt::DashLine));
-                p.setBrush(QColor(90, 220, 120, 48));
-            } else {
-                p.setPen(QPen(QColor(90, 140, 255), 1, Qt::SolidLine));
-                p.setBrush(QColor(90, 140, 255, 48));
-            }
-            p.drawRect(r);
-            p.setBrush(Qt::NoBrush);
-        }
-    }
     p.setPen(QPen(ink, 1));
     p.drawLine(QPointF(0, c.y()), QPointF(width(), c.y()));
     p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), height()));
     p.drawRect(QRectF(c.x() - kPickBox, c.y() - kPickBox, 2 * kPickBox, 2 * kPickBox));
+    if (mark) paintSnapMark(p, *mark);
+}
+
+std::optional<QPointF> DrawingView::takenPoint(const Awaiting& a, bool atPoint,
+                                               std::optional<Host::SnapMark>& mark) const {
+    // The point a click takes: the snap marked, else the cursor's, bent by
+    // ortho for the next point of a line.
+    if (!cursor_) return std::nullopt;
+    const ads_point base{a.baseX, a.baseY, 0};
+    QPointF taken = toWorld(*cursor_);
+    if (atPoint && a.snap) mark = host_.snapMark(taken.x(), taken.y(), a.hasBase ? &base : nullptr);
     if (mark) {
-        // The snap's glyph, and its name beside it.
-        const QPointF at = toPixel(QPointF(mark->x, mark->y));
-        p.setPen(QPen(QColor(255, 200, 0), 2));
-        drawSnapGlyph(p, at, mark->glyph);
-        const QString name = qs(mark->name);
-        const QFontMetrics fm(font());
-        const QRectF tip(at.x() + 12, at.y() + 12, fm.horizontalAdvance(name) + 8, fm.height() + 4);
-        p.setPen(QPen(QColor(60, 60, 60), 1));
-        p.setBrush(QColor(255, 255, 225));
-        p.drawRect(tip);
-        p.setPen(QColor(20, 20, 20));
-        p.drawText(tip, Qt::AlignCenter, name);
-        p.setBrush(Qt::NoBrush);
+        taken = QPointF(mark->x, mark->y);
+    } else if (atPoint && a.hasBase && a.ortho && host_.orthoOn()) {
+        if (std::fabs(taken.x() - a.baseX) >= std::fabs(taken.y() - a.baseY))
+            taken.setY(a.baseY);
+        else
+            taken.setX(a.baseX);
     }
+    return taken;
+}
+
+void DrawingView::paintChosen(QPainter& p, const QTransform& t, const Awaiting& a, bool atPoint,
+                              const std::optional<QPointF>& taken, const QColor& ink) {
+    // The objects chosen: dashed in the selection colour; dragged, they
+    // follow the cursor from the base point.
+    if (host_.highlighted().empty()) return;
+    const QColor chosen = dark_ ? QColor(120, 170, 255) : QColor(0, 90, 220);
+    QPen dashed(chosen, 1, Qt::DashLine);
+    p.setPen(dashed);
+    const Drawing& d = host_.drawing();
+    for (const auto h : host_.highlighted())
+        if (const Entity* e = d.findEntity(h)) drawPieces(p, t, *e, 0, 0);
+    if (host_.dragged() && atPoint && a.hasBase && taken) {
+        p.setPen(QPen(ink, 1));
+        const double dx = taken->x() - a.baseX, dy = taken->y() - a.baseY;
+        for (const auto h : host_.highlighted())
+            if (const Entity* e = d.findEntity(h)) drawPieces(p, t, *e, dx, dy);
+    }
+}
+
+void DrawingView::paintBand(QPainter& p, const Awaiting& a, const QPointF& taken,
+                            const QColor& ink) {
+    const QPointF from = toPixel(QPointF(a.baseX, a.baseY));
+    const QPointF to = toPixel(taken);
+    if (a.band == Awaiting::Line) {
+        // Rubber band from the base point to the point a click takes.
+        p.setPen(QPen(ink, 1, Qt::DashLine));
+        p.drawLine(from, to);
+        return;
+    }
+    // A window is outlined solid, a crossing dashed, each lightly filled;
+    // ZOOM's window is outlined only.
+    const bool crossing = a.band == Awaiting::Crossing ||
+                          (a.band == Awaiting::WindowOrCrossing && taken.x() < a.baseX);
+    const QRectF r = QRectF(from, to).normalized();
+    if (a.band == Awaiting::Corner) {
+        p.setPen(QPen(ink, 1));
+        p.setBrush(Qt::NoBrush);
+    } else if (crossing) {
+        p.setPen(QPen(QColor(90, 220, 120), 1, Qt::DashLine));
+        p.setBrush(QColor(90, 220, 120, 48));
+    } else {
+        p.setPen(QPen(QColor(90, 140, 255), 1, Qt::SolidLine));
+        p.setBrush(QColor(90, 140, 255, 48));
+    }
+    p.drawRect(r);
+    p.setBrush(Qt::NoBrush);
+}
+
+void DrawingView::paintSnapMark(QPainter& p, const Host::SnapMark& mark) {
+    // The snap's glyph, and its name beside it.
+    const QPointF at = toPixel(QPointF(mark.x, mark.y));
+    p.setPen(QPen(QColor(255, 200, 0), 2));
+    drawSnapGlyph(p, at, mark.glyph);
+    const QString name = qs(mark.name);
+    const QFontMetrics fm(font());
+    const QRectF tip(at.x() + 12, at.y() + 12, fm.horizontalAdvance(name) + 8, fm.height() + 4);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(QColor(255, 255, 225));
+    p.drawRect(tip);
+    p.setPen(QColor(20, 20, 20));
+    p.drawText(tip, Qt::AlignCenter, name);
+    p.setBrush(Qt::NoBrush);
 }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {

@@ -64,6 +64,16 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    /// The point a click takes now (the snap marked, else the cursor's,
+    /// bent by ortho for the next point of a line), and the snap's mark.
+    std::optional<QPointF> takenPoint(const Awaiting& a, bool atPoint,
+                                      std::optional<Host::SnapMark>& mark) const;
+    void paintChosen(QPainter& p, const QTransform& t, const Awaiting& a, bool atPoint,
+                     const std::optional<QPointF>& taken, const QColor& ink);
+    /// The rubber band, window or crossing from the base point to taken.
+    void paintBand(QPainter& p, const Awaiting& a, const QPointF& taken, const QColor& ink);
+    void paintSnapMark(QPainter& p, const Host::SnapMark& mark);
+
     /// The view shown: the drawing's, or its extents while it has none.
     View shown() const;
     View extentsView() const;
