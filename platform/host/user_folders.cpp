@@ -34,8 +34,8 @@ bool ownFolder(const fs::path& path, bool make) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the
-// specification ignores any other), else the fallback under the home folder.
+// An XDG base folder: the variable when it holds an absolute path (a relative
+// one does not count), else the fallback under the home folder.
 fs::path baseFolder(const char* variable, const char* underHome) {
     const char* v = std::getenv(variable);
     if (v && v[0] == '/') return v;
