@@ -258,7 +258,8 @@ bool layOut(const Drawing& drawing, const PlotOptions& options, Layout& layout,
 
 /// Paints the plot onto a device of perMm units per paper millimetre.
 void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
-               const PlotOptions& options, double perMm, bool wholeUnits = false) {
+               const PlotOptions& options, double perMm, bool wholeUnits = false,
+               bool batched = false) {
     const PlotResult& r = layout.result;
     const double pageW = r.widthMm * perMm, pageH = r.heightMm * perMm;
     paint::PaperView view;
@@ -269,6 +270,7 @@ void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
     view.penMm = options.styles.penMm;
     view.linetypeMm = options.styles.linetypeMm;
     view.wholeUnits = wholeUnits;
+    view.batched = batched;
     // Curves divided as they were at the resolution pictures and plots
     // have long been drawn at.
     if (wholeUnits) view.curveScale = kCurveResolution / (perMm * 25.4);
@@ -425,7 +427,7 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
         {
             QPainter painter(&image);
             painter.translate(offsetX, offsetY);
-            paintPlot(painter, drawing, layout, options, perMm);
+            paintPlot(painter, drawing, layout, options, perMm, false, options.batched);
         }
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

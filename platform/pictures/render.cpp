@@ -39,6 +39,7 @@ void paintOnPaper(QPainter& painter, const Drawing& drawing, double width, doubl
                   const PaperView& view) {
     Painter p(drawing, width, height, view);
     p.fontsAvailable_ = ensureGui();
+    p.batched_ = view.batched;
     p.paint(painter);
 }
 

@@ -44,6 +44,11 @@ struct PlotOptions {
     bool monochrome = true;
     Vec3 windowA, windowB;  // the window's corners
     PlotStyles styles;
+    /// A PNG's lines in runs of one pen, each line still stroked on its own
+    /// (square ends, where Qt strokes a round one as a shape: invisible at a
+    /// plot's pen widths); false strokes every entity on its own (the
+    /// reference).
+    bool batched = true;
 };
 
 /// What was plotted, for the command line.
