@@ -202,6 +202,13 @@ public:
     /// What the next line read answers (a front end's hint).
     void expect(Awaiting::Kind kind, const ads_point* base = nullptr,
                 Awaiting::Band band = Awaiting::Line);
+    /// The next line answers a prompt of settings to toggle: a front end
+    /// may show them as check boxes (each one's keyword and whether it is
+    /// on).
+    void expectToggles(std::vector<std::pair<std::string, bool>> toggles) {
+        expect(Awaiting::Toggles);
+        awaiting_.toggles = std::move(toggles);
+    }
     UserInput& input() { return *input_; }
 
     // ------------------------------------------------------------ output
@@ -287,6 +294,9 @@ public:
     void pickAtCommandPrompt(const ads_point& p);
     /// The entity nearest to p within the pick box, or 0.
     std::uint64_t pickEntity(const ads_point& p, double box) const;
+    /// What MATCHPROP gives its destinations, for the session (bits of
+    /// MatchSetting, in property_commands).
+    unsigned& matchPropSettings() { return matchPropSettings_; }
     /// Entities erased last (for OOPS).
     std::vector<Entity>& lastErased() { return lastErased_; }
     /// Views ZOOM Previous goes back to, latest last.
@@ -425,6 +435,7 @@ private:
     int overrideSnap_ = 0;
     std::vector<std::uint64_t> previousSelection_;
     std::vector<std::uint64_t> pickFirst_;
+    unsigned matchPropSettings_ = ~0u;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
     Host* previous_ = nullptr;
