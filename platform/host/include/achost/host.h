@@ -288,6 +288,11 @@ public:
     /// pick or a window), which the next command that takes objects uses
     /// without asking. Esc at the Command prompt clears it.
     std::vector<std::uint64_t>& pickFirst() { return pickFirst_; }
+    /// While a grip edit runs: the grip it took hold of (a screen shows it
+    /// hot).
+    const std::optional<Vec3>& hotGrip() const { return hotGrip_; }
+    /// Half the side of a grip's square in pixels (GRIPSIZE).
+    int gripSize() const { return gripSize_; }
     /// A point given at the Command prompt: the object in the pick box
     /// joins the pick-first selection, or in the empty the point is a
     /// window's first corner (the next line the other).
@@ -436,6 +441,8 @@ private:
     std::vector<std::uint64_t> previousSelection_;
     std::vector<std::uint64_t> pickFirst_;
     unsigned matchPropSettings_ = ~0u;
+    std::optional<Vec3> hotGrip_;
+    int gripSize_ = 5;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
     Host* previous_ = nullptr;
