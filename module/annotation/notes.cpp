@@ -200,7 +200,7 @@ std::optional<Leg> LegOfEntity(const ads_name& entity) {
             const EntityData* centre = nullptr;
             const EntityData* wall = nullptr;
             for (const auto& l : lines) {
-                if (item->lineType == 2 && SameLayer(l.layer, "kdcenter"))
+                if (item->lineType == 2 && SameLayer(l.layer, kCentreLayer))
                     centre = &l;
                 else if (item->lineType == 2)
                     wall = &l;
