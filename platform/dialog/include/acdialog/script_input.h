@@ -17,7 +17,9 @@ namespace host {
 struct Awaiting {
     /// Dialog: a dialog, message box or file dialog of the script back end.
     /// MText: the contents of a multiline text (a window opens its editor).
-    enum Kind { Command, Point, Entity, Other, Dialog, MText } kind = Other;
+    /// Replace: whether a file that exists is to be replaced, Y or N (a
+    /// window asks it in a message box); `file` names it.
+    enum Kind { Command, Point, Entity, Other, Dialog, MText, Replace } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
     /// What the point makes with the base point: the next point of a line
@@ -27,6 +29,7 @@ struct Awaiting {
     enum Band { Line, Corner, Window, Crossing, WindowOrCrossing } band = Line;
     bool ortho = false;  // ortho applies to the point (with a base, a line's point)
     bool snap = true;    // a pick snaps to objects (not where objects are picked)
+    std::string file;    // Replace: the file asked about
 };
 
 /// Where user input comes from: a script or a person at the window. One
