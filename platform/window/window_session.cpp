@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "mtext_editor.h"
 #include "qt_dialogs.h"
+#include "settings_dialog.h"
 #include "window_input.h"
 
 namespace host {
@@ -59,6 +60,7 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
         parts_->window->refresh();
         if (parts_->input->current().kind == Awaiting::MText) editMtext();
         if (parts_->input->current().kind == Awaiting::Replace) askReplace();
+        if (parts_->input->current().kind == Awaiting::Toggles) editToggles();
         if (onWaiting) onWaiting();
     };
     parts_->input->onPause = [this] {
@@ -107,6 +109,20 @@ void WindowSession::askReplace() {
         input->submit(result == QMessageBox::Yes ? "Y" : "N");
     });
     box->open();
+}
+
+// Settings to toggle are chosen in check boxes; the host is told the ones
+// changed, as a script would toggle them, then Enter (Cancel: Enter alone).
+void WindowSession::editToggles() {
+    auto* dialog = new SettingsDialog(parts_->input->current().toggles, parts_->window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    WindowInput* input = parts_->input;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, input](int result) {
+        if (result == QDialog::Accepted)
+            for (const auto& k : dialog->changed()) input->submit(k);
+        input->submit("");
+    });
+    dialog->open();
 }
 
 WindowSession::~WindowSession() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -19,7 +20,9 @@ struct Awaiting {
     /// MText: the contents of a multiline text (a window opens its editor).
     /// Replace: whether a file that exists is to be replaced, Y or N (a
     /// window asks it in a message box); `file` names it.
-    enum Kind { Command, Point, Entity, Other, Dialog, MText, Replace } kind = Other;
+    /// Toggles: settings to toggle by their keywords, Enter when done (a
+    /// window shows them as check boxes).
+    enum Kind { Command, Point, Entity, Other, Dialog, MText, Replace, Toggles } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
     /// What the point makes with the base point: the next point of a line
@@ -30,6 +33,8 @@ struct Awaiting {
     bool ortho = false;  // ortho applies to the point (with a base, a line's point)
     bool snap = true;    // a pick snaps to objects (not where objects are picked)
     std::string file;    // Replace: the file asked about
+    /// Toggles: each setting's keyword and whether it is on.
+    std::vector<std::pair<std::string, bool>> toggles{};
 };
 
 /// Where user input comes from: a script or a person at the window. One

@@ -46,6 +46,7 @@ private:
     void editMtext();
     /// Asks in a message box whether a file that exists is to be replaced.
     void askReplace();
+    void editToggles();
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };
