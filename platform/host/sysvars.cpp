@@ -40,6 +40,7 @@ constexpr VarInfo kVariables[] = {
     {"DWGNAME", VarKind::Text, true, 0, 0},
     {"DWGPREFIX", VarKind::Text, true, 0, 0},
     {"LTSCALE", VarKind::Real, false, 0, 0},
+    {"MIRRTEXT", VarKind::Int, false, 0, 1},
     {"ORTHOMODE", VarKind::Int, false, 0, 1},
     {"OSMODE", VarKind::Int, false, 0, 32767},
     {"PICKBOX", VarKind::Int, false, 0, 50},
@@ -100,6 +101,7 @@ bool getDefaultVar(const std::string& n, const Drawing& d, resbuf& value) {
         value.resval.rreal = 1.0;
         return true;
     }
+    if (n == "MIRRTEXT") return putShort(value, 0);
     return false;
 }
 
