@@ -283,10 +283,22 @@ bool changeField(Host& h, CommandInput& in, const std::vector<std::uint64_t>& ob
 }
 
 int cmdProperties(Host& h, CommandInput& in) {
+    const bool chosenBefore = !h.pickFirst().empty();
     auto sel = h.selectObjects(in);
     if (!sel) return RTCAN;
     if (sel->empty()) return RTNORM;
     const std::vector<std::uint64_t> objects = *sel;
+    // As the panel it stands for: what was chosen stays chosen.
+    struct Keep {
+        Host& h;
+        const std::vector<std::uint64_t>& objects;
+        bool keep;
+        ~Keep() {
+            if (!keep) return;
+            h.pickFirst() = objects;
+            h.setHighlighted(objects);
+        }
+    } keep{h, objects, chosenBefore};
     std::vector<const Entity*> chosen;
     for (auto x : objects)
         if (const Entity* e = h.drawing().findEntity(x)) chosen.push_back(e);
