@@ -317,6 +317,15 @@ public:
     bool takeRestoredMenu(const std::string& group) {
         return restoredMenus_.erase(toUpperAscii(group)) > 0;
     }
+    /// A setting a command keeps for the rest of the session, not with the
+    /// drawing (RECTANG's corner modes), or fallback when never set.
+    double sessionSetting(const std::string& name, double fallback) const {
+        const auto it = sessionSettings_.find(name);
+        return it == sessionSettings_.end() ? fallback : it->second;
+    }
+    void setSessionSetting(const std::string& name, double value) {
+        sessionSettings_[name] = value;
+    }
     /// Short names of commands (acad.pgp), typed at the command prompt.
     CommandAliases& aliases() { return aliases_; }
     /// Reads the alias files: support/acad.pgp in the host folder, then the
@@ -430,6 +439,7 @@ private:
     Host* previous_ = nullptr;
     bool quitRequested_ = false;
     int saveTime_ = 10;
+    std::map<std::string, double> sessionSettings_;
     std::chrono::steady_clock::time_point lastSave_;  // or last autosave
     std::string autosaveFile_;                        // written by this session
 };
