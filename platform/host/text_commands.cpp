@@ -109,6 +109,8 @@ int cmdStyle(Host& h, CommandInput& in) {
             if (p.code == 4) bigFont = p.value;
         }
         styleName = old->name;
+    } else if (equalsNoCase(styleName, "Standard")) {
+        styleName = "Standard";  // the drawing's own, with its default fonts
     } else {
         h.message("New style " + styleName + ".");
     }
