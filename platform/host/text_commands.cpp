@@ -28,6 +28,8 @@ bool addMade(Host& h, Geometry g) {
 
 // ----------------------------------------------------------- text styles
 
+}  // namespace
+
 const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
     for (const auto& r : d.keptRecords())
         if (r.table == "STYLE" && equalsNoCase(r.name, name)) return &r;
@@ -37,6 +39,8 @@ const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
 bool textStyleExists(const Drawing& d, const std::string& name) {
     return equalsNoCase(name, "Standard") || findTextStyle(d, name);
 }
+
+namespace {
 
 double recordReal(const KeptRecord* r, int code, double fallback) {
     if (!r) return fallback;
@@ -589,6 +593,8 @@ void setMtextContents(KeptGeom& g, const std::string& text) {
             if (q.code == 1 || q.code == 3) out.push_back(q);
     g.pairs = std::move(out);
 }
+
+namespace {
 
 // DDEDIT: pick a text, a multiline text or a dimension and type its new
 // contents (a dimension's: its text, <> for the measured value; an empty
