@@ -41,9 +41,6 @@ KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, doub
 /// as paragraphs. nullopt when cancelled.
 std::optional<std::string> mtextLines(CommandInput& in);
 
-/// An MTEXT's contents: its pieces (3) and last part (1) joined.
-std::string mtextContents(const KeptGeom& g);
-
 /// The keyword a typed word names, as its index among the keywords; -1
 /// when none or several. Case aside, a word names a keyword when it starts
 /// it and holds at least the capitals the keyword starts with ("ST" for

@@ -570,8 +570,6 @@ std::string mtextContents(const KeptGeom& g) {
     return s;
 }
 
-namespace {
-
 void setMtextContents(KeptGeom& g, const std::string& text) {
     std::vector<DxfPair> rest;
     for (auto& p : g.pairs)
