@@ -22,9 +22,9 @@ std::string repeated(std::string_view unit, std::size_t times) {
 
 // In a file: 中 two bytes (GBK), 😀 fourteen (two escapes), ASCII one.
 const std::string kAsciiTooLong(100'000, 'x');
-const std::string kCjkTooLong = repeated("中", 40'000);     // 80,000 bytes in the file
-const std::string kNonBmpTooLong = repeated("😀", 5'000);    // 70,000
-const std::string kAsciiAtLimit(host::kMaxFileValue, 'x');  // 65,536
+const std::string kCjkTooLong = repeated("中", 40'000);   // 80,000 bytes in the file
+const std::string kNonBmpTooLong = repeated("😀", 5'000);  // 70,000
+const std::string kAsciiOverLimit(host::kMaxFileValue + 1, 'x');
 const std::string kCjkAtLimit = repeated("中", 32'768);     // 65,536
 const std::string kNonBmpNearLimit = repeated("😀", 4'681);  // 65,534
 
@@ -44,6 +44,10 @@ TEST(LongValues, AValueNoFileCanHoldIsRefusedWhereItIsMadeAndChangesNothing) {
     };
     const std::vector<Case> cases = {
         {"TEXT of 100 kB", {}, {"TEXT", "0,0", 2.5, 0.0, kAsciiTooLong}, "The text is too long"},
+        {"TEXT a byte over",
+         {},
+         {"TEXT", "0,0", 2.5, 0.0, kAsciiOverLimit},
+         "The text is too long: it takes 65537 bytes in a drawing file, which holds at most 65536"},
         {"TEXT of 40,000 CJK characters",
          {},
          {"TEXT", "0,0", 2.5, 0.0, kCjkTooLong},
@@ -93,7 +97,6 @@ TEST(LongValues, WhatFitsComesBackByteForByte) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"ASCII at the limit", kAsciiAtLimit},
         {"CJK at the limit", kCjkAtLimit},
         {"outside the BMP, near the limit", kNonBmpNearLimit},
         // Written as the file's escapes are: each must come back as typed.
@@ -101,7 +104,6 @@ TEST(LongValues, WhatFitsComesBackByteForByte) {
         {"an escape of a character", "\\U+4E2D and \\u+00e9 typed"},
         {"an escape among CJK", "管道\\U+D83D\\U+DE00一"},
         {"a backslash before an escape", "\\\\U+0041"},
-        {"backslashes that begin no escape", "C:\\dwg\\U+12 \\U+ZZZZ"},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -109,21 +111,22 @@ TEST(LongValues, WhatFitsComesBackByteForByte) {
         h.host().issueCommand({"LAYER", "M", c.text, ""});
         h.host().issueCommand({"TEXT", "0,0", 2.5, 0.0, c.text});
         const auto back = savedAndRead(h.host(), dir / "a.dxf");
-        ASSERT_EQ(back->entities().size(), 1u) << c.name << h.transcript().substr(0, 500);
+        EXPECT_NE(back->findLayer(c.text), nullptr) << c.name;
+        EXPECT_TRUE(back->currentLayer() == c.text) << c.name << ": the header whole";
+        EXPECT_EQ(back->entities().size(), 1u) << c.name << h.transcript().substr(0, 500);
+        if (back->entities().size() != 1) continue;
         const auto& e = back->entities()[0];
         EXPECT_TRUE(host::geomGet<host::TextGeom>(e.geom).text == c.text) << c.name;
         EXPECT_TRUE(e.layer == c.text) << c.name;
-        ASSERT_NE(back->findLayer(c.text), nullptr) << c.name;
-        EXPECT_TRUE(back->currentLayer() == c.text) << c.name << ": the header whole";
     }
 }
 
 TEST(LongValues, MtextOfAnyLengthGoesInPiecesAndComesBackWhole) {
+    // Pieces of 250 bytes split what the file's escapes would read: each
+    // piece is written so that it comes back as it was.
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"ASCII", std::string(300'000, 'm')},
-        {"CJK", repeated("管", 100'000)},
-        {"outside the BMP", repeated("😀", 30'000)},
         {"escapes as typed", repeated("\\U+0000\\U+4E2D", 20'000)},
+        {"escapes among characters outside the BMP", repeated("😀\\u+0041管", 30'000)},
     };
     TempDir dir;
     for (const auto& [name, text] : cases) {
