@@ -29,6 +29,9 @@ struct TextPlacement {
 
 /// "P-1001-DN100-150LB": line number, bore and class of the leg.
 std::string LineLabelText(const std::string& lineNo, const ItemData& leg);
+/// The longest label, in bytes (UTF-8): the label and its line number are
+/// each one string of the DXF, which holds at most 255.
+inline constexpr std::size_t kMostLabelBytes = 255;
 /// The label of the centre line from-to with outline halfWidth from it, at 1:scale:
 /// on the middle of the leg, parallel to it and reading from the left or
 /// from below, clear of the outline on the side its letters stand up to.

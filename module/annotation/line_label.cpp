@@ -42,7 +42,11 @@ void LineLabelCommand() {
     for (;;) {
         if (acedGetString(1, "\n管道号:", lineNo) != RTNORM) return;
         if (lineNo.empty()) lineNo = LastLineNumber();
-        if (!lineNo.empty()) break;
+        if (lineNo.empty()) continue;
+        // Nothing written may be cut: asked again rather than shortened.
+        if (LineLabelText(lineNo, leg.item).size() <= kMostLabelBytes) break;
+        acutPrintf("\n管道号太长, 其标注最多 " + std::to_string(kMostLabelBytes) +
+                   " 个字节, 请重新输入");
     }
     LastLineNumber() = lineNo;
     const double scale = AnnotationScale();

@@ -3,12 +3,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "drawing/layers.h"
 #include "host/guards.h"
 #include "sheet/scale_record.h"
+#include "takeoff/leg_length.h"
 
 namespace kelda {
 
@@ -175,50 +177,85 @@ void EraseNote(const Note& note) {
 
 // ------------------------------------------------------------------ legs
 
+namespace {
+
+/// Whether line l covers some of the stretch of line c, along c.
+bool Overlaps(const EntityData& l, const EntityData& c) {
+    const double dx = c.p11.x - c.p10.x, dy = c.p11.y - c.p10.y;
+    const double length = std::hypot(dx, dy);
+    const auto along = [&](const ads_point& p) {
+        return ((p.x - c.p10.x) * dx + (p.y - c.p10.y) * dy) / length;
+    };
+    const double a = along(l.p10), b = along(l.p11);
+    return std::max(a, b) > kLegTolerance && std::min(a, b) < length - kLegTolerance;
+}
+
+/// The leg of a pipe group's lines that the picked one belongs to: a
+/// broken leg's piece is a leg of its own, its centre line and the walls
+/// beside it.
+std::optional<Leg> PieceOfLeg(const ItemData& item, const std::vector<EntityData>& lines,
+                              const std::vector<ads_name>& names, std::size_t picked) {
+    const bool twoWalls = item.lineType == 2;
+    const auto isCentre = [&](const EntityData& l) {
+        return !twoWalls || SameLayer(l.layer, kCentreLayer);
+    };
+    const auto hasLength = [](const EntityData& l) { return acutDistance(l.p10, l.p11) > 0; };
+    const EntityData* centre = isCentre(lines[picked]) ? &lines[picked] : nullptr;
+    for (std::size_t i = 0; !centre && i < lines.size(); ++i)
+        if (isCentre(lines[i]) && hasLength(lines[i]) && Overlaps(lines[picked], lines[i]))
+            centre = &lines[i];
+    if (!centre || !hasLength(*centre)) return std::nullopt;
+    Leg found;
+    found.item = item;
+    const EntityData* wall = nullptr;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool beside = !isCentre(lines[i]) && Overlaps(lines[i], *centre);
+        if (beside) wall = &lines[i];
+        if (beside || &lines[i] == centre) found.entities.push_back(names[i]);
+    }
+    const bool back = item.flow == 2;
+    found.from = back ? centre->p11 : centre->p10;
+    found.to = back ? centre->p10 : centre->p11;
+    found.halfWidth = wall ? LineDistance(wall->p10, centre->p10, centre->p11) : 0.0;
+    std::vector<LegLine> all;
+    for (const auto& l : lines) all.push_back({isCentre(l), l.p10, l.p11});
+    found.edited = !LegLengthOfLines(item.lineType, all);
+    return found;
+}
+
+}  // namespace
+
 std::optional<Leg> LegOfEntity(const ads_name& entity) {
     AcDbObjectId picked;
     if (acdbGetObjectId(picked, entity) != Acad::eOk) return std::nullopt;
     std::optional<Leg> leg;
-    ForEachGroupOf(
-        kItemApp, [&](const AcDbGroup& group, const AcDbObjectId& id, const resbuf* data) {
-            const auto& members = group.allEntityIds();
-            bool holds = false;
-            for (const auto& m : members) holds = holds || m == picked;
-            if (!holds) return false;
-            auto item = ParseItemXData(data);
-            if (!item || item->kind != ItemKind::Pipe) return false;
-            const ListGuard line{group.xData(kLineApp)};
-            ParseLineXData(line.list, *item);
-            std::vector<EntityData> lines;
-            std::vector<ads_name> drawn;
-            for (const auto& m : members) {
-                ads_name e;
-                if (acdbGetAdsName(e, m) != Acad::eOk) continue;
-                drawn.push_back(e);
-                if (auto d = ReadEntity(e); d && d->type == "LINE") lines.push_back(*d);
-            }
-            const EntityData* centre = nullptr;
-            const EntityData* wall = nullptr;
-            for (const auto& l : lines) {
-                if (item->lineType == 2 && SameLayer(l.layer, "kdcenter"))
-                    centre = &l;
-                else if (item->lineType == 2)
-                    wall = &l;
-                else if (!centre)
-                    centre = &l;
-            }
-            if (!centre || acutDistance(centre->p10, centre->p11) <= 0) return false;
-            Leg found;
-            found.group = id;
-            found.item = *item;
-            const bool back = item->flow == 2;
-            found.from = back ? centre->p11 : centre->p10;
-            found.to = back ? centre->p10 : centre->p11;
-            found.halfWidth = wall ? LineDistance(wall->p10, centre->p10, centre->p11) : 0.0;
-            found.entities = std::move(drawn);
-            leg = std::move(found);
-            return true;
-        });
+    ForEachGroupOf(kItemApp,
+                   [&](const AcDbGroup& group, const AcDbObjectId& id, const resbuf* data) {
+                       const auto& members = group.allEntityIds();
+                       bool holds = false;
+                       for (const auto& m : members) holds = holds || m == picked;
+                       if (!holds) return false;
+                       auto item = ParseItemXData(data);
+                       if (!item || item->kind != ItemKind::Pipe) return false;
+                       const ListGuard line{group.xData(kLineApp)};
+                       ParseLineXData(line.list, *item);
+                       std::vector<EntityData> lines;
+                       std::vector<ads_name> names;
+                       std::optional<std::size_t> pickedLine;
+                       for (const auto& m : members) {
+                           ads_name e;
+                           if (acdbGetAdsName(e, m) != Acad::eOk) continue;
+                           auto d = ReadEntity(e);
+                           if (!d || d->type != "LINE") continue;
+                           if (m == picked) pickedLine = lines.size();
+                           lines.push_back(*d);
+                           names.push_back(e);
+                       }
+                       if (!pickedLine) return false;
+                       leg = PieceOfLeg(*item, lines, names, *pickedLine);
+                       if (leg) leg->group = id;
+                       return leg.has_value();
+                   });
     return leg;
 }
 

@@ -72,15 +72,20 @@ std::vector<Note> FindNotes(const std::string& kind);
 void EraseNote(const Note& note);
 
 /// A pipe leg the add-on drew: its group, its record and its centre line
-/// in the direction of flow.
+/// in the direction of flow. Of a leg broken into pieces, one piece: its
+/// centre line and the walls beside it.
 struct Leg {
     AcDbObjectId group;
     ItemData item;
     ads_point from, to;              // the centre line, from upstream to downstream
     double halfWidth = 0.0;          // centre line to outline: 0 for single line
     std::vector<ads_name> entities;  // its lines still drawn
+    /// The group's lines no longer read as a leg (one wall trimmed and not
+    /// the other, ...): the material list counts it at its recorded length.
+    bool edited = false;
 };
-/// The leg the entity belongs to; nullopt when it is not one of a leg.
+/// The leg (or the piece of a broken leg) the entity belongs to; nullopt
+/// when it is not a line of a leg.
 std::optional<Leg> LegOfEntity(const ads_name& entity);
 /// Asks "请选择管道:" until a leg is picked; a pick of anything else says
 /// "所选对象不是管道" and asks again. False on Esc (or Enter).

@@ -7,6 +7,9 @@
 
 namespace kelda {
 
+/// The layer of the centre lines of double line pipe (walls are on kdpipe).
+inline constexpr const char* kCentreLayer = "kdcenter";
+
 /// "LAYER", "S", layer, "": make an existing layer current.
 void SetCurrentLayer(const std::string& layer);
 /// "LAYER", "M", layer, "": create if missing and make current.

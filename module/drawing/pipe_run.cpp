@@ -32,8 +32,8 @@ int CKeldaDlg::DrawPipeRun(const ads_point& from, const ads_point& to, double ha
         SetLayerLinetype("CONTINUOUS", "kdpipe");
         acedCommand({"LINE", wallA, wallC, ""});
         acedCommand({"LINE", wallB, wallD, ""});
-        SetCurrentLayer("kdcenter");
-        SetLayerLinetype("CENTER", "kdcenter");
+        SetCurrentLayer(kCentreLayer);
+        SetLayerLinetype("CENTER", kCentreLayer);
         SetColor("4");
         acedCommand({"LINE", from, to, ""});
         SetCurrentLayer("kdpipe");

@@ -27,6 +27,7 @@ constexpr const char* kSecondPrompt = "\n请选择断开线第二点: ";
 constexpr const char* kNotAPipe = "\n所选对象不是管道";
 constexpr const char* kRoutingOnly = "\n此管件只能在画管线时插入";
 constexpr const char* kNoRoom = "\n管道长度不够, 此处放不下所选管件";
+constexpr const char* kEdited = "\n管道已被编辑, 其线条不再是一段直管, 不能在其上插入管件";
 
 // Lengths closer than this are one point.
 constexpr double kSame = 1e-6;
@@ -152,6 +153,12 @@ private:
             acedCommand({"-osnap", "off"});
             end = Along(leg_, second);
             if (end < begin_) std::swap(begin_, end);
+            // Two points that fall together on the leg would split it with
+            // no gap between the marks.
+            if (!(end - begin_ > kSame)) {
+                acutPrintf(kNoRoom);
+                return Outcome::Again;
+            }
         } else if (SideOutlet()) {
             end = begin_ + (flanged ? Col(7) + face_ + Col(8) : face_);
         } else {
@@ -251,6 +258,11 @@ void InsertIntoPipeCommand() {
         const auto leg = LegOfEntity(entity);
         if (!leg) {
             acutPrintf(kNotAPipe);
+            continue;
+        }
+        // Its record would count what is left of it as well as the pieces.
+        if (leg->edited) {
+            acutPrintf(kEdited);
             continue;
         }
         if (InsertIntoLeg(*leg, pick) == Outcome::Done) return;

@@ -368,6 +368,25 @@ std::string CsvPath() {
     return dialog.GetPathName();
 }
 
+/// " (图元 2F4, 流向 9)": the entity of a group and the value out of range.
+std::string WhichEntity(const UnreadGroup& g) {
+    return " (图元 " + g.entity + (g.why.empty() ? "" : ", " + g.why) + ")";
+}
+
+/// Names the groups whose data did not read and the legs whose lines no
+/// longer read as a leg, with what the list makes of them.
+void SayWhatWasNotRead(const ItemCount& count) {
+    for (const auto& g : count.damaged)
+        acutPrintf("\n组 " + g.group + " 的管道数据无法读取" + WhichEntity(g) + ", 未计入材料表。");
+    for (const auto& g : count.unreadLines)
+        acutPrintf("\n组 " + g.group + " 的管道号数据无法读取" + WhichEntity(g) +
+                   ", 计入材料表时不带管道号。");
+    for (const auto& leg : count.edited)
+        acutPrintf("\n管道已被编辑 (图元 " + leg.entity +
+                   "), 其线条不再是一段直管, 材料表按原长度 " +
+                   FixedText(leg.recorded / 1000.0, 1) + " 米计入。");
+}
+
 }  // namespace
 
 void MaterialListCommand() {
@@ -376,8 +395,7 @@ void MaterialListCommand() {
                          [](const std::string& text) { AfxMessageBox(text, MB_OK); }))
         return;
     const ItemCount count = CountItems();
-    for (const auto& name : count.damaged)
-        acutPrintf("\n组 " + name + " 的管道数据无法读取, 未计入材料表。");
+    SayWhatWasNotRead(count);
     if (BuildBomRows(count.items).empty()) {
         acutPrintf("\n图中没有管道或管件");
         return;

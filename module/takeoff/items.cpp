@@ -1,10 +1,15 @@
 // Recording drawn items as groups with extended data, and reading them back.
 #include "items.h"
 
+#include <strings.h>
+
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "drawing/layers.h"
 #include "host/guards.h"
+#include "leg_length.h"
 
 namespace kelda {
 
@@ -112,7 +117,7 @@ resbuf* BuildItemXData(const ItemData& item) {
     return head;
 }
 
-std::optional<ItemData> ParseItemXData(const resbuf* rb) {
+std::optional<ItemData> ParseItemXData(const resbuf* rb, std::string* why) {
     const resbuf* at[kRunSize] = {};
     std::size_t n = 0;
     for (; rb && n < kRunSize && rb->restype == LayoutCode(n); ++n, rb = rb->rbnext) at[n] = rb;
@@ -120,7 +125,10 @@ std::optional<ItemData> ParseItemXData(const resbuf* rb) {
     ItemData item;
     if (rb && rb->restype == kJointsCode) {
         item.flangedJoints = rb->resval.rlong;
-        if (item.flangedJoints <= 0) return std::nullopt;
+        if (item.flangedJoints <= 0 || item.flangedJoints > kMostFlangedJoints) {
+            if (why) *why = "法兰连接数 " + std::to_string(item.flangedJoints);
+            return std::nullopt;
+        }
         rb = rb->rbnext;
     }
     if (rb) return std::nullopt;  // more than an item has
@@ -160,13 +168,16 @@ resbuf* BuildLineXData(const ItemData& item) {
     return app;
 }
 
-bool ParseLineXData(const resbuf* rb, ItemData& item) {
+bool ParseLineXData(const resbuf* rb, ItemData& item, std::string* why) {
     if (!rb || rb->restype != 1001 || rb->resval.rstring != kLineApp) return false;
     const resbuf* number = rb->rbnext;
     if (!number || number->restype != 1000) return false;
     const resbuf* flow = number->rbnext;
     if (!flow || flow->restype != 1070 || flow->rbnext) return false;
-    if (flow->resval.rint < 0 || flow->resval.rint > 2) return false;
+    if (flow->resval.rint < 0 || flow->resval.rint > 2) {
+        if (why) *why = "流向 " + std::to_string(flow->resval.rint);
+        return false;
+    }
     item.lineNo = number->resval.rstring;
     item.flow = flow->resval.rint;
     return true;
@@ -271,6 +282,75 @@ void ItemRecorder::Flush() {
 
 // ---------------------------------------------------------------- counting
 
+namespace {
+
+/// A handle as the DXF writes it.
+std::string HandleText(std::uint64_t handle) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+    return text;
+}
+
+/// The lines of a leg still drawn; nullopt when one of its entities is no
+/// line any more.
+std::optional<std::vector<LegLine>> LinesOf(const std::vector<ads_name>& drawn) {
+    std::vector<LegLine> lines;
+    for (const auto& e : drawn) {
+        const ListGuard data{acdbEntGet(e)};
+        LegLine line;
+        bool isLine = false, from = false, to = false;
+        for (const resbuf* rb = data.list; rb; rb = rb->rbnext) {
+            if (rb->restype == 0) isLine = rb->resval.rstring == "LINE";
+            if (rb->restype == 8)
+                line.centre = strcasecmp(rb->resval.rstring.c_str(), kCentreLayer) == 0;
+            if (rb->restype == 10) from = true, line.from = rb->resval.rpoint;
+            if (rb->restype == 11) to = true, line.to = rb->resval.rpoint;
+        }
+        if (!isLine || !from || !to) return std::nullopt;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+/// Pipe at the length its lines now cover: the recorded one while they
+/// cover that (so that a drawing as drawn lists as it always did). A record
+/// of no length is a run counted in another leg, and stays at none. False
+/// when the lines no longer read as a leg (the length stays recorded).
+bool FollowLines(ItemData& pipe, const std::vector<ads_name>& drawn) {
+    if (pipe.length == 0) return true;
+    const auto lines = LinesOf(drawn);
+    const auto length = lines ? LegLengthOfLines(pipe.lineType, *lines) : std::nullopt;
+    if (!length) return false;
+    if (std::abs(*length - pipe.length) > kLegTolerance) pipe.length = *length;
+    return true;
+}
+
+/// Counts one group of the add-on: its item with its line, or why not.
+void CountGroup(ItemCount& count, const std::string& name, const AcDbGroup& group,
+                const resbuf* data) {
+    std::vector<ads_name> drawn;
+    for (const auto& member : group.allEntityIds()) {
+        ads_name e;
+        if (acdbGetAdsName(e, member) == Acad::eOk) drawn.push_back(e);
+    }
+    if (drawn.empty()) return;  // everything of it was erased
+    const std::string entity = HandleText(drawn.front().handle);
+    std::string why;
+    auto item = ParseItemXData(data, &why);
+    if (!item) {
+        count.damaged.push_back({name, entity, why});
+        return;
+    }
+    if (const ListGuard line{group.xData(kLineApp)};
+        line.list && !ParseLineXData(line.list, *item, &why))
+        count.unreadLines.push_back({name, entity, why});
+    if (item->kind == ItemKind::Pipe && !FollowLines(*item, drawn))
+        count.edited.push_back({entity, item->length});
+    count.items.push_back(std::move(*item));
+}
+
+}  // namespace
+
 ItemCount CountItems() {
     ItemCount count;
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
@@ -287,23 +367,8 @@ ItemCount CountItems() {
         if (acdbOpenObject(object.object, id, AcDb::kForRead) != Acad::eOk) continue;
         const auto* group = dynamic_cast<const AcDbGroup*>(object.object);
         if (!group) continue;
-        ListGuard data{group->xData(kItemApp)};
-        if (!data.list) continue;  // another program's group
-        bool drawn = false;
-        for (const auto& member : group->allEntityIds()) {
-            ads_name e;
-            if (acdbGetAdsName(e, member) == Acad::eOk) {
-                drawn = true;
-                break;
-            }
-        }
-        if (!drawn) continue;  // everything of it was erased
-        if (auto item = ParseItemXData(data.list)) {
-            const ListGuard line{group->xData(kLineApp)};
-            ParseLineXData(line.list, *item);
-            count.items.push_back(std::move(*item));
-        } else
-            count.damaged.push_back(name);
+        const ListGuard data{group->xData(kItemApp)};
+        if (data.list) CountGroup(count, name, *group, data.list);  // else another program's
     }
     return count;
 }

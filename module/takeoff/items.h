@@ -77,15 +77,20 @@ inline ItemData EquipmentItem(std::string name) {
 
 /// The item's extended data (1001 "KELDA" first); release with acutRelRb.
 resbuf* BuildItemXData(const ItemData& item);
+/// The most flanged joints one item makes: no item has more than four faces.
+inline constexpr int kMostFlangedJoints = 4;
+
 /// The item a list built by BuildItemXData describes; nullopt when it does
-/// not read as one.
-std::optional<ItemData> ParseItemXData(const resbuf* xdata);
+/// not read as one (then *why, where given, names a value that is out of
+/// range, or stays empty).
+std::optional<ItemData> ParseItemXData(const resbuf* xdata, std::string* why = nullptr);
 /// The line data of a pipe (1001 "KELDA_LINE", 1000 line number, 1070
 /// flow); null when the item has none to keep. Release with acutRelRb.
 resbuf* BuildLineXData(const ItemData& item);
 /// Takes line number and flow from a list built by BuildLineXData into
-/// item; false (item unchanged) when it does not read as one.
-bool ParseLineXData(const resbuf* xdata, ItemData& item);
+/// item; false (item unchanged) when it does not read as one (then *why,
+/// where given, names a value that is out of range, or stays empty).
+bool ParseLineXData(const resbuf* xdata, ItemData& item, std::string* why = nullptr);
 
 /// Collects the entities drawn for items. Entities made while items are
 /// open belong to the innermost one; entities made with none open belong
@@ -135,12 +140,32 @@ private:
     ItemRecorder& recorder_;
 };
 
+/// A group whose data does not read: its name, the handle of an entity of
+/// it still drawn (as the DXF writes it, "2F4") and, where known, the value
+/// that is out of range.
+struct UnreadGroup {
+    std::string group, entity, why;
+};
+
+/// A pipe leg whose lines no longer read as a leg: an entity of it and the
+/// length its record gives, which is what it is counted at.
+struct EditedLeg {
+    std::string entity;
+    double recorded = 0.0;
+};
+
 /// The items now in the drawing: groups with "KELDA" data of which at
-/// least one entity is still drawn. Groups whose data does not read are
-/// named in damaged.
+/// least one entity is still drawn. Pipe is counted at the length its lines
+/// now cover (the recorded one while they are as drawn); a leg whose lines
+/// no longer read as one is counted at its recorded length and named in
+/// edited. Groups whose item data does not read are left out and named in
+/// damaged; those whose line data does not read count without their line
+/// number and are named in unreadLines.
 struct ItemCount {
     std::vector<ItemData> items;
-    std::vector<std::string> damaged;
+    std::vector<UnreadGroup> damaged;
+    std::vector<UnreadGroup> unreadLines;
+    std::vector<EditedLeg> edited;
 };
 ItemCount CountItems();
 

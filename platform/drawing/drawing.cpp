@@ -261,6 +261,18 @@ bool Drawing::renameLayer(const std::string& from, const std::string& to) {
     if (equalsNoCase(currentLayer_, old)) setCurrentLayer(to);
     return true;
 }
+bool Drawing::removeLayer(const std::string& name) {
+    Layer* l = findLayer(name);
+    if (!l) return false;
+    const auto at = static_cast<std::size_t>(l - layers_.data());
+    Layer gone = std::move(*l);
+    layers_.erase(layers_.begin() + static_cast<std::ptrdiff_t>(at));
+    layerNames_.forget();
+    // Recorded as an addition already undone: undoing it puts the layer
+    // back where it stood, redoing takes it out again.
+    if (recording()) record({TableAdd<Layer>{at, std::move(gone), false}});
+    return true;
+}
 void Drawing::setCurrentColor(int aci) {
     if (aci == currentColor_) return;
     if (recording() && !std::exchange(open_->colorRecorded, true))

@@ -1,6 +1,8 @@
 // FILLET and CHAMFER: two lines (or the corners of a polyline) joined by an
 // arc of a radius, or by a line cut at two distances, each line trimmed or
-// extended to it.
+// extended to it; their prompts and options.
+#include "fillet_chamfer.h"
+
 #include <cmath>
 
 #include "curve_geom.h"
@@ -8,6 +10,22 @@
 #include "text_util.h"
 
 namespace host {
+
+Entity joinEntity(Drawing& d, const Entity& a, const Entity& b, Geometry g) {
+    Entity e;
+    if (a.layer == b.layer) {
+        e = a;
+        e.handle = 0;
+        e.extras = {};
+    } else {
+        e.layer = d.currentLayer();
+        e.color = static_cast<std::int16_t>(d.currentColor());
+    }
+    e.geom = std::move(g);
+    return e;
+}
+
+bool trimMode(const Drawing& d) { return drawingInt(d, "TRIMMODE", 1) != 0; }
 
 namespace {
 
@@ -57,24 +75,6 @@ LineGeom keptPart(const Entity& line, const Corner& c, const Vec3& u, double t, 
     const Vec3 cut = along(c.x, u, t), far = along(c.x, u, reach);
     return farFirst ? LineGeom{far, cut} : LineGeom{cut, far};
 }
-
-/// The entity a fillet's arc or a chamfer's line is made as: on the
-/// lines' layer, in their colour and linetype, when they share them.
-Entity joinEntity(Drawing& d, const Entity& a, const Entity& b, Geometry g) {
-    Entity e;
-    if (a.layer == b.layer) {
-        e = a;
-        e.handle = 0;
-        e.extras = {};
-    } else {
-        e.layer = d.currentLayer();
-        e.color = static_cast<std::int16_t>(d.currentColor());
-    }
-    e.geom = std::move(g);
-    return e;
-}
-
-bool trimMode(const Drawing& d) { return drawingInt(d, "TRIMMODE", 1) != 0; }
 
 bool askTrimMode(Host& h, CommandInput& in, bool& cancelled) {
     Drawing& d = h.drawing();
@@ -132,70 +132,37 @@ std::optional<double> askDistance(Host& h, CommandInput& in, const std::string& 
     }
 }
 
-/// Rounds (radius > 0) the corners of a polyline between straight pieces;
-/// says how many were rounded and how many were too short.
-void filletPolyline(Host& h, const Entity& e, double radius) {
+/// Says how many corners were cut (noun: "filleted", "chamfered") and how
+/// many segments were too short for their cuts.
+void sayCornersCut(Host& h, const CornersCut& c, const char* verb) {
+    h.message(std::to_string(c.done) + (c.done == 1 ? " line was " : " lines were ") + verb);
+    if (c.tooShort)
+        h.message(std::to_string(c.tooShort) + (c.tooShort == 1 ? " was" : " were") + " too short");
+}
+
+/// The polyline with its corners cut by rule, when any was.
+void cutCorners(Host& h, const Entity& e, const CornerRule& rule, const char* verb) {
     auto g = geomGet<LwPolylineGeom>(e.geom);
-    const std::size_t n = g.vertices.size();
-    if (n < 3 || radius <= 0) {
-        h.message("0 lines were filleted");
-        return;
+    const CornersCut c = cutPolylineCorners(g, rule);
+    if (c.done > 0) {
+        Entity changed = e;
+        changed.geom = std::move(g);
+        h.drawing().replaceEntity(std::move(changed));
     }
-    std::vector<PolyVertex> out;
-    int done = 0, tooShort = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool corner = g.closed || (i > 0 && i + 1 < n);
-        const PolyVertex& v = g.vertices[i];
-        if (!corner) {
-            out.push_back(v);
-            continue;
-        }
-        const PolyVertex& prev = g.vertices[(i + n - 1) % n];
-        const PolyVertex& next = g.vertices[(i + 1) % n];
-        if (prev.bulge != 0 || v.bulge != 0) {
-            out.push_back(v);
-            continue;
-        }
-        const Vec3 at{v.x, v.y, 0};
-        const Vec3 back{prev.x - v.x, prev.y - v.y, 0}, fwd{next.x - v.x, next.y - v.y, 0};
-        const double lb = std::hypot(back.x, back.y), lf = std::hypot(fwd.x, fwd.y);
-        if (!(lb > 0) || !(lf > 0)) {
-            out.push_back(v);
-            continue;
-        }
-        const Vec3 ub = unit(back), uf = unit(fwd);
-        const double theta = std::acos(std::clamp(dot(ub, uf), -1.0, 1.0));
-        if (theta < 1e-9 || M_PI - theta < 1e-9) {
-            out.push_back(v);
-            continue;
-        }
-        const double t = radius / std::tan(theta / 2);
-        if (t > lb + 1e-9 || t > lf + 1e-9) {
-            ++tooShort;
-            out.push_back(v);
-            continue;
-        }
-        // Turning left (anticlockwise) the arc bulges positive.
-        const double turn = (-ub.x) * uf.y - (-ub.y) * uf.x;
-        PolyVertex a = v, b = v;
-        const Vec3 pa = along(at, ub, t), pb = along(at, uf, t);
-        a.x = pa.x;
-        a.y = pa.y;
-        a.bulge = (turn > 0 ? 1 : -1) * std::tan((M_PI - theta) / 4);
-        b.x = pb.x;
-        b.y = pb.y;
-        b.bulge = 0;
-        out.push_back(a);
-        out.push_back(b);
-        ++done;
+    sayCornersCut(h, c, verb);
+}
+
+/// Asks the polyline of a Polyline option; nullopt when none was given.
+std::optional<Entity> askPolyline(Host& h, CommandInput& in, bool& cancelled) {
+    const OnePick pl = pickOne(h, in, "Select 2D polyline: ");
+    cancelled = pl.kind == OnePick::Cancel;
+    if (pl.kind != OnePick::Picked) return std::nullopt;
+    const Entity* e = h.drawing().findEntity(pl.handle);
+    if (!holds<LwPolylineGeom>(e->geom)) {
+        h.message("Object is not a polyline.");
+        return std::nullopt;
     }
-    g.vertices = std::move(out);
-    Entity changed = e;
-    changed.geom = std::move(g);
-    h.drawing().replaceEntity(std::move(changed));
-    h.message(std::to_string(done) + (done == 1 ? " line was" : " lines were") + " filleted");
-    if (tooShort)
-        h.message(std::to_string(tooShort) + (tooShort == 1 ? " was" : " were") + " too short");
+    return *e;
 }
 
 /// FILLET's options at the first prompt: the radius, the trim mode, or a
@@ -213,15 +180,12 @@ std::optional<int> filletOption(Host& h, CommandInput& in, const std::string& ke
         askTrimMode(h, in, cancelled);
         if (cancelled) return RTCAN;
     } else {
-        const OnePick pl = pickOne(h, in, "Select 2D polyline: ");
-        if (pl.kind == OnePick::Cancel) return RTCAN;
-        if (pl.kind != OnePick::Picked) return std::nullopt;
-        const Entity* e = d.findEntity(pl.handle);
-        if (!holds<LwPolylineGeom>(e->geom)) {
-            h.message("Object is not a polyline.");
-            return std::nullopt;
-        }
-        filletPolyline(h, *e, radius);
+        const auto e = askPolyline(h, in, cancelled);
+        if (cancelled) return RTCAN;
+        if (!e) return std::nullopt;
+        cutCorners(
+            h, *e, [&](const Vec3& b, const Vec3& f) { return filletCorner(b, f, radius); },
+            "filleted");
         return RTNORM;
     }
     return std::nullopt;
@@ -242,45 +206,68 @@ ArcGeom filletArc(const Corner& c, double radius, double t) {
     return arc;
 }
 
-/// Asks the second line and fillets it with the first. nullopt when the
+/// Two lines filleted: an arc between them, their corner, or, parallel,
+/// the half circle joining them.
+FilletOutcome filletLines(Host& h, const Entity& l1, const Vec3& p1, const Entity& l2,
+                          const Vec3& p2, double radius) {
+    Drawing& d = h.drawing();
+    const auto c = cornerOf(geomGet<LineGeom>(l1.geom), p1, geomGet<LineGeom>(l2.geom), p2);
+    if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9)
+        return filletParallel(h, l1, p1, l2, trimMode(d));
+    const double t = radius > 0 ? radius / std::tan(c->angle / 2) : 0.0;
+    if (t > c->reach1 + 1e-9 || t > c->reach2 + 1e-9) return FilletOutcome::TooLarge;
+    if (trimMode(d) || radius == 0) {
+        Entity a = l1, b = l2;
+        a.geom = keptPart(l1, *c, c->u1, t, c->reach1);
+        b.geom = keptPart(l2, *c, c->u2, t, c->reach2);
+        d.replaceEntities({a, b});
+    }
+    if (radius > 0) d.addEntityRaw(joinEntity(d, l1, l2, filletArc(*c, radius, t)));
+    return FilletOutcome::Done;
+}
+
+bool isArcOrCircle(const Entity& e) { return holds<ArcGeom>(e.geom) || holds<CircleGeom>(e.geom); }
+
+/// The two picked objects filleted as their kinds are: lines, arcs and
+/// circles with each other, or two segments of one polyline.
+FilletOutcome filletPair(Host& h, const OnePick& first, const OnePick& second, double radius) {
+    Drawing& d = h.drawing();
+    const Entity e1 = *d.findEntity(first.handle);
+    const Entity e2 = *d.findEntity(second.handle);
+    if (first.handle == second.handle) {
+        if (holds<LwPolylineGeom>(e1.geom))
+            return filletPolylineSegments(h, e1, first.at, second.at, radius);
+        h.message("Cannot fillet an object to itself.");
+        return FilletOutcome::Refused;
+    }
+    const bool line1 = holds<LineGeom>(e1.geom), line2 = holds<LineGeom>(e2.geom);
+    if (line1 && line2) return filletLines(h, e1, first.at, e2, second.at, radius);
+    if ((line1 || isArcOrCircle(e1)) && (line2 || isArcOrCircle(e2))) {
+        const auto r = filletCurves(d, e1, first.at, e2, second.at, radius, trimMode(d));
+        if (r == FilletOutcome::Refused) h.message("Cannot fillet this object.");
+        return r;
+    }
+    h.message("Cannot fillet this object.");
+    return FilletOutcome::Refused;
+}
+
+/// Asks the second object and fillets it with the first. nullopt when the
 /// radius is too large and the first object is to be asked again, else
 /// what the command returns.
 std::optional<int> filletWithSecond(Host& h, CommandInput& in, const OnePick& first,
                                     double radius) {
-    Drawing& d = h.drawing();
     for (;;) {
         const OnePick second = pickOne(h, in, "Select second object: ");
         if (second.kind == OnePick::Cancel) return RTCAN;
         if (second.kind != OnePick::Picked) return RTNORM;
-        const Entity l1 = *d.findEntity(first.handle);
-        const Entity* e2 = d.findEntity(second.handle);
-        if (second.handle == first.handle || !holds<LineGeom>(e2->geom)) {
-            h.message(second.handle == first.handle ? "Cannot fillet an object to itself."
-                                                    : "Cannot fillet this object.");
-            if (in.lastQueued()) return RTCAN;
-            continue;
-        }
-        const Entity l2 = *e2;
-        const auto c =
-            cornerOf(geomGet<LineGeom>(l1.geom), first.at, geomGet<LineGeom>(l2.geom), second.at);
-        if (!c || c->angle < 1e-9 || M_PI - c->angle < 1e-9) {
-            h.message("Lines are parallel.");
-            return RTERROR;
-        }
-        const double t = radius > 0 ? radius / std::tan(c->angle / 2) : 0.0;
-        if (t > c->reach1 + 1e-9 || t > c->reach2 + 1e-9) {
+        const FilletOutcome r = filletPair(h, first, second, radius);
+        if (r == FilletOutcome::Done) return RTNORM;
+        if (r == FilletOutcome::TooLarge) {
             h.message("Radius is too large.");
             if (in.lastQueued()) return RTERROR;
             return std::nullopt;
         }
-        if (trimMode(d) || radius == 0) {
-            Entity a = l1, b = l2;
-            a.geom = keptPart(l1, *c, c->u1, t, c->reach1);
-            b.geom = keptPart(l2, *c, c->u2, t, c->reach2);
-            d.replaceEntities({a, b});
-        }
-        if (radius > 0) d.addEntityRaw(joinEntity(d, l1, l2, filletArc(*c, radius, t)));
-        return RTNORM;
+        if (in.lastQueued()) return RTCAN;
     }
 }
 
@@ -299,10 +286,10 @@ int cmdFillet(Host& h, CommandInput& in) {
             continue;
         }
         const Entity* e1 = d.findEntity(first.handle);
-        if (!holds<LineGeom>(e1->geom)) {
+        if (!holds<LineGeom>(e1->geom) && !isArcOrCircle(*e1) && !holds<LwPolylineGeom>(e1->geom)) {
             h.message(
-                "Cannot fillet this object: FILLET joins lines and the corners of "
-                "polylines.");
+                "Cannot fillet this object: FILLET joins lines, arcs, circles and the "
+                "segments of polylines.");
             if (in.lastQueued()) return RTCAN;
             continue;
         }
@@ -340,37 +327,71 @@ void showChamferSettings(Host& h, const ChamferSettings& s) {
                   ", Dist2 = " + formatReal(s.d2));
 }
 
+/// The distances a corner is cut at along its first and second lines
+/// (the lines at the angle between them, radians), or nullopt when the
+/// chamfer's angle does not meet the second line.
+std::optional<std::pair<double, double>> chamferDistances(const ChamferSettings& s,
+                                                          double between) {
+    if (!s.angleMode) return std::pair{s.d1, s.d2};
+    // The triangle of the corner, the cut on the first line and the cut on
+    // the second: its angles are the chamfer's angle at the first cut and
+    // the lines' angle at the corner.
+    const double a = s.ang * M_PI / 180.0;
+    const double third = M_PI - a - between;
+    if (!(a > 0) || !(third > 1e-9)) return std::nullopt;
+    return std::pair{s.len, s.len * std::sin(a) / std::sin(third)};
+}
+
+/// A polyline corner cut, the first distance back along the segment
+/// coming in, the second on along the one going out.
+std::optional<CornerCut> chamferCorner(const Vec3& back, const Vec3& fwd,
+                                       const ChamferSettings& s) {
+    const double between = std::acos(std::clamp(back.x * fwd.x + back.y * fwd.y, -1.0, 1.0));
+    if (between < 1e-9 || M_PI - between < 1e-9) return std::nullopt;
+    const auto t = chamferDistances(s, between);
+    if (!t || (t->first == 0 && t->second == 0)) return std::nullopt;
+    return CornerCut{t->first, t->second, 0};
+}
+
 /// CHAMFER's options at the first prompt: the two distances, a length and
-/// an angle, the trim mode. False when cancelled.
-bool chamferOption(Host& h, CommandInput& in, const std::string& keyword,
-                   const ChamferSettings& s) {
+/// an angle, the trim mode, or a polyline whose corners are cut. nullopt
+/// when the first line is to be asked again, else what the command
+/// returns.
+std::optional<int> chamferOption(Host& h, CommandInput& in, const std::string& keyword,
+                                 const ChamferSettings& s) {
     Drawing& d = h.drawing();
     bool cancelled = false;
     if (keyword == "DISTANCE") {
         const auto a = askDistance(h, in, "Specify first chamfer distance", s.d1, cancelled);
-        if (cancelled) return false;
+        if (cancelled) return RTCAN;
         const auto b = askDistance(h, in, "Specify second chamfer distance", *a, cancelled);
-        if (cancelled) return false;
+        if (cancelled) return RTCAN;
         d.setHeaderVar("CHAMFERA", *a);
         d.setHeaderVar("CHAMFERB", *b);
         d.setHeaderVar("CHAMMODE", 0);
     } else if (keyword == "ANGLE") {
         const auto a =
             askDistance(h, in, "Specify chamfer length on the first line", s.len, cancelled);
-        if (cancelled) return false;
+        if (cancelled) return RTCAN;
         const auto b =
             askDistance(h, in, "Specify chamfer angle from the first line", s.ang, cancelled);
-        if (cancelled) return false;
+        if (cancelled) return RTCAN;
         d.setHeaderVar("CHAMFERC", *a);
         d.setHeaderVar("CHAMFERD", *b);
         d.setHeaderVar("CHAMMODE", 1);
     } else if (keyword == "TRIM") {
         askTrimMode(h, in, cancelled);
-        if (cancelled) return false;
+        if (cancelled) return RTCAN;
     } else {
-        h.message("CHAMFER takes two lines here; a polyline's corners are not cut.");
+        const auto e = askPolyline(h, in, cancelled);
+        if (cancelled) return RTCAN;
+        if (!e) return std::nullopt;
+        cutCorners(
+            h, *e, [&](const Vec3& b, const Vec3& f) { return chamferCorner(b, f, s); },
+            "chamfered");
+        return RTNORM;
     }
-    return true;
+    return std::nullopt;
 }
 
 /// Asks the second line and cuts the corner it makes with the first.
@@ -392,20 +413,12 @@ int chamferWithSecond(Host& h, CommandInput& in, const OnePick& first, const Cha
         h.message("Lines are parallel.");
         return RTERROR;
     }
-    double t1 = s.d1, t2 = s.d2;
-    if (s.angleMode) {
-        // The triangle of the corner, the cut on the first line and the
-        // cut on the second: its angles are the chamfer's angle at the
-        // first cut and the lines' angle at the corner.
-        const double a = s.ang * M_PI / 180.0;
-        const double third = M_PI - a - c->angle;
-        if (!(a > 0) || !(third > 1e-9)) {
-            h.message("The chamfer angle does not meet the second line.");
-            return RTERROR;
-        }
-        t1 = s.len;
-        t2 = s.len * std::sin(a) / std::sin(third);
+    const auto t = chamferDistances(s, c->angle);
+    if (!t) {
+        h.message("The chamfer angle does not meet the second line.");
+        return RTERROR;
     }
+    const auto [t1, t2] = *t;
     if (t1 > c->reach1 + 1e-9 || t2 > c->reach2 + 1e-9) {
         h.message("Distance is too large.");
         return RTERROR;
@@ -433,7 +446,7 @@ int cmdChamfer(Host& h, CommandInput& in) {
         if (first.kind == OnePick::Cancel) return RTCAN;
         if (first.kind == OnePick::Enter) return RTNORM;
         if (first.kind == OnePick::Keyword) {
-            if (!chamferOption(h, in, first.keyword, s)) return RTCAN;
+            if (const auto done = chamferOption(h, in, first.keyword, s)) return *done;
             continue;
         }
         if (!holds<LineGeom>(d.findEntity(first.handle)->geom)) {

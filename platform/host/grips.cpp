@@ -127,8 +127,8 @@ constexpr const char* kGripPrompts[] = {
 
 /// The grip of the chosen objects within box of the point, if any (the
 /// last one found).
-std::optional<Vec3> hotGrip(const Drawing& d, const std::vector<std::uint64_t>& chosen,
-                            const ads_point& at, double box) {
+std::optional<Vec3> gripAt(const Drawing& d, const std::vector<std::uint64_t>& chosen,
+                           const ads_point& at, double box) {
     std::optional<Vec3> hot;
     for (auto h : chosen)
         if (const Entity* e = d.findEntity(h))
@@ -187,8 +187,15 @@ void applyGrip(Drawing& d, const std::vector<std::uint64_t>& chosen, int mode, b
 
 bool Host::gripEdit(const ads_point& at) {
     if (pickFirst_.empty()) return false;
-    const std::optional<Vec3> hot = hotGrip(*drawing_, pickFirst_, at, pickBoxUnits(*this));
+    // A pick takes a grip anywhere in its square, or in the pick box.
+    const double box = std::max(pickBoxUnits(*this), gripSize_ * unitsPerPixel());
+    const std::optional<Vec3> hot = gripAt(*drawing_, pickFirst_, at, box);
     if (!hot) return false;
+    struct Hold {
+        std::optional<Vec3>& held;
+        ~Hold() { held.reset(); }
+    } hold{hotGrip_};
+    hotGrip_ = *hot;
     CommandInput in(*this, std::span<const CommandArg>(), true);
     const std::vector<std::uint64_t> chosen = pickFirst_;
     auto body = [&]() -> int {

@@ -5,17 +5,15 @@
 
 #include "curve_geom.h"
 #include "modify_commands.h"
+#include "pline_arcs.h"
 #include "text_util.h"
 
 namespace host {
 
-namespace {
-
 using V = CommandInput::Value;
 
-/// A width or length asked with a default; nullopt when cancelled.
 std::optional<double> askNumber(Host& h, CommandInput& in, const std::string& prompt,
-                                double current, const ads_point* base, bool allowZero = true) {
+                                double current, const ads_point* base, bool allowZero) {
     for (;;) {
         const V v = in.pointOrText(prompt + " <" + formatReal(current) + ">: ", base, true);
         if (v.kind == V::Cancel) return std::nullopt;
@@ -31,6 +29,8 @@ std::optional<double> askNumber(Host& h, CommandInput& in, const std::string& pr
     }
 }
 
+namespace {
+
 /// The direction a polyline leaves its last vertex in (radians).
 std::optional<double> endDirection(const LwPolylineGeom& g) {
     const std::size_t n = g.vertices.size();
@@ -40,15 +40,6 @@ std::optional<double> endDirection(const LwPolylineGeom& g) {
     const double chord = std::atan2(b.y - a.y, b.x - a.x);
     // An arc leaves its end turned from the chord by half its sweep.
     return chord + 2 * std::atan(a.bulge);
-}
-
-/// The bulge of an arc from p leaving in direction dir and ending at q;
-/// nullopt when q lies straight behind.
-std::optional<double> tangentBulge(const Vec3& p, double dir, const Vec3& q) {
-    const double chord = std::atan2(q.y - p.y, q.x - p.x);
-    const double phi = std::remainder(chord - dir, 2 * M_PI);  // half the sweep
-    if (std::fabs(std::fabs(phi) - M_PI) < 1e-9) return std::nullopt;
-    return std::tan(phi / 2);
 }
 
 /// A polyline as PLINE draws it: the vertices so far, the widths the next
@@ -102,8 +93,10 @@ private:
     /// The prompt for the next point and its options' keywords.
     std::string nextPrompt(std::vector<std::string>& keys) const {
         if (arcs_) {
-            keys = {"CLose", "Halfwidth", "Line", "Second", "Undo", "Width"};
-            return "Specify endpoint of arc or [CLose/Halfwidth/Line/Second pt/Undo/Width]: ";
+            keys = {"Angle", "CEnter", "CLose",  "Direction", "Halfwidth",
+                    "Line",  "Radius", "Second", "Undo",      "Width"};
+            return "Specify end point of arc or "
+                   "[Angle/CEnter/Close/Direction/Halfwidth/Line/Radius/Second pt/Undo/Width]: ";
         }
         if (g_.vertices.size() < 2) {
             keys = {"Arc", "Halfwidth", "Length", "Undo", "Width"};
@@ -150,8 +143,16 @@ private:
             }
             const double dir = endDirection(g_).value_or(0);
             addVertex({lastP.x + *len * std::cos(dir), lastP.y + *len * std::sin(dir), 0}, 0);
-        } else if (k == "SECOND") {
-            arcThroughSecondPoint(last, lastP);
+        } else if (k == "SECOND" || k == "ANGLE" || k == "CENTER" || k == "DIRECTION" ||
+                   k == "RADIUS") {
+            bool cancelled = false;
+            const auto arc =
+                askArcOption(h_, in_, k, lastP, endDirection(g_).value_or(0), cancelled);
+            if (cancelled) {
+                finish(false);
+                return RTCAN;
+            }
+            if (arc) addVertex(arc->end, arc->bulge);
         } else if (k == "UNDO") {
             undo();
         }
@@ -177,23 +178,6 @@ private:
         g_.vertices.back().endWidth = endWidth_;
         finish(true);
         return RTNORM;
-    }
-
-    /// Second pt: an arc through a second point to its end point.
-    void arcThroughSecondPoint(const ads_point& last, const Vec3& lastP) {
-        const V mid = in_.point("Specify second point on arc: ", &last);
-        if (mid.kind != V::Point) return;
-        const V end = in_.point("Specify end point of arc: ", &mid.point);
-        if (end.kind != V::Point) return;
-        const Vec3 m{mid.point.x, mid.point.y, 0}, e{end.point.x, end.point.y, 0};
-        // Through three points: the sweep is twice the turn at the middle one.
-        const double turn = std::remainder(
-            std::atan2(e.y - m.y, e.x - m.x) - std::atan2(m.y - lastP.y, m.x - lastP.x), 2 * M_PI);
-        if (std::fabs(turn) < 1e-12) {
-            addVertex(e, 0);
-        } else {
-            addVertex(e, std::tan(turn / 2));
-        }
     }
 
     void undo() {
@@ -269,9 +253,30 @@ int cmdPline(Host& h, CommandInput& in) {
 }
 
 /// RECTANG's options: corners cut at two distances or rounded, and the
-/// outline's width.
+/// outline's width. They stay for the next RECTANG of the session; a 0
+/// given turns one off.
 struct RectangleStyle {
     double chamfer1 = 0, chamfer2 = 0, fillet = 0, width = 0;
+
+    static RectangleStyle ofSession(const Host& h) {
+        return {h.sessionSetting("RECTANG.CHAMFER1", 0), h.sessionSetting("RECTANG.CHAMFER2", 0),
+                h.sessionSetting("RECTANG.FILLET", 0), h.sessionSetting("RECTANG.WIDTH", 0)};
+    }
+    void keep(Host& h) const {
+        h.setSessionSetting("RECTANG.CHAMFER1", chamfer1);
+        h.setSessionSetting("RECTANG.CHAMFER2", chamfer2);
+        h.setSessionSetting("RECTANG.FILLET", fillet);
+        h.setSessionSetting("RECTANG.WIDTH", width);
+    }
+    /// "Current rectangle modes: ..." for the modes in force, or "".
+    std::string modesLine() const {
+        std::string modes;
+        if (chamfer1 > 0 || chamfer2 > 0)
+            modes += "  Chamfer=" + formatReal(chamfer1) + " x " + formatReal(chamfer2);
+        if (fillet > 0) modes += "  Fillet=" + formatReal(fillet);
+        if (width > 0) modes += "  Width=" + formatReal(width);
+        return modes.empty() ? modes : "Current rectangle modes:" + modes;
+    }
 };
 
 /// Asks the first corner, taking the options before it; RTNORM with the
@@ -362,10 +367,13 @@ LwPolylineGeom rectangleOutline(Host& h, const ads_point& p0, const ads_point& p
 
 int cmdRectang(Host& h, CommandInput& in) {
     Drawing& d = h.drawing();
-    RectangleStyle st;
+    RectangleStyle st = RectangleStyle::ofSession(h);
+    if (const std::string modes = st.modesLine(); !modes.empty()) h.message(modes);
     V first;
-    if (const int r = askFirstCorner(h, in, st, first); r != RTNORM)
-        return r == RTNONE ? RTNORM : r;
+    const int asked = askFirstCorner(h, in, st, first);
+    // Options given stay for the next rectangle, drawn or not.
+    st.keep(h);
+    if (asked != RTNORM) return asked == RTNONE ? RTNORM : asked;
     V other;
     for (;;) {
         other = in.point("Specify other corner point: ", &first.point);

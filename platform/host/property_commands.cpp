@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "acdrawing/dimension.h"
 #include "modify_commands.h"
 #include "text_util.h"
 
@@ -165,18 +166,94 @@ int cmdChprop(Host& h, CommandInput& in) {
     }
 }
 
-/// The source's properties given to the destination: layer, colour,
-/// linetype, linetype scale, and between texts their height and style.
-void matchProperties(const Entity& source, Entity& dest) {
-    dest.layer = source.layer;
-    dest.color = source.color;
-    dest.trueColor = source.trueColor;
-    dest.linetype = source.linetype;
-    dest.setLinetypeScale(source.linetypeScale());
+// MATCHPROP's settings: which properties go from the source to each
+// destination (kept for the session).
+enum MatchSetting : unsigned {
+    kMatchColor = 1,
+    kMatchLayer = 2,
+    kMatchLtype = 4,
+    kMatchLtscale = 8,
+    kMatchLineweight = 16,
+    kMatchText = 32,
+    kMatchDim = 64,
+};
+struct MatchOption {
+    MatchSetting bit;
+    const char* keyword;  // at the toggle prompt
+    const char* name;     // in the list of active settings
+};
+constexpr MatchOption kMatchOptions[] = {
+    {kMatchColor, "Color", "Color"},
+    {kMatchLayer, "LAyer", "Layer"},
+    {kMatchLtype, "LType", "Ltype"},
+    {kMatchLtscale, "ltScale", "Ltscale"},
+    {kMatchLineweight, "LWeight", "Lineweight"},
+    {kMatchText, "Text", "Text"},
+    {kMatchDim, "Dim", "Dim"},
+};
+
+std::string activeSettings(unsigned on) {
+    std::string s = "Current active settings: ";
+    for (const auto& o : kMatchOptions)
+        if (on & o.bit) s += std::string(" ") + o.name;
+    return s;
+}
+
+/// The source's properties the settings name given to the destination:
+/// layer, colour, linetype, linetype scale, lineweight; between texts
+/// their height and style, between dimensions their style.
+void matchProperties(Drawing& d, unsigned on, const Entity& source, Entity& dest) {
+    if (on & kMatchLayer) dest.layer = source.layer;
+    if (on & kMatchColor) {
+        dest.color = source.color;
+        dest.trueColor = source.trueColor;
+    }
+    if (on & kMatchLtype) dest.linetype = source.linetype;
+    if (on & kMatchLtscale) dest.setLinetypeScale(source.linetypeScale());
+    if (on & kMatchLineweight) dest.lineweight = source.lineweight;
     const auto* from = geomIf<TextGeom>(source.geom);
-    if (auto* to = geomIf<TextGeom>(dest.geom); from && to) {
+    if (auto* to = geomIf<TextGeom>(dest.geom); from && to && (on & kMatchText)) {
         to->height = from->height;
         to->style = from->style;
+    }
+    const auto* kFrom = geomIf<KeptGeom>(source.geom);
+    auto* kTo = geomIf<KeptGeom>(dest.geom);
+    if (kFrom && kTo && kFrom->kind == "DIMENSION" && kTo->kind == "DIMENSION" &&
+        (on & kMatchDim)) {
+        const std::string* style = kFrom->find(3);
+        const std::vector<DxfPair> before = kTo->pairs;
+        for (auto& p : kTo->pairs) {
+            if (p.code == 0) break;
+            if (p.code == 3 && style) p.value = *style;
+        }
+        // A dimension this host cannot draw again keeps its style.
+        if (!regenerateDimension(d, dest, false)) geomGet<KeptGeom>(dest.geom).pairs = before;
+    }
+}
+
+/// The toggle prompt until Enter: each keyword turns its setting over.
+/// False when cancelled.
+bool matchSettings(Host& h, CommandInput& in) {
+    unsigned& on = h.matchPropSettings();
+    std::vector<std::string> keywords;
+    for (const auto& o : kMatchOptions) keywords.push_back(o.keyword);
+    for (;;) {
+        h.message(activeSettings(on));
+        std::vector<std::pair<std::string, bool>> toggles;
+        for (const auto& o : kMatchOptions) toggles.emplace_back(o.keyword, (on & o.bit) != 0);
+        if (!in.hasQueued()) h.expectToggles(std::move(toggles));
+        const V v = in.text(
+            "Enter property settings to toggle [Color/LAyer/LType/ltScale/LWeight/Text/Dim] "
+            "<done>: ");
+        if (v.kind == V::Cancel) return false;
+        if (v.kind == V::Enter || trim(v.text).empty()) return true;
+        const std::string k = matchKeyword(trim(v.text), keywords);
+        for (const auto& o : kMatchOptions)
+            if (k == o.keyword) on ^= o.bit;
+        if (!k.empty()) continue;
+        h.message("Invalid option keyword.");
+        if (in.lastQueued()) return false;
+        h.rejectLine(v.text, "one of the settings or an empty line", "");
     }
 }
 
@@ -186,18 +263,18 @@ int cmdMatchprop(Host& h, CommandInput& in) {
     if (src.kind == OnePick::Cancel) return RTCAN;
     if (src.kind != OnePick::Picked) return RTNORM;
     const Entity source = *d.findEntity(src.handle);
-    h.message("Current active settings:  Color Layer Ltype Ltscale Text");
+    h.message(activeSettings(h.matchPropSettings()));
     for (;;) {
         const OnePick dst =
             pickOne(h, in, "Select destination object(s) or [Settings]: ", {"Settings"});
         if (dst.kind == OnePick::Cancel) return RTCAN;
         if (dst.kind == OnePick::Enter) return RTNORM;
         if (dst.kind == OnePick::Keyword) {
-            h.message("Every property is matched: Color Layer Ltype Ltscale Text.");
+            if (!matchSettings(h, in)) return RTCAN;
             continue;
         }
         Entity e = *d.findEntity(dst.handle);
-        matchProperties(source, e);
+        matchProperties(d, h.matchPropSettings(), source, e);
         d.replaceEntity(std::move(e));
     }
 }
@@ -311,6 +388,7 @@ bool layerOption(Host& h, CommandInput& in, const std::string& o, bool& failed, 
 void registerPropertyCommands(Host& h) {
     h.defineCommand("CHPROP", cmdChprop);
     h.defineCommand("MATCHPROP", cmdMatchprop);
+    registerPurgeCommand(h);
 }
 
 }  // namespace host

@@ -26,8 +26,8 @@ struct VarInfo {
     int max;
 };
 // The variables the host knows. Those of the drawing live in its header
-// (and are undone with it); CMDECHO, APERTURE, PICKBOX, UNDOLEVELS and
-// SAVETIME belong to the session.
+// (and are undone with it); CMDECHO, APERTURE, PICKBOX, GRIPSIZE,
+// UNDOLEVELS and SAVETIME belong to the session.
 constexpr VarInfo kVariables[] = {
     {"APERTURE", VarKind::Int, false, 1, 50},
     {"BOMFILE", VarKind::Text, true, 0, 0},
@@ -39,6 +39,7 @@ constexpr VarInfo kVariables[] = {
     {"DIMSCALE", VarKind::Real, false, 0, 0},
     {"DWGNAME", VarKind::Text, true, 0, 0},
     {"DWGPREFIX", VarKind::Text, true, 0, 0},
+    {"GRIPSIZE", VarKind::Int, false, 1, 255},
     {"LTSCALE", VarKind::Real, false, 0, 0},
     {"ORTHOMODE", VarKind::Int, false, 0, 1},
     {"OSMODE", VarKind::Int, false, 0, 32767},
@@ -170,6 +171,7 @@ bool Host::getSessionVar(const std::string& n, resbuf& value) {
     if (n == "SAVETIME") return putShort(value, saveTime_);
     if (n == "APERTURE") return putShort(value, aperture_);
     if (n == "PICKBOX") return putShort(value, pickbox_);
+    if (n == "GRIPSIZE") return putShort(value, gripSize_);
     if (n == "UNDOLEVELS") return putShort(value, static_cast<int>(drawing_->undoLimit()));
     if (n == "DWGNAME" || n == "DWGPREFIX") {
         value.restype = RTSTR;
@@ -247,6 +249,8 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
             aperture_ = *v;
         else if (n == "PICKBOX")
             pickbox_ = *v;
+        else if (n == "GRIPSIZE")
+            gripSize_ = *v;
         else if (n == "SAVETIME")
             saveTime_ = *v;
         else if (n == "UNDOLEVELS")

@@ -29,8 +29,10 @@
 namespace host {
 namespace {
 
-/// Device units per inch of a PDF plot: a hundredth of a point.
-constexpr int kPdfResolution = 7200;
+/// Device units per inch of a PDF plot: the dot of a 1200 dpi plotter
+/// (21 micrometres on paper), finer than any pen it draws. Finer units
+/// only lengthen the numbers deflate has to pack (bench/plot_bench).
+constexpr int kPdfResolution = 1200;
 /// Device units per inch by which a PDF plot's curves are divided.
 constexpr double kCurveResolution = 1200;
 
@@ -311,8 +313,8 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
                       QPageSize::ExactMatch),
             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Millimeter));
-        // A device unit of a hundredth of a point (3.5 micrometres on
-        // paper), points rounded to it: the file holds short whole numbers.
+        // Points rounded to the device unit: the file holds short whole
+        // numbers.
         writer.setResolution(kPdfResolution);
         QPainter painter;
         if (!painter.begin(&writer)) return fail(path + ": cannot start the plot");

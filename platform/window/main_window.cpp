@@ -260,6 +260,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
     std::optional<Host::SnapMark> mark;
     const std::optional<QPointF> taken = takenPoint(a, atPoint, mark);
     paintChosen(p, t, a, atPoint, taken, ink);
+    paintGrips(p);
     if (!cursor_) return;
     if (atPoint && a.hasBase && taken) paintBand(p, a, *taken, ink);
     const QPointF c = *cursor_;
@@ -371,6 +372,10 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton &&
         (a.kind == Awaiting::Point || a.kind == Awaiting::Entity || a.kind == Awaiting::Command)) {
         const QPointF w = toWorld(event->position());
+        // A press on a grip takes hold of it: released elsewhere, the grip
+        // goes there (as a second click would take it).
+        if (a.kind == Awaiting::Command && gripUnder(event->position()))
+            gripPress_ = event->position();
         // A point prompt takes a cursor pick (snap and ortho apply); an
         // entity prompt the point picked; the Command prompt a pick of the
         // objects the next command takes.
@@ -380,6 +385,13 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
 
 void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) panFrom_.reset();
+    if (event->button() != Qt::LeftButton || !gripPress_) return;
+    const QPointF from = *gripPress_;
+    gripPress_.reset();
+    // A click leaves the grip hot for the next click; a drag puts it down.
+    const QPointF moved = event->position() - from;
+    if (std::fabs(moved.x()) + std::fabs(moved.y()) <= 3 || !input_.takesPersonInput()) return;
+    input_.submit("pick " + pointText(toWorld(event->position())));
 }
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -388,6 +400,7 @@ void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     cursor_ = event->position();
+    hoverGrip_ = gripUnder(event->position());
     if (panFrom_) {
         panPixels(event->position() - *panFrom_);
         panFrom_ = event->position();

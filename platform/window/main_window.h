@@ -73,6 +73,12 @@ private:
     /// The rubber band, window or crossing from the base point to taken.
     void paintBand(QPainter& p, const Awaiting& a, const QPointF& taken, const QColor& ink);
     void paintSnapMark(QPainter& p, const Host::SnapMark& mark);
+    /// The grips of the pick-first selection: squares GRIPSIZE pixels from
+    /// their points, cold, under the cursor, or hot (the grip an edit holds).
+    void paintGrips(QPainter& p);
+    /// The grip of the pick-first selection whose square holds the pixel,
+    /// in drawing units; none when there is none or grips are not shown.
+    std::optional<QPointF> gripUnder(QPointF pixel) const;
 
     /// The view shown: the drawing's, or its extents while it has none.
     View shown() const;
@@ -85,6 +91,8 @@ private:
     QWidget* keysTo_ = nullptr;
     std::optional<QPointF> cursor_;
     std::optional<QPointF> panFrom_;
+    std::optional<QPointF> hoverGrip_;  // the grip under the cursor
+    std::optional<QPointF> gripPress_;  // where a press took hold of a grip
     double extent_ = 0;
 };
 

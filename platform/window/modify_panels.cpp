@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "achost/host.h"
+#include "achost/properties.h"
 #include "window_input.h"
 
 namespace host {
@@ -62,7 +63,12 @@ LayersPanel::LayersPanel(Host& host, WindowInput& input, QWidget* parent)
     button("New", &LayersPanel::makeLayer);
     button("Set current", &LayersPanel::setCurrent);
     button("Rename", &LayersPanel::renameLayer);
+    button("Delete", &LayersPanel::deleteLayer);
     box->addLayout(row);
+    note_ = new QLabel(body);
+    note_->setObjectName("layerNote");
+    note_->setWordWrap(true);
+    box->addWidget(note_);
     setWidget(body);
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
@@ -103,6 +109,15 @@ void LayersPanel::setCurrent() {
 void LayersPanel::renameLayer() {
     const std::string from = chosenLayer(), to = str(name_->text());
     if (!from.empty() && !to.empty() && run({"-LAYER", "R", from, to, ""})) name_->clear();
+}
+
+void LayersPanel::deleteLayer() {
+    const std::string name = chosenLayer();
+    if (name.empty()) return;
+    // The host says the same on the command line; here it is seen beside
+    // the button.
+    note_->setText(qs(layerDeleteRefusal(host_.drawing(), name)));
+    run({"PURGE", "LA", name, "N"});
 }
 
 void LayersPanel::refresh() {

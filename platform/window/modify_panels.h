@@ -25,10 +25,14 @@ public:
     QTableWidget* table() const { return table_; }
     QLineEdit* nameEdit() const { return name_; }
     /// The panel's buttons: a new layer of the typed name, the chosen layer
-    /// made current, the chosen layer renamed to the typed name.
+    /// made current, the chosen layer renamed to the typed name, the chosen
+    /// layer deleted (PURGE; a layer still needed stays, and the note
+    /// below the buttons says why).
     void makeLayer();
     void setCurrent();
     void renameLayer();
+    void deleteLayer();
+    QLabel* note() const { return note_; }
 
 private:
     /// Lines typed at the Command prompt, when the host waits there.
@@ -38,6 +42,7 @@ private:
     WindowInput& input_;
     QTableWidget* table_;
     QLineEdit* name_;
+    QLabel* note_;
     bool filling_ = false;
 };
 

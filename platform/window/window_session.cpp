@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "mtext_editor.h"
 #include "qt_dialogs.h"
+#include "settings_dialog.h"
 #include "window_input.h"
 
 namespace host {
@@ -57,6 +58,7 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
         parts_->host->flushOutput();
         parts_->window->refresh();
         if (parts_->input->current().kind == Awaiting::MText) editMtext();
+        if (parts_->input->current().kind == Awaiting::Toggles) editToggles();
         if (onWaiting) onWaiting();
     };
     parts_->input->onPause = [this] {
@@ -88,6 +90,20 @@ void WindowSession::editMtext() {
         }
     });
     editor->open();
+}
+
+// Settings to toggle are chosen in check boxes; the host is told the ones
+// changed, as a script would toggle them, then Enter (Cancel: Enter alone).
+void WindowSession::editToggles() {
+    auto* dialog = new SettingsDialog(parts_->input->current().toggles, parts_->window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    WindowInput* input = parts_->input;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, input](int result) {
+        if (result == QDialog::Accepted)
+            for (const auto& k : dialog->changed()) input->submit(k);
+        input->submit("");
+    });
+    dialog->open();
 }
 
 WindowSession::~WindowSession() {

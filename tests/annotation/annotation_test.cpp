@@ -210,6 +210,50 @@ TEST_F(Annotation, LineNumbersGroupTheMaterialList) {
     EXPECT_EQ(u[2], "2,,管子,Φ114.3×6.02,A106 Gr.B,2.7,米,150LB 对焊\r");
 }
 
+// A label is one DXF string of at most 255 bytes: a line number whose label
+// ("-DN100-150LB" after it, 12 bytes) would be longer is refused at the
+// prompt and asked again; one that fits is written whole, in the label and
+// in the leg's record, which the list grouped by line number shows.
+TEST_F(Annotation, ALineNumberTooLongForItsLabelIsAskedAgain) {
+    const auto times = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string lineNo;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {"255 bytes with its label", "P-" + times("1", 241), true},
+        {"256 bytes with its label", "P-" + times("1", 242), false},
+        {"81 Chinese characters, 243 bytes", times("管", 81), true},
+        {"82 Chinese characters, 246 bytes", times("管", 82), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path csv = dir_ / "lines.csv", dxf = dir_ / "out.dxf";
+        const std::string again = c.fits ? "" : "P-1\n";
+        const auto r = run(route(50, 1, 0) + "guanhao\n1000,0\n" + c.lineNo + "\n" + again +
+                               "cailiao\n管道号\n30000,0\n",
+                           {"--save", dxf.string(), "--bom", csv.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        saved_ = host::readDxf(dxf.string());
+        const std::string kept = c.fits ? c.lineNo : "P-1";
+        EXPECT_EQ(
+            r.output.find("管道号太长, 其标注最多 255 个字节, 请重新输入") != std::string::npos,
+            !c.fits)
+            << r.output;
+        const auto t = texts();
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t[0]->text, kept + "-DN100-150LB");
+        const auto rows = readLines(csv);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[1].rfind("1," + kept + ",管子,", 0), 0u) << rows[1];
+    }
+}
+
 TEST(LineLabel, TextIsLineNumberBoreAndClass) {
     ItemData leg;
     leg.bore = 80;

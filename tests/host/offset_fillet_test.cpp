@@ -173,9 +173,9 @@ TEST(Fillet, RefusalsLeaveTheLinesAsTheyWere) {
         {corner, "R\n20\npick 5,0\npick 10,5\n\n", "Radius is too large."},
         {[](host::Drawing& d) {
              add(d, LineGeom{P(0, 0), P(10, 0)});
-             add(d, LineGeom{P(0, 5), P(10, 5)});
+             add(d, LineGeom{P(20, 0), P(30, 0)});
          },
-         "pick 5,0\npick 5,5\n", "Lines are parallel."},
+         "pick 5,0\npick 25,0\n\n", "Cannot fillet collinear lines."},
     };
     for (const auto& c : cases) {
         Session r(std::string("FILLET\n") + c.answers, c.fill);

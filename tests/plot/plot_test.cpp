@@ -171,18 +171,17 @@ std::string pageContents(const fs::path& pdf) {
     return out;
 }
 
-TEST_F(Plot, PdfPointsAreWholeHundredthsOfAPointWhereTheyBelong) {
+TEST_F(Plot, PdfPointsAreWholeDotsOfA1200DpiPlotterWhereTheyBelong) {
     // An A3 sheet at 1:1 fills the page: a line 150 mm above its lower
     // edge from 20 mm to 400 mm goes to the page, whose y grows downwards,
-    // at (297 - 150) mm, in hundredths of a point (7200 to the inch),
-    // rounded.
+    // at (297 - 150) mm, in units of 1200 to the inch, rounded.
     auto d = Drawing::createDefault();
     addSheetBlock(*d, "A3", 420, 297);
     insertSheet(*d, "A3", {0, 0, 0}, 1);
     d->addEntity(LineGeom{{20, 150, 0}, {400, 150, 0}});
     d->addEntity(CircleGeom{{200, 100, 0}, 2});
     const std::string ops = pageContents(plot(*d, "points.pdf", PlotOptions{}));
-    const auto units = [](double mm) { return std::to_string(std::lround(mm / 25.4 * 7200)); };
+    const auto units = [](double mm) { return std::to_string(std::lround(mm / 25.4 * 1200)); };
     EXPECT_NE(
         ops.find(units(20) + " " + units(147) + " m\n" + units(400) + " " + units(147) + " l"),
         std::string::npos);
@@ -197,8 +196,8 @@ TEST_F(Plot, PdfPointsAreWholeHundredthsOfAPointWhereTheyBelong) {
         if (line.find('.') != std::string::npos) ++fractional;
     }
     EXPECT_EQ(fractional, 0);
-    // The circle of 2 mm is divided as finely as on a 1200 dpi device, one
-    // segment for every 3 of its units (about 198), not six times as finely.
+    // The circle of 2 mm is divided as finely as on a 1200 dpi device
+    // (about 198 segments), no more finely.
     EXPECT_LT(lineTos, 4 + 2 + 200 + 20);
 }
 

@@ -459,6 +459,12 @@ TEST_F(Charu, RefusesWhatOnlyARouteCanTakeAndPicksOffAPipe) {
         {"退出", "1000,0\n" + ui::click(IDC_GUANJIAN_QUIT), nullptr},
         {"Esc at the break line's second point", "1000,0\n" + Choose("断开线", "") + "ESC\n",
          nullptr},
+        {"a break line of no length", "1000,0\n" + Choose("断开线", "") + "1000,0\n" + again,
+         "管道长度不够"},
+        {"a break line whose second point falls on the first",
+         "1000,0\n" + Choose("断开线", "") + "1000,-300\n" + again, "管道长度不够"},
+        {"a break line from the leg's end beyond it",
+         "2848,0\n" + Choose("断开线", "") + "3400,0\n" + again, "管道长度不够"},
     };
     const std::string route = PlainRoute({}, 0, 3000) + "LINE\n0,-1000\n2000,-1000\n\n";
     auto plain = Run(route, "plain.dxf");
@@ -479,6 +485,38 @@ TEST_F(Charu, RefusesWhatOnlyARouteCanTakeAndPicksOffAPipe) {
             EXPECT_EQ(after.find("此管件只能在画管线时插入"), std::string::npos) << c.what;
         }
     }
+}
+
+// A piece of a broken leg is a leg of its own: the fitting goes into the
+// piece picked and the other piece stays, listed as it is. A leg whose
+// lines no longer read as one (a wall trimmed alone) is refused: its record
+// would count what is left of it besides the pieces.
+TEST_F(Charu, GoesIntoAPieceOfABrokenLegAndRefusesALegEditedOutOfShape) {
+    const std::string broken = PlainRoute({}, 0, 3000) + "BREAK\n1000,0\n1500,0\n";
+    auto r = Run(broken + "charu\n300,0\n" + Choose("闸阀", "") + List("b.csv"), "b.dxf");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto e = Entities(dir_ / "b.dxf");
+    const double outlet = 300 + 2 * kFlange + 229;
+    EXPECT_TRUE(Has(e, LineText("kdpipe", 6, 0, 0, 300, 0))) << r.output;
+    EXPECT_TRUE(Has(e, LineText("kdpipe", 6, outlet, 0, 1000, 0))) << r.output;
+    EXPECT_TRUE(Has(e, LineText("kdpipe", 6, 1500, 0, 3000 - kElbow, 0))) << r.output;
+    char metres[32];
+    std::snprintf(metres, sizeof metres, "%.1f",
+                  (300 + (1000 - outlet) + (3000 - kElbow - 1500)) / 1000);
+    EXPECT_EQ(CsvRows(dir_ / "b.csv")[0],
+              "1,管子,Φ114.3×6.02,A106 Gr.B," + std::string(metres) + ",米,150LB 对焊");
+
+    const std::string trimmed = PlainRoute({true, false}, 0, 3000) +
+                                "LINE\n2000,-300\n2000,300\n\nTRIM\n2000,300\n\n2500," +
+                                std::to_string(kHalf) + "\n\n";
+    auto before = Run(trimmed, "before.dxf");
+    ASSERT_EQ(before.exitCode, 0) << before.output;
+    auto refused = Run(trimmed + "charu\n1000,0\nESC\n", "after.dxf");
+    ASSERT_EQ(refused.exitCode, 0) << refused.output;
+    EXPECT_NE(refused.output.find("管道已被编辑, 其线条不再是一段直管, 不能在其上插入管件"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(Entities(dir_ / "after.dxf"), Entities(dir_ / "before.dxf"));
 }
 
 // The menu's item starts it.

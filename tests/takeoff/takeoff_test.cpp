@@ -268,6 +268,32 @@ TEST_F(MaterialList, FollowsEditsAndSaving) {
     EXPECT_EQ(Rows(dir_ / "damaged.csv").size(), before.size());
 }
 
+// A file whose records were damaged (fixtures/README.md): values out of
+// range are named with the group and an entity of it. Flanges that claim
+// joints no item makes are left out with their gaskets and bolts; the leg
+// whose line record does not read is listed without its line number.
+TEST_F(MaterialList, DamagedRecordsOfAFileAreNamedByTheirEntity) {
+    const fs::path fixture = fs::path(KELDA_TAKEOFF_FIXTURES) / "damaged-records.dxf";
+    const auto r =
+        run("cailiao\n管道号\n0,-5000\n", {"--open", fixture.string(), "--bom", path("list.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const std::string said : {
+             "组 *A2 的管道数据无法读取 (图元 24, 法兰连接数 -3), 未计入材料表。",
+             "组 *A4 的管道数据无法读取 (图元 36, 法兰连接数 2147483647), 未计入材料表。",
+             "组 *A1 的管道号数据无法读取 (图元 23, 流向 9), 计入材料表时不带管道号。",
+         })
+        EXPECT_NE(r.output.find(said), std::string::npos) << said << r.output;
+    const auto rows = Rows(dir_ / "list.csv");
+    const auto has = [&](const std::string& what) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has(",闸阀,DN100,")) << r.output;
+    EXPECT_TRUE(has(",管子,")) << r.output;
+    for (const char* gone : {",法兰,", ",垫片,", ",螺栓,", "P-1"}) EXPECT_FALSE(has(gone)) << gone;
+}
+
 // A flanged gate valve in a DN100 route of each class: two joints (its
 // inlet flange and the mating flange at its outlet), each a gasket and the
 // studs ASME B16.5 gives for the class at NPS 4.
@@ -736,6 +762,14 @@ TEST(MaterialListRows, DamagedDataIsNoItem) {
              resbuf* last = l;
              while (last->rbnext) last = last->rbnext;
              last->resval.rreal = -1;
+         }},
+        {"more flanged joints than an item has faces",
+         [](resbuf* l) {
+             resbuf* last = l;
+             while (last->rbnext) last = last->rbnext;
+             last->rbnext = new resbuf;
+             last->rbnext->restype = 1071;
+             last->rbnext->resval.rlong = kelda::kMostFlangedJoints + 1;
          }},
         {"flanged joints not above 0",
          [](resbuf* l) {

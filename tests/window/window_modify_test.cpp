@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,11 +14,19 @@
 #include <QTest>
 
 #include "modify_panels.h"
+#include "settings_dialog.h"
 #include "window_run.h"
 
 namespace {
 
 using namespace window_testing;
+
+::testing::AssertionResult Near(const host::Vec3& p, double x, double y) {
+    if (std::fabs(p.x - x) <= 1e-9 && std::fabs(p.y - y) <= 1e-9)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << p.x << ", " << p.y << ") is not (" << x << ", " << y << ")";
+}
 
 TEST(Window, ClicksChooseObjectsForTheNextCommand) {
     TempDir tmp;
@@ -132,6 +142,212 @@ TEST(Window, PanelsShowAndChangeLayersAndProperties) {
     EXPECT_EQ(l.a, (host::Vec3{10, 10, 0}));
     EXPECT_NE(shownGeometry.find("Start 10.0000, 10.0000"), std::string::npos) << shownGeometry;
     EXPECT_NE(t.find("CHPROP"), std::string::npos);
+}
+
+// The colour of the drawing area's pixel at a world point, moved by (dx, dy)
+// pixels, as the screen shows it now.
+QColor pixelAt(WindowRun& w, double x, double y, int dx = 0, int dy = 0) {
+    const QImage shot = w.view().grab().toImage();
+    const QPoint at = w.view().toPixel(QPointF(x, y)).toPoint() + QPoint(dx, dy);
+    return shot.pixelColor(at);
+}
+
+// Grips as hosts of this class colour them: cold blue (0, 127, 255), hover
+// salmon (255, 127, 127), hot red (255, 0, 0).
+::testing::AssertionResult IsColour(const QColor& c, int r, int g, int b) {
+    if (std::abs(c.red() - r) <= 2 && std::abs(c.green() - g) <= 2 && std::abs(c.blue() - b) <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << c.red() << ", " << c.green() << ", " << c.blue()
+                                         << ") is not (" << r << ", " << g << ", " << b << ")";
+}
+
+// A click chooses a line: its grips are squares GRIPSIZE pixels each side
+// of its end and middle points; the one under the cursor takes the hover
+// colour, a press makes it hot, and released elsewhere the end goes there.
+// U puts it back.
+TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    struct Sample {
+        const char* what;
+        QColor got;
+        int r, g, b;
+    };
+    std::vector<Sample> samples;
+    std::vector<std::string> hidden;
+    host::LineGeom afterDrag{};
+    auto shot = [&](const char* name) {
+        w.view().grab().save(QString::fromStdString((screenshotDir() / name).string()));
+    };
+    w.step([&] {
+        w.view().setView(30, 20, 4.0);  // four pixels a unit
+        w.type("LINE");
+    });
+    w.step([&] { w.type("10,10"); });
+    w.step([&] { w.type("40,10"); });
+    w.step([&] { w.type(""); });
+    w.step([&] {
+        // Nothing chosen: no grip at the line's end.
+        if (IsColour(pixelAt(w, 40, 10, 2, 2), 0, 127, 255)) hidden.push_back("before");
+        w.clickAt(20, 10);
+    });
+    w.step([&] {
+        QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(30, 30)).toPoint());
+        const int s = 5;  // GRIPSIZE
+        for (const double x : {10.0, 25.0, 40.0}) {
+            samples.push_back({"grip centre", pixelAt(w, x, 10), 0, 127, 255});
+            samples.push_back(
+                {"inside the square", pixelAt(w, x, 10, s - 1, -(s - 1)), 0, 127, 255});
+            if (IsColour(pixelAt(w, x, 10, s + 2, s + 2), 0, 127, 255))
+                hidden.push_back("outside the square");
+        }
+        shot("grips-cold.png");
+        // Hovering the end grip.
+        QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(40, 10)).toPoint() + QPoint(2, 1));
+        samples.push_back({"hovered", pixelAt(w, 40, 10, -2, -2), 255, 127, 127});
+        samples.push_back({"not hovered", pixelAt(w, 10, 10), 0, 127, 255});
+        shot("grips-hover.png");
+        QTest::mousePress(&w.view(), Qt::LeftButton, Qt::NoModifier,
+                          w.view().toPixel(QPointF(40, 10)).toPoint() + QPoint(2, 1));
+    });
+    w.step([&] {
+        // The grip is held: hot, at the stretch prompt.
+        QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(40, 25)).toPoint());
+        samples.push_back({"hot", pixelAt(w, 40, 10, 2, 2), 255, 0, 0});
+        shot("grips-hot.png");
+        QTest::mouseRelease(&w.view(), Qt::LeftButton, Qt::NoModifier,
+                            w.view().toPixel(QPointF(40, 25)).toPoint());
+    });
+    w.step([&] {
+        afterDrag = std::get<host::LineGeom>(w.session().host().drawing().entities()[0].geom);
+        // The grips stand where the line is now.
+        samples.push_back({"moved end", pixelAt(w, 40, 25, -2, 2), 0, 127, 255});
+        shot("grips-dragged.png");
+        w.type("U");
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    for (const auto& s : samples) EXPECT_TRUE(IsColour(s.got, s.r, s.g, s.b)) << s.what;
+    EXPECT_TRUE(hidden.empty()) << hidden.front();
+    const auto& t = w.session().host().transcript();
+    EXPECT_TRUE(Near(afterDrag.b, 40, 25)) << t;
+    EXPECT_TRUE(Near(afterDrag.a, 10, 10)) << t;
+    const auto& l = std::get<host::LineGeom>(w.session().host().drawing().entities()[0].geom);
+    EXPECT_TRUE(Near(l.b, 40, 10)) << t;
+}
+
+// MATCHPROP's Settings in the window: a dialog of check boxes; Color
+// unchecked, the destination takes the source's layer but not its colour,
+// and the next MATCHPROP of the session remembers it.
+TEST(Window, MatchpropSettingsAreCheckBoxes) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    bool shown = false;
+    w.step([&] {
+        w.view().setView(50, 30, 4.0);
+        w.type("LINE");
+    });
+    w.step([&] { w.type("10,10"); });
+    w.step([&] { w.type("40,10"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("-LAYER"); });
+    w.step([&] { w.type("M"); });
+    w.step([&] { w.type("PIPES"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("COLOR"); });
+    w.step([&] { w.type("3"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("10,30"); });
+    w.step([&] { w.type("40,30"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("MATCHPROP"); });
+    w.step([&] { w.clickAt(20, 30); });
+    w.step([&] { w.type("S"); });
+    w.step([&] {
+        auto* d = w.window().findChild<host::SettingsDialog*>("propertySettings");
+        ASSERT_NE(d, nullptr);
+        shown = d->isVisible();
+        QCheckBox* colour = d->box("Color");
+        ASSERT_NE(colour, nullptr);
+        QTest::mouseClick(colour, Qt::LeftButton, Qt::NoModifier, QPoint(8, colour->height() / 2));
+        d->grab().save(
+            QString::fromStdString((screenshotDir() / "matchprop-settings.png").string()));
+        auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    w.step([&] { w.clickAt(20, 10); });
+    w.step([&] { w.type(""); });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto& t = w.session().host().transcript();
+    EXPECT_TRUE(shown);
+    const auto& e = w.session().host().drawing().entities()[0];
+    EXPECT_EQ(e.layer, "PIPES") << t;
+    EXPECT_EQ(e.color, host::kColorByLayer) << t;
+    EXPECT_EQ(w.session().host().matchPropSettings() & 1u, 0u);
+}
+
+// The Layers panel deletes an unused layer (U brings it back) and refuses
+// one with objects on it, saying why beside the buttons.
+TEST(Window, LayersPanelDeletesUnusedLayersOnly) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(1200, 800);
+    host::LayersPanel* layers = w.window().layersPanel();
+    std::string refusal;
+    bool goneAfterDelete = false;
+    auto choose = [&](const char* name) {
+        QTableWidget* t = layers->table();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->text() == name) {
+                const QRect cell = t->visualItemRect(t->item(r, 0));
+                QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            }
+    };
+    auto press = [&](const char* text) {
+        for (auto* b : layers->findChildren<QPushButton*>())
+            if (b->text() == text) QTest::mouseClick(b, Qt::LeftButton);
+    };
+    w.step([&] {
+        layers->show();
+        w.type("-LAYER");
+    });
+    w.step([&] { w.type("N"); });
+    w.step([&] { w.type("SPARE,PIPES"); });
+    w.step([&] { w.type("S"); });
+    w.step([&] { w.type("PIPES"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("10,0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.type("-LAYER"); });
+    w.step([&] { w.type("S"); });
+    w.step([&] { w.type("0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] {
+        choose("SPARE");
+        press("Delete");
+    });
+    w.step([&] {
+        goneAfterDelete = w.session().host().drawing().findLayer("SPARE") == nullptr;
+        choose("PIPES");
+        press("Delete");
+    });
+    w.step([&] {
+        refusal = layers->note()->text().toStdString();
+        w.window().grab().save(
+            QString::fromStdString((screenshotDir() / "layers-delete.png").string()));
+        w.type("U");
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto& t = w.session().host().transcript();
+    EXPECT_TRUE(goneAfterDelete) << t;
+    EXPECT_EQ(refusal, "Layer \"PIPES\" cannot be deleted: objects are on it.") << t;
+    EXPECT_NE(t.find("Layer \"PIPES\" cannot be deleted: objects are on it."), std::string::npos);
+    EXPECT_NE(w.session().host().drawing().findLayer("PIPES"), nullptr);
+    // U took back the deletion of SPARE (the refusal made no step).
+    EXPECT_NE(w.session().host().drawing().findLayer("SPARE"), nullptr) << t;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -17,7 +18,9 @@ namespace host {
 struct Awaiting {
     /// Dialog: a dialog, message box or file dialog of the script back end.
     /// MText: the contents of a multiline text (a window opens its editor).
-    enum Kind { Command, Point, Entity, Other, Dialog, MText } kind = Other;
+    /// Toggles: settings to toggle by their keywords, Enter when done (a
+    /// window shows them as check boxes).
+    enum Kind { Command, Point, Entity, Other, Dialog, MText, Toggles } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
     /// What the point makes with the base point: the next point of a line
@@ -27,6 +30,8 @@ struct Awaiting {
     enum Band { Line, Corner, Window, Crossing, WindowOrCrossing } band = Line;
     bool ortho = false;  // ortho applies to the point (with a base, a line's point)
     bool snap = true;    // a pick snaps to objects (not where objects are picked)
+    /// Toggles: each setting's keyword and whether it is on.
+    std::vector<std::pair<std::string, bool>> toggles{};
 };
 
 /// Where user input comes from: a script or a person at the window. One

@@ -382,6 +382,9 @@ public:
     /// the current layer with it. False when there is no layer `from` or
     /// another layer is called `to`.
     bool renameLayer(const std::string& from, const std::string& to);
+    /// Takes the layer out of the table (whoever calls it has seen that
+    /// nothing uses it); false when there is none of that name.
+    bool removeLayer(const std::string& name);
 
     // Linetypes
     const Linetype* findLinetype(const std::string& name) const;

@@ -202,6 +202,13 @@ public:
     /// What the next line read answers (a front end's hint).
     void expect(Awaiting::Kind kind, const ads_point* base = nullptr,
                 Awaiting::Band band = Awaiting::Line);
+    /// The next line answers a prompt of settings to toggle: a front end
+    /// may show them as check boxes (each one's keyword and whether it is
+    /// on).
+    void expectToggles(std::vector<std::pair<std::string, bool>> toggles) {
+        expect(Awaiting::Toggles);
+        awaiting_.toggles = std::move(toggles);
+    }
     UserInput& input() { return *input_; }
 
     // ------------------------------------------------------------ output
@@ -281,12 +288,20 @@ public:
     /// pick or a window), which the next command that takes objects uses
     /// without asking. Esc at the Command prompt clears it.
     std::vector<std::uint64_t>& pickFirst() { return pickFirst_; }
+    /// While a grip edit runs: the grip it took hold of (a screen shows it
+    /// hot).
+    const std::optional<Vec3>& hotGrip() const { return hotGrip_; }
+    /// Half the side of a grip's square in pixels (GRIPSIZE).
+    int gripSize() const { return gripSize_; }
     /// A point given at the Command prompt: the object in the pick box
     /// joins the pick-first selection, or in the empty the point is a
     /// window's first corner (the next line the other).
     void pickAtCommandPrompt(const ads_point& p);
     /// The entity nearest to p within the pick box, or 0.
     std::uint64_t pickEntity(const ads_point& p, double box) const;
+    /// What MATCHPROP gives its destinations, for the session (bits of
+    /// MatchSetting, in property_commands).
+    unsigned& matchPropSettings() { return matchPropSettings_; }
     /// Entities erased last (for OOPS).
     std::vector<Entity>& lastErased() { return lastErased_; }
     /// Views ZOOM Previous goes back to, latest last.
@@ -316,6 +331,15 @@ public:
     /// it no longer counts as restored after this.
     bool takeRestoredMenu(const std::string& group) {
         return restoredMenus_.erase(toUpperAscii(group)) > 0;
+    }
+    /// A setting a command keeps for the rest of the session, not with the
+    /// drawing (RECTANG's corner modes), or fallback when never set.
+    double sessionSetting(const std::string& name, double fallback) const {
+        const auto it = sessionSettings_.find(name);
+        return it == sessionSettings_.end() ? fallback : it->second;
+    }
+    void setSessionSetting(const std::string& name, double value) {
+        sessionSettings_[name] = value;
     }
     /// Short names of commands (acad.pgp), typed at the command prompt.
     CommandAliases& aliases() { return aliases_; }
@@ -393,6 +417,10 @@ private:
         hostCommands_;  // upper-case names
     std::unordered_set<std::string, StringHash, std::equal_to<>>
         unchangingCommands_;  // upper-case names
+    /// Host commands all of whose changes go through the undo log (some of
+    /// their options only show something): the drawing is changed when
+    /// their undo step holds anything.
+    std::unordered_set<std::string, StringHash, std::equal_to<>> loggedCommands_;
     /// The last few host commands looked up, by the name as given (an
     /// add-on issues the same handful again and again): the command, its
     /// upper-case name and whether it changes the drawing. Forgotten
@@ -403,6 +431,7 @@ private:
         bool changes = true;
         bool setvar = false;  // a variable's bare name, run by SETVAR
         bool undo = false;    // U, UNDO or REDO: outside the undo steps
+        bool logged = false;  // changes the drawing only through its undo step
     };
     std::vector<CommandSeen> commandsSeen_;
     std::size_t nextCommandSeen_ = 0;
@@ -425,11 +454,15 @@ private:
     int overrideSnap_ = 0;
     std::vector<std::uint64_t> previousSelection_;
     std::vector<std::uint64_t> pickFirst_;
+    unsigned matchPropSettings_ = ~0u;
+    std::optional<Vec3> hotGrip_;
+    int gripSize_ = 5;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
     Host* previous_ = nullptr;
     bool quitRequested_ = false;
     int saveTime_ = 10;
+    std::map<std::string, double> sessionSettings_;
     std::chrono::steady_clock::time_point lastSave_;  // or last autosave
     std::string autosaveFile_;                        // written by this session
 };

@@ -44,6 +44,7 @@ public:
 private:
     /// Opens the editor of a multiline text's contents.
     void editMtext();
+    void editToggles();
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };
