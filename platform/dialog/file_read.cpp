@@ -1,6 +1,7 @@
 #include "acdialog/file_read.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,17 +51,18 @@ int openStreamFile(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw FileReadError(path + ": cannot open: " + std::strerror(errno));
     if (S_ISFIFO(st.st_mode)) {
-        // Opened again, waiting for a writer as a script run waits for its
-        // input (without one, a FIFO opened without waiting reads as
-        // empty); it must still be the FIFO looked at.
-        const int again = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (again < 0) throw FileReadError(path + ": cannot open: " + std::strerror(errno));
-        Fd second{again};
-        struct stat now {};
-        if (::fstat(again, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
-            throw FileReadError(path + ": cannot open: it was replaced while it was opened");
-        second.fd = -1;
-        return again;
+        // Read as it is, waiting for a writer as a script run waits for its
+        // input: without one, a read would find the end at once, and
+        // opening the name again could miss a writer that came and went.
+        // Until a writer has come, poll waits; then reads wait for data.
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            throw FileReadError(path + ": cannot open: " + std::strerror(errno));
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, -1) < 0)
+            if (errno != EINTR)
+                throw FileReadError(path + ": cannot read: " + std::strerror(errno));
+        guard.fd = -1;
+        return fd;
     }
     if (!S_ISREG(st.st_mode))
         throw FileReadError(path + ": cannot open: it is " + kindOf(st.st_mode) +
