@@ -592,6 +592,7 @@ void Host::registerHostCommands() {
     registerEditCommands();
     registerDimensionCommands(*this);
     registerTextCommands(*this);
+    registerLeaderCommand(*this);
     registerViewCommands();
 }
 
