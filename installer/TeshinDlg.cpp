@@ -80,12 +80,16 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return bytes;
 }
 
-/// Whether a data file installed before is to stay: it is there (no
-/// folder) and differs from the one shipped, so the user may have edited it.
+/// Whether a data file installed before is to stay: it reads as a file
+/// and differs from the one shipped, so the user may have edited it. What
+/// is no file there (a folder, a device) is copied over as before, which
+/// refuses it.
 bool KeepsInstalled(const std::string& shipped, const std::string& installed) {
-    if (!FileExists(installed) || IsDirectory(installed)) return false;
-    const auto a = ReadWhole(shipped), b = ReadWhole(installed);
-    return !a || !b || *a != *b;
+    if (!FileExists(installed)) return false;
+    const auto b = ReadWhole(installed);
+    if (!b) return false;
+    const auto a = ReadWhole(shipped);
+    return !a || *a != *b;
 }
 
 }  // namespace
