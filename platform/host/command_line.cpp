@@ -74,7 +74,8 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
         // Looking at a variable that can only be looked at changes nothing.
         const bool changes =
             unchangingCommands_.count(it->first) == 0 && !(setvar && isReadOnlyVariable(n));
-        CommandSeen c{name, std::move(n), &it->second, changes, setvar, undo};
+        const bool logged = loggedCommands_.count(it->first) > 0;
+        CommandSeen c{name, std::move(n), &it->second, changes, setvar, undo, logged};
         constexpr std::size_t kSeen = 8;
         if (commandsSeen_.size() < kSeen) {
             seen = &commandsSeen_.emplace_back(std::move(c));
@@ -113,6 +114,19 @@ int Host::runHostCommand(const std::string& name, CommandInput& in) {
     // By reference: a command issued from an add-on runs by the hundred
     // thousand in a long route, and a copy of the lambda in the function
     // would be a heap allocation each time.
+    if (seen->logged) {
+        // Whatever such a command changes is in its undo step: one that
+        // only listed something leaves the drawing unchanged.
+        auto body = [&] {
+            struct Seen {
+                Host& h;
+                bool& changes;
+                ~Seen() { changes = changes && h.drawing().commandChanged(); }
+            } logged{*this, changed.changes};
+            return command(*this, in);
+        };
+        return runGrouped(n, std::ref(body));
+    }
     auto body = [&] { return command(*this, in); };
     return runGrouped(n, std::ref(body));
 }

@@ -190,6 +190,9 @@ void Host::registerFileCommands() {
     // Host commands that only look at the drawing or write other files.
     for (const char* name : {"DIST", "PNGOUT", "SVGOUT", "MENULOAD", "MENUUNLOAD"})
         unchangingCommands_.insert(name);
+    // Commands that may only show something or look at the drawing.
+    for (const char* name : {"LIST", "ID", "LAYER", "-LAYER", "ZOOM", "PAN", "-PAN", "PLOT"})
+        loggedCommands_.insert(name);
 }
 
 std::chrono::steady_clock::time_point Host::now() const {

@@ -97,6 +97,36 @@ TEST(FileCommands, DrawingKnowsWhetherItChangedSinceTheLastSave) {
     EXPECT_TRUE(f.recoveryFiles().empty());
 }
 
+// Commands that may only show something change the drawing only when they
+// do change it: listing something leaves DBMOD at 0 (and so no recovery
+// file is written at the end).
+TEST(FileCommands, CommandsThatOnlyShowSomethingLeaveTheDrawingUnchanged) {
+    struct Case {
+        std::vector<std::string> command;
+        int dbmod;
+    };
+    const Case cases[] = {
+        {{"LIST", "ALL", ""}, 0},
+        {{"ID", "3,4"}, 0},
+        {{"LAYER", "?", "", ""}, 0},
+        {{"-LAYER", "?", "*", ""}, 0},
+        {{"LAYER", "S", "0", ""}, 0},  // the current layer already
+        {{"LAYER", "M", "PIPES", ""}, 1},
+        {{"LAYER", "C", "3", "0", ""}, 1},
+        {{"ZOOM", "2X"}, 1},
+        {{"PAN", "0,0", "10,0"}, 1},
+    };
+    for (const Case& c : cases) {
+        FileHost f("");
+        host::Host& h = f.host();
+        h.issueCommand({"LINE", "0,0", "10,0", ""});
+        h.drawing().markSaved();
+        std::vector<CommandArg> args(c.command.begin(), c.command.end());
+        h.issueCommand(args);
+        EXPECT_EQ(f.dbmod(), c.dbmod) << c.command[0] << " " << c.command[1];
+    }
+}
+
 TEST(FileCommands, QsaveOfADrawingWithoutANameAsksForOne) {
     TempDir dir;
     FileHost f((dir / "named").string() + "\n");

@@ -417,6 +417,10 @@ private:
         hostCommands_;  // upper-case names
     std::unordered_set<std::string, StringHash, std::equal_to<>>
         unchangingCommands_;  // upper-case names
+    /// Host commands all of whose changes go through the undo log (some of
+    /// their options only show something): the drawing is changed when
+    /// their undo step holds anything.
+    std::unordered_set<std::string, StringHash, std::equal_to<>> loggedCommands_;
     /// The last few host commands looked up, by the name as given (an
     /// add-on issues the same handful again and again): the command, its
     /// upper-case name and whether it changes the drawing. Forgotten
@@ -427,6 +431,7 @@ private:
         bool changes = true;
         bool setvar = false;  // a variable's bare name, run by SETVAR
         bool undo = false;    // U, UNDO or REDO: outside the undo steps
+        bool logged = false;  // changes the drawing only through its undo step
     };
     std::vector<CommandSeen> commandsSeen_;
     std::size_t nextCommandSeen_ = 0;
