@@ -365,6 +365,8 @@ std::string CsvPath() {
                        "材料表 (*.csv)|*.csv||", CWnd::FromHandle(adsw_acadMainWnd()));
     dialog.m_ofn.lpstrTitle = "保存材料表";
     if (dialog.DoModal() != IDOK) return "";
+    // A list that is there already is replaced only when the user says so.
+    if (acedConfirmReplace(dialog.GetPathName().c_str()) != RTNORM) return "";
     return dialog.GetPathName();
 }
 

@@ -176,6 +176,14 @@ int acedGetReal(const char* prompt, double& result) {
     return h().getReal(prompt ? prompt : "", result);
 }
 
+int acedConfirmReplace(const char* path) {
+    if (!path) return RTERROR;
+    host::CommandInput in(h(), std::vector<CommandArg>{}, true);
+    bool cancelled = false;
+    if (h().replaceAllowed(in, path, &cancelled)) return RTNORM;
+    return cancelled ? RTCAN : RTREJ;
+}
+
 int acedGetVar(const char* name, resbuf* result) {
     if (!name || !result) return RTERROR;
     return h().getVar(name, *result) ? RTNORM : RTERROR;

@@ -5,10 +5,21 @@
 #include <initializer_list>
 #include <string>
 
+#include "acdrawing/drawing.h"
+
 namespace host {
 
 class Host;
 class CommandInput;
+
+/// A text style of the drawing by name (the records kept from files), or
+/// null; whether one of the name is there (Standard always is).
+const KeptRecord* findTextStyle(const Drawing& d, const std::string& name);
+bool textStyleExists(const Drawing& d, const std::string& name);
+/// An MTEXT's contents: its pieces (3) and last part (1) joined; and the
+/// contents set, in pieces as a file holds them.
+std::string mtextContents(const KeptGeom& g);
+void setMtextContents(KeptGeom& g, const std::string& text);
 
 void registerDimensionCommands(Host& h);
 void registerTextCommands(Host& h);

@@ -244,9 +244,11 @@ std::vector<std::string> Host::hostCommandNames() const {
 }
 
 void Host::run() {
+    Awaiting atCommand;
+    atCommand.kind = Awaiting::Command;
     for (;;) {
         print("\nCommand: ");
-        auto line = nextInput(Awaiting{Awaiting::Command, false, 0.0, 0.0});
+        auto line = nextInput(atCommand);
         if (!line) {
             writeTranscript("\n");
             return;

@@ -295,14 +295,22 @@ std::optional<std::string> Host::writeRecoveryFile(const std::string& folder, st
     return file;
 }
 
-bool Host::replaceAllowed(CommandInput& in, const std::string& file) {
+bool Host::replaceAllowed(CommandInput& in, const std::string& file, bool* cancelled) {
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec)) return true;
     if (!drawing_->path().empty() && fs::equivalent(file, drawing_->path(), ec)) return true;
+    const std::string prompt = std::string(kReplaceQuestion) + " <N> ";
     for (;;) {
-        const V v =
-            in.text("A drawing with this name already exists.\nDo you want to replace it? <N> ");
-        if (v.kind == V::Cancel) return false;
+        // Asked of the user, who may see it as a message box.
+        if (!in.hasQueued()) {
+            expect(Awaiting::Replace);
+            awaiting_.file = file;
+        }
+        const V v = in.text(prompt);
+        if (v.kind == V::Cancel) {
+            if (cancelled) *cancelled = true;
+            return false;
+        }
         const std::string answer = toUpperAscii(v.text);
         if (answer.empty() || answer == "N" || answer == "NO") return false;
         if (answer == "Y" || answer == "YES") return true;

@@ -20,6 +20,7 @@ void registerBreakExplodeCommands(Host& h);
 void registerPolylineCommands(Host& h);
 void registerPropertyCommands(Host& h);
 void registerPurgeCommand(Host& h);
+void registerPropertyEditCommand(Host& h);
 
 /// LAYER's options beyond Make, Set, New, Ltype and Color (ON, OFF,
 /// Freeze, Thaw, LOck, Unlock, Rename). False when o is none of them;

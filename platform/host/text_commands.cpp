@@ -27,6 +27,8 @@ bool addMade(Host& h, Geometry g) {
 
 // ----------------------------------------------------------- text styles
 
+}  // namespace
+
 const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
     for (const auto& r : d.keptRecords())
         if (r.table == "STYLE" && equalsNoCase(r.name, name)) return &r;
@@ -36,6 +38,8 @@ const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
 bool textStyleExists(const Drawing& d, const std::string& name) {
     return equalsNoCase(name, "Standard") || findTextStyle(d, name);
 }
+
+namespace {
 
 double recordReal(const KeptRecord* r, int code, double fallback) {
     if (!r) return fallback;
@@ -667,7 +671,8 @@ int cmdLeader(Host& h, CommandInput& in) {
 
 // ---------------------------------------------------------------- DDEDIT
 
-/// An MTEXT's contents: its pieces (3) and last part (1) joined.
+}  // namespace
+
 std::string mtextContents(const KeptGeom& g) {
     std::string s;
     for (const auto& p : g.pairs) {
@@ -699,6 +704,8 @@ void setMtextContents(KeptGeom& g, const std::string& text) {
             if (q.code == 1 || q.code == 3) out.push_back(q);
     g.pairs = std::move(out);
 }
+
+namespace {
 
 // DDEDIT: pick a text, a multiline text or a dimension and type its new
 // contents (a dimension's: its text, <> for the measured value; an empty

@@ -182,9 +182,12 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
             toggleSnap();
             continue;
         }
-        if (t.size() > 7 && equalsNoCase(t.substr(0, 6), "<view ") && t.back() == '>') {
+        const bool gesture = t.size() > 8 && equalsNoCase(t.substr(0, 7), "<view+ ");
+        if ((gesture || (t.size() > 7 && equalsNoCase(t.substr(0, 6), "<view "))) &&
+            t.back() == '>') {
+            const std::size_t from = gesture ? 7 : 6;
             std::string error;
-            if (!showView(std::string(t.substr(6, t.size() - 7)), error)) {
+            if (!showView(std::string(t.substr(from, t.size() - from - 1)), error, gesture)) {
                 if (!input_->interactive()) misfit(std::string(t), error);
                 message(error);
             }
@@ -216,7 +219,7 @@ std::optional<std::string> Host::nextInput(const Awaiting& what) {
     }
 }
 
-bool Host::showView(const std::string& numbers, std::string& error) {
+bool Host::showView(const std::string& numbers, std::string& error, bool remember) {
     double v[5] = {};
     std::size_t begin = 0;
     for (int i = 0; i < 5; ++i) {
@@ -228,6 +231,7 @@ bool Host::showView(const std::string& numbers, std::string& error) {
         begin = comma + 1;
         if (i == 4) {
             if (!(v[2] > 0) || !(v[3] > 0) || !(v[4] >= 1) || v[4] > 1e6) break;
+            if (remember) rememberView();
             drawing_->setView(View{{v[0], v[1], 0}, v[2], v[3]});
             screenHeight_ = static_cast<int>(v[4]);
             return true;

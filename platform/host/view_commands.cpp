@@ -50,11 +50,8 @@ View windowView(const ads_point& a, const ads_point& b, double aspect) {
 }
 
 void changeView(Host& h, const View& v) {
-    Drawing& d = h.drawing();
-    auto& stack = h.viewHistory();
-    stack.push_back(currentView(d));
-    if (stack.size() > 10) stack.erase(stack.begin());
-    d.setView(v);
+    h.rememberView();
+    h.drawing().setView(v);
 }
 
 bool validView(const View& v) {
@@ -231,6 +228,14 @@ int cmdPan(Host& h, CommandInput& in) {
 }
 
 }  // namespace
+
+void Host::rememberView() {
+    viewHistory_.push_back(currentView(*drawing_));
+    if (viewHistory_.size() > kViewHistory)
+        viewHistory_.erase(
+            viewHistory_.begin(),
+            viewHistory_.begin() + static_cast<std::ptrdiff_t>(viewHistory_.size() - kViewHistory));
+}
 
 void Host::registerViewCommands() {
     defineCommand("ZOOM", cmdZoom);

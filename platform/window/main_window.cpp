@@ -79,20 +79,24 @@ View DrawingView::extentsView() const {
     return v;
 }
 
-void DrawingView::show(const View& v) {
+bool DrawingView::show(const View& v, Step step) {
     if (!std::isfinite(v.centre.x) || !std::isfinite(v.centre.y) || !std::isfinite(v.height) ||
         !(v.height > 1e-12) || v.height > 1e15)
-        return;
+        return false;
     View next = v;
     next.aspect = std::max(1, width()) / static_cast<double>(std::max(1, height()));
-    if (host_.drawing().view() == next) return;
+    if (host_.drawing().view() == next) return false;
+    if (step == Step::Begin) host_.rememberView();
     host_.drawing().setView(next);
-    // A replay sees the view the person saw, and so snaps and picks alike.
+    // A replay sees the view the person saw, and so snaps and picks alike,
+    // and goes back as far with ZOOM Previous.
     char word[200];
-    std::snprintf(word, sizeof word, "<view %.17g,%.17g,%.17g,%.17g,%d>", next.centre.x,
-                  next.centre.y, next.height, next.aspect, std::max(1, height()));
+    std::snprintf(word, sizeof word, "<view%s %.17g,%.17g,%.17g,%.17g,%d>",
+                  step == Step::Begin ? "+" : "", next.centre.x, next.centre.y, next.height,
+                  next.aspect, std::max(1, height()));
     input_.recordLine(word);
     update();
+    return true;
 }
 
 double DrawingView::pxPerUnit() const { return std::max(1, height()) / shown().height; }
@@ -117,30 +121,30 @@ void DrawingView::drawingChanged() {
     update();
 }
 
-void DrawingView::zoomExtents() { show(extentsView()); }
+void DrawingView::zoomExtents(Step step) { show(extentsView(), step); }
 
 void DrawingView::setView(double cx, double cy, double pxPerUnit) {
     if (!(pxPerUnit > 0) || !std::isfinite(pxPerUnit)) return;
     show(View{{cx, cy, 0}, std::max(1, height()) / pxPerUnit, 1.0});
 }
 
-void DrawingView::zoomAt(QPointF pixel, double factor) {
-    if (!(factor > 0) || !std::isfinite(factor)) return;
+bool DrawingView::zoomAt(QPointF pixel, double factor, Step step) {
+    if (!(factor > 0) || !std::isfinite(factor)) return false;
     const QPointF at = toWorld(pixel);
     View v = shown();
     // The world point under the pixel stays there.
     v.centre.x = at.x() + (v.centre.x - at.x()) / factor;
     v.centre.y = at.y() + (v.centre.y - at.y()) / factor;
     v.height /= factor;
-    show(v);
+    return show(v, step);
 }
 
-void DrawingView::panPixels(QPointF delta) {
+bool DrawingView::panPixels(QPointF delta, Step step) {
     View v = shown();
     const double unitsPerPx = v.height / std::max(1, height());
     v.centre.x -= delta.x() * unitsPerPx;
     v.centre.y += delta.y() * unitsPerPx;
-    show(v);
+    return show(v, step);
 }
 
 void DrawingView::setDarkBackground(bool dark) {
@@ -357,6 +361,7 @@ void DrawingView::paintSnapMark(QPainter& p, const Host::SnapMark& mark) {
 void DrawingView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
         panFrom_ = event->position();
+        panBegun_ = false;
         return;
     }
     if (!input_.waiting() || !input_.takesPersonInput()) return;
@@ -395,14 +400,15 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::MiddleButton) zoomExtents();
+    if (event->button() == Qt::MiddleButton) zoomExtents(Step::Begin);
 }
 
 void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     cursor_ = event->position();
     hoverGrip_ = gripUnder(event->position());
     if (panFrom_) {
-        panPixels(event->position() - *panFrom_);
+        if (panPixels(event->position() - *panFrom_, panBegun_ ? Step::Continue : Step::Begin))
+            panBegun_ = true;
         panFrom_ = event->position();
     }
     if (onCursor) onCursor(toWorld(event->position()));
@@ -429,7 +435,12 @@ void DrawingView::leaveEvent(QEvent*) {
 void DrawingView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
-    zoomAt(event->position(), std::pow(1.25, steps));
+    // A burst of the wheel is one gesture: one view for ZOOM Previous.
+    if (!wheelClock_.isValid() || wheelClock_.elapsed() >= kWheelBurstMs) wheelBegun_ = false;
+    wheelClock_.start();
+    if (zoomAt(event->position(), std::pow(1.25, steps),
+               wheelBegun_ ? Step::Continue : Step::Begin))
+        wheelBegun_ = true;
 }
 
 // ---------------------------------------------------------------- CommandLine
@@ -835,8 +846,11 @@ void MainWindow::buildMenus() {
         }
     }));
     const auto saveAs = [this] {
+        // The host asks before a file is replaced (and a record keeps the
+        // answer): the dialog does not ask too.
         const QString path =
-            QFileDialog::getSaveFileName(this, "Save As", QString(), "Drawings (*.dxf)");
+            QFileDialog::getSaveFileName(this, "Save As", QString(), "Drawings (*.dxf)", nullptr,
+                                         QFileDialog::DontConfirmOverwrite);
         if (!path.isEmpty()) {
             if (runCommand("SAVEAS")) input_.submit(path.toUtf8().toStdString());
         }
@@ -852,7 +866,8 @@ void MainWindow::buildMenus() {
         "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, saveAs));
     file->addAction("Export &picture...", this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Export picture", QString(),
-                                                          "PNG (*.png);;SVG (*.svg)");
+                                                          "PNG (*.png);;SVG (*.svg)", nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty()) return;
         if (!runCommand(path.endsWith(".svg", Qt::CaseInsensitive) ? "SVGOUT" : "PNGOUT")) return;
         input_.submit(path.toUtf8().toStdString());
@@ -872,7 +887,8 @@ void MainWindow::buildMenus() {
     edit->addAction("&Erase\tDel", this, [this] { runCommand("ERASE"); });
 
     QMenu* viewMenu = menuBar()->addMenu("&View");
-    viewMenu->addAction("Zoom &extents", this, [this] { view_->zoomExtents(); });
+    viewMenu->addAction("Zoom &extents", this,
+                        [this] { view_->zoomExtents(DrawingView::Step::Begin); });
     viewMenu->addAction("Zoom &window", this, [this] {
         if (runCommand("ZOOM")) input_.submit("W");
     });

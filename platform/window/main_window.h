@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,13 +31,22 @@ class DrawingView : public QWidget {
 public:
     DrawingView(Host& host, WindowInput& input, QWidget* parent = nullptr);
 
+    /// How a change of the view counts for ZOOM Previous: Keep leaves
+    /// nothing to go back to (a resize, a drawing's first view); Begin
+    /// starts a person's gesture (a burst of the wheel, a drag, a double
+    /// click, View > Zoom extents) and leaves the view before to ZOOM
+    /// Previous; Continue goes on with the gesture begun.
+    enum class Step { Keep, Begin, Continue };
     /// Fits the drawing's extents into the area.
-    void zoomExtents();
+    void zoomExtents(Step step = Step::Keep);
     /// Shows world point (cx, cy) at the centre, pxPerUnit pixels a unit.
     void setView(double cx, double cy, double pxPerUnit);
-    /// Zooms by `factor` keeping the world point under `pixel` fixed.
-    void zoomAt(QPointF pixel, double factor);
-    void panPixels(QPointF delta);
+    /// Zooms by `factor` keeping the world point under `pixel` fixed;
+    /// false when the view stays as it was.
+    bool zoomAt(QPointF pixel, double factor, Step step = Step::Keep);
+    bool panPixels(QPointF delta, Step step = Step::Keep);
+    /// Wheel events less than this apart are one gesture.
+    static constexpr int kWheelBurstMs = 500;
     QPointF toWorld(QPointF pixel) const;
     QPointF toPixel(QPointF world) const;
     double pxPerUnit() const;
@@ -83,7 +93,7 @@ private:
     /// The view shown: the drawing's, or its extents while it has none.
     View shown() const;
     View extentsView() const;
-    void show(const View& v);
+    bool show(const View& v, Step step = Step::Keep);
     QTransform worldToPixel() const;
     Host& host_;
     WindowInput& input_;
@@ -91,6 +101,9 @@ private:
     QWidget* keysTo_ = nullptr;
     std::optional<QPointF> cursor_;
     std::optional<QPointF> panFrom_;
+    bool panBegun_ = false;             // the drag under way has left its view to ZOOM Previous
+    QElapsedTimer wheelClock_;          // since the last wheel event
+    bool wheelBegun_ = false;           // the same for the wheel's burst
     std::optional<QPointF> hoverGrip_;  // the grip under the cursor
     std::optional<QPointF> gripPress_;  // where a press took hold of a grip
     double extent_ = 0;

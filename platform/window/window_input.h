@@ -38,8 +38,11 @@ public:
     /// A script is being played in the window.
     bool playing() const { return script_ != nullptr; }
     /// Whether a person's line (typed, clicked, a menu) can go to the host
-    /// now: not while a dialog waits for its own input.
-    bool takesPersonInput() const { return !(waiting_ && awaiting_.kind == Awaiting::Dialog); }
+    /// now: not while a dialog or the replace question waits for its own.
+    bool takesPersonInput() const {
+        return !(waiting_ &&
+                 (awaiting_.kind == Awaiting::Dialog || awaiting_.kind == Awaiting::Replace));
+    }
 
     /// Lines played before the person's own, one every delayMs.
     void playScript(std::unique_ptr<UserInput> script, int delayMs);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <iostream>
 
 #include "acdialog/script_dialogs.h"
@@ -58,6 +59,7 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
         parts_->host->flushOutput();
         parts_->window->refresh();
         if (parts_->input->current().kind == Awaiting::MText) editMtext();
+        if (parts_->input->current().kind == Awaiting::Replace) askReplace();
         if (parts_->input->current().kind == Awaiting::Toggles) editToggles();
         if (onWaiting) onWaiting();
     };
@@ -87,6 +89,26 @@ void WindowSession::editMtext() {
         }
     });
     editor->open();
+}
+
+// The host's replace question in a message box: Yes or No, No the default
+// and Esc's; the answer goes to the host as a script gives it (Y or N), so
+// a record keeps it.
+void WindowSession::askReplace() {
+    const std::string& file = parts_->input->current().file;
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, "cadhost", QString::fromUtf8(kReplaceQuestion),
+                        QMessageBox::Yes | QMessageBox::No, parts_->window.get());
+    box->setObjectName("replaceQuestion");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    WindowInput* input = parts_->input;
+    QObject::connect(box, &QMessageBox::finished, box, [input](int result) {
+        input->submit(result == QMessageBox::Yes ? "Y" : "N");
+    });
+    box->open();
 }
 
 // Settings to toggle are chosen in check boxes; the host is told the ones

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,9 @@ protected:
         return HostFolderTest::run(script, {"--save", (dir_ / save).string()});
     }
     std::string List(const std::string& file) {
+        // An earlier run's list goes first: the one read is this run's, and
+        // the list is not asked whether to replace it.
+        std::filesystem::remove(dir_ / file);
         return "cailiao\n0,-5000\nfile " + (dir_ / file).string() + "\n";
     }
 };

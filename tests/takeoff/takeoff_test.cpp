@@ -476,6 +476,39 @@ TEST_F(MaterialList, IsWrittenAsDrawingsAreAndRefusesWhatIsNoFile) {
     }
 }
 
+// A list chosen in the file dialog over a file that is there is written
+// only when the user says Yes to the host's question (Enter, No and Esc
+// keep the file); a new name is not asked about. --bom names the file on
+// the command line, the user's own request: it is replaced unasked.
+TEST_F(MaterialList, AsksBeforeItReplacesAListChosenInTheDialog) {
+    const std::string list = kValveRoute + "cailiao\n0,-5000\n";
+    const std::string question =
+        "A drawing with this name already exists.\nDo you want to replace it? <N> ";
+    struct Case {
+        const char* answer;  // nullptr: --bom, no dialog
+        bool replaced;
+    };
+    const Case cases[] = {{"N", false}, {"", false},   {"ESC", false},
+                          {"Y", true},  {"yes", true}, {nullptr, true}};
+    const fs::path target = dir_ / "list.csv";
+    for (const Case& c : cases) {
+        const std::string name = c.answer ? "answer \"" + std::string(c.answer) + "\"" : "--bom";
+        writeFile(target, "previous list");
+        const auto r = c.answer ? run(list + "file " + target.string() + "\n" + c.answer + "\n")
+                                : run(list, {"--bom", target.string()});
+        EXPECT_EQ(r.exitCode, 0) << name << r.output;
+        EXPECT_EQ(r.output.find(question) != std::string::npos, c.answer != nullptr)
+            << name << r.output;
+        EXPECT_EQ(readFile(target) != "previous list", c.replaced) << name << r.output;
+        EXPECT_EQ(r.output.find("材料表已写入 " + target.string()) != std::string::npos, c.replaced)
+            << name << r.output;
+    }
+    fs::remove(target);
+    const auto fresh = run(list + "file " + target.string() + "\n");
+    EXPECT_EQ(fresh.output.find("already exists"), std::string::npos) << fresh.output;
+    EXPECT_TRUE(fs::exists(target)) << fresh.output;
+}
+
 // A drawing another program made has no items; its own extended data and
 // group stay as they were through our saving.
 TEST_F(MaterialList, ADrawingOfAnotherProgramListsNothingAndKeepsItsData) {

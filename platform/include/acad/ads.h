@@ -130,6 +130,12 @@ int acedGetString(int cronly, const char* prompt, std::string& result);
 /// Asks for a number: RTNORM with it, RTNONE for Enter, RTCAN for Esc; a
 /// text that is not a number is refused and asked again.
 int acedGetReal(const char* prompt, double& result);
+/// Before a file is written over: when a file that is not the drawing's own
+/// stands at path, the host asks its replace question ("A drawing with this
+/// name already exists. Do you want to replace it? <N>", in a window as a
+/// message box, in a script as a Y or N line). RTNORM: write it (nothing
+/// there, or Yes); RTREJ: No, leave it; RTCAN: Esc.
+int acedConfirmReplace(const char* path);
 
 /// System variables: "CMDECHO" and the like. Short values come back as
 /// RTSHORT, reals as RTREAL, texts as RTSTR.

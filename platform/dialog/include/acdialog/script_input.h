@@ -18,9 +18,11 @@ namespace host {
 struct Awaiting {
     /// Dialog: a dialog, message box or file dialog of the script back end.
     /// MText: the contents of a multiline text (a window opens its editor).
+    /// Replace: whether a file that exists is to be replaced, Y or N (a
+    /// window asks it in a message box); `file` names it.
     /// Toggles: settings to toggle by their keywords, Enter when done (a
     /// window shows them as check boxes).
-    enum Kind { Command, Point, Entity, Other, Dialog, MText, Toggles } kind = Other;
+    enum Kind { Command, Point, Entity, Other, Dialog, MText, Replace, Toggles } kind = Other;
     bool hasBase = false;
     double baseX = 0.0, baseY = 0.0;
     /// What the point makes with the base point: the next point of a line
@@ -30,6 +32,7 @@ struct Awaiting {
     enum Band { Line, Corner, Window, Crossing, WindowOrCrossing } band = Line;
     bool ortho = false;  // ortho applies to the point (with a base, a line's point)
     bool snap = true;    // a pick snaps to objects (not where objects are picked)
+    std::string file;    // Replace: the file asked about
     /// Toggles: each setting's keyword and whether it is on.
     std::vector<std::pair<std::string, bool>> toggles{};
 };

@@ -30,6 +30,11 @@
 
 namespace host {
 
+/// The question asked before a file that exists is replaced; the prompt
+/// adds " <N> ", the answer when Enter is pressed.
+inline constexpr const char* kReplaceQuestion =
+    "A drawing with this name already exists.\nDo you want to replace it?";
+
 /// An add-on command registered on the command stack.
 struct RegisteredCommand {
     std::string group;
@@ -109,12 +114,13 @@ public:
     /// recovery folder, the temporary folder, the current folder, the home
     /// folder). False, with a message naming every failure, when none did.
     bool keepUnsavedChangesAtEnd();
-    /// Before a command replaces file (SAVEAS, PLOT, PNGOUT, ...): a
-    /// regular file there that is not the drawing's own is replaced only
-    /// when the user answers Yes to "A drawing with this name already
-    /// exists." (Enter is No). What is no file is left to the save, which
-    /// refuses it. False: leave it.
-    bool replaceAllowed(CommandInput& in, const std::string& file);
+    /// Before a command replaces file (SAVEAS, PLOT, PNGOUT, the add-on's
+    /// lists through acedConfirmReplace): a regular file there that is not
+    /// the drawing's own is replaced only when the user answers Yes to
+    /// kReplaceQuestion (Enter is No; a window asks it in a message box).
+    /// What is no file is left to the save, which refuses it. False: leave
+    /// it (cancelled set when the answer was Esc).
+    bool replaceAllowed(CommandInput& in, const std::string& file, bool* cancelled = nullptr);
     /// QUIT: the run ends after the current command line.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -180,9 +186,11 @@ public:
     std::optional<std::string> nextInput(const Awaiting& what);
     /// "<view X,Y,HEIGHT,ASPECT,PIXELS>": the view a window showed, PIXELS
     /// high (the window records it as it changes, so that its aperture and
-    /// pick box are the same in a replay). False, with why, when the
-    /// numbers are not a view.
-    bool showView(const std::string& numbers, std::string& error);
+    /// pick box are the same in a replay); "<view+ ...>" the first view of
+    /// a gesture (a burst of the wheel, a drag, a double click), which
+    /// leaves the view before to ZOOM Previous (remember). False, with
+    /// why, when the numbers are not a view.
+    bool showView(const std::string& numbers, std::string& error, bool remember = false);
     /// F8 and F3: ortho, and running object snap (suspended, not lost).
     void toggleOrtho();
     void toggleSnap();
@@ -306,6 +314,12 @@ public:
     std::vector<Entity>& lastErased() { return lastErased_; }
     /// Views ZOOM Previous goes back to, latest last.
     std::vector<View>& viewHistory() { return viewHistory_; }
+    /// The view now (the drawing's, else its extents) is left for another
+    /// (a ZOOM, a PAN, a window's wheel gesture, drag or double click): it
+    /// joins the views ZOOM Previous goes back to, of which the latest
+    /// kViewHistory are kept.
+    void rememberView();
+    static constexpr std::size_t kViewHistory = 10;
 
     // --------------------------------------------------- modules, commands
     bool loadModule(const std::string& path);

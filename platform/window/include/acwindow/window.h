@@ -44,6 +44,8 @@ public:
 private:
     /// Opens the editor of a multiline text's contents.
     void editMtext();
+    /// Asks in a message box whether a file that exists is to be replaced.
+    void askReplace();
     void editToggles();
     struct Parts;
     std::unique_ptr<Parts> parts_;
