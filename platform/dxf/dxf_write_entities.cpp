@@ -257,6 +257,7 @@ void Writer::insertWithAttribs(const InsertGeom& g, const Attr& a,
         if (t.widthFactor != 1.0) out_.dxfReal(41, t.widthFactor);
         if (t.oblique != 0.0) out_.dxfReal(51, t.oblique);
         out_.dxfString(7, textStyle(t.style));
+        if (generation(t) != 0) out_.dxfInt(71, generation(t));
         if (t.hAlign != 0) out_.dxfInt(72, t.hAlign);
         if (aligned) out_.coord(11, t.alignPoint.x, t.alignPoint.y, t.alignPoint.z);
         out_.dxfString(100, "AcDbAttribute");
@@ -388,7 +389,7 @@ void Writer::geometry(const TextGeom& g, const Attr& a) {
     out_.dxfReal(41, g.widthFactor);
     if (g.oblique != 0.0) out_.dxfReal(51, g.oblique);
     out_.dxfString(7, textStyle(g.style));
-    out_.dxfInt(71, 0);
+    out_.dxfInt(71, generation(g));
     out_.dxfInt(72, g.hAlign);
     out_.coord(11, ap.x, ap.y, ap.z);
     out_.dxfString(100, "AcDbText");

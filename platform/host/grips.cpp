@@ -170,8 +170,8 @@ void applyGrip(Drawing& d, const std::vector<std::uint64_t>& chosen, int mode, b
         const Entity* e = d.findEntity(h);
         if (!e) continue;
         Entity c = *e;
-        const bool ok =
-            mode == 0 ? (isPoint && stretchGrip(c, hot, dragged)) : (m && transformEntity(c, *m));
+        const bool ok = mode == 0 ? (isPoint && stretchGrip(c, hot, dragged))
+                                  : (m && transformEntity(c, *m, {mirrorTextOn(d)}));
         if (!ok) continue;
         if (copy) {
             c.handle = 0;

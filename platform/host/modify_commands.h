@@ -58,6 +58,10 @@ double pickBoxUnits(Host& h);
 double drawingReal(const Drawing& d, const std::string& name, double fallback);
 int drawingInt(const Drawing& d, const std::string& name, int fallback);
 
+/// MIRRTEXT: whether a mirrored text's letters are mirrored too (else it
+/// keeps reading left to right).
+bool mirrorTextOn(const Drawing& d);
+
 /// The keyword among keywords that text names (the whole word, or a start
 /// of one only); empty when none. Keywords are given with their capital
 /// short form ("LAyer"): the short form alone also names it.

@@ -591,6 +591,17 @@ Layout layoutText(const Drawing& /*d*/, const TextGeom& g) {
     layout.box = QRectF(x + std::min(0.0, slant), y - m.descent * s, width + std::fabs(slant),
                         height + m.descent * s);
     layout.place = placeAt(reference.x, reference.y, rotation);
+    // Backward and upside-down letters: the text space mirrored about the
+    // reference point (an aligned or fit text about its baseline's middle,
+    // so that it stays between its points).
+    const bool backward = (g.generation & TextGeom::kBackward) != 0;
+    const bool upsideDown = (g.generation & TextGeom::kUpsideDown) != 0;
+    if (backward || upsideDown) {
+        const bool between = g.hAlign == 3 || g.hAlign == 5;
+        const QTransform flip(backward ? -1 : 1, 0, 0, upsideDown ? -1 : 1,
+                              backward && between ? width : 0, 0);
+        layout.place = flip * layout.place;
+    }
     return layout;
 }
 

@@ -203,6 +203,66 @@ TEST(TextJustification, WidthFactorObliqueAndRotationShapeTheText) {
     EXPECT_NEAR(ink.right, 150, 0.6);  // the baseline is the text's right side
 }
 
+/// Where the ink's weight lies in its box: 0 at the left (bottom), 1 at the
+/// right (top).
+QPointF inkBalance(const QImage& img, const Ink& ink) {
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                sx += (x + 0.5) / kPxPerUnit;
+                sy += (kH - y - 0.5) / kPxPerUnit;
+                ++n;
+            }
+    return {(sx / n - ink.left) / (ink.right - ink.left),
+            (sy / n - ink.bottom) / (ink.top - ink.bottom)};
+}
+
+// An "L" weighs to its left (its stem) and its bottom (its foot): mirrored
+// along its baseline it weighs to its right, across it to its top, and it
+// stands on the other side of its insertion point.
+TEST(TextGeneration, BackwardAndUpsideDownLettersAreMirroredAboutTheirPoint) {
+    const struct {
+        const char* what;
+        int flags;
+        bool leftOfPoint, belowPoint, weighsRight, weighsUp;
+    } cases[] = {
+        {"as written", 0, false, false, false, false},
+        {"backward", TextGeom::kBackward, true, false, true, false},
+        {"upside down", TextGeom::kUpsideDown, false, true, false, true},
+        {"both", TextGeom::kBackward | TextGeom::kUpsideDown, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        TextGeom t = textAt(0, 0, "LLLL");
+        t.generation = c.flags;
+        auto d = Drawing::createDefault();
+        d->addEntity(t);
+        const QImage img = paint(*d);
+        const Ink ink = inkOf(img);
+        ASSERT_TRUE(ink.any) << c.what;
+        if (c.leftOfPoint)
+            EXPECT_LE(ink.right, 150.5) << c.what;
+        else
+            EXPECT_GE(ink.left, 149.5) << c.what;
+        if (c.belowPoint)
+            EXPECT_LE(ink.top, 70.5) << c.what;
+        else
+            EXPECT_GE(ink.bottom, 69.5) << c.what;
+        const QPointF w = inkBalance(img, ink);
+        EXPECT_EQ(w.x() > 0.5, c.weighsRight) << c.what << " " << w.x();
+        EXPECT_EQ(w.y() > 0.5, c.weighsUp) << c.what << " " << w.y();
+    }
+    // An aligned text read backwards stays between its points, its ink
+    // mirrored about their middle.
+    TextGeom aligned = textAt(3, 0, "LLLL");
+    aligned.alignPoint = {250, 70, 0};
+    const Ink forwards = inkOfText(aligned);
+    aligned.generation = TextGeom::kBackward;
+    const Ink ink = inkOfText(aligned);
+    EXPECT_NEAR(ink.left - 150, 250 - forwards.right, 0.6);
+    EXPECT_NEAR(250 - ink.right, forwards.left - 150, 0.6);
+}
+
 KeptGeom mtext(const std::string& text, double width, int attach) {
     KeptGeom g;
     g.kind = "MTEXT";

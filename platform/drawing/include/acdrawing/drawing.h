@@ -105,6 +105,11 @@ struct TextGeom {
     std::string style{};
     double widthFactor = 1.0;
     double oblique = 0.0;
+    /// How the letters are drawn (the file's group 71): kBackward mirrored
+    /// along the baseline about the insertion point, kUpsideDown mirrored
+    /// across it.
+    int generation = 0;
+    static constexpr int kBackward = 2, kUpsideDown = 4;
 };
 /// An attribute of a block reference (ATTRIB).
 struct AttribGeom {
