@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "acdrawing/drawing.h"
@@ -23,6 +24,22 @@ void setMtextContents(KeptGeom& g, const std::string& text);
 
 void registerDimensionCommands(Host& h);
 void registerTextCommands(Host& h);
+void registerLeaderCommand(Host& h);
+
+/// The current text style's name (TEXTSTYLE, when the drawing has it).
+std::string textStyleName(const Drawing& d);
+
+/// The pairs of an MTEXT at `at` (its attachment point `attach`, 1 to 9),
+/// its text in pieces of up to 250 bytes (3, then the last in 1), never
+/// splitting a character; rotation in radians, line spacing factor (44) and
+/// type (73: 1 at least, 2 exactly).
+KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, double rotation,
+                   double spacing, const std::string& style, const std::string& text,
+                   int spacingStyle);
+
+/// The lines of a multiline text, "MText:" until an empty line, joined
+/// as paragraphs. nullopt when cancelled.
+std::optional<std::string> mtextLines(CommandInput& in);
 
 /// The keyword a typed word names, as its index among the keywords; -1
 /// when none or several. Case aside, a word names a keyword when it starts

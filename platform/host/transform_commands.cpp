@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "acdrawing/annotation_links.h"
 #include "acdrawing/dimension.h"
 #include "acdrawing/entity_geom.h"
 #include "acdrawing/entity_transform.h"
@@ -298,6 +299,7 @@ int cmdMirror(Host& h, CommandInput& in) {
         copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
     }
     copyGroups(d, copies);
+    linkCopiedLeaders(d, copies);
     if (refused)
         h.message(std::to_string(refused) + (refused == 1 ? " object" : " objects") +
                   " could not be mirrored.");

@@ -317,6 +317,39 @@ TEST(Mtext, WrapsAtTheReferenceWidthBetweenWordsAndChineseCharacters) {
     EXPECT_NEAR(chinese.front().start.y() + 5, -chinese.back().start.y(), 1e-9);
 }
 
+// Baseline to baseline: single spacing is 5/3 of the height (5 here) times
+// the factor (44); exactly (73 = 2) holds every line to it, at least (1)
+// moves a line of taller characters further down, never a smaller one up.
+TEST(Mtext, LineSpacingByItsTypeAndFactor) {
+    ASSERT_TRUE(paint::ensureGui());
+    auto d = Drawing::createDefault();
+    struct Case {
+        const char* name;
+        const char* text;
+        int type;
+        double factor;
+        double gap;  // between the first two baselines
+    };
+    constexpr double single = 5 * 5.0 / 3;
+    const Case cases[] = {
+        {"single", "one\\Ptwo", 1, 1, single},
+        {"exactly twice", "one\\Ptwo", 2, 2, 2 * single},
+        {"at least, a taller line", "one\\P{\\H2x;two}", 1, 1, 2 * single},
+        {"exactly, a taller line", "one\\P{\\H2x;two}", 2, 1, single},
+        {"at least, a smaller line", "one\\P{\\H0.5x;two}", 1, 1, single},
+        {"exactly, a smaller line, 1.5 times", "one\\P{\\H0.5x;two}", 2, 1.5, 1.5 * single},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptGeom g = mtext(c.text, 0, 1);
+        g.pairs.push_back({73, std::to_string(c.type)});
+        g.pairs.push_back({44, std::to_string(c.factor)});
+        const auto lines = text::mtextLines(*d, g);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0].start.y() - lines[1].start.y(), c.gap, 1e-9);
+    }
+}
+
 TEST(Mtext, InlineFormattingBecomesPlainLines) {
     ASSERT_TRUE(paint::ensureGui());
     auto d = Drawing::createDefault();

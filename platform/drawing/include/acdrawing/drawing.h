@@ -510,7 +510,9 @@ public:
     // Table records kept as they came from a file.
     const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
     void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
-    /// Replaces the record of the same table and name (or adds it).
+    /// Replaces the record of the same table and name (or adds it): a
+    /// change the undo log records (STYLE, DIMSTYLE Save); addKeptRecord is
+    /// for readers building a drawing.
     void setKeptRecord(KeptRecord r);
 
     // Objects kept as they came from a file, the classes the file declared
