@@ -209,7 +209,7 @@ TEST_F(Window, SvgPicturesNameAChineseFontAndAreTheirSizeInPixels) {
     auto d = valveOnASheet();
     TextGeom t;
     t.position = {20000, 15200, 0};
-    t.height = 50;
+    t.height = 1000;  // tall enough to be drawn in both pictures
     t.text = "闸阀 DN100";
     d->addEntity(t);
     const std::string plotted = (dir_ / "plot.svg").string(), view = (dir_ / "view.svg").string();
