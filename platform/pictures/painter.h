@@ -227,6 +227,9 @@ private:
     // Batched drawing: the open run of one pen, the device area kept, and
     // the pixels that have a dot in this run.
     static constexpr std::size_t kDrawCall = 1 << 16;  // lines or dots a call
+    /// Lines a call while progress is told: drawn soon after they are
+    /// reached, so that the progress is what was drawn.
+    static constexpr std::size_t kDrawCallTold = 1 << 10;
     static constexpr double kMaxStampedPixels = 64.0 * 1024 * 1024;
     struct Batch {
         bool open = false;
@@ -309,7 +312,7 @@ inline bool Painter::batchLine(const QPointF& a, const QPointF& b, const Style& 
         dot((p + q) / 2);
     } else {
         batch_.lines.emplace_back(p, q);
-        if (batch_.lines.size() >= kDrawCall) drawRun();
+        if (batch_.lines.size() >= (progress_ ? kDrawCallTold : kDrawCall)) drawRun();
     }
     return true;
 }
