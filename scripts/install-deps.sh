@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev libboost-dev
   libcli11-dev help2man desktop-file-utils
   python3 python3-ezdxf librecad
-  xvfb xauth qt6-qpa-plugins poppler-utils fonts-wqy-zenhei
+  xvfb xauth qt6-qpa-plugins poppler-utils librsvg2-bin fonts-wqy-zenhei
 )
 missing=()
 for p in "${packages[@]}"; do

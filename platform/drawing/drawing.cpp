@@ -518,10 +518,15 @@ Block& Drawing::addBlock(const std::string& name) {
 void Drawing::setKeptRecord(KeptRecord r) {
     for (auto& k : keptRecords_)
         if (k.table == r.table && equalsNoCase(k.name, r.name)) {
+            if (k.name == r.name && k.pairs == r.pairs) return;
+            if (recording())
+                record({TableSwap<KeptRecord>{static_cast<std::size_t>(&k - keptRecords_.data()),
+                                              std::move(k)}});
             k = std::move(r);
             return;
         }
     keptRecords_.push_back(std::move(r));
+    if (recording()) record({TableAdd<KeptRecord>{keptRecords_.size() - 1, {}, true}});
 }
 void Drawing::setBlock(Block block) {
     if (!findBlock(block.name)) addBlock(block.name);

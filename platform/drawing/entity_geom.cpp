@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "acdrawing/annotation_links.h"
 #include "acdrawing/dxf_geom.h"
 #include "angles.h"
 
@@ -118,8 +119,8 @@ bool arcMeetsBox(const ArcPiece& arc, const Box& box) {
 
 namespace {
 /// What picks and windows find of the annotations kept as group codes: a
-/// dimension by its definition points and text, a leader by its vertices,
-/// a multiline text by its reference rectangle.
+/// dimension by its definition points and text, a leader by its path, a
+/// multiline text by the outline of its lines.
 void keptPieces(const KeptGeom& g, std::vector<Segment>& segments) {
     auto point = [&](int code) { return Vec3{g.real(code), g.real(code + 10), 0}; };
     if (g.kind == "DIMENSION") {
@@ -139,29 +140,11 @@ void keptPieces(const KeptGeom& g, std::vector<Segment>& segments) {
             segments.push_back({end, Vec3{end.x + cx * t, end.y + cy * t, 0}});
         }
     } else if (g.kind == "LEADER") {
-        std::vector<Vec3> pts;
-        for (std::size_t i = 0; i < g.pairs.size(); ++i) {
-            if (g.pairs[i].code == 0) break;
-            if (g.pairs[i].code != 10) continue;
-            const double y = i + 1 < g.pairs.size() && g.pairs[i + 1].code == 20
-                                 ? std::strtod(g.pairs[i + 1].value.c_str(), nullptr)
-                                 : 0.0;
-            pts.push_back({std::strtod(g.pairs[i].value.c_str(), nullptr), y, 0});
-        }
+        const std::vector<Vec3> pts = leaderPath(g, 16);
         for (std::size_t i = 1; i < pts.size(); ++i) segments.push_back({pts[i - 1], pts[i]});
     } else if (g.kind == "MTEXT") {
-        const Vec3 at = point(10);
-        const double h = g.real(40, 2.5), w = std::max(g.real(41, 0.0), h);
-        // By its attachment (71): 1-3 top, 4-6 middle, 7-9 bottom rows.
-        const int attach = std::clamp(static_cast<int>(g.real(71, 1)), 1, 9);
-        const double left = at.x - w * ((attach - 1) % 3) / 2;
-        const double top = at.y + h * ((attach - 1) / 3) / 2;
-        const Vec3 a{left, top, 0}, b{left + w, top, 0}, c{left + w, top - h, 0},
-            d{left, top - h, 0};
-        segments.push_back({a, b});
-        segments.push_back({b, c});
-        segments.push_back({c, d});
-        segments.push_back({d, a});
+        const auto q = mtextCorners(g);
+        for (std::size_t i = 0; i < 4; ++i) segments.push_back({q[i], q[(i + 1) % 4]});
     }
 }
 }  // namespace
@@ -293,6 +276,8 @@ double entityDistance(const Entity& e, const Vec3& p) {
     if (const auto* i = geomIf<InsertGeom>(e.geom))
         return std::hypot(p.x - i->position.x, p.y - i->position.y);
     if (holds<HatchGeom>(e.geom)) return 1e300;  // picked by its boundary
+    if (const auto* k = geomIf<KeptGeom>(e.geom); k && k->kind == "MTEXT" && insideMtext(*k, p))
+        return 0;  // anywhere on its lines
     if (const auto* pl = std::get_if<LwPolylineGeom>(&e.geom); pl && pl->vertices.size() == 1)
         return std::hypot(p.x - pl->vertices[0].x, p.y - pl->vertices[0].y);
     std::vector<Segment> segs;

@@ -187,13 +187,56 @@ double Affine::lengthScale() const { return std::hypot(a, c); }
 
 double Affine::turn() const { return std::atan2(c, a); }
 
-void transformText(TextGeom& t, const Affine& m, const TransformOptions&) {
+namespace {
+
+/// A reflected text with its letters mirrored: of the two ways the
+/// flags can draw the mirror image of its letters (flipped along the
+/// baseline or across it, turned to fit), the one turned least.
+void mirrorLetters(TextGeom& t, const Affine& m) {
+    const bool backward = (t.generation & TextGeom::kBackward) != 0;
+    const bool upsideDown = (t.generation & TextGeom::kUpsideDown) != 0;
+    const double c = std::cos(t.rotation), s = std::sin(t.rotation);
+    // The directions the letters run along and stand up in, mapped.
+    const Vec3 x = m.applyLinear({backward ? -c : c, backward ? -s : s, 0});
+    const Vec3 y = m.applyLinear({upsideDown ? s : -s, upsideDown ? -c : c, 0});
+    struct Way {
+        double rotation;
+        bool backward, upsideDown;
+    };
+    auto way = [&](bool back) {
+        const Vec3 dir = back ? Vec3{-x.x, -x.y, 0} : x;
+        // Up is the baseline turned a quarter anticlockwise unless flipped.
+        const bool flipped = -dir.y * y.x + dir.x * y.y < 0;
+        return Way{normAngle(std::atan2(dir.y, dir.x)), back, flipped};
+    };
+    const Way a = way(true), b = way(false);
+    auto turned = [&](const Way& w) {
+        return std::fabs(std::remainder(w.rotation - t.rotation, 2 * M_PI));
+    };
+    const Way w = turned(b) < turned(a) - 1e-9 ? b : a;
+    // Aligned and fit texts run from their first point to their second:
+    // read backwards, they run the other way.
+    if ((t.hAlign == 3 || t.hAlign == 5) && w.backward != backward)
+        std::swap(t.position, t.alignPoint);
+    t.rotation = w.rotation;
+    t.generation = (t.generation & ~(TextGeom::kBackward | TextGeom::kUpsideDown)) |
+                   (w.backward ? TextGeom::kBackward : 0) |
+                   (w.upsideDown ? TextGeom::kUpsideDown : 0);
+}
+
+}  // namespace
+
+void transformText(TextGeom& t, const Affine& m, const TransformOptions& options) {
     const bool aligned = t.hAlign != 0 || t.vAlign != 0;
     t.position = m.apply(t.position);
     t.alignPoint = m.apply(t.alignPoint);
     t.height *= m.lengthScale();
     if (!m.reflects()) {
         t.rotation = normAngle(t.rotation + m.turn());
+        return;
+    }
+    if (options.mirrorText) {
+        mirrorLetters(t, m);
         return;
     }
     // The mirror image's baseline runs along u, its up along v, a frame

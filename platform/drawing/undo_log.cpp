@@ -143,6 +143,10 @@ void Drawing::applyRecord(UndoRecord& rec, bool forward) {
                 swapEntry(blocks_, r);
             } else if constexpr (std::is_same_v<R, TableAdd<Block>>) {
                 toggleAdd(blocks_, r);
+            } else if constexpr (std::is_same_v<R, TableSwap<KeptRecord>>) {
+                swapEntry(keptRecords_, r);
+            } else if constexpr (std::is_same_v<R, TableAdd<KeptRecord>>) {
+                toggleAdd(keptRecords_, r);
             } else if constexpr (std::is_same_v<R, CurrentLayerSwap>) {
                 std::swap(currentLayer_, r.other);
             } else if constexpr (std::is_same_v<R, CurrentColorSwap>) {

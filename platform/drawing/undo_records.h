@@ -72,8 +72,8 @@ struct ViewSwap {
 struct UndoRecord {
     std::variant<EntitiesAppended, EntitiesRemoved, EntitiesSwapped, TableSwap<Layer>,
                  TableAdd<Layer>, TableSwap<Linetype>, TableAdd<Linetype>, TableSwap<Block>,
-                 TableAdd<Block>, CurrentLayerSwap, CurrentColorSwap, HeaderSwap, ObjectSwap,
-                 ViewSwap>
+                 TableAdd<Block>, TableSwap<KeptRecord>, TableAdd<KeptRecord>, CurrentLayerSwap,
+                 CurrentColorSwap, HeaderSwap, ObjectSwap, ViewSwap>
         change;
 };
 

@@ -51,6 +51,12 @@ inline double tame(double radians) {
     return std::fmod(radians, 2 * std::numbers::pi);
 }
 
+/// A text's generation flags as group 71 holds them (backward, upside
+/// down; nothing else).
+inline int generation(const TextGeom& t) {
+    return t.generation & (TextGeom::kBackward | TextGeom::kUpsideDown);
+}
+
 /// Upper-case hexadecimal digits of h into out (at least 16 bytes); returns
 /// the end.
 inline char* putHex(char* out, std::uint64_t h) {

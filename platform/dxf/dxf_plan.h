@@ -200,5 +200,9 @@ struct Settled {
     std::unordered_set<std::uint64_t> dropped;
     /// Entities and their extension dictionaries (kept objects).
     std::unordered_map<std::uint64_t, std::uint64_t> xdictOf;
+    /// Leaders and the notes they name (340), both written, by the handles
+    /// they are written under; and each such note's leader (its reactor).
+    std::unordered_map<std::uint64_t, std::uint64_t> noteOf;
+    std::unordered_map<std::uint64_t, std::uint64_t> reactorOf;
 };
 }  // namespace host::dxfw

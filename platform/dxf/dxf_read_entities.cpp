@@ -660,6 +660,10 @@ void readText(const Object& o, TextGeom& g, Decoder& decode, int vAlignCode) {
             case 51:
                 g.oblique = p.real;
                 break;
+            case 71:
+                g.generation =
+                    static_cast<int>(p.integer) & (TextGeom::kBackward | TextGeom::kUpsideDown);
+                break;
             default:
                 if (p.code == vAlignCode) g.vAlign = static_cast<int>(p.integer);
                 break;

@@ -56,11 +56,14 @@ Writer::Writer(const Drawing& d, DxfOut& out, const DxfWriteOptions& options)
       layoutOf_(own_->layoutOf),
       keptAlive_(own_->keptAlive),
       dropped_(own_->dropped),
-      xdictOf_(own_->xdictOf) {
+      xdictOf_(own_->xdictOf),
+      noteOf_(own_->noteOf),
+      reactorOf_(own_->reactorOf) {
     nextSub_ = plan_.subFirst;
     leftOutObjects_ = plan_.leftOutObjects;
     if (!d.fileRecords().empty()) mapFileRecords();
     if (!d.keptObjects().empty()) settleKeptObjects();
+    linkLeaderNotes();
 }
 
 /// A writer of pieces of the main writer's file, on a thread of its own:
@@ -75,7 +78,9 @@ Writer::Writer(const Writer& main, DxfOut& out)
       layoutOf_(main.layoutOf_),
       keptAlive_(main.keptAlive_),
       dropped_(main.dropped_),
-      xdictOf_(main.xdictOf_) {}
+      xdictOf_(main.xdictOf_),
+      noteOf_(main.noteOf_),
+      reactorOf_(main.reactorOf_) {}
 
 void Writer::write() {
     header();

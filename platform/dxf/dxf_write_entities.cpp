@@ -159,13 +159,22 @@ void Writer::entity(const Entity& e, std::uint64_t handle, std::uint64_t owner) 
 void Writer::entityHead(std::string_view type, std::uint64_t handle, std::uint64_t owner,
                         const Attr& a) {
     const auto xdict = xdictOf_.empty() ? xdictOf_.end() : xdictOf_.find(handle);
-    if (xdict != xdictOf_.end()) {
-        // The entity's extension dictionary, kept from its file.
+    const auto reactor = reactorOf_.empty() ? reactorOf_.end() : reactorOf_.find(handle);
+    if (xdict != xdictOf_.end() || reactor != reactorOf_.end()) {
         out_.dxfString(0, type);
         out_.handleCode(5, handle);
-        out_.dxfString(102, "{ACAD_XDICTIONARY");
-        out_.handleCode(360, xdict->second);
-        out_.dxfString(102, "}");
+        if (reactor != reactorOf_.end()) {
+            // The leader that names this note.
+            out_.dxfString(102, "{ACAD_REACTORS");
+            out_.handleCode(330, reactor->second);
+            out_.dxfString(102, "}");
+        }
+        if (xdict != xdictOf_.end()) {
+            // The entity's extension dictionary, kept from its file.
+            out_.dxfString(102, "{ACAD_XDICTIONARY");
+            out_.handleCode(360, xdict->second);
+            out_.dxfString(102, "}");
+        }
         out_.handleCode(330, owner);
     } else {
         out_.record(type, handle, owner);
@@ -203,6 +212,10 @@ void Writer::keptPair(const DxfPair& p) {
 
 void Writer::geometry(const KeptGeom& g, const Attr& a) {
     entityHead(g.kind, a);
+    if (g.kind == "LEADER") {
+        leaderPairs(g);
+        return;
+    }
     for (const auto& p : g.pairs) {
         if (p.code == 0) break;
         keptPair(p);
@@ -257,6 +270,7 @@ void Writer::insertWithAttribs(const InsertGeom& g, const Attr& a,
         if (t.widthFactor != 1.0) out_.dxfReal(41, t.widthFactor);
         if (t.oblique != 0.0) out_.dxfReal(51, t.oblique);
         out_.dxfString(7, textStyle(t.style));
+        if (generation(t) != 0) out_.dxfInt(71, generation(t));
         if (t.hAlign != 0) out_.dxfInt(72, t.hAlign);
         if (aligned) out_.coord(11, t.alignPoint.x, t.alignPoint.y, t.alignPoint.z);
         out_.dxfString(100, "AcDbAttribute");
@@ -388,7 +402,7 @@ void Writer::geometry(const TextGeom& g, const Attr& a) {
     out_.dxfReal(41, g.widthFactor);
     if (g.oblique != 0.0) out_.dxfReal(51, g.oblique);
     out_.dxfString(7, textStyle(g.style));
-    out_.dxfInt(71, 0);
+    out_.dxfInt(71, generation(g));
     out_.dxfInt(72, g.hAlign);
     out_.coord(11, ap.x, ap.y, ap.z);
     out_.dxfString(100, "AcDbText");

@@ -147,20 +147,30 @@ void Writer::layerTable() {
     out_.dxfString(0, "ENDTAB");
 }
 
-/// The standard text style, with the fonts other programs' Chinese users
-/// have, and the styles kept from a file.
+/// The standard text style as the drawing has it (STYLE changes it), else
+/// with the fonts other programs' Chinese users have; and the other styles.
 void Writer::styleTable() {
     tableHead("STYLE", plan_.tStyle, 1 + keptCount("STYLE"));
     symbolRecord("STYLE", plan_.style, plan_.tStyle, "AcDbTextStyleTableRecord");
-    out_.dxfString(2, "Standard");
-    out_.dxfInt(70, 0);
-    out_.dxfReal(40, 0.0);
-    out_.dxfReal(41, 1.0);
-    out_.dxfReal(50, 0.0);
-    out_.dxfInt(71, 0);
-    out_.dxfReal(42, 2.5);
-    out_.dxfString(3, "txt");
-    out_.dxfString(4, "gbcbig.shx");
+    const auto& records = d_.keptRecords();
+    const auto own = std::find_if(records.begin(), records.end(), [](const KeptRecord& r) {
+        return r.table == "STYLE" && equalsNoCase(r.name, "Standard");
+    });
+    if (own != records.end()) {
+        out_.dxfString(2, "Standard");
+        for (const auto& p : own->pairs)
+            if (p.code != 2) keptPair(p);
+    } else {
+        out_.dxfString(2, "Standard");
+        out_.dxfInt(70, 0);
+        out_.dxfReal(40, 0.0);
+        out_.dxfReal(41, 1.0);
+        out_.dxfReal(50, 0.0);
+        out_.dxfInt(71, 0);
+        out_.dxfReal(42, 2.5);
+        out_.dxfString(3, "txt");
+        out_.dxfString(4, "gbcbig.shx");
+    }
     keptRecords("STYLE", plan_.tStyle, "AcDbTextStyleTableRecord");
     out_.dxfString(0, "ENDTAB");
 }

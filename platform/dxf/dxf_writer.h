@@ -43,6 +43,17 @@ private:
     /// they own in turn) go with it, as other programs would drop them.
     void settleKeptObjects();
 
+    /// Which leaders' notes (340) are written, and under which handles: a
+    /// leader whose note is gone (erased, or not written) names none.
+    void linkLeaderNotes();
+    /// The same among one list of entities and the handles they are
+    /// written under.
+    void linkLeaderNotesIn(const std::vector<Entity>& list,
+                           const std::vector<std::uint64_t>& written);
+    /// A LEADER's own pairs: its note's kind (73) and handle (340) as the
+    /// file has them.
+    void leaderPairs(const KeptGeom& g);
+
     /// The classes kept from a file (the kept objects may need them).
     void classes();
 
@@ -244,6 +255,8 @@ private:
     const std::vector<bool>& keptAlive_;
     const std::unordered_set<std::uint64_t>& dropped_;
     const std::unordered_map<std::uint64_t, std::uint64_t>& xdictOf_;
+    const std::unordered_map<std::uint64_t, std::uint64_t>& noteOf_;
+    const std::unordered_map<std::uint64_t, std::uint64_t>& reactorOf_;
     std::vector<std::uint64_t> leftOut_;
     std::vector<std::uint64_t> leftOutObjects_;
     std::vector<std::string> leftOutVariables_;

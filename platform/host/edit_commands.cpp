@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "acdrawing/annotation_links.h"
 #include "acdrawing/dimension.h"
 #include "acdrawing/entity_geom.h"
 #include "achost/host.h"
@@ -324,6 +325,7 @@ int cmdCopy(Host& h, CommandInput& in) {
             copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
         }
         copyGroups(d, copies);
+        linkCopiedLeaders(d, copies);
         sayBeyondRange(h, refused, "copied");
     }
 }

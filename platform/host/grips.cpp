@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "acdrawing/annotation_links.h"
 #include "acdrawing/entity_geom.h"
 #include "acdrawing/entity_transform.h"
 #include "achost/host.h"
@@ -166,20 +167,22 @@ std::optional<Affine> gripMap(int mode, const V& v, const Vec3& base, const Vec3
 void applyGrip(Drawing& d, const std::vector<std::uint64_t>& chosen, int mode, bool isPoint,
                const std::optional<Affine>& m, const Vec3& hot, const Vec3& dragged, bool copy) {
     std::vector<Entity> changed;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
     for (auto h : chosen) {
         const Entity* e = d.findEntity(h);
         if (!e) continue;
         Entity c = *e;
-        const bool ok =
-            mode == 0 ? (isPoint && stretchGrip(c, hot, dragged)) : (m && transformEntity(c, *m));
+        const bool ok = mode == 0 ? (isPoint && stretchGrip(c, hot, dragged))
+                                  : (m && transformEntity(c, *m, {mirrorTextOn(d)}));
         if (!ok) continue;
         if (copy) {
             c.handle = 0;
-            d.addEntityRaw(std::move(c));
+            copies.emplace_back(h, d.addEntityRaw(std::move(c)).handle);
         } else {
             changed.push_back(std::move(c));
         }
     }
+    linkCopiedLeaders(d, copies);
     d.replaceEntities(std::move(changed));
 }
 

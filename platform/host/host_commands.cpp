@@ -583,6 +583,7 @@ void Host::registerHostCommands() {
     registerEditCommands();
     registerDimensionCommands(*this);
     registerTextCommands(*this);
+    registerLeaderCommand(*this);
     registerViewCommands();
 }
 

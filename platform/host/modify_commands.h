@@ -20,6 +20,7 @@ void registerBreakExplodeCommands(Host& h);
 void registerPolylineCommands(Host& h);
 void registerPropertyCommands(Host& h);
 void registerPurgeCommand(Host& h);
+void registerPropertyEditCommand(Host& h);
 
 /// LAYER's options beyond Make, Set, New, Ltype and Color (ON, OFF,
 /// Freeze, Thaw, LOck, Unlock, Rename). False when o is none of them;
@@ -56,6 +57,10 @@ double pickBoxUnits(Host& h);
 /// A setting the drawing keeps (FILLETRAD, CHAMFERA, ...), or fallback.
 double drawingReal(const Drawing& d, const std::string& name, double fallback);
 int drawingInt(const Drawing& d, const std::string& name, int fallback);
+
+/// MIRRTEXT: whether a mirrored text's letters are mirrored too (else it
+/// keeps reading left to right).
+bool mirrorTextOn(const Drawing& d);
 
 /// The keyword among keywords that text names (the whole word, or a start
 /// of one only); empty when none. Keywords are given with their capital

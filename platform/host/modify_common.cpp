@@ -42,6 +42,8 @@ std::string matchKeyword(const std::string& text, const std::vector<std::string>
 
 std::optional<double> parseAngleDegrees(const std::string& text) { return parseReal(trim(text)); }
 
+bool mirrorTextOn(const Drawing& d) { return drawingInt(d, "MIRRTEXT", 0) != 0; }
+
 double drawingReal(const Drawing& d, const std::string& name, double fallback) {
     const auto v = d.headerVar(name);
     if (!v) return fallback;

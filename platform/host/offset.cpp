@@ -6,6 +6,7 @@
 #include "acdrawing/entity_geom.h"
 #include "curve_geom.h"
 #include "modify_commands.h"
+#include "offset_polyline.h"
 #include "text_util.h"
 
 namespace host {
@@ -22,75 +23,6 @@ double cross(const Vec3& a, const Vec3& b, const Vec3& p) {
 Vec3 leftNormal(const Vec3& a, const Vec3& b) {
     const double len = pointDistance(a, b);
     return {-(b.y - a.y) / len, (b.x - a.x) / len, 0};
-}
-
-/// A polyline's segment as offset: a line or an arc, s to the left.
-struct OffsetSeg {
-    Vec3 a, b;  // the ends, offset
-    bool arc = false;
-    double bulge = 0;
-};
-
-/// The polyline offset by s to the left of its direction; nullopt when an
-/// arc would shrink to nothing.
-std::optional<LwPolylineGeom> offsetPolyline(const LwPolylineGeom& g, double s) {
-    const auto& v = g.vertices;
-    const std::size_t n = v.size();
-    const std::size_t segs = n - 1 + (g.closed ? 1 : 0);
-    std::vector<OffsetSeg> out;
-    for (std::size_t i = 0; i < segs; ++i) {
-        const PolyVertex& p = v[i];
-        const PolyVertex& q = v[(i + 1) % n];
-        const Vec3 a{p.x, p.y, 0}, b{q.x, q.y, 0};
-        OffsetSeg o;
-        dxf::BulgeArc arc;
-        if (dxf::bulgeToArc(p.x, p.y, q.x, q.y, p.bulge, arc)) {
-            // Left of an anticlockwise arc is its centre.
-            const double r = arc.ccw ? arc.radius - s : arc.radius + s;
-            if (!(r > 1e-12)) return std::nullopt;
-            const Vec3 c{arc.cx, arc.cy, 0};
-            auto at = [&](const Vec3& x) {
-                const double k = r / arc.radius;
-                return Vec3{c.x + (x.x - c.x) * k, c.y + (x.y - c.y) * k, 0};
-            };
-            o = {at(a), at(b), true, p.bulge};
-        } else {
-            if (!(pointDistance(a, b) > 0)) continue;
-            const Vec3 nrm = leftNormal(a, b);
-            o = {{a.x + nrm.x * s, a.y + nrm.y * s, 0}, {b.x + nrm.x * s, b.y + nrm.y * s, 0}};
-        }
-        out.push_back(o);
-    }
-    if (out.empty()) return std::nullopt;
-    // Where neighbouring pieces join: straight ones where their lines meet,
-    // an arc's where it ends (joins along a tangent meet there).
-    auto join = [&](const OffsetSeg& x, const OffsetSeg& y) {
-        if (!x.arc && !y.arc)
-            if (const auto m = lineMeet(x.a, x.b, y.a, y.b)) return *m;
-        return x.arc ? x.b : y.a;
-    };
-    LwPolylineGeom r = g;
-    r.vertices.clear();
-    const std::size_t m = out.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        Vec3 at = out[i].a;
-        if (i > 0)
-            at = join(out[i - 1], out[i]);
-        else if (g.closed)
-            at = join(out[m - 1], out[0]);
-        PolyVertex pv = v[std::min(i, n - 1)];
-        pv.x = at.x;
-        pv.y = at.y;
-        pv.bulge = out[i].bulge;
-        r.vertices.push_back(pv);
-    }
-    if (!g.closed) {
-        PolyVertex last = v[n - 1];
-        last.x = out[m - 1].b.x;
-        last.y = out[m - 1].b.y;
-        r.vertices.push_back(last);
-    }
-    return r;
 }
 
 /// The signed distance to the left of a polyline's direction on which p

@@ -25,6 +25,29 @@ const PicturesLibrary* loadPictures(Host& h) {
     }
 }
 
+/// A picture or plot drawn for a person shows its progress, and stops when
+/// they ask (a script run shows nothing): what it was told goes when this
+/// does.
+class ShownProgress {
+public:
+    ShownProgress(Host& h, const std::string& what, DrawProgress& progress) : input_(h.input()) {
+        if (!input_.interactive()) return;
+        progress = [this, what](double done) { return input_.progress(what, done); };
+    }
+    ~ShownProgress() { input_.progressEnded(); }
+    ShownProgress(const ShownProgress&) = delete;
+    ShownProgress& operator=(const ShownProgress&) = delete;
+
+private:
+    UserInput& input_;
+};
+
+/// What a picture or plot that failed says; its status.
+int drawingFailed(Host& h, const std::string& error) {
+    h.message(error);
+    return error == kDrawingStopped ? RTCAN : RTERROR;
+}
+
 /// Asks for one of the keywords (matched by their leading letters); Enter
 /// takes the default. Returns "" when cancelled.
 std::string askKeyword(Host& h, CommandInput& in, const std::string& prompt,
@@ -116,10 +139,9 @@ int cmdPlot(Host& h, CommandInput& in) {
     if (!readStyles(h, *pictures, options)) return RTERROR;
     std::string error;
     PlotResult result;
-    if (!pictures->plotPdf(h.drawing(), file.text, options, &result, &error)) {
-        h.message(error);
-        return RTERROR;
-    }
+    const ShownProgress shown(h, "Plotting " + file.text, options.progress);
+    if (!pictures->plotPdf(h.drawing(), file.text, options, &result, &error))
+        return drawingFailed(h, error);
     const auto mm = [](double v) { return std::to_string(static_cast<long>(std::lround(v))); };
     h.message("Plotted " + result.paper + " (" + mm(result.widthMm) + " x " + mm(result.heightMm) +
               " mm) at " + pictures->formatScale(result.scale) + " to " + file.text + ".");
@@ -168,8 +190,10 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
     size.sideLimit = h.pictureSideLimit();
     std::string error;
     bool ok = false;
+    const std::string what = "Drawing " + file.text;
     if (area == "Display" && size.dpi <= 0) {
         RenderOptions o;
+        const ShownProgress shown(h, what, o.progress);
         o.width = size.width;
         o.height = size.height;
         pictures->fitPictureSide(o.width, o.height, size.sideLimit);
@@ -178,13 +202,10 @@ int cmdPicture(Host& h, CommandInput& in, bool svg) {
     } else {
         if (!askPaper(h, in, *pictures, options)) return RTCAN;
         if (!readStyles(h, *pictures, options)) return RTERROR;
+        const ShownProgress shown(h, what, options.progress);
         ok = pictures->plotPicture(h.drawing(), file.text, svg, options, size, nullptr, &error);
     }
-    if (!ok) {
-        h.message(error);
-        return RTERROR;
-    }
-    return RTNORM;
+    return ok ? RTNORM : drawingFailed(h, error);
 }
 
 }  // namespace

@@ -386,6 +386,7 @@ void registerPropertyCommands(Host& h) {
     h.defineCommand("CHPROP", cmdChprop);
     h.defineCommand("MATCHPROP", cmdMatchprop);
     registerPurgeCommand(h);
+    registerPropertyEditCommand(h);
 }
 
 }  // namespace host

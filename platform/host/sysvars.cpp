@@ -41,6 +41,7 @@ constexpr VarInfo kVariables[] = {
     {"DWGPREFIX", VarKind::Text, true, 0, 0},
     {"GRIPSIZE", VarKind::Int, false, 1, 255},
     {"LTSCALE", VarKind::Real, false, 0, 0},
+    {"MIRRTEXT", VarKind::Int, false, 0, 1},
     {"ORTHOMODE", VarKind::Int, false, 0, 1},
     {"OSMODE", VarKind::Int, false, 0, 32767},
     {"PICKBOX", VarKind::Int, false, 0, 50},
@@ -101,6 +102,7 @@ bool getDefaultVar(const std::string& n, const Drawing& d, resbuf& value) {
         value.resval.rreal = 1.0;
         return true;
     }
+    if (n == "MIRRTEXT") return putShort(value, 0);
     return false;
 }
 

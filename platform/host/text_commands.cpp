@@ -1,4 +1,4 @@
-// TEXT with its justifications and styles, MTEXT, LEADER, STYLE and DDEDIT.
+// TEXT with its justifications and styles, MTEXT, STYLE and DDEDIT.
 #include <cmath>
 #include <numbers>
 
@@ -6,6 +6,7 @@
 #include "acdrawing/dimension.h"
 #include "achost/host.h"
 #include "annotation_commands.h"
+#include "text_util.h"
 
 namespace host {
 
@@ -27,6 +28,8 @@ bool addMade(Host& h, Geometry g) {
 
 // ----------------------------------------------------------- text styles
 
+}  // namespace
+
 const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
     for (const auto& r : d.keptRecords())
         if (r.table == "STYLE" && equalsNoCase(r.name, name)) return &r;
@@ -36,6 +39,8 @@ const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
 bool textStyleExists(const Drawing& d, const std::string& name) {
     return equalsNoCase(name, "Standard") || findTextStyle(d, name);
 }
+
+namespace {
 
 double recordReal(const KeptRecord* r, int code, double fallback) {
     if (!r) return fallback;
@@ -48,11 +53,15 @@ double recordReal(const KeptRecord* r, int code, double fallback) {
     return fallback;
 }
 
+}  // namespace
+
 std::string textStyleName(const Drawing& d) {
     if (auto v = d.headerVar("TEXTSTYLE"); v && std::holds_alternative<std::string>(*v))
         if (textStyleExists(d, std::get<std::string>(*v))) return std::get<std::string>(*v);
     return "Standard";
 }
+
+namespace {
 
 double textSize(const Drawing& d) {
     if (auto v = d.headerVar("TEXTSIZE"); v && std::holds_alternative<double>(*v))
@@ -104,6 +113,8 @@ int cmdStyle(Host& h, CommandInput& in) {
             if (p.code == 4) bigFont = p.value;
         }
         styleName = old->name;
+    } else if (equalsNoCase(styleName, "Standard")) {
+        styleName = "Standard";  // the drawing's own, with its default fonts
     } else {
         h.message("New style " + styleName + ".");
     }
@@ -347,10 +358,11 @@ Vec3 attachmentPoint(const Vec3& a, const Vec3& b, int attach) {
     return {x0 + (x1 - x0) * col / 2, y1 - (y1 - y0) * row / 2, 0};
 }
 
-/// The pairs of an MTEXT: its text in pieces of up to 250 bytes (3, then
-/// the last in 1), never splitting a character.
+}  // namespace
+
 KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, double rotation,
-                   double spacing, const std::string& style, const std::string& text) {
+                   double spacing, const std::string& style, const std::string& text,
+                   int spacingStyle) {
     KeptGeom g;
     g.kind = "MTEXT";
     auto& ps = g.pairs;
@@ -372,13 +384,11 @@ KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, doub
     ps.push_back({1, text.substr(from)});
     ps.push_back({7, style});
     if (rotation != 0) ps.push_back({50, dxfNumber(rotation / kDeg)});
-    ps.push_back({73, "1"});
+    ps.push_back({73, std::to_string(spacingStyle)});
     ps.push_back({44, dxfNumber(spacing)});
     return g;
 }
 
-/// The lines of a multiline text, "MText:" until an empty line, joined
-/// as paragraphs. nullopt when cancelled.
 std::optional<std::string> mtextLines(CommandInput& in) {
     std::string all;
     for (bool start = true;; start = false) {
@@ -392,14 +402,65 @@ std::optional<std::string> mtextLines(CommandInput& in) {
     }
 }
 
+namespace {
+
 /// What MTEXT's options set before the opposite corner.
 struct MtextSettings {
     std::string style;
     double height = 0;
     int attach = 1;
     double rotation = 0, spacing = 1;
+    int spacingStyle = 1;  // 1 at least, 2 exactly (group 73)
     std::optional<double> width;
 };
+
+/// Baseline to baseline of single spacing, in text heights.
+constexpr double kSingleSpacing = 5.0 / 3.0;
+
+/// Line spacing: its type, then a factor ("1.5x") or a distance between
+/// baselines (which becomes the factor at the text's height). RTNORM, or
+/// how the command ends.
+int askLineSpacing(Host& h, CommandInput& in, MtextSettings& o) {
+    for (;;) {
+        const char* now = o.spacingStyle == 2 ? "Exactly" : "At least";
+        V t = in.text(std::string("Enter line spacing type [At least/Exactly] <") + now + ">: ");
+        if (t.kind == V::Cancel) return RTCAN;
+        const int q =
+            t.text.empty() ? o.spacingStyle - 1 : keywordIndex(t.text, {"At least", "Exactly"});
+        if (q >= 0) {
+            o.spacingStyle = q + 1;
+            break;
+        }
+        if (refuseWord(h, in, t.text, "A, E or an empty line", "Invalid option keyword."))
+            return RTERROR;
+    }
+    for (;;) {
+        V f = in.text("Enter line spacing factor or distance <" + dxfNumber(o.spacing) + "x>: ");
+        if (f.kind == V::Cancel) return RTCAN;
+        const std::string typed = trim(f.text);
+        if (typed.empty()) return RTNORM;
+        const bool factor = typed.back() == 'x' || typed.back() == 'X';
+        const std::string number = factor ? typed.substr(0, typed.size() - 1) : typed;
+        char* end = nullptr;
+        const double v = std::strtod(number.c_str(), &end);
+        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(v)) {
+            if (refuseWord(h, in, f.text, "a factor (1.5x), a distance or an empty line",
+                           "Requires a factor (as 1.5x) or a distance."))
+                return RTERROR;
+            continue;
+        }
+        const double asFactor = factor ? v : v / (kSingleSpacing * o.height);
+        if (asFactor >= 0.25 && asFactor <= 4) {
+            o.spacing = asFactor;
+            return RTNORM;
+        }
+        const std::string range = "Requires a factor between 0.25x and 4x (a distance between " +
+                                  formatReal(0.25 * kSingleSpacing * o.height) + " and " +
+                                  formatReal(4 * kSingleSpacing * o.height) + ").";
+        if (refuseWord(h, in, f.text, "a factor from 0.25x to 4x or a distance", range))
+            return RTERROR;
+    }
+}
 
 /// Justify: the attachment point. RTNORM, or how the command ends.
 int askAttachment(Host& h, CommandInput& in, int& attach) {
@@ -434,12 +495,7 @@ int mtextOption(Host& h, CommandInput& in, const std::string& typed, const Vec3&
     } else if (k == 1) {
         return askAttachment(h, in, o.attach);
     } else if (k == 2) {
-        V f = in.real("Enter line spacing factor <1>: ");
-        if (f.kind == V::Cancel) return RTCAN;
-        if (f.kind == V::Real && f.real >= 0.25 && f.real <= 4)
-            o.spacing = f.real;
-        else if (f.kind == V::Real)
-            h.message("Requires a factor between 0.25 and 4.");
+        return askLineSpacing(h, in, o);
     } else if (k == 3) {
         V r = in.real("Specify rotation angle <0>: ");
         if (r.kind == V::Cancel) return RTCAN;
@@ -494,180 +550,16 @@ int cmdMtext(Host& h, CommandInput& in) {
     if (text->empty()) return RTNORM;
     const double w = o.width ? *o.width : std::fabs(b.x - a.x);
     const Vec3 at = o.width ? a : attachmentPoint(a, b, o.attach);
-    if (!addMade(h, mtextGeom(at, o.height, w, o.attach, o.rotation, o.spacing, o.style, *text)))
+    if (!addMade(h, mtextGeom(at, o.height, w, o.attach, o.rotation, o.spacing, o.style, *text,
+                              o.spacingStyle)))
         return RTERROR;
-    return RTNORM;
-}
-
-// ---------------------------------------------------------------- LEADER
-
-/// The leader's points from its start, with Format's arrow choice and
-/// Undo on the way; ended by Annotation (or Enter). False when the
-/// command ends (`rc` says how).
-bool leaderPoints(Host& h, CommandInput& in, std::vector<Vec3>& pts, bool& arrow, int& rc) {
-    for (;;) {
-        const ads_point last{pts.back().x, pts.back().y, 0};
-        V v = pts.size() < 2
-                  ? in.point("Specify next point: ", &last)
-                  : in.pointOrText("Specify next point or [Annotation/Format/Undo] <Annotation>: ",
-                                   &last);
-        if (v.kind == V::Cancel) {
-            rc = RTCAN;
-            return false;
-        }
-        if (v.kind == V::Point) {
-            pts.push_back(toVec(v.point));
-            continue;
-        }
-        if (pts.size() < 2) {
-            rc = RTNORM;  // no leader of one point
-            return false;
-        }
-        const int k =
-            v.kind == V::Enter ? 0 : keywordIndex(v.text, {"Annotation", "Format", "Undo"});
-        if (k == 2) {
-            pts.pop_back();  // back to the point before (the start stays)
-            continue;
-        }
-        if (k == 1) {
-            V f = in.text("Enter leader format option [Spline/STraight/Arrow/None] <Exit>: ");
-            if (f.kind == V::Cancel) {
-                rc = RTCAN;
-                return false;
-            }
-            const int q = keywordIndex(f.text, {"Spline", "STraight", "Arrow", "None"});
-            if (q == 2) arrow = true;
-            if (q == 3) arrow = false;
-            continue;
-        }
-        if (k < 0) {
-            if (refuseWord(h, in, v.text, "a point (x,y), A, F, U, an empty line or ESC",
-                           "Invalid point.")) {
-                rc = RTERROR;
-                return false;
-            }
-            continue;
-        }
-        return true;
-    }
-}
-
-/// The annotation's option after an empty first line: None gives no text,
-/// Mtext its lines. False when the command ends (`rc` says how).
-bool annotationOption(Host& h, CommandInput& in, std::optional<std::string>& text, int& rc) {
-    for (;;) {
-        V o = in.text("Enter an annotation option [Tolerance/Copy/Block/None/Mtext] <Mtext>: ");
-        if (o.kind == V::Cancel) {
-            rc = RTCAN;
-            return false;
-        }
-        const int q = o.text.empty()
-                          ? 4
-                          : keywordIndex(o.text, {"Tolerance", "Copy", "Block", "None", "Mtext"});
-        if (q == 3) return true;
-        if (q == 4) {
-            text = mtextLines(in);
-            if (!text) {
-                rc = RTCAN;
-                return false;
-            }
-            if (text->empty()) text.reset();
-            return true;
-        }
-        if (q >= 0) {
-            h.message("Only None and Mtext annotations are drawn here.");
-        } else if (refuseWord(h, in, o.text, "T, C, B, N, M or an empty line",
-                              "Invalid option keyword.")) {
-            rc = RTERROR;
-            return false;
-        }
-    }
-}
-
-/// The annotation: lines typed until an empty one, or an option. False
-/// when the command ends (`rc` says how).
-bool annotationText(Host& h, CommandInput& in, std::optional<std::string>& text, int& rc) {
-    V firstLine = in.text("Enter first line of annotation text or <options>: ");
-    if (firstLine.kind == V::Cancel) {
-        rc = RTCAN;
-        return false;
-    }
-    if (firstLine.text.empty()) return annotationOption(h, in, text, rc);
-    text = firstLine.text;
-    for (;;) {
-        V more = in.text("Enter next line of annotation text: ");
-        if (more.kind == V::Cancel) {
-            rc = RTCAN;
-            return false;
-        }
-        if (more.text.empty()) return true;
-        *text += "\\P" + more.text;
-    }
-}
-
-/// The LEADER entity through `pts`, in style `s` (scaled by `k`) on the
-/// current layer and colour. False when a number is not finite.
-bool addLeader(Host& h, const std::vector<Vec3>& pts, bool arrow, const DimStyle& s, double k) {
-    Drawing& d = h.drawing();
-    KeptGeom g;
-    g.kind = "LEADER";
-    g.pairs = {{100, "AcDbLeader"},
-               {3, s.name},
-               {71, arrow ? "1" : "0"},
-               {72, "0"},
-               {73, "3"},
-               {74, "0"},
-               {75, "0"},
-               {40, dxfNumber(s.txt * k)},
-               {41, "0"},
-               {76, std::to_string(pts.size())}};
-    for (const auto& p : pts) {
-        g.pairs.push_back({10, dxfNumber(p.x)});
-        g.pairs.push_back({20, dxfNumber(p.y)});
-        g.pairs.push_back({30, dxfNumber(p.z)});
-    }
-    Entity e;
-    const Layer* layer = d.findLayer(d.currentLayer());
-    e.layer = Name(layer ? layer->name : d.currentLayer());
-    e.color = static_cast<std::int16_t>(d.currentColor());
-    e.geom = std::move(g);
-    for (auto& p : dimStyleXdata(s)) e.extras.addXdata(std::move(p));
-    if (!isFinite(e.geom)) {
-        h.message("Too far out: a number of the result is not finite. Nothing was drawn.");
-        return false;
-    }
-    d.addEntityRaw(std::move(e));
-    return true;
-}
-
-int cmdLeader(Host& h, CommandInput& in) {
-    Drawing& d = h.drawing();
-    V start = in.point("Specify leader start point: ");
-    if (start.kind != V::Point) return start.kind == V::Cancel ? RTCAN : RTNORM;
-    std::vector<Vec3> pts{toVec(start.point)};
-    bool arrow = true;
-    int rc = RTNORM;
-    if (!leaderPoints(h, in, pts, arrow, rc)) return rc;
-    const DimStyle s = currentDimStyle(d);
-    const double k = s.scale > 0 ? s.scale : 1.0;
-    std::optional<std::string> text;
-    if (!annotationText(h, in, text, rc)) return rc;
-    if (!addLeader(h, pts, arrow, s, k)) return RTERROR;
-    if (text) {
-        // The note beside the leader's last point, on the side it points to.
-        const Vec3& last = pts.back();
-        const Vec3& before = pts[pts.size() - 2];
-        const bool right = last.x >= before.x;
-        const Vec3 at{last.x + (right ? 1 : -1) * s.gap * k, last.y, 0};
-        if (!addMade(h, mtextGeom(at, s.txt * k, 0, right ? 4 : 6, 0, 1, textStyleName(d), *text)))
-            return RTERROR;
-    }
     return RTNORM;
 }
 
 // ---------------------------------------------------------------- DDEDIT
 
-/// An MTEXT's contents: its pieces (3) and last part (1) joined.
+}  // namespace
+
 std::string mtextContents(const KeptGeom& g) {
     std::string s;
     for (const auto& p : g.pairs) {
@@ -683,7 +575,7 @@ void setMtextContents(KeptGeom& g, const std::string& text) {
     for (auto& p : g.pairs)
         if (p.code != 1 && p.code != 3) rest.push_back(std::move(p));
     // Through the pair maker, for the pieces; then back where they were.
-    KeptGeom pieces = mtextGeom({}, 1, 0, 1, 0, 1, "", text);
+    KeptGeom pieces = mtextGeom({}, 1, 0, 1, 0, 1, "", text, 1);
     std::vector<DxfPair> out;
     bool put = false;
     for (auto& p : rest) {
@@ -699,6 +591,8 @@ void setMtextContents(KeptGeom& g, const std::string& text) {
             if (q.code == 1 || q.code == 3) out.push_back(q);
     g.pairs = std::move(out);
 }
+
+namespace {
 
 // DDEDIT: pick a text, a multiline text or a dimension and type its new
 // contents (a dimension's: its text, <> for the measured value; an empty
@@ -774,8 +668,8 @@ int cmdDdedit(Host& h, CommandInput& in) {
 void registerTextCommands(Host& h) {
     // Their short names (DT, MT, T, LE, ST, ED) are aliases of acad.pgp.
     const std::pair<const char*, Host::HostCommand> commands[] = {
-        {"TEXT", cmdText},     {"DTEXT", cmdText},  {"MTEXT", cmdMtext},   {"-MTEXT", cmdMtext},
-        {"LEADER", cmdLeader}, {"STYLE", cmdStyle}, {"DDEDIT", cmdDdedit},
+        {"TEXT", cmdText},    {"DTEXT", cmdText},  {"MTEXT", cmdMtext},
+        {"-MTEXT", cmdMtext}, {"STYLE", cmdStyle}, {"DDEDIT", cmdDdedit},
     };
     for (const auto& [name, command] : commands) h.defineCommand(name, command);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "acdrawing/annotation_links.h"
 #include "acdrawing/dimension.h"
 #include "acdrawing/entity_geom.h"
 #include "acdrawing/entity_transform.h"
@@ -50,7 +51,7 @@ Start objectsAndBase(Host& h, CommandInput& in) {
 
 /// The selection mapped by m in place; the ones that cannot be are named.
 void mapInPlace(Host& h, const std::vector<std::uint64_t>& objects, const Affine& m,
-                const char* verb) {
+                const char* verb, const TransformOptions& options = {}) {
     Drawing& d = h.drawing();
     std::vector<Entity> changed;
     changed.reserve(objects.size());
@@ -59,7 +60,7 @@ void mapInPlace(Host& h, const std::vector<std::uint64_t>& objects, const Affine
         const Entity* e = d.findEntity(handle);
         if (!e) continue;
         changed.push_back(*e);
-        if (!transformEntity(changed.back(), m)) {
+        if (!transformEntity(changed.back(), m, options)) {
             changed.pop_back();
             ++refused;
         } else {
@@ -274,9 +275,10 @@ int cmdMirror(Host& h, CommandInput& in) {
         h.rejectLine(v.text, "Yes, No or an empty line", "");
     }
     const Affine m = Affine::mirror({p1.point.x, p1.point.y, 0}, {p2.point.x, p2.point.y, 0});
+    const TransformOptions options{mirrorTextOn(d)};
     if (erase) {
         // Mirrored in place: the objects keep their handles and groups.
-        mapInPlace(h, objects, m, "mirrored");
+        mapInPlace(h, objects, m, "mirrored", options);
         return RTNORM;
     }
     std::vector<Entity> originals;
@@ -288,7 +290,7 @@ int cmdMirror(Host& h, CommandInput& in) {
     std::size_t refused = 0;
     for (Entity& e : originals) {
         const std::uint64_t original = e.handle;
-        if (!transformEntity(e, m)) {
+        if (!transformEntity(e, m, options)) {
             ++refused;
             continue;
         }
@@ -297,6 +299,7 @@ int cmdMirror(Host& h, CommandInput& in) {
         copies.emplace_back(original, d.addEntityRaw(std::move(e)).handle);
     }
     copyGroups(d, copies);
+    linkCopiedLeaders(d, copies);
     if (refused)
         h.message(std::to_string(refused) + (refused == 1 ? " object" : " objects") +
                   " could not be mirrored.");

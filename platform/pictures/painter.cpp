@@ -191,6 +191,12 @@ void Painter::paint(QPainter& p) {
     painter_ = nullptr;
 }
 
+bool Painter::reportProgress() {
+    const double all = static_cast<double>(std::max<std::size_t>(d_.entities().size(), 1));
+    stopped_ = !progress_(std::min(1.0, static_cast<double>(walked_) / all));
+    return !stopped_;
+}
+
 /// Paints what the view shows, in the drawing's order.
 void Painter::paintBatched() {
     const double margin = 2.0 + maxPenWidth();

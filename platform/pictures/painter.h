@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QSvgGenerator>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -87,7 +86,14 @@ public:
     /// a small part of the drawing, only what the spatial index finds there.
     bool batched_ = false;
 
+    /// Told every few entities of the drawing how far the painting has
+    /// come; false stops it (stopped() says so).
+    DrawProgress progress_;
+    bool stopped() const { return stopped_; }
+
 private:
+    /// Tells progress_ how far the walk has come; false when it stops it.
+    bool reportProgress();
     /// Paints what the view shows, in the drawing's order.
     void paintBatched();
 
@@ -215,10 +221,15 @@ private:
     mutable std::string lastLayerName_;
     mutable const Layer* lastLayer_ = nullptr;
     long blockBudget_ = 0;
+    std::size_t walked_ = 0;  // entities of the drawing reached
+    bool stopped_ = false;
 
     // Batched drawing: the open run of one pen, the device area kept, and
     // the pixels that have a dot in this run.
     static constexpr std::size_t kDrawCall = 1 << 16;  // lines or dots a call
+    /// Lines a call while progress is told: drawn soon after they are
+    /// reached, so that the progress is what was drawn.
+    static constexpr std::size_t kDrawCallTold = 1 << 10;
     static constexpr double kMaxStampedPixels = 64.0 * 1024 * 1024;
     struct Batch {
         bool open = false;
@@ -258,6 +269,8 @@ inline void Painter::walk(const List& entities, const Context& ctx) {
         if (ctx.inBlock) {
             if (blockBudget_ == 0) return;
             --blockBudget_;
+        } else if (progress_ && ++walked_ % 64 == 0 && !reportProgress()) {
+            return;
         }
         entity(e, ctx);
     }
@@ -299,7 +312,7 @@ inline bool Painter::batchLine(const QPointF& a, const QPointF& b, const Style& 
         dot((p + q) / 2);
     } else {
         batch_.lines.emplace_back(p, q);
-        if (batch_.lines.size() >= kDrawCall) drawRun();
+        if (batch_.lines.size() >= (progress_ ? kDrawCallTold : kDrawCall)) drawRun();
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // How the painter draws each kind of entity: the strokes, dots and fills,
 // gathered in batches of one pen where it can.
+#include "acdrawing/annotation_links.h"
 #include "painter.h"
 
 namespace host::pictures {
@@ -403,7 +404,10 @@ void Painter::draw(const KeptGeom& g, const Style& s, const Context& ctx) {
         if (pts.size() < 2) pts = keptPoints(g, 10);
         stroke(pts, false, s, ctx);
     } else if (k == "LEADER") {
-        stroke(keptPoints(g, 10), false, s, ctx);
+        // Through its vertices, straight or (path type 1) as a spline.
+        std::vector<QPointF> pts;
+        for (const Vec3& p : leaderPath(g, 32)) pts.emplace_back(p.x, p.y);
+        stroke(pts, false, s, ctx);
     } else if (k == "DIMENSION") {
         // Drawn by its block, which holds the lines, arrows and text.
         const std::string* block = g.find(2);

@@ -11,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -258,8 +257,9 @@ bool layOut(const Drawing& drawing, const PlotOptions& options, Layout& layout,
     return true;
 }
 
-/// Paints the plot onto a device of perMm units per paper millimetre.
-void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
+/// Paints the plot onto a device of perMm units per paper millimetre; false
+/// when its progress stopped it.
+bool paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
                const PlotOptions& options, double perMm, bool wholeUnits = false) {
     const PlotResult& r = layout.result;
     const double pageW = r.widthMm * perMm, pageH = r.heightMm * perMm;
@@ -271,10 +271,11 @@ void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
     view.penMm = options.styles.penMm;
     view.linetypeMm = options.styles.linetypeMm;
     view.wholeUnits = wholeUnits;
+    view.progress = options.progress;
     // Curves divided as they were at the resolution pictures and plots
     // have long been drawn at.
     if (wholeUnits) view.curveScale = kCurveResolution / (perMm * 25.4);
-    paint::paintOnPaper(painter, drawing, pageW, pageH, view);
+    if (!paint::paintOnPaper(painter, drawing, pageW, pageH, view)) return false;
     if (!r.sheet) {
         // Without a sheet frame the scale is written in the lower right corner.
         QFont font;
@@ -285,6 +286,7 @@ void paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
         const QRectF box(0, 0, pageW - kFitMarginMm * perMm, pageH - kFitMarginMm * perMm / 2);
         painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, text);
     }
+    return true;
 }
 
 }  // namespace
@@ -318,7 +320,8 @@ bool plotPdf(const Drawing& drawing, const std::string& path, const PlotOptions&
         writer.setResolution(kPdfResolution);
         QPainter painter;
         if (!painter.begin(&writer)) return fail(path + ": cannot start the plot");
-        paintPlot(painter, drawing, layout, options, writer.resolution() / 25.4, true);
+        if (!paintPlot(painter, drawing, layout, options, writer.resolution() / 25.4, true))
+            return fail(kDrawingStopped);
         if (!painter.end()) return fail(path + ": cannot finish the plot");
     }
     if (!writeReplacing(path, bytes, error)) return false;
@@ -367,6 +370,50 @@ bool parsePictureSize(const std::string& text, PictureSize& size) {
     return true;
 }
 
+namespace {
+
+/// A plotted picture's pixels and where the page lies in them.
+struct PictureFrame {
+    int width = 0, height = 0;
+    double perMm = 0;  // pixels per paper millimetre
+    double offsetX = 0, offsetY = 0;
+};
+
+/// Writes the plot as an SVG picture as it is drawn. Its user units are
+/// drawing units, so strokes keep the plot's widths as it is enlarged.
+bool writeSvgPlot(const Drawing& drawing, const std::string& path, const Layout& layout,
+                  const PlotOptions& options, const PictureFrame& frame, std::string* error) {
+    const double unitsPerPx = layout.result.scale / frame.perMm;
+    try {
+        FileReplacement file(path);
+        paint::SvgWriter::Page page;
+        page.width = frame.width;
+        page.height = frame.height;
+        page.viewBox = QRectF(0, 0, frame.width * unitsPerPx, frame.height * unitsPerPx);
+        page.resolution = static_cast<int>(std::lround(frame.perMm * 25.4));
+        page.title = QString::fromStdString(std::filesystem::path(path).filename().string());
+        paint::SvgWriter svg(file, page);
+        bool drawn = false;
+        {
+            QPainter painter(&svg);
+            painter.translate(frame.offsetX * unitsPerPx, frame.offsetY * unitsPerPx);
+            drawn = paintPlot(painter, drawing, layout, options, layout.result.scale);
+        }
+        if (!drawn) {
+            if (error) *error = kDrawingStopped;
+            return false;
+        }
+        if (!svg.finish(error)) return false;
+        file.commit();
+        return true;
+    } catch (const FileWriteError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
 bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
                  const PlotOptions& options, const PictureSize& size, PlotResult* result,
                  std::string* error) {
@@ -398,41 +445,28 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
     // The page centred in the picture when the size's sides are not the paper's.
     const double offsetX = (width - r.widthMm * perMm) / 2;
     const double offsetY = (height - r.heightMm * perMm) / 2;
-    QByteArray bytes;
     if (svgFile) {
-        // SVG user units are drawing units, so strokes keep the plot's
-        // widths as the picture is enlarged.
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(width, height));
-        svg.setResolution(static_cast<int>(std::lround(perMm * 25.4)));
-        const double unitsPerPx = r.scale / perMm;
-        svg.setViewBox(QRectF(0, 0, width * unitsPerPx, height * unitsPerPx));
-        svg.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
-        QPainter painter;
-        if (!painter.begin(&svg)) return fail(path + ": cannot start the picture");
-        painter.translate(offsetX * unitsPerPx, offsetY * unitsPerPx);
-        paintPlot(painter, drawing, layout, options, r.scale);
-        painter.end();
-        paint::makeSvgPortable(bytes, width, height);
-    } else {
-        // A monochrome plot is grey: a quarter of the memory, and written
-        // out three times as fast.
-        QImage image(width, height,
-                     options.monochrome ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (image.isNull()) return fail("not enough memory for a picture of that size");
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            painter.translate(offsetX, offsetY);
-            paintPlot(painter, drawing, layout, options, perMm);
-        }
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) return fail(path + ": cannot encode the picture as PNG");
+        if (!writeSvgPlot(drawing, path, layout, options, {width, height, perMm, offsetX, offsetY},
+                          error))
+            return false;
+        if (result) *result = r;
+        return true;
     }
+    // A monochrome plot is grey: a quarter of the memory, and written out
+    // three times as fast.
+    QImage image(width, height,
+                 options.monochrome ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull()) return fail("not enough memory for a picture of that size");
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.translate(offsetX, offsetY);
+        if (!paintPlot(painter, drawing, layout, options, perMm)) return fail(kDrawingStopped);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return fail(path + ": cannot encode the picture as PNG");
     if (!writeReplacing(path, bytes, error)) return false;
     if (result) *result = r;
     return true;

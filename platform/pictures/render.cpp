@@ -1,5 +1,5 @@
 // Pictures of a drawing as plotted on white paper, painted with QPainter into
-// a QImage (PNG) or a QSvgGenerator (SVG).
+// a QImage (PNG) or onto an SVG file as it is drawn.
 #include "acpictures/render.h"
 
 #include <QBuffer>
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QSvgGenerator>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -35,11 +34,13 @@ namespace host {
 using pictures::Painter;
 
 namespace paint {
-void paintOnPaper(QPainter& painter, const Drawing& drawing, double width, double height,
+bool paintOnPaper(QPainter& painter, const Drawing& drawing, double width, double height,
                   const PaperView& view) {
     Painter p(drawing, width, height, view);
     p.fontsAvailable_ = ensureGui();
+    p.progress_ = view.progress;
     p.paint(painter);
+    return !p.stopped();
 }
 
 void paintOnScreen(QPainter& painter, const Drawing& drawing, double width, double height,
@@ -119,8 +120,13 @@ bool renderPng(const Drawing& drawing, const std::string& path, const RenderOpti
                         options.extents);
         painter.fontsAvailable_ = fonts;
         painter.batched_ = options.batched;
+        painter.progress_ = options.progress;
         QPainter p(&image);
         painter.paint(p);
+        if (painter.stopped()) {
+            if (error) *error = kDrawingStopped;
+            return false;
+        }
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -136,23 +142,33 @@ bool renderSvg(const Drawing& drawing, const std::string& path, const RenderOpti
                std::string* error) {
     if (badSize(options, error)) return false;
     const bool fonts = ensureGui();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(options.width, options.height));
-        svg.setViewBox(QRect(0, 0, options.width, options.height));
-        svg.setTitle(QString::fromUtf8(std::filesystem::path(path).filename().string().c_str()));
+    try {
+        FileReplacement file(path);
+        paint::SvgWriter::Page page;
+        page.width = options.width;
+        page.height = options.height;
+        page.viewBox = QRectF(0, 0, options.width, options.height);
+        page.title = QString::fromStdString(std::filesystem::path(path).filename().string());
+        paint::SvgWriter svg(file, page);
         Painter painter(drawing, options.width, options.height, options.marginFraction,
                         options.extents);
         painter.fontsAvailable_ = fonts;
-        QPainter p(&svg);
-        painter.paint(p);
+        painter.progress_ = options.progress;
+        {
+            QPainter p(&svg);
+            painter.paint(p);
+        }
+        if (painter.stopped()) {
+            if (error) *error = kDrawingStopped;
+            return false;
+        }
+        if (!svg.finish(error)) return false;
+        file.commit();
+        return true;
+    } catch (const FileWriteError& e) {
+        if (error) *error = e.what();
+        return false;
     }
-    paint::makeSvgPortable(bytes, options.width, options.height);
-    return writeFile(path, bytes, error);
 }
 
 }  // namespace host

@@ -1,8 +1,18 @@
-// What Qt's SVG generator writes, made readable alike by every SVG viewer.
+// SVG pictures written to their file as they are painted: a paint device
+// whose engine turns each path, line, rectangle and text into its element
+// at once, so that a picture of millions of lines never stands whole in
+// memory.
 #pragma once
 
-#include <QByteArray>
+#include <QPaintDevice>
+#include <QRectF>
 #include <QString>
+#include <memory>
+#include <string>
+
+namespace host {
+class FileReplacement;
+}
 
 namespace host::paint {
 
@@ -12,10 +22,35 @@ namespace host::paint {
 /// Zen Hei, sans-serif" where fonts-wqy-zenhei is installed.
 QString svgFontFamilies();
 
-/// Rewrites an SVG as Qt's generator wrote it: its width and height the
-/// picture's own size in pixels (not millimetres at a guessed
-/// resolution), and every font family followed by the families above, so
-/// that a viewer without Qt's fallback fonts still shows Chinese text.
-void makeSvgPortable(QByteArray& svg, int width, int height);
+class SvgEngine;
+
+/// An SVG document on a file: width x height pixels showing the view box
+/// (the user units painted in). What is painted goes out in pieces of a
+/// megabyte; finish() writes the end of the document.
+class SvgWriter : public QPaintDevice {
+public:
+    struct Page {
+        int width = 0, height = 0;  // pixels
+        QRectF viewBox;
+        int resolution = 72;  // dots per inch: how point sizes of fonts are taken
+        QString title;
+    };
+    SvgWriter(FileReplacement& file, const Page& page);
+    ~SvgWriter() override;
+    SvgWriter(const SvgWriter&) = delete;
+    SvgWriter& operator=(const SvgWriter&) = delete;
+
+    QPaintEngine* paintEngine() const override;
+    /// Ends the document (after the painter has ended) and writes what is
+    /// left; false with *error when any of it could not be written.
+    bool finish(std::string* error);
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    Page page_;
+    std::unique_ptr<SvgEngine> engine_;
+};
 
 }  // namespace host::paint

@@ -433,15 +433,21 @@ void wrapParagraph(const std::vector<Atom>& atoms, const std::vector<Run>& runs,
     finish();
 }
 
-/// Baselines down from the top, by the line spacing factor (44).
+/// Baselines down from the top, by the line spacing factor (44) and type
+/// (73): exactly, every line the factor times single spacing at the text's
+/// height (40); at least, a line of taller characters further down.
 std::vector<double> baselinesOf(const std::vector<LaidLine>& lines, const KeptGeom& g) {
     double spacing = g.real(44, 1.0);
     if (!(spacing > 0) || !std::isfinite(spacing)) spacing = 1.0;
     spacing = std::clamp(spacing, 0.25, 4.0);
+    const bool exactly = static_cast<int>(g.real(73, 1)) == 2;
+    double base = g.real(40, 0.0);
+    if (!(base > 0) || !std::isfinite(base)) base = 0;
     std::vector<double> baselines;
     double y = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        y -= i == 0 ? lines[i].height : kLineSpacing * spacing * lines[i].height;
+        const double h = exactly && base > 0 ? base : std::max(lines[i].height, base);
+        y -= i == 0 ? lines[i].height : kLineSpacing * spacing * h;
         baselines.push_back(y);
     }
     return baselines;
@@ -591,6 +597,17 @@ Layout layoutText(const Drawing& /*d*/, const TextGeom& g) {
     layout.box = QRectF(x + std::min(0.0, slant), y - m.descent * s, width + std::fabs(slant),
                         height + m.descent * s);
     layout.place = placeAt(reference.x, reference.y, rotation);
+    // Backward and upside-down letters: the text space mirrored about the
+    // reference point (an aligned or fit text about its baseline's middle,
+    // so that it stays between its points).
+    const bool backward = (g.generation & TextGeom::kBackward) != 0;
+    const bool upsideDown = (g.generation & TextGeom::kUpsideDown) != 0;
+    if (backward || upsideDown) {
+        const bool between = g.hAlign == 3 || g.hAlign == 5;
+        const QTransform flip(backward ? -1 : 1, 0, 0, upsideDown ? -1 : 1,
+                              backward && between ? width : 0, 0);
+        layout.place = flip * layout.place;
+    }
     return layout;
 }
 

@@ -177,6 +177,12 @@ PropertiesPanel::PropertiesPanel(Host& host, WindowInput& input, QWidget* parent
     second_ = new QLineEdit(body);
     form->addRow(firstLabel_, first_);
     form->addRow(secondLabel_, second_);
+    fieldsBox_ = new QWidget(body);
+    form->addRow(fieldsBox_);
+    note_ = new QLabel(body);
+    note_->setObjectName("propertiesNote");
+    note_->setWordWrap(true);
+    form->addRow(note_);
     connect(first_, &QLineEdit::editingFinished, this, [this] { moveGrip(false); });
     connect(second_, &QLineEdit::editingFinished, this, [this] { moveGrip(true); });
     setWidget(body);
@@ -238,6 +244,67 @@ void PropertiesPanel::moveGrip(bool second) {
     input_.submit(exact(to));
 }
 
+QLineEdit* PropertiesPanel::field(const std::string& keyword) const {
+    for (const auto& f : fields_)
+        if (f.keyword == keyword) return f.edit;
+    return nullptr;
+}
+
+void PropertiesPanel::fillFields(const std::vector<const Entity*>& chosen) {
+    // The old rows go once their signals are done with.
+    for (auto& f : fields_) f.edit->disconnect(this);
+    fields_.clear();
+    delete fieldsBox_->layout();
+    for (QObject* child : fieldsBox_->children())
+        if (child->isWidgetType()) child->deleteLater();
+    auto* rows = new QFormLayout(fieldsBox_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    // A single line or circle has its own two fields above.
+    const bool own = chosen.size() == 1 && (holds<LineGeom>(chosen.front()->geom) ||
+                                            holds<CircleGeom>(chosen.front()->geom));
+    if (own) return;
+    for (const PropertyField& f : commonFields(chosen)) {
+        std::string shown = fieldValue(*chosen.front(), f);
+        for (const Entity* e : chosen)
+            if (fieldValue(*e, f) != shown) shown = "*VARIES*";
+        auto* edit = new QLineEdit(qs(shown), fieldsBox_);
+        edit->setObjectName(qs(std::string("field") + f.keyword));
+        edit->setReadOnly(f.kind == PropertyField::ReadOnly);
+        rows->addRow(qs(f.keyword), edit);
+        fields_.push_back({f.keyword, shown, edit});
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { editField(edit); });
+    }
+}
+
+void PropertiesPanel::editField(QLineEdit* edit) {
+    if (filling_ || edit->isReadOnly()) return;
+    const Field* f = nullptr;
+    for (const auto& x : fields_)
+        if (x.edit == edit) f = &x;
+    if (!f) return;
+    const std::string text = edit->text().toUtf8().toStdString();
+    if (text == f->shown || host_.pickFirst().empty()) return;
+    if (!input_.waiting() || input_.current().kind != Awaiting::Command) return;
+    const Entity* one = host_.drawing().findEntity(host_.pickFirst().front());
+    const std::vector<const Entity*> chosen{one};
+    PropertyField field{};
+    for (const PropertyField& p : one ? commonFields(chosen) : std::vector<PropertyField>{})
+        if (f->keyword == p.keyword) field = p;
+    const std::string error =
+        field.keyword ? fieldValueError(host_.drawing(), field, text) : "Not a property here.";
+    if (!error.empty()) {
+        // Refused as -PROPERTIES would refuse it; the value stands again.
+        note_->setText(qs(error));
+        edit->setText(qs(f->shown));
+        return;
+    }
+    note_->clear();
+    // -PROPERTIES takes the chosen objects without asking.
+    for (const std::string& l :
+         {std::string("-PROPERTIES"), std::string(f->keyword), text, std::string()})
+        input_.submit(l);
+}
+
 void PropertiesPanel::refresh() {
     filling_ = true;
     const Drawing& d = host_.drawing();
@@ -245,6 +312,7 @@ void PropertiesPanel::refresh() {
     for (auto h : host_.pickFirst())
         if (const Entity* e = d.findEntity(h)) chosen.push_back(e);
     count_->setText(QString::number(chosen.size()));
+    fillFields(chosen);
     layer_->clear();
     for (const auto& l : d.layers()) layer_->addItem(qs(l.name));
     const bool any = !chosen.empty();

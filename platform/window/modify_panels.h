@@ -11,11 +11,13 @@ class QTableWidget;
 class QLineEdit;
 class QLabel;
 class QComboBox;
+class QFormLayout;
 
 namespace host {
 
 class Host;
 class WindowInput;
+struct Entity;
 
 class LayersPanel : public QDockWidget {
 public:
@@ -58,6 +60,12 @@ public:
     /// edited by dragging the grip there (the grip edit a person would do).
     QLineEdit* firstEdit() const { return first_; }
     QLineEdit* secondEdit() const { return second_; }
+    /// The field of the chosen objects' own property (a text's Height, an
+    /// insert's Xscale: the keyword of -PROPERTIES), or null when not
+    /// shown. A value typed there goes to -PROPERTIES; one it would refuse
+    /// is refused here, said in note(), and the field shows the value again.
+    QLineEdit* field(const std::string& keyword) const;
+    QLabel* note() const { return note_; }
 
 private:
     void change(const std::string& property, const std::string& value);
@@ -75,6 +83,17 @@ private:
     QLineEdit* second_;
     bool filling_ = false;
     void moveGrip(bool second);
+    /// The rows of the kind's own properties, made again for the objects.
+    void fillFields(const std::vector<const Entity*>& chosen);
+    void editField(QLineEdit* edit);
+    QWidget* fieldsBox_;
+    QLabel* note_;
+    struct Field {
+        std::string keyword;
+        std::string shown;
+        QLineEdit* edit;
+    };
+    std::vector<Field> fields_;
 };
 
 }  // namespace host

@@ -1,12 +1,67 @@
 #include "window_input.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QTimer>
+#include <cmath>
 
 namespace host {
+
+/// The progress of work that lasts: a modal dialog, shown once the work
+/// has taken a moment and updated a few times a second (the window's
+/// events are handled then, so that it is drawn and its Cancel and Esc
+/// are seen).
+class WindowProgress {
+public:
+    WindowProgress() { clock_.start(); }
+    bool update(const std::string& what, double done);
+
+private:
+    static constexpr qint64 kShowAfterMs = 300;
+    static constexpr qint64 kEveryMs = 50;
+    QElapsedTimer clock_;
+    qint64 updated_ = 0;
+    std::unique_ptr<QProgressDialog> dialog_;
+    bool stopped_ = false;
+};
+
+bool WindowProgress::update(const std::string& what, double done) {
+    if (stopped_) return false;
+    const qint64 now = clock_.elapsed();
+    if (now < kShowAfterMs || (dialog_ && now - updated_ < kEveryMs)) return true;
+    updated_ = now;
+    if (!dialog_) {
+        dialog_ = std::make_unique<QProgressDialog>(QString::fromStdString(what),
+                                                    QStringLiteral("Cancel"), 0, 1000,
+                                                    QApplication::activeWindow());
+        dialog_->setWindowTitle(QStringLiteral("cadhost"));
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setAutoReset(false);
+        dialog_->setAutoClose(false);
+        dialog_->setMinimumDuration(0);
+        QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { stopped_ = true; });
+        QObject::connect(dialog_.get(), &QDialog::rejected, [this] { stopped_ = true; });
+        dialog_->show();
+    }
+    dialog_->setLabelText(QString::fromStdString(what));
+    dialog_->setValue(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * 1000)));
+    QCoreApplication::processEvents();
+    return !stopped_;
+}
+
+WindowInput::WindowInput() = default;
 
 WindowInput::~WindowInput() {
     if (loop_) loop_->quit();
 }
+
+bool WindowInput::progress(const std::string& what, double done) {
+    if (!progress_) progress_ = std::make_unique<WindowProgress>();
+    return progress_->update(what, done);
+}
+
+void WindowInput::progressEnded() { progress_.reset(); }
 
 std::string WindowInput::where() const {
     return script_ ? script_->where() : std::string("the window");

@@ -4,6 +4,7 @@
 // recorded and played back.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <deque>
 #include <fstream>
@@ -16,15 +17,21 @@
 
 namespace host {
 
+class WindowProgress;
+
 class WindowInput : public UserInput {
 public:
-    WindowInput() = default;
+    WindowInput();
     ~WindowInput() override;
 
     std::optional<std::string> nextLine() override;
     std::string where() const override;
     bool interactive() const override { return true; }
     void awaiting(const Awaiting& what) override { awaiting_ = what; }
+    /// Work that lasts shows a progress dialog, modal, whose Cancel (or
+    /// Esc) stops it.
+    bool progress(const std::string& what, double done) override;
+    void progressEnded() override;
 
     /// What the host waits for now (valid while it waits).
     const Awaiting& current() const { return awaiting_; }
@@ -75,6 +82,7 @@ private:
     std::unique_ptr<UserInput> script_;
     int delayMs_ = 0;
     std::ofstream record_;
+    std::unique_ptr<WindowProgress> progress_;
 };
 
 }  // namespace host

@@ -304,6 +304,31 @@ TEST_F(DxfFiles, TextsAreWrittenAsGbkUnderCodePage936) {
     EXPECT_EQ(read->entities()[0].layer, "管道");
 }
 
+TEST_F(DxfFiles, TextsAndAttributesKeepTheirMirroredLetters) {
+    auto d = Drawing::createDefault();
+    for (int flags : {0, TextGeom::kBackward, TextGeom::kUpsideDown,
+                      TextGeom::kBackward | TextGeom::kUpsideDown}) {
+        TextGeom t{{0, static_cast<double>(flags), 0}, 2.5, 0, "t"};
+        t.generation = flags;
+        d->addEntity(t);
+    }
+    d->addBlock("B");
+    InsertGeom ins;
+    ins.block = "B";
+    AttribGeom at{"TAG", TextGeom{{0, 0, 0}, 2.5, 0, "v"}};
+    at.text.generation = TextGeom::kUpsideDown;
+    ins.attribs.push_back(at);
+    d->addEntity(ins);
+    writeDxf(*d, path("g.dxf"));
+    const auto read = readDxf(path("g.dxf"));
+    for (int i = 0; i < 4; ++i) {
+        const auto& t = geomGet<TextGeom>(read->entities()[i].geom);
+        EXPECT_EQ(t.generation, static_cast<int>(t.position.y));
+    }
+    EXPECT_EQ(geomGet<InsertGeom>(read->entities()[4].geom).attribs.at(0).text.generation,
+              TextGeom::kUpsideDown);
+}
+
 TEST_F(DxfFiles, LineBreaksInTextsCannotBreakTheFile) {
     auto d = Drawing::createDefault();
     d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, "one\ntwo\r\nthree"});

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -272,6 +275,99 @@ TEST_F(Picture, SvgHasTheSameContent) {
     EXPECT_NE(s.str().find("<svg"), std::string::npos);
     EXPECT_NE(s.str().find("#ff0000"), std::string::npos);
     EXPECT_NE(s.str().find("DN100"), std::string::npos);
+}
+
+// The SVG, as another program draws it, shows what the PNG of the same
+// view shows: strokes of each colour and width, dashes, fills, wide
+// polylines, curves and text, Chinese included; and it is well-formed XML
+// whatever the texts hold.
+/// How alike two pictures of one size are: the pixels the first one draws
+/// on, and those whose colours differ by more than antialiasing does.
+struct Likeness {
+    int ink = 0, differ = 0;
+};
+Likeness compare(const QImage& first, const QImage& second) {
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size()) return {0, -1};
+    Likeness l;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (!isWhite(p)) ++l.ink;
+            if (!isColor(p, q.red(), q.green(), q.blue(), 96)) ++l.differ;
+        }
+    return l;
+}
+
+TEST_F(Picture, SvgShowsWhatThePngShows) {
+    frame();
+    for (int i = 0; i < 7; ++i) add(LineGeom{{5, 5.0 + i * 3, 0}, {45, 8.0 + i * 3, 0}}, 1 + i);
+    add(LineGeom{{5, 35, 0}, {95, 35, 0}}, 6).linetype = "DASHED";
+    add(LwPolylineGeom{{{55, 5, 0}, {70, 25, 0}, {90, 10, 0}}, false, 2.5}, 5);
+    HatchGeom h;
+    h.loops.push_back(
+        {HatchLineEdge{{60, 40, 0}, {90, 40, 0}}, HatchLineEdge{{90, 40, 0}, {90, 55, 0}},
+         HatchLineEdge{{90, 55, 0}, {60, 55, 0}}, HatchLineEdge{{60, 55, 0}, {60, 40, 0}}});
+    add(h, 3);
+    add(CircleGeom{{25, 50, 0}, 10}, 1);
+    add(ArcGeom{{25, 50, 0}, 5, 0, 3}, 4);
+    add(TextGeom{{5, 65, 0}, 8, 0, "闸阀 DN100"}, 7);
+    add(TextGeom{{5, 80, 0}, 6, 0, "A&B <C> \"q\" \x01"}, 1);
+    RenderOptions o;
+    o.width = o.height = 400;
+    o.marginFraction = 0;
+    const std::string png = (dir_ / "p.png").string(), svg = (dir_ / "p.svg").string();
+    std::string error;
+    ASSERT_TRUE(renderPng(*d_, png, o, &error)) << error;
+    ASSERT_TRUE(renderSvg(*d_, svg, o, &error)) << error;
+
+    QFile file(QString::fromStdString(svg));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+    QSvgRenderer renderer(QString::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.defaultSize(), QSize(400, 400));
+    QImage drawn(400, 400, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        renderer.render(&p);
+    }
+    const Likeness l = compare(QImage(QString::fromStdString(png)), drawn);
+    EXPECT_GT(l.ink, 4000);
+    EXPECT_LT(l.differ, l.ink / 50) << "of " << l.ink << " pixels of ink";
+}
+
+// Qt's own SVG renderer has no patterns: a hatch that is not solid is
+// checked as a viewer that has them (rsvg-convert, where installed) shows it.
+TEST_F(Picture, SvgHatchPatternsShowAsInThePng) {
+    if (!fs::exists("/usr/bin/rsvg-convert")) GTEST_SKIP() << "no rsvg-convert";
+    frame();
+    HatchGeom h;
+    h.solid = false;
+    h.pattern = "ANSI31";
+    h.loops.push_back(
+        {HatchLineEdge{{20, 20, 0}, {80, 20, 0}}, HatchLineEdge{{80, 20, 0}, {80, 80, 0}},
+         HatchLineEdge{{80, 80, 0}, {20, 80, 0}}, HatchLineEdge{{20, 80, 0}, {20, 20, 0}}});
+    add(h, 1);
+    RenderOptions o;
+    o.width = o.height = 200;
+    const std::string png = (dir_ / "p.png").string(), svg = (dir_ / "p.svg").string(),
+                      shown = (dir_ / "shown.png").string();
+    std::string error;
+    ASSERT_TRUE(renderPng(*d_, png, o, &error)) << error;
+    ASSERT_TRUE(renderSvg(*d_, svg, o, &error)) << error;
+    ASSERT_EQ(
+        std::system(("/usr/bin/rsvg-convert -b white -o '" + shown + "' '" + svg + "'").c_str()),
+        0);
+    const Likeness l =
+        compare(QImage(QString::fromStdString(png)), QImage(QString::fromStdString(shown)));
+    EXPECT_GT(l.ink, 2000);  // a sixth of the square's pixels, and the frame
+    EXPECT_LT(l.differ, l.ink / 4) << "of " << l.ink << " pixels of ink";
 }
 
 TEST_F(Picture, UnwritablePathIsReportedNotThrown) {

@@ -95,6 +95,103 @@ TEST(Offset, TooFarInsideIsRefusedAndBadDistancesToo) {
     EXPECT_NE(h.transcript().find("Value must be positive and nonzero."), std::string::npos);
 }
 
+struct Vx {
+    double x, y, bulge;
+};
+
+/// The bulge of the arc about c from a to b, anticlockwise.
+double bulgeAbout(const host::Vec3& c, const host::Vec3& a, const host::Vec3& b) {
+    const double sweep = std::fmod(
+        std::atan2(b.y - c.y, b.x - c.x) - std::atan2(a.y - c.y, a.x - c.x) + 4 * M_PI, 2 * M_PI);
+    return std::tan(sweep / 4);
+}
+
+/// p moved from c to the distance r.
+host::Vec3 atRadius(const host::Vec3& c, const host::Vec3& p, double r) {
+    const double k = r / std::hypot(p.x - c.x, p.y - c.y);
+    return P(c.x + (p.x - c.x) * k, c.y + (p.y - c.y) * k);
+}
+
+TEST(Offset, APolylinesArcsMeetTheirNeighboursWhereTheOffsetsCross) {
+    const double r50 = std::sqrt(50.0);
+    const double quarter = std::tan(M_PI / 8);
+    // A line along X into a quarter arc about (5,5) from (10,0) to (10,10):
+    // a corner of 45 degrees at (10,0). Inside, the line's offset y = 1
+    // meets the arc's circle of radius r50 - 1 where (x-5)^2 + 16 = r^2;
+    // outside, y = -1 meets the circle of r50 + 1 where (x-5)^2 + 36 = r^2.
+    const LwPolylineGeom lineArc{{{0, 0, 0}, {10, 0, quarter}, {10, 10, 0}}, false};
+    const host::Vec3 o{5, 5, 0};
+    const double rIn = r50 - 1, rOut = r50 + 1;
+    const host::Vec3 jIn = P(5 + std::sqrt(rIn * rIn - 16), 1);
+    const host::Vec3 jOut = P(5 + std::sqrt(rOut * rOut - 36), -1);
+    const host::Vec3 endIn = atRadius(o, P(10, 10), rIn), endOut = atRadius(o, P(10, 10), rOut);
+    // Two quarter arcs sagging below X, about (5,5) and (15,5), turning 90
+    // degrees right at (10,0): on the outside of the turn their circles of
+    // radius r50 - 1 cross at x = 10, above their ends.
+    const LwPolylineGeom arcArc{{{0, 0, quarter}, {10, 0, quarter}, {20, 0, 0}}, false};
+    const host::Vec3 jArcs = P(10, 5 - std::sqrt(rIn * rIn - 25));
+    // A corner rounded with radius 1: offset inside by 2 the arc's radius
+    // would be -1, so it goes and the lines meet; by 0.5 it stays.
+    const LwPolylineGeom rounded{{{0, 0, 0}, {9, 0, quarter}, {10, 1, 0}, {10, 10, 0}}, false};
+    struct Case {
+        const char* what;
+        LwPolylineGeom polyline;
+        const char* answers;  // distance, pick, side
+        std::vector<Vx> want;
+    };
+    const std::vector<Case> cases = {
+        {"line into arc, inside",
+         lineArc,
+         "1\npick 5,0\n5,0.5\n",
+         {{0, 1, 0}, {jIn.x, jIn.y, bulgeAbout(o, jIn, endIn)}, {endIn.x, endIn.y, 0}}},
+        {"line into arc, outside",
+         lineArc,
+         "1\npick 5,0\n5,-0.5\n",
+         {{0, -1, 0}, {jOut.x, jOut.y, bulgeAbout(o, jOut, endOut)}, {endOut.x, endOut.y, 0}}},
+        {"arc into arc, outside the turn",
+         arcArc,
+         "1\npick 5,-2.0710678\n5,-1\n",
+         {{atRadius(o, P(0, 0), rIn).x, atRadius(o, P(0, 0), rIn).y,
+           bulgeAbout(o, atRadius(o, P(0, 0), rIn), jArcs)},
+          {jArcs.x, jArcs.y, bulgeAbout(P(15, 5), jArcs, atRadius(P(15, 5), P(20, 0), rIn))},
+          {atRadius(P(15, 5), P(20, 0), rIn).x, atRadius(P(15, 5), P(20, 0), rIn).y, 0}}},
+        {"a rounded corner whose arc goes",
+         rounded,
+         "2\npick 5,0\n5,1\n",
+         {{0, 2, 0}, {8, 2, 0}, {8, 10, 0}}},
+        {"a rounded corner whose arc stays",
+         rounded,
+         "0.5\npick 5,0\n5,0.2\n",
+         {{0, 0.5, 0}, {9, 0.5, quarter}, {9.5, 1, 0}, {9.5, 10, 0}}},
+    };
+    for (const auto& c : cases) {
+        Session r(std::string("OFFSET\n") + c.answers + "\n",
+                  [&](host::Drawing& d) { add(d, c.polyline); });
+        const auto ps = all<LwPolylineGeom>(r.d());
+        ASSERT_EQ(ps.size(), 2u) << c.what << r.h.transcript();
+        const auto& p = ps[1];
+        ASSERT_EQ(p.vertices.size(), c.want.size()) << c.what;
+        for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+            EXPECT_TRUE(Near(P(p.vertices[i].x, p.vertices[i].y), P(c.want[i].x, c.want[i].y)))
+                << c.what << " vertex " << i;
+            EXPECT_NEAR(p.vertices[i].bulge, c.want[i].bulge, 1e-9) << c.what << " vertex " << i;
+        }
+    }
+}
+
+TEST(Offset, APolylineOffsetUndoesAndRedoes) {
+    auto fill = [](host::Drawing& d) {
+        add(d, LwPolylineGeom{{{0, 0, 0}, {9, 0, std::tan(M_PI / 8)}, {10, 1, 0}, {10, 10, 0}},
+                              false});
+    };
+    const std::string offset = "OFFSET\n2\npick 5,0\n5,1\n\n";
+    Session undone(offset + "U\n", fill);
+    EXPECT_EQ(all<LwPolylineGeom>(undone.d()).size(), 1u);
+    Session redone(offset + "U\nREDO\n", fill);
+    ASSERT_EQ(all<LwPolylineGeom>(redone.d()).size(), 2u);
+    EXPECT_EQ(all<LwPolylineGeom>(redone.d())[1].vertices.size(), 3u);
+}
+
 // Two lines meeting at a corner (10, 0): one along the X axis, one up.
 void corner(host::Drawing& d) {
     add(d, LineGeom{P(0, 0), P(10, 0)});

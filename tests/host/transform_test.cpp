@@ -266,6 +266,65 @@ TEST(Mirror, TextAcrossAHorizontalLineHangsFromItsMirroredBaseline) {
     EXPECT_TRUE(Near(t.alignPoint, P(5, -3)));
 }
 
+TEST(Mirror, WithMirrtextOneTheLettersAreMirroredToo) {
+    const int back = TextGeom::kBackward, down = TextGeom::kUpsideDown;
+    struct Case {
+        const char* what;
+        double rotation;  // degrees
+        int flags;
+        const char* line;  // two points of the mirror line
+        host::Vec3 position;
+        double wantRotation;
+        int wantFlags;
+    };
+    // Letters mirrored along their baseline read backwards; across it they
+    // stand upside down; of the two, the way that leaves the text turned
+    // least.
+    const Case cases[] = {
+        {"across a vertical line: backwards", 0, 0, "0,0\n0,10\n", P(-10, 5), 0, back},
+        {"across a horizontal line: upside down", 0, 0, "0,0\n10,0\n", P(10, -5), 0, down},
+        {"an upright text across a vertical line: upside down", 90, 0, "0,0\n0,10\n", P(-10, 5), 90,
+         down},
+        {"a backward text mirrored back", 0, back, "0,0\n0,10\n", P(-10, 5), 0, 0},
+        {"a text upside down across a vertical line: both", 0, down, "0,0\n0,10\n", P(-10, 5), 0,
+         back | down},
+        {"across a slanting line at 30 degrees", 0, 0, "0,0\n10,5.7735026919\n",
+         P(10 * std::cos(deg(60)) + 5 * std::sin(deg(60)),
+           10 * std::sin(deg(60)) - 5 * std::cos(deg(60))),
+         60, down},
+    };
+    for (const auto& c : cases) {
+        Session r(std::string("MIRRTEXT\n1\nMIRROR\nL\n\n") + c.line + "Y\n",
+                  [&](host::Drawing& d) {
+                      TextGeom t = text(10, 5, deg(c.rotation));
+                      t.generation = c.flags;
+                      add(d, host::Indirect<TextGeom>(t));
+                  });
+        const auto t = all<TextGeom>(r.d()).at(0);
+        EXPECT_TRUE(Near(t.position, c.position)) << c.what;
+        EXPECT_TRUE(SameAngle(t.rotation, deg(c.wantRotation))) << c.what;
+        EXPECT_EQ(t.generation, c.wantFlags) << c.what;
+        EXPECT_EQ(t.hAlign, 0) << c.what;
+        EXPECT_EQ(t.vAlign, 0) << c.what;
+    }
+    // MIRRTEXT 0, the default: the text reads left to right, no flags.
+    Session plain("MIRROR\nL\n\n0,0\n0,10\nY\n",
+                  [](host::Drawing& d) { add(d, host::Indirect<TextGeom>(text(10, 5))); });
+    EXPECT_EQ(all<TextGeom>(plain.d()).at(0).generation, 0);
+    EXPECT_EQ(all<TextGeom>(plain.d()).at(0).hAlign, 2);
+}
+
+TEST(Mirror, AMirroredTextUndoesAndRedoes) {
+    const std::string mirror = "MIRRTEXT\n1\nMIRROR\nL\n\n0,0\n0,10\nN\n";
+    auto fill = [](host::Drawing& d) { add(d, host::Indirect<TextGeom>(text(10, 5))); };
+    Session undone(mirror + "U\n", fill);
+    ASSERT_EQ(all<TextGeom>(undone.d()).size(), 1u);
+    EXPECT_EQ(all<TextGeom>(undone.d())[0].generation, 0);
+    Session redone(mirror + "U\nREDO\n", fill);
+    ASSERT_EQ(all<TextGeom>(redone.d()).size(), 2u);
+    EXPECT_EQ(all<TextGeom>(redone.d())[1].generation, TextGeom::kBackward);
+}
+
 TEST(Mirror, APolylineTurnsItsBulgesRound) {
     Session r("MIRROR\nL\n\n0,0\n0,1\nY\n", [](host::Drawing& d) {
         LwPolylineGeom p;

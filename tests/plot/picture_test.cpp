@@ -7,15 +7,18 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "acpictures/plot.h"
 #include "acpictures/render.h"
@@ -209,7 +212,7 @@ TEST_F(Window, SvgPicturesNameAChineseFontAndAreTheirSizeInPixels) {
     auto d = valveOnASheet();
     TextGeom t;
     t.position = {20000, 15200, 0};
-    t.height = 50;
+    t.height = 1000;  // tall enough to be drawn in both pictures
     t.text = "闸阀 DN100";
     d->addEntity(t);
     const std::string plotted = (dir_ / "plot.svg").string(), view = (dir_ / "view.svg").string();
@@ -236,6 +239,90 @@ TEST_F(Window, SvgPicturesNameAChineseFontAndAreTheirSizeInPixels) {
             }
             EXPECT_TRUE(chinese) << file << ": " << list;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class Stopping : public LongPolyline {};
+
+// Every picture and plot tells its progress as it is drawn, from a small part
+// upwards; stopped, it writes nothing: the earlier file of that name stays,
+// no temporary is left, and it fails with the word a cancelled command says.
+TEST_F(Stopping, APictureOrPlotStoppedWritesNothing) {
+    auto d = Drawing::createDefault();
+    for (int i = 0; i < 20'000; ++i)
+        d->addEntity(LineGeom{{0, i * 0.5, 0}, {10'000, 10'000 - i * 0.5, 0}});
+    using Writer = std::function<bool(const std::string&, const DrawProgress&, std::string*)>;
+    const auto plotted = [&](bool svg) {
+        return [&d, svg](const std::string& p, const DrawProgress& progress, std::string* error) {
+            PlotOptions o;
+            o.area = PlotOptions::Area::Extents;
+            o.progress = progress;
+            return plotPicture(*d, p, svg, o, PictureSize{50, 0, 0}, nullptr, error);
+        };
+    };
+    const auto shown = [&](bool svg) {
+        return [&d, svg](const std::string& p, const DrawProgress& progress, std::string* error) {
+            RenderOptions o;
+            o.progress = progress;
+            return svg ? renderSvg(*d, p, o, error) : renderPng(*d, p, o, error);
+        };
+    };
+    const std::vector<std::pair<std::string, Writer>> writers = {
+        {"view.png", shown(false)},
+        {"view.svg", shown(true)},
+        {"plot.png", plotted(false)},
+        {"plot.svg", plotted(true)},
+        {"plot.pdf",
+         [&d](const std::string& p, const DrawProgress& progress, std::string* error) {
+             PlotOptions o;
+             o.area = PlotOptions::Area::Extents;
+             o.progress = progress;
+             return plotPdf(*d, p, o, nullptr, error);
+         }},
+    };
+    for (const auto& [name, write] : writers) {
+        const fs::path file = dir_ / name;
+        { std::ofstream(file) << "earlier"; }
+        std::vector<double> told;
+        std::string error;
+        EXPECT_FALSE(write(
+            file.string(),
+            [&](double done) {
+                told.push_back(done);
+                return told.size() < 5;
+            },
+            &error))
+            << name;
+        EXPECT_EQ(error, kDrawingStopped) << name;
+        ASSERT_EQ(told.size(), 5u) << name;  // not asked again once stopped
+        EXPECT_GT(told.front(), 0) << name;
+        EXPECT_LT(told.back(), 0.1) << name;
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end())) << name;
+        std::ifstream in(file);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), "earlier") << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+            << name << ": a temporary was left";
+
+        // Not stopped, it goes on to the end and replaces the file.
+        told.clear();
+        EXPECT_TRUE(write(
+            file.string(),
+            [&](double done) {
+                told.push_back(done);
+                return true;
+            },
+            &error))
+            << name << error;
+        ASSERT_FALSE(told.empty()) << name;
+        EXPECT_GT(told.back(), 0.99) << name;
+        EXPECT_GT(fs::file_size(file), 1000u) << name;
+        fs::remove(file);
     }
 }
 

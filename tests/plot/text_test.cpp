@@ -203,6 +203,66 @@ TEST(TextJustification, WidthFactorObliqueAndRotationShapeTheText) {
     EXPECT_NEAR(ink.right, 150, 0.6);  // the baseline is the text's right side
 }
 
+/// Where the ink's weight lies in its box: 0 at the left (bottom), 1 at the
+/// right (top).
+QPointF inkBalance(const QImage& img, const Ink& ink) {
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                sx += (x + 0.5) / kPxPerUnit;
+                sy += (kH - y - 0.5) / kPxPerUnit;
+                ++n;
+            }
+    return {(sx / n - ink.left) / (ink.right - ink.left),
+            (sy / n - ink.bottom) / (ink.top - ink.bottom)};
+}
+
+// An "L" weighs to its left (its stem) and its bottom (its foot): mirrored
+// along its baseline it weighs to its right, across it to its top, and it
+// stands on the other side of its insertion point.
+TEST(TextGeneration, BackwardAndUpsideDownLettersAreMirroredAboutTheirPoint) {
+    const struct {
+        const char* what;
+        int flags;
+        bool leftOfPoint, belowPoint, weighsRight, weighsUp;
+    } cases[] = {
+        {"as written", 0, false, false, false, false},
+        {"backward", TextGeom::kBackward, true, false, true, false},
+        {"upside down", TextGeom::kUpsideDown, false, true, false, true},
+        {"both", TextGeom::kBackward | TextGeom::kUpsideDown, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        TextGeom t = textAt(0, 0, "LLLL");
+        t.generation = c.flags;
+        auto d = Drawing::createDefault();
+        d->addEntity(t);
+        const QImage img = paint(*d);
+        const Ink ink = inkOf(img);
+        ASSERT_TRUE(ink.any) << c.what;
+        if (c.leftOfPoint)
+            EXPECT_LE(ink.right, 150.5) << c.what;
+        else
+            EXPECT_GE(ink.left, 149.5) << c.what;
+        if (c.belowPoint)
+            EXPECT_LE(ink.top, 70.5) << c.what;
+        else
+            EXPECT_GE(ink.bottom, 69.5) << c.what;
+        const QPointF w = inkBalance(img, ink);
+        EXPECT_EQ(w.x() > 0.5, c.weighsRight) << c.what << " " << w.x();
+        EXPECT_EQ(w.y() > 0.5, c.weighsUp) << c.what << " " << w.y();
+    }
+    // An aligned text read backwards stays between its points, its ink
+    // mirrored about their middle.
+    TextGeom aligned = textAt(3, 0, "LLLL");
+    aligned.alignPoint = {250, 70, 0};
+    const Ink forwards = inkOfText(aligned);
+    aligned.generation = TextGeom::kBackward;
+    const Ink ink = inkOfText(aligned);
+    EXPECT_NEAR(ink.left - 150, 250 - forwards.right, 0.6);
+    EXPECT_NEAR(250 - ink.right, forwards.left - 150, 0.6);
+}
+
 KeptGeom mtext(const std::string& text, double width, int attach) {
     KeptGeom g;
     g.kind = "MTEXT";
@@ -255,6 +315,39 @@ TEST(Mtext, WrapsAtTheReferenceWidthBetweenWordsAndChineseCharacters) {
     }
     // Middle attachment: the block is centred on the point vertically.
     EXPECT_NEAR(chinese.front().start.y() + 5, -chinese.back().start.y(), 1e-9);
+}
+
+// Baseline to baseline: single spacing is 5/3 of the height (5 here) times
+// the factor (44); exactly (73 = 2) holds every line to it, at least (1)
+// moves a line of taller characters further down, never a smaller one up.
+TEST(Mtext, LineSpacingByItsTypeAndFactor) {
+    ASSERT_TRUE(paint::ensureGui());
+    auto d = Drawing::createDefault();
+    struct Case {
+        const char* name;
+        const char* text;
+        int type;
+        double factor;
+        double gap;  // between the first two baselines
+    };
+    constexpr double single = 5 * 5.0 / 3;
+    const Case cases[] = {
+        {"single", "one\\Ptwo", 1, 1, single},
+        {"exactly twice", "one\\Ptwo", 2, 2, 2 * single},
+        {"at least, a taller line", "one\\P{\\H2x;two}", 1, 1, 2 * single},
+        {"exactly, a taller line", "one\\P{\\H2x;two}", 2, 1, single},
+        {"at least, a smaller line", "one\\P{\\H0.5x;two}", 1, 1, single},
+        {"exactly, a smaller line, 1.5 times", "one\\P{\\H0.5x;two}", 2, 1.5, 1.5 * single},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptGeom g = mtext(c.text, 0, 1);
+        g.pairs.push_back({73, std::to_string(c.type)});
+        g.pairs.push_back({44, std::to_string(c.factor)});
+        const auto lines = text::mtextLines(*d, g);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0].start.y() - lines[1].start.y(), c.gap, 1e-9);
+    }
 }
 
 TEST(Mtext, InlineFormattingBecomesPlainLines) {

@@ -350,6 +350,117 @@ TEST(Window, LayersPanelDeletesUnusedLayersOnly) {
     EXPECT_NE(w.session().host().drawing().findLayer("SPARE"), nullptr) << t;
 }
 
+// The Properties panel with a text chosen: its own fields; a height that is
+// no number is refused beside them and the field shows the height again;
+// a good one and new contents each go as a -PROPERTIES step, which U takes
+// back. A text and a line together show what they share only.
+TEST(Window, PropertiesPanelEditsATextsOwnProperties) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(1200, 800);
+    host::PropertiesPanel* props = w.window().propertiesPanel();
+    std::string note, restored, heightShown, colourBoth;
+    bool heightWithLine = true;
+    auto typeInto = [&](const char* keyword, const char* text) {
+        QLineEdit* f = props->field(keyword);
+        ASSERT_NE(f, nullptr) << keyword;
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, text);
+        QTest::keyClick(f, Qt::Key_Return);
+    };
+    w.step([&] {
+        props->show();
+        w.view().setView(30, 20, 4.0);
+        w.type("TEXT");
+    });
+    w.step([&] { w.type("10,10"); });
+    w.step([&] { w.type("2.5"); });
+    w.step([&] { w.type("0"); });
+    w.step([&] { w.type("HELLO"); });
+    w.step([&] { w.type("LINE"); });
+    w.step([&] { w.type("10,30"); });
+    w.step([&] { w.type("40,30"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.clickAt(10, 10); });
+    w.step([&] {
+        ASSERT_NE(props->field("Height"), nullptr) << w.session().host().transcript();
+        heightShown = props->field("Height")->text().toStdString();
+        typeInto("Height", "abc");
+        note = props->note()->text().toStdString();
+        restored = props->field("Height")->text().toStdString();
+        typeInto("Height", "5");
+    });
+    w.step([&] { typeInto("Contents", "NEW"); });
+    w.step([&] {
+        w.window().grab().save(
+            QString::fromStdString((screenshotDir() / "properties-text.png").string()));
+        w.type("U");
+    });
+    w.step([&] { w.clickAt(20, 30); });
+    w.step([&] {
+        heightWithLine = props->field("Height") != nullptr;
+        colourBoth = props->colorEdit()->text().toStdString();
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_Escape);
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    const auto& t = w.session().host().transcript();
+    EXPECT_EQ(heightShown, "2.5000");
+    EXPECT_EQ(note, "Requires a positive number.");
+    EXPECT_EQ(restored, "2.5000");
+    const auto& text =
+        host::geomGet<host::TextGeom>(w.session().host().drawing().entities()[0].geom);
+    EXPECT_DOUBLE_EQ(text.height, 5) << t;
+    EXPECT_EQ(text.text, "HELLO") << t;  // U took back the contents
+    EXPECT_FALSE(heightWithLine);
+    EXPECT_EQ(colourBoth, "BYLAYER");
+    EXPECT_EQ(t.find("abc"), std::string::npos) << t;
+}
+
+// An insert chosen: its block's name is shown and cannot be typed over;
+// its rotation is set from the panel.
+TEST(Window, PropertiesPanelShowsAnInsertsBlockAndSetsItsRotation) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(1200, 800);
+    host::PropertiesPanel* props = w.window().propertiesPanel();
+    bool nameReadOnly = false;
+    std::string name;
+    w.step([&] {
+        host::Drawing& d = w.session().host().drawing();
+        host::Block& b = d.addBlock("VALVE");
+        host::Entity inner;
+        inner.geom = host::LineGeom{{-2, 0, 0}, {2, 0, 0}};
+        b.entities.push_back(inner);
+        host::InsertGeom i;
+        i.block = "VALVE";
+        i.position = {10, 10, 0};
+        host::Entity e;
+        e.geom = host::Indirect<host::InsertGeom>(i);
+        d.addEntityRaw(e);
+        props->show();
+        w.view().setView(10, 10, 10.0);
+        w.clickAt(10, 10);
+    });
+    w.step([&] {
+        QLineEdit* n = props->field("Name");
+        ASSERT_NE(n, nullptr);
+        nameReadOnly = n->isReadOnly();
+        name = n->text().toStdString();
+        QLineEdit* r = props->field("Rotation");
+        ASSERT_NE(r, nullptr);
+        r->setFocus();
+        r->selectAll();
+        QTest::keyClicks(r, "90");
+        QTest::keyClick(r, Qt::Key_Return);
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    EXPECT_TRUE(nameReadOnly);
+    EXPECT_EQ(name, "VALVE");
+    const auto& i =
+        host::geomGet<host::InsertGeom>(w.session().host().drawing().entities()[0].geom);
+    EXPECT_NEAR(i.rotation, M_PI / 2, 1e-12) << w.session().host().transcript();
+}
 }  // namespace
 
 int main(int argc, char** argv) {

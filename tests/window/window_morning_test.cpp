@@ -371,7 +371,7 @@ bool hasLineEndAt(const host::Drawing& d, std::size_t from, double x, double y) 
     return false;
 }
 
-TEST_F(Morning, RunsInTheWindowAndItsRecordReplaysToTheSameDrawing) {
+TEST_F(Morning, ADraughtsmansMorningRunsAndReplaysToTheSameDrawing) {
     const fs::path record = tmp / "morning.scr";
     ASSERT_TRUE(w.session().record(record.string()));
     newSheet();

@@ -51,6 +51,16 @@ public:
     virtual bool interactive() const { return false; }
     /// Told before each nextLine what the host waits for.
     virtual void awaiting(const Awaiting& what) { (void)what; }
+    /// Long work under way (a picture, a plot) has done this part of
+    /// itself, 0 to 1: a person's front end shows it and offers to stop it
+    /// (false: stop). A script shows nothing and never stops.
+    virtual bool progress(const std::string& what, double done) {
+        (void)what;
+        (void)done;
+        return true;
+    }
+    /// The long work has ended: what showed its progress goes.
+    virtual void progressEnded() {}
 };
 
 /// Lines of a script; lines starting with '#' are comments.

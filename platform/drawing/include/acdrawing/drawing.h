@@ -105,6 +105,11 @@ struct TextGeom {
     std::string style{};
     double widthFactor = 1.0;
     double oblique = 0.0;
+    /// How the letters are drawn (the file's group 71): kBackward mirrored
+    /// along the baseline about the insertion point, kUpsideDown mirrored
+    /// across it.
+    int generation = 0;
+    static constexpr int kBackward = 2, kUpsideDown = 4;
 };
 /// An attribute of a block reference (ATTRIB).
 struct AttribGeom {
@@ -505,7 +510,9 @@ public:
     // Table records kept as they came from a file.
     const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
     void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
-    /// Replaces the record of the same table and name (or adds it).
+    /// Replaces the record of the same table and name (or adds it): a
+    /// change the undo log records (STYLE, DIMSTYLE Save); addKeptRecord is
+    /// for readers building a drawing.
     void setKeptRecord(KeptRecord r);
 
     // Objects kept as they came from a file, the classes the file declared

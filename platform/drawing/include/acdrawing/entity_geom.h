@@ -2,6 +2,7 @@
 // and the boxes and windows selection works with.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "acdrawing/drawing.h"
@@ -52,5 +53,12 @@ struct ArcPiece {
     bool full = false;          // a whole circle
 };
 void entityPieces(const Entity& e, std::vector<Segment>& segments, std::vector<ArcPiece>& arcs);
+
+/// The corners of what an MTEXT covers (all its lines as wrapped, its
+/// width), anticlockwise in its own direction from the top left: the
+/// outline picks, windows and snaps find it by.
+std::array<Vec3, 4> mtextCorners(const KeptGeom& mtext);
+/// Whether p lies within that outline (a pick anywhere on the text).
+bool insideMtext(const KeptGeom& mtext, const Vec3& p);
 
 }  // namespace host

@@ -41,8 +41,8 @@ struct Affine {
 };
 
 /// How texts come out of a reflection: MIRRTEXT 0 keeps them reading left
-/// to right, their box mirrored (the justification follows); 1 would mirror
-/// the letters, which the host's texts cannot show, and is read as 0.
+/// to right, their box mirrored (the justification follows); 1 mirrors the
+/// letters too (the text's backward and upside-down flags).
 struct TransformOptions {
     bool mirrorText = false;
 };

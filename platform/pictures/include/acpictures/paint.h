@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "acdrawing/drawing.h"
+#include "acpictures/progress.h"
 
 class QPainter;
 
@@ -22,6 +23,7 @@ struct PaperView {
     bool monochrome = false;          // every colour plotted black
     std::array<double, 256> penMm{};  // pen width on paper by colour number
     double linetypeMm = 0.25;         // paper millimetres per linetype pattern unit
+    DrawProgress progress;            // told as entities are drawn; null: none
     /// Points go to the device rounded to whole device units (a device fine
     /// enough that the rounding does not show: the PDF's hundredth of a
     /// point), so that a file holds short numbers.
@@ -32,8 +34,8 @@ struct PaperView {
 };
 
 /// Paints the drawing onto a device of width x height units through the
-/// view (a white page first).
-void paintOnPaper(QPainter& painter, const Drawing& drawing, double width, double height,
+/// view (a white page first). False when the view's progress stopped it.
+bool paintOnPaper(QPainter& painter, const Drawing& drawing, double width, double height,
                   const PaperView& view);
 
 /// A drawing on a screen: the view is given, pens are a pixel wide, and on a

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "acdrawing/drawing.h"
+#include "acpictures/progress.h"
 
 namespace host {
 
@@ -44,6 +45,9 @@ struct PlotOptions {
     bool monochrome = true;
     Vec3 windowA, windowB;  // the window's corners
     PlotStyles styles;
+    /// Told as entities are drawn; stopping it fails the plot or picture
+    /// with kDrawingStopped. Null: none.
+    DrawProgress progress;
 };
 
 /// What was plotted, for the command line.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acdrawing/drawing.h"
+#include "acpictures/progress.h"
 
 namespace host {
 
@@ -16,6 +17,9 @@ struct RenderOptions {
     /// A PNG's lines in runs of one pen and what is below a pixel as a dot;
     /// false draws every entity on its own (the reference).
     bool batched = true;
+    /// Told as entities are drawn; stopping it fails the picture with
+    /// kDrawingStopped. Null: none.
+    DrawProgress progress;
 };
 
 /// Renders the drawing's active view, or fitted to its extents when it
