@@ -623,6 +623,8 @@ int cmdDdedit(Host& h, CommandInput& in) {
         }
         auto* kept = e ? geomIf<KeptGeom>(e->geom) : nullptr;
         if (kept && kept->kind == "MTEXT") {
+            // A person at the window edits it in the multiline text editor.
+            if (!in.hasQueued()) h.expectMtext(mtextContents(*kept), kept->real(40, 0));
             V nt = in.text("Edit text <" + mtextContents(*kept) + ">: ");
             if (nt.kind == V::Cancel) return RTCAN;
             if (nt.kind == V::Text && !nt.text.empty()) {

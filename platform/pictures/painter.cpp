@@ -201,6 +201,14 @@ bool Painter::reportProgress() {
 void Painter::paintBatched() {
     const double margin = 2.0 + maxPenWidth();
     cull_ = QRectF(-margin, -margin, w_ + 2 * margin, h_ + 2 * margin);
+    if (!painter_->transform().isIdentity()) {
+        // A picture larger than its page also shows what lies beside it.
+        bool invertible = false;
+        const QTransform back = painter_->transform().inverted(&invertible);
+        if (const QPaintDevice* device = painter_->device(); device && invertible)
+            cull_ = cull_.united(back.mapRect(QRectF(0, 0, device->width(), device->height()))
+                                     .adjusted(-margin, -margin, margin, margin));
+    }
     if (!(std::fabs(view_.m13()) + std::fabs(view_.m23()) == 0 && view_.m33() == 1)) {
         batched_ = false;  // a perspective: drawn as the reference draws
         walk(d_.entities(), Context{});

@@ -260,7 +260,8 @@ bool layOut(const Drawing& drawing, const PlotOptions& options, Layout& layout,
 /// Paints the plot onto a device of perMm units per paper millimetre; false
 /// when its progress stopped it.
 bool paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
-               const PlotOptions& options, double perMm, bool wholeUnits = false) {
+               const PlotOptions& options, double perMm, bool wholeUnits = false,
+               bool batched = false) {
     const PlotResult& r = layout.result;
     const double pageW = r.widthMm * perMm, pageH = r.heightMm * perMm;
     paint::PaperView view;
@@ -271,6 +272,7 @@ bool paintPlot(QPainter& painter, const Drawing& drawing, const Layout& layout,
     view.penMm = options.styles.penMm;
     view.linetypeMm = options.styles.linetypeMm;
     view.wholeUnits = wholeUnits;
+    view.batched = batched;
     view.progress = options.progress;
     // Curves divided as they were at the resolution pictures and plots
     // have long been drawn at.
@@ -461,7 +463,8 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
     {
         QPainter painter(&image);
         painter.translate(offsetX, offsetY);
-        if (!paintPlot(painter, drawing, layout, options, perMm)) return fail(kDrawingStopped);
+        if (!paintPlot(painter, drawing, layout, options, perMm, false, options.batched))
+            return fail(kDrawingStopped);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -38,6 +38,7 @@ bool paintOnPaper(QPainter& painter, const Drawing& drawing, double width, doubl
                   const PaperView& view) {
     Painter p(drawing, width, height, view);
     p.fontsAvailable_ = ensureGui();
+    p.batched_ = view.batched;
     p.progress_ = view.progress;
     p.paint(painter);
     return !p.stopped();

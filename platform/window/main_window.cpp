@@ -117,6 +117,7 @@ QPointF DrawingView::toPixel(QPointF w) const { return worldToPixel().map(w); }
 void DrawingView::drawingChanged() {
     const auto e = paint::drawingExtents(host_.drawing());
     extent_ = e ? std::max(e->maxX - e->minX, e->maxY - e->minY) : 0.0;
+    ++revision_;
     host_.setScreenHeight(height());
     update();
 }
@@ -249,14 +250,19 @@ void drawSnapGlyph(QPainter& p, QPointF c, Host::SnapMark::Glyph g) {
 
 }  // namespace
 
-void DrawingView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+paint::ScreenView DrawingView::screenView() const {
     paint::ScreenView v;
-    const QTransform t = worldToPixel();
-    v.worldToDevice = t;
+    v.worldToDevice = worldToPixel();
     v.dark = dark_;
     v.extent = extent_;
-    paint::paintOnScreen(p, host_.drawing(), width(), height(), v);
+    return v;
+}
+
+void DrawingView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const paint::ScreenView v = screenView();
+    const QTransform& t = v.worldToDevice;
+    frame_.paint(p, host_.drawing(), width(), height(), v, revision_);
     const QColor ink = dark_ ? QColor(230, 230, 230) : QColor(20, 20, 20);
     p.setRenderHint(QPainter::Antialiasing, false);
     const Awaiting& a = input_.current();

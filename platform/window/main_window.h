@@ -18,6 +18,7 @@
 
 #include "achost/host.h"
 #include "acpictures/paint.h"
+#include "acpictures/screen_frame.h"
 
 namespace host {
 
@@ -52,8 +53,14 @@ public:
     double pxPerUnit() const;
     bool darkBackground() const { return dark_; }
     void setDarkBackground(bool dark);
-    /// The drawing may have changed: extents are measured again.
+    /// The drawing may have changed: extents are measured again, and the
+    /// kept picture of it is painted afresh.
     void drawingChanged();
+    /// The drawing as last painted (the frame the cursor and bands are
+    /// drawn over), and how it came about.
+    const paint::ScreenFrame& keptFrame() const { return frame_; }
+    /// The view the drawing is painted through now.
+    paint::ScreenView screenView() const;
     std::function<void(QPointF world)> onCursor;
     /// The right button at the Command prompt: the context menu, at a
     /// global position.
@@ -109,6 +116,10 @@ private:
     std::optional<QPointF> hoverGrip_;  // the grip under the cursor
     std::optional<QPointF> gripPress_;  // where a press took hold of a grip
     double extent_ = 0;
+    // The drawing's picture, kept between frames while neither it nor the
+    // view changes (a cursor moving), shifted by a pan.
+    paint::ScreenFrame frame_;
+    std::uint64_t revision_ = 0;
 };
 
 /// The command line: the transcript above, the prompt and the typed input

@@ -5,12 +5,17 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "mtext_rich.h"
+
 namespace host {
+
+using namespace mtext_format;
 
 MtextEditor::MtextEditor(QWidget* parent) : QDialog(parent) {
     setObjectName("mtextEditor");
@@ -22,59 +27,104 @@ MtextEditor::MtextEditor(QWidget* parent) : QDialog(parent) {
     height_->setObjectName("height");
     height_->setDecimals(4);
     height_->setRange(0.0001, 1e6);
-    height_->setValue(2.5);
+    height_->setValue(base_);
     bar->addWidget(height_);
-    auto* setHeight = new QPushButton("Set height", this);
-    setHeight->setObjectName("setHeight");
+    auto* setHeightButton = new QPushButton("Set height", this);
+    setHeightButton->setObjectName("setHeight");
     auto* bold = new QPushButton("Bold", this);
     bold->setObjectName("bold");
     auto* underline = new QPushButton("Underline", this);
     underline->setObjectName("underline");
     auto* stackButton = new QPushButton("Stack", this);
     stackButton->setObjectName("stack");
-    for (QPushButton* b : {setHeight, bold, underline, stackButton}) {
+    for (QPushButton* b : {setHeightButton, bold, underline, stackButton}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
     bar->addStretch();
     layout->addLayout(bar);
-    edit_ = new QPlainTextEdit(this);
+    edit_ = new QTextEdit(this);
     edit_->setObjectName("text");
+    edit_->setAcceptRichText(false);  // pasted text comes as text, not as markup
     edit_->setMinimumSize(420, 160);
+    QFont font = edit_->font();
+    font.setPointSizeF(editorPointSize(1, 1));
+    edit_->document()->setDefaultFont(font);
     layout->addWidget(edit_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(setHeight, &QPushButton::clicked, this,
-            [this] { wrap("{\\H" + QString::number(height_->value(), 'g', 10) + ";", "}"); });
-    // Bold in the font the pictures embed, which has the CJK characters.
-    connect(bold, &QPushButton::clicked, this, [this] { wrap("{\\fWenQuanYi Zen Hei|b1;", "}"); });
-    connect(underline, &QPushButton::clicked, this, [this] { wrap("\\L", "\\l"); });
+    connect(setHeightButton, &QPushButton::clicked, this, [this] { setHeight(); });
+    connect(bold, &QPushButton::clicked, this, [this] { toggleBold(); });
+    connect(underline, &QPushButton::clicked, this, [this] { toggleUnderline(); });
     connect(stackButton, &QPushButton::clicked, this, [this] { stack(); });
     edit_->setFocus();
 }
 
-void MtextEditor::wrap(const QString& before, const QString& after) {
+void MtextEditor::setTextHeight(double height) {
+    if (!(height > 0)) return;
+    base_ = height;
+    height_->setValue(height);
+}
+
+void MtextEditor::setContents(const std::string& mtext) {
+    mtextToDocument(mtext, base_, *edit_->document());
+    given_ = mtext;
+    edit_->moveCursor(QTextCursor::End);
+}
+
+std::string MtextEditor::contents() const {
+    if (given_ && !edit_->document()->isModified()) return *given_;
+    return mtextFromDocument(*edit_->document(), base_);
+}
+
+void MtextEditor::apply(const QTextCharFormat& f) {
     QTextCursor c = edit_->textCursor();
     if (!c.hasSelection()) c.select(QTextCursor::Document);
-    c.insertText(before + c.selectedText() + after);
-    edit_->setTextCursor(c);
+    c.mergeCharFormat(f);
+}
+
+/// The selection's format (or, with nothing selected, the whole text's).
+static QTextCharFormat selectedFormat(QTextEdit* edit) {
+    QTextCursor c = edit->textCursor();
+    if (!c.hasSelection()) {
+        c.select(QTextCursor::Document);
+        c.setPosition(c.selectionStart() + (c.selectionEnd() > c.selectionStart() ? 1 : 0));
+    }
+    return c.charFormat();
+}
+
+void MtextEditor::toggleBold() {
+    QTextCharFormat f;
+    f.setFontWeight(selectedFormat(edit_).fontWeight() >= QFont::Bold ? QFont::Normal
+                                                                      : QFont::Bold);
+    apply(f);
+}
+
+void MtextEditor::toggleUnderline() {
+    QTextCharFormat f;
+    f.setFontUnderline(!selectedFormat(edit_).fontUnderline());
+    apply(f);
+}
+
+void MtextEditor::setHeight() {
+    QTextCharFormat f;
+    f.setProperty(kHeight, height_->value());
+    f.setFontPointSize(editorPointSize(height_->value(), base_));
+    apply(f);
 }
 
 void MtextEditor::stack() {
     QTextCursor c = edit_->textCursor();
     if (!c.hasSelection()) return;  // a fraction is chosen first: 1/2, 1^2, 1#2
-    c.insertText("\\S" + c.selectedText() + ";");
-}
-
-std::string MtextEditor::contents() const { return mtextFromEditor(edit_->toPlainText()); }
-
-std::string mtextFromEditor(const QString& text) {
-    QString out = text;
-    out.replace(QChar(0x2029), u'\n');
-    out.replace(u'\n', QStringLiteral("\\P"));
-    return out.toStdString();
+    QTextCharFormat f;
+    f.setProperty(kStack, ++stacks_ + 1000000);  // a run of its own
+    f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    // Smaller, as a fraction's figures stand (its height stays the text's).
+    const double size = c.charFormat().fontPointSize();
+    f.setFontPointSize((size > 0 ? size : editorPointSize(1, 1)) * 0.75);
+    c.mergeCharFormat(f);
 }
 
 }  // namespace host

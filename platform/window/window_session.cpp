@@ -75,9 +75,15 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
 void WindowSession::editMtext() {
     auto* editor = new MtextEditor(parts_->window.get());
     editor->setAttribute(Qt::WA_DeleteOnClose);
+    // An MTEXT edited starts from its contents, at its height; a new one
+    // at the text height last used.
+    const Awaiting& awaited = parts_->input->current();
     resbuf size;
-    if (parts_->host->getVar("TEXTSIZE", size) && size.restype == RTREAL)
-        editor->height()->setValue(size.resval.rreal);
+    if (awaited.mtextHeight > 0)
+        editor->setTextHeight(awaited.mtextHeight);
+    else if (parts_->host->getVar("TEXTSIZE", size) && size.restype == RTREAL)
+        editor->setTextHeight(size.resval.rreal);
+    if (!awaited.mtext.empty()) editor->setContents(awaited.mtext);
     WindowInput* input = parts_->input;
     QObject::connect(editor, &QDialog::finished, editor, [editor, input](int result) {
         if (result == QDialog::Accepted) {

@@ -444,3 +444,9 @@ TEST_F(Morning, ADraughtsmansMorningRunsAndReplaysToTheSameDrawing) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "acdrawing/drawing.h"
+#include "mtext_editor.h"
+#include "mtext_rich.h"
 #include "window_run.h"
 
 namespace fs = std::filesystem;
@@ -50,19 +54,32 @@ TEST(Window, MtextIsWrittenInItsEditor) {
             auto* height = editor->findChild<QDoubleSpinBox*>("height");
             ASSERT_NE(height, nullptr);
             offered = QString::number(height->value()).toStdString();
-            auto* edit = editor->findChild<QPlainTextEdit*>("text");
+            auto* edit = editor->findChild<QTextEdit*>("text");
             ASSERT_NE(edit, nullptr);
+            // Three lines written, then each chosen and given its format.
             QTest::keyClicks(edit, "Note");
-            press(button(editor, "bold"));  // nothing selected: all of it
-            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(edit, Qt::Key_Return);
             QTest::keyClicks(edit, "1/2");
-            QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
-            press(button(editor, "stack"));
             QTest::keyClick(edit, Qt::Key_Return);
             QTest::keyClicks(edit, "under");
-            QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+            const auto chooseLine = [&](int down) {
+                QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+                for (int i = 0; i < down; ++i) QTest::keyClick(edit, Qt::Key_Down);
+                QTest::keyClick(edit, Qt::Key_Home);
+                QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+            };
+            chooseLine(0);
+            press(button(editor, "bold"));
+            chooseLine(1);
+            press(button(editor, "stack"));
+            chooseLine(2);
             press(button(editor, "underline"));
+            // What the editor shows: the formats, not the codes.
+            const QTextDocument* doc = edit->document();
+            EXPECT_EQ(doc->toPlainText().toStdString(), "Note\n1/2\nunder");
+            EXPECT_EQ(doc->findBlockByNumber(0).begin().fragment().charFormat().fontWeight(),
+                      QFont::Bold);
+            EXPECT_TRUE(doc->findBlockByNumber(2).begin().fragment().charFormat().fontUnderline());
             editor->grab().save(
                 QString::fromStdString((screenshotDir() / "mtext-editor.png").string()));
             auto* box = editor->findChild<QDialogButtonBox*>();
@@ -84,6 +101,117 @@ TEST(Window, MtextIsWrittenInItsEditor) {
     EXPECT_EQ(texts[0], "{\\fWenQuanYi Zen Hei|b1;Note}\\P\\S1/2;\\P\\Lunder\\l");
 }
 
+// The editor reads MTEXT codes as formats and writes them back: the codes
+// it has formats for come back in their own form (a relative height as the
+// height it gives), the others as they were, and what comes back reads the
+// same again.
+TEST(Window, MtextCodesBecomeFormatsAndComeBack) {
+    struct Case {
+        const char* given;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"one\\Ptwo\\P\\Pfour", "one\\Ptwo\\P\\Pfour"},
+        {"{\\fSimHei|b1|i0|c134|p2;粗体}正文", "{\\fSimHei|b1|i0|c134|p2;粗体}正文"},
+        {"{\\H2x;big} small", "{\\H20;big} small"},
+        {"\\H15;all", "{\\H15;all}"},
+        {"\\Lunder\\l and \\Oover\\o", "\\Lunder\\l and \\Oover\\o"},
+        {"\\C1;red{\\C3;green}back", "\\C1;red{\\C3;green}back"},
+        {"{\\W0.8;\\H2x;narrow}", "{\\W0.8;{\\H20;narrow}}"},
+        {"1\\S1/2; in \\S+0.1^-0.1;", "1\\S1/2; in \\S+0.1^-0.1;"},
+        {"\\{literal\\} back\\\\slash a\\~b", "\\{literal\\} back\\\\slash a\\~b"},
+        {"\\U+4E2D\\U+6587", "中文"},
+        {"unterminated \\H2.5", "unterminated \\H2.5"},
+        {"\\pi-3,l3;\\A1;indent", "\\pi-3,l3;\\A1;indent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        QTextDocument doc;
+        host::mtextToDocument(c.given, 10, doc);
+        const std::string back = host::mtextFromDocument(doc, 10);
+        EXPECT_EQ(back, c.back);
+        QTextDocument again;
+        host::mtextToDocument(back, 10, again);
+        EXPECT_EQ(host::mtextFromDocument(again, 10), back);
+    }
+    // What the codes show as: a bold run, a height twice the text's, a
+    // stacked fraction, an underline, a kept code greyed.
+    QTextDocument doc;
+    host::mtextToDocument("{\\fSimHei|b1;B}{\\H20;T}\\S1/2;\\LU\\l\\C1;", 10, doc);
+    std::vector<QTextCharFormat> runs;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
+        runs.push_back(it.fragment().charFormat());
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].fontWeight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(runs[1].fontPointSize(), 2 * runs[0].fontPointSize());
+    EXPECT_GT(runs[2].property(host::mtext_format::kStack).toInt(), 0);
+    EXPECT_TRUE(runs[3].fontUnderline());
+    EXPECT_TRUE(runs[4].property(host::mtext_format::kRaw).toBool());
+}
+
+// DDEDIT of an MTEXT at the window opens the editor on its contents, shown
+// formatted; a change writes them back with every code kept.
+TEST(Window, DdeditOpensTheEditorOnAnMtextsCodes) {
+    TempDir tmp;
+    const std::string codes =
+        "{\\fSimHei|b1|i0|c134|p2;粗体}正文 {\\H2x;big} \\C1;red\\C256; 1\\S1/2; \\Lunder\\l "
+        "\\W0.8;narrow";
+    std::vector<std::string> made, edited;
+    std::string shown;
+    const auto mtexts = [](WindowRun& w) {
+        std::vector<std::string> out;
+        for (const auto& e : w.session().host().drawing().entities())
+            if (const auto* k = host::geomIf<host::KeptGeom>(e.geom); k && k->kind == "MTEXT")
+                out.push_back(*k->find(1));
+        return out;
+    };
+    {
+        WindowRun w(tmp / "host");
+        w.step([&] { w.type("MTEXT"); });
+        w.step([&] { w.type("0,100"); });
+        w.step([&] { w.type("200,0"); });
+        w.step([&] {
+            auto* editor = static_cast<host::MtextEditor*>(editorOnScreen());
+            ASSERT_NE(editor, nullptr);
+            editor->setContents(codes);  // given, and left as it is
+            press(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        });
+        w.step([&] {
+            made = mtexts(w);
+            w.type("DDEDIT");
+        });
+        w.step([&] { w.type("20,99"); });
+        w.step([&] {
+            QWidget* editor = editorOnScreen();
+            ASSERT_NE(editor, nullptr);
+            auto* edit = editor->findChild<QTextEdit*>("text");
+            ASSERT_NE(edit, nullptr);
+            shown = edit->toPlainText().toStdString();
+            const QTextCharFormat first = edit->document()->begin().begin().fragment().charFormat();
+            EXPECT_EQ(first.fontWeight(), QFont::Bold);
+            editor->grab().save(
+                QString::fromStdString((screenshotDir() / "mtext-editor-codes.png").string()));
+            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(edit, "!");
+            press(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        });
+        w.step([&] {
+            edited = mtexts(w);
+            w.closeWindow();
+        });
+        EXPECT_TRUE(w.run()) << w.session().host().transcript();
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], codes);
+    EXPECT_EQ(shown, "粗体正文 big \\C1;red\\C256; 11/2 under \\W0.8;narrow");
+    ASSERT_EQ(edited.size(), 1u);
+    // The height twice the text's (2.5) written as the height it gives.
+    EXPECT_EQ(edited[0],
+              "{\\fSimHei|b1|i0|c134|p2;粗体}正文 {\\H5;big} \\C1;red\\C256; 1\\S1/2; \\Lunder\\l "
+              "\\W0.8;narrow!");
+}
+
 // Cancel in the editor cancels the command, as Esc does: nothing is drawn.
 TEST(Window, MtextEditorCancelDrawsNothing) {
     TempDir tmp;
@@ -96,7 +224,7 @@ TEST(Window, MtextEditorCancelDrawsNothing) {
         w.step([&] {
             QWidget* editor = editorOnScreen();
             ASSERT_NE(editor, nullptr);
-            QTest::keyClicks(editor->findChild<QPlainTextEdit*>("text"), "dropped");
+            QTest::keyClicks(editor->findChild<QTextEdit*>("text"), "dropped");
             auto* box = editor->findChild<QDialogButtonBox*>();
             ASSERT_NE(box, nullptr);
             press(box->button(QDialogButtonBox::Cancel));

@@ -35,6 +35,9 @@ struct Awaiting {
     std::string file;    // Replace: the file asked about
     /// Toggles: each setting's keyword and whether it is on.
     std::vector<std::pair<std::string, bool>> toggles{};
+    /// MText: contents to start from (an MTEXT edited) and their height.
+    std::string mtext{};
+    double mtextHeight = 0.0;
 };
 
 /// Where user input comes from: a script or a person at the window. One

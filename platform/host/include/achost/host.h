@@ -217,6 +217,13 @@ public:
         expect(Awaiting::Toggles);
         awaiting_.toggles = std::move(toggles);
     }
+    /// The next line is an MTEXT's new contents, these its present ones
+    /// (a front end may open its editor on them).
+    void expectMtext(std::string contents, double height) {
+        expect(Awaiting::MText);
+        awaiting_.mtext = std::move(contents);
+        awaiting_.mtextHeight = height;
+    }
     UserInput& input() { return *input_; }
 
     // ------------------------------------------------------------ output

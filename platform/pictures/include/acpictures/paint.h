@@ -31,6 +31,9 @@ struct PaperView {
     /// Curves are divided as on a device of 1 / curveScale times as many
     /// units (so that a finer device draws them with the same segments).
     double curveScale = 1.0;
+    /// Lines in runs of one pen, each still stroked on its own (a picture
+    /// on pixels; a PDF or SVG keeps one stroke an entity).
+    bool batched = false;
 };
 
 /// Paints the drawing onto a device of width x height units through the

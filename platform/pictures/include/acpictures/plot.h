@@ -48,6 +48,11 @@ struct PlotOptions {
     /// Told as entities are drawn; stopping it fails the plot or picture
     /// with kDrawingStopped. Null: none.
     DrawProgress progress;
+    /// A PNG's lines in runs of one pen, each line still stroked on its own
+    /// (square ends, where Qt strokes a round one as a shape: invisible at a
+    /// plot's pen widths); false strokes every entity on its own (the
+    /// reference).
+    bool batched = true;
 };
 
 /// What was plotted, for the command line.
