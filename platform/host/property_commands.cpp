@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "acdrawing/dimension.h"
+#include "achost/properties.h"
 #include "modify_commands.h"
 #include "text_util.h"
 
@@ -65,11 +66,7 @@ bool changeColor(Host& h, CommandInput& in, const std::vector<std::uint64_t>& ob
     const auto t = askText(
         h, in, "Enter new color [Truecolor/COlorbook] <" + colorText(firstObject->color) + ">: ",
         "a colour: 1 to 255, a name, BYLAYER or BYBLOCK",
-        [](const std::string& s) {
-            const auto c = parseColor(s);
-            return c && *c >= 0 && *c <= 256 ? std::string() : "Invalid color \"" + s + "\".";
-        },
-        cancelled);
+        [&](const std::string& s) { return chpropValueError(h.drawing(), "C", s); }, cancelled);
     if (cancelled) return false;
     if (t) {
         const int c = *parseColor(*t);
@@ -85,10 +82,7 @@ bool changeLayer(Host& h, CommandInput& in, const std::vector<std::uint64_t>& ob
     bool cancelled = false;
     const auto t = askText(
         h, in, "Enter new layer name <" + firstObject->layer.str() + ">: ", "a layer name",
-        [&](const std::string& s) {
-            return d.findLayer(s) ? std::string() : "Cannot find layer \"" + s + "\".";
-        },
-        cancelled);
+        [&](const std::string& s) { return chpropValueError(d, "LA", s); }, cancelled);
     if (cancelled) return false;
     if (t) {
         const Name layer(d.findLayer(*t)->name);
@@ -104,12 +98,7 @@ bool changeLinetype(Host& h, CommandInput& in, const std::vector<std::uint64_t>&
     const auto t = askText(
         h, in, "Enter new linetype name <" + firstObject->linetype.str() + ">: ",
         "a loaded linetype's name",
-        [&](const std::string& s) {
-            return d.findLinetype(s)
-                       ? std::string()
-                       : "Linetype \"" + s + "\" not found.  Use LINETYPE command to load it.";
-        },
-        cancelled);
+        [&](const std::string& s) { return chpropValueError(d, "LT", s); }, cancelled);
     if (cancelled) return false;
     if (t) {
         const Name lt(d.findLinetype(*t)->name);
@@ -124,11 +113,7 @@ bool changeLinetypeScale(Host& h, CommandInput& in, const std::vector<std::uint6
     const auto t = askText(
         h, in, "Specify new linetype scale <" + formatReal(firstObject->linetypeScale()) + ">: ",
         "a positive number",
-        [](const std::string& s) {
-            const auto r = parseReal(s);
-            return r && *r > 0 ? std::string() : std::string("Requires a positive number.");
-        },
-        cancelled);
+        [&](const std::string& s) { return chpropValueError(h.drawing(), "S", s); }, cancelled);
     if (cancelled) return false;
     if (t) {
         const double s = *parseReal(*t);
@@ -304,6 +289,22 @@ std::vector<Layer*> namedLayers(Host& h, const std::string& list, bool& failed) 
 
 }  // namespace
 
+std::string chpropValueError(const Drawing& d, const std::string& property, const std::string& s) {
+    if (property == "C") {
+        const auto c = parseColor(s);
+        return c && *c >= 0 && *c <= 256 ? std::string() : "Invalid color \"" + s + "\".";
+    }
+    if (property == "LA")
+        return d.findLayer(s) ? std::string() : "Cannot find layer \"" + s + "\".";
+    if (property == "LT")
+        return d.findLinetype(s)
+                   ? std::string()
+                   : "Linetype \"" + s + "\" not found.  Use LINETYPE command to load it.";
+    const auto r = parseReal(s);
+    return r && std::isfinite(*r) && *r > 0 ? std::string()
+                                            : std::string("Requires a positive number.");
+}
+
 bool layerOption(Host& h, CommandInput& in, const std::string& o, bool& failed, bool& cancelled) {
     Drawing& d = h.drawing();
     struct Option {
@@ -349,6 +350,9 @@ bool layerOption(Host& h, CommandInput& in, const std::string& o, bool& failed, 
         } else if (newName.empty() ||
                    newName.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
             h.message("Invalid layer name \"" + newName + "\".");
+            failed = true;
+        } else if (const auto tooLong = tooLongForFile("The layer name", newName)) {
+            h.message(*tooLong + " The layer keeps its name.");
             failed = true;
         } else if (!d.renameLayer(from, newName)) {
             h.message("Layer \"" + newName + "\" already exists.");

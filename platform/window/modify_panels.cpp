@@ -189,18 +189,29 @@ PropertiesPanel::PropertiesPanel(Host& host, WindowInput& input, QWidget* parent
     connect(layer_, &QComboBox::activated, this, [this] {
         if (!filling_) change("LA", str(layer_->currentText()));
     });
-    connect(color_, &QLineEdit::editingFinished, this,
-            [this] { change("C", str(color_->text())); });
-    connect(linetype_, &QLineEdit::editingFinished, this,
-            [this] { change("LT", str(linetype_->text())); });
-    connect(ltscale_, &QLineEdit::editingFinished, this,
-            [this] { change("S", str(ltscale_->text())); });
+    for (auto [edit, property] : {std::pair{color_, "C"}, {linetype_, "LT"}, {ltscale_, "S"}})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, property] {
+            // Left without a change (a *VARIES* among them): nothing to do.
+            if (!edit->isModified()) return;
+            edit->setModified(false);
+            const std::string error =
+                chpropValueError(host_.drawing(), property, str(edit->text()));
+            if (!error.empty()) return refuse(error);
+            change(property, str(edit->text()));
+        });
+    refresh();
+}
+
+void PropertiesPanel::refuse(const std::string& message) {
+    // Said here (the host is not asked); the fields show the objects again.
+    note_->setText(qs(message));
     refresh();
 }
 
 void PropertiesPanel::change(const std::string& property, const std::string& value) {
     if (filling_ || value.empty() || host_.pickFirst().empty()) return;
     if (!input_.waiting() || input_.current().kind != Awaiting::Command) return;
+    note_->clear();
     // CHPROP takes the chosen objects without asking.
     for (const std::string& l : {std::string("CHPROP"), property, value, std::string()})
         input_.submit(l);
@@ -211,7 +222,15 @@ void PropertiesPanel::moveGrip(bool second) {
     if (!input_.waiting() || input_.current().kind != Awaiting::Command) return;
     const Entity* e = host_.drawing().findEntity(host_.pickFirst().front());
     if (!e) return;
-    const std::string text = str((second ? second_ : first_)->text());
+    QLineEdit* edit = second ? second_ : first_;
+    if (!edit->isModified()) return;
+    edit->setModified(false);
+    const std::string text = str(edit->text());
+    const bool radius = second && holds<CircleGeom>(e->geom);
+    const PropertyField shape{"", radius ? PropertyField::Length : PropertyField::Point};
+    if (const std::string error = fieldValueError(host_.drawing(), shape, text); !error.empty())
+        return refuse(error);
+    note_->clear();
     Vec3 grip, to;
     if (const auto* l = geomIf<LineGeom>(e->geom)) {
         const auto p = parsePoint(text);

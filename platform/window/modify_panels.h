@@ -69,6 +69,9 @@ public:
 
 private:
     void change(const std::string& property, const std::string& value);
+    /// A value refused: the message beside the fields, which show the
+    /// chosen objects again.
+    void refuse(const std::string& message);
     Host& host_;
     WindowInput& input_;
     QLabel* count_;

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <cmath>
+#include <exception>
 
 namespace host {
 
@@ -69,6 +70,7 @@ std::string WindowInput::where() const {
 
 void WindowInput::submit(const std::string& line) {
     queue_.push_back(line);
+    ++submitted_;
     if (loop_) loop_->quit();
 }
 
@@ -133,7 +135,14 @@ std::optional<std::string> WindowInput::nextLine() {
             if (closed_) break;
         }
         if (!queue_.empty()) break;
-        if (auto line = script_->nextLine()) {
+        std::optional<std::string> line;
+        try {
+            line = script_->nextLine();
+        } catch (const std::exception& e) {
+            // A line the script cannot hold ends the script, not the window.
+            if (onScriptError) onScriptError(e.what());
+        }
+        if (line) {
             waiting_ = false;
             recordLine(*line);
             return line;

@@ -39,6 +39,8 @@ public:
 
     /// A line from the person: typed, clicked, or chosen from a menu.
     void submit(const std::string& line);
+    /// How many lines were submitted so far.
+    std::size_t linesSubmitted() const { return submitted_; }
     /// The window closes: input runs out.
     void close();
     bool closed() const { return closed_; }
@@ -69,9 +71,13 @@ public:
     std::function<void()> onWaiting;
     /// Called before each line of a script played in the window.
     std::function<void()> onPause;
+    /// Called when a line of the script played cannot be read (the script
+    /// ends there and the window goes on).
+    std::function<void(const std::string&)> onScriptError;
 
 private:
     std::deque<std::string> queue_;
+    std::size_t submitted_ = 0;
     QEventLoop* loop_ = nullptr;
     bool closed_ = false;
     bool waiting_ = false;

@@ -9,8 +9,9 @@ exact double line spacing, and changes the Standard text style; it saves.
 ezdxf's recover and audit must find nothing; every LEADER that names a note
 (340) must name an entity of the file of the kind its 73 says, whose
 reactors name the leader back; the leader whose note was erased names none;
-the spline leaders have path type 1 and ezdxf draws them as a SPLINE.
-Exits 77 when ezdxf is missing.
+the spline leaders have path type 1 and ezdxf draws them as a SPLINE;
+LibreCAD (when installed) must print the file to PDF. Exits 77 when ezdxf
+is missing.
 """
 import os
 import shutil
@@ -177,6 +178,17 @@ def main():
             standard.dxf.bigfont != "gbcbig.shx":
         fail("Standard style: %r %r %r" % (standard.dxf.font, standard.dxf.width,
                                            standard.dxf.bigfont))
+
+    librecad = shutil.which("librecad")
+    if librecad:
+        pdf = os.path.join(work, "leaders.pdf")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        lc = subprocess.run([librecad, "dxf2pdf", "-a", "-o", pdf, dxf], env=env,
+                            capture_output=True, text=True, timeout=100, cwd=work)
+        if not os.path.exists(pdf) or os.path.getsize(pdf) < 1000:
+            fail("LibreCAD printed no PDF: " + lc.stdout + lc.stderr)
+    else:
+        print("librecad is not installed: its print not checked")
     print("ok")
 
 

@@ -31,7 +31,7 @@ public:
         if (pick <= 1) return undoOne();
         if (pick == 2) return undoMany();
         if (pick == 3) return redo();
-        return command(roll(0, 16));
+        return command(roll(0, 19));
     }
 
     std::string standing() const {
@@ -44,6 +44,12 @@ private:
     int roll(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     std::string pt() {
         return std::to_string(roll(-500, 500)) + "," + std::to_string(roll(-500, 500));
+    }
+    /// Two corners of a rectangle, apart in x and in y.
+    std::string corners() {
+        const int x = roll(-500, 499), y = roll(-500, 499);
+        return std::to_string(x) + "," + std::to_string(y) + "\n" +
+               std::to_string(roll(x + 1, 500)) + "," + std::to_string(roll(y + 1, 500));
     }
     int count() const {
         int n = 0;
@@ -87,7 +93,7 @@ private:
                 if (count() == 0) return command(0);
                 return push({"COPY\nL\n\n0,0\n" + pt() + "\n\n", 1});
             case 8:
-                return push({"ZOOM\nW\n" + pt() + "\n" + pt() + "\n", 0});
+                return push({"ZOOM\nW\n" + corners() + "\n", 0});
             // The modify commands, on everything (so that each changes the
             // drawing whatever is in it).
             case 9:
@@ -107,12 +113,29 @@ private:
             case 13:
                 return push({"PLINE\n" + pt() + "\n" + pt() + "\nA\n" + pt() + "\n\n", 1});
             case 14:
-                return push({"RECTANG\nF\n1\n" + pt() + "\n" + pt() + "\n", 1});
+                return push({"RECTANG\nF\n1\n" + corners() + "\n", 1});
             case 15:
                 if (count() == 0) return command(0);
                 return push({"CHPROP\nALL\n\nC\n" + std::to_string(roll(1, 255)) + "\nS\n" +
                                  std::to_string(roll(2, 9)) + "\n\n",
                              0});
+            case 16: {
+                // A layer made, then deleted (nothing is on it).
+                const std::string name = "P" + std::to_string(layers_++);
+                const std::string made = push({"LAYER\nN\n" + name + "\n\n", 0});
+                return made + push({"PURGE\nLA\n" + name + "\nN\n", 0});
+            }
+            case 17: {
+                // A circle drawn, then its radius set as the panel sets it.
+                const std::string drawn = command(1);
+                return drawn +
+                       push({"-PROPERTIES\nL\n\nR\n" + std::to_string(roll(91, 200)) + "\n\n", 0});
+            }
+            case 18:
+                // An arc about a centre through an included angle.
+                return push({"PLINE\n" + pt() + "\nA\nCE\n" + pt() + "\nA\n" +
+                                 std::to_string(roll(1, 359)) + "\n\n",
+                             1});
             default:
                 if (count() == 0) return command(1);
                 return push({"STRETCH\nC\n-1e12,-1e12\n1e12,1e12\n\n0,0\n" + pt() + "\n", 0});

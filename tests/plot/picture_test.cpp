@@ -1,7 +1,7 @@
 // Pictures: a window at a printer's resolution shows a fitting's details as
-// separate strokes, SVG pictures are in drawing units, and a polyline of a
+// separate strokes, SVG pictures are in drawing units, a polyline of a
 // million vertices, most of them closer together than a pixel, pictures as
-// the shape it traces.
+// the shape it traces, and a spline leader as its curve.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "acdrawing/annotation_links.h"
 #include "acpictures/plot.h"
 #include "acpictures/render.h"
 
@@ -97,6 +98,40 @@ TEST_F(LongPolyline, AMillionVerticesPictureAsTheCircleTheyTrace) {
     EXPECT_GT(inkedPixels(many), ink / 2);
     EXPECT_LT(inkedOnlyIn(many, circle), ink / 50);
     EXPECT_LT(inkedOnlyIn(circle, many), ink / 50);
+}
+
+// A spline leader (path type 1) pictures as the curve through its
+// vertices, not as its straight legs.
+TEST_F(LongPolyline, ASplineLeaderPicturesAsItsCurve) {
+    const std::vector<Vec3> vertices{{5, 5, 0}, {40, 95, 0}, {95, 60, 0}};
+    KeptGeom leader;
+    leader.kind = "LEADER";
+    leader.pairs = {{100, "AcDbLeader"}, {71, "0"}, {72, "1"}, {73, "3"}, {76, "3"}};
+    for (const auto& v : vertices) {
+        leader.pairs.push_back({10, std::to_string(v.x)});
+        leader.pairs.push_back({20, std::to_string(v.y)});
+        leader.pairs.push_back({30, "0"});
+    }
+    const auto picture100 = [&](Geometry g, const std::string& name) {
+        auto d = Drawing::createDefault();
+        d->addEntity(LineGeom{{0, 0, 0}, {0, 0, 0}});  // the same view for each
+        d->addEntity(LineGeom{{100, 100, 0}, {100, 100, 0}});
+        d->addEntity(std::move(g));
+        return picture(*d, name);
+    };
+    const auto polyline = [](const std::vector<Vec3>& pts) {
+        LwPolylineGeom pl;
+        for (const auto& p : pts) pl.vertices.push_back({p.x, p.y});
+        return pl;
+    };
+    const QImage drawn = picture100(leader, "spline-leader.png");
+    const QImage curve = picture100(polyline(splineThrough(vertices, 400)), "curve.png");
+    const QImage legs = picture100(polyline(vertices), "legs.png");
+    const int ink = inkedPixels(curve);
+    ASSERT_GT(ink, 200);
+    EXPECT_LT(inkedOnlyIn(drawn, curve), ink / 50);
+    EXPECT_LT(inkedOnlyIn(curve, drawn), ink / 50);
+    EXPECT_GT(inkedOnlyIn(legs, drawn), ink / 10);  // the legs run elsewhere
 }
 
 /// A valve on an A1 sheet at 1:50: handwheel, stem, and two flanges of two

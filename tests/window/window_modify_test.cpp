@@ -351,7 +351,8 @@ TEST(Window, LayersPanelDeletesUnusedLayersOnly) {
 }
 
 // The Properties panel with a text chosen: its own fields; a height that is
-// no number is refused beside them and the field shows the height again;
+// no number, a colour that is none, are refused beside them and the field
+// shows the value again;
 // a good one and new contents each go as a -PROPERTIES step, which U takes
 // back. A text and a line together show what they share only.
 TEST(Window, PropertiesPanelEditsATextsOwnProperties) {
@@ -359,7 +360,7 @@ TEST(Window, PropertiesPanelEditsATextsOwnProperties) {
     WindowRun w(tmp.path());
     w.window().resize(1200, 800);
     host::PropertiesPanel* props = w.window().propertiesPanel();
-    std::string note, restored, heightShown, colourBoth;
+    std::string note, restored, heightShown, colourBoth, colourNote, colourRestored;
     bool heightWithLine = true;
     auto typeInto = [&](const char* keyword, const char* text) {
         QLineEdit* f = props->field(keyword);
@@ -389,6 +390,13 @@ TEST(Window, PropertiesPanelEditsATextsOwnProperties) {
         typeInto("Height", "abc");
         note = props->note()->text().toStdString();
         restored = props->field("Height")->text().toStdString();
+        QLineEdit* colour = props->colorEdit();
+        colour->setFocus();
+        colour->selectAll();
+        QTest::keyClicks(colour, "nocolour");
+        QTest::keyClick(colour, Qt::Key_Return);
+        colourNote = props->note()->text().toStdString();
+        colourRestored = colour->text().toStdString();
         typeInto("Height", "5");
     });
     w.step([&] { typeInto("Contents", "NEW"); });
@@ -415,6 +423,9 @@ TEST(Window, PropertiesPanelEditsATextsOwnProperties) {
     EXPECT_FALSE(heightWithLine);
     EXPECT_EQ(colourBoth, "BYLAYER");
     EXPECT_EQ(t.find("abc"), std::string::npos) << t;
+    EXPECT_EQ(colourNote, "Invalid color \"nocolour\".");
+    EXPECT_EQ(colourRestored, "BYLAYER");
+    EXPECT_EQ(t.find("CHPROP"), std::string::npos) << t;
 }
 
 // An insert chosen: its block's name is shown and cannot be typed over;

@@ -49,4 +49,10 @@ std::string fieldValue(const Entity& e, const PropertyField& f);
 /// Why text is no value of the field (the message said), or empty.
 std::string fieldValueError(const Drawing& d, const PropertyField& f, const std::string& text);
 
+/// Why text is no value of a property every object has, as CHPROP names
+/// it ("C" colour, "LA" layer, "LT" linetype, "S" linetype scale), or
+/// empty.
+std::string chpropValueError(const Drawing& d, const std::string& property,
+                             const std::string& text);
+
 }  // namespace host
