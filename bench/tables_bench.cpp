@@ -1,6 +1,8 @@
 // Drawings with many table records: reading a file of N layers or N blocks,
 // saving N entities each on a layer of its own, LAYER Make with a list of N
-// names, and a TEXT of N characters outside the BMP saved and read back.
+// names, a TEXT of N characters outside the BMP saved and read back, a file
+// of N text styles each with a text in it read and saved, and a dictionary
+// of N entries (and N dictionaries of one) read and saved.
 // Each should grow linearly with N (a table searched line by line for each
 // name makes them quadratic).
 //
@@ -109,6 +111,82 @@ void longNonBmpText(benchmark::State& state) {
     }
 }
 
+// A file with n text styles, each with a text in it.
+fs::path stylesFile(long n) {
+    const fs::path file = scratch() / ("styles-" + std::to_string(n) + ".dxf");
+    if (fs::exists(file)) return file;
+    auto d = host::Drawing::createDefault();
+    for (long i = 0; i < n; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        d->addKeptRecord(host::KeptRecord{
+            "STYLE", name, {{2, name}, {70, "0"}, {40, "0.0"}, {41, "1.0"}, {3, "txt"}}});
+        host::TextGeom t;
+        t.text = name;
+        t.style = name;
+        t.position = {static_cast<double>(i), 0, 0};
+        d->addEntity(t);
+    }
+    host::writeDxf(*d, file.string());
+    return file;
+}
+
+void readStyles(benchmark::State& state) {
+    const fs::path file = stylesFile(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(host::readDxf(file.string()));
+}
+
+void saveStyles(benchmark::State& state) {
+    auto d = host::readDxf(stylesFile(state.range(0)).string());
+    const std::string out = (scratch() / "saved-styles.dxf").string();
+    for (auto _ : state) host::writeDxf(*d, out);
+}
+
+// A file whose named-object dictionary holds a dictionary of n xrecords
+// (nested: false) or n dictionaries of one xrecord each (nested: true).
+fs::path dictionaryFile(long n, bool nested) {
+    const fs::path file =
+        scratch() / ((nested ? "dictionaries-" : "dictionary-") + std::to_string(n) + ".dxf");
+    if (fs::exists(file)) return file;
+    auto d = host::Drawing::createDefault();
+    AcDbDictionary* root = nullptr;
+    d->getNamedObjectsDictionary(root, AcDb::kForWrite);
+    auto* big = new AcDbDictionary;
+    AcDbObjectId id;
+    root->setAt("KELDA_BENCH", big, id);
+    resbuf item;
+    item.restype = 1;
+    item.resval.rstring = "value";
+    item.rbnext = nullptr;
+    for (long i = 0; i < n; ++i) {
+        const std::string name = "E" + std::to_string(i);
+        AcDbDictionary* owner = big;
+        if (nested) {
+            owner = new AcDbDictionary;
+            big->setAt(name.c_str(), owner, id);
+        }
+        auto* x = new AcDbXrecord;
+        owner->setAt(name.c_str(), x, id);
+        x->setFromRbChain(item);
+        x->close();
+        if (nested) owner->close();
+    }
+    big->close();
+    root->close();
+    host::writeDxf(*d, file.string());
+    return file;
+}
+
+void readDictionary(benchmark::State& state) {
+    const fs::path file = dictionaryFile(state.range(1), state.range(0) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(host::readDxf(file.string()));
+}
+
+void saveDictionary(benchmark::State& state) {
+    auto d = host::readDxf(dictionaryFile(state.range(1), state.range(0) != 0).string());
+    const std::string out = (scratch() / "saved-dictionary.dxf").string();
+    for (auto _ : state) host::writeDxf(*d, out);
+}
+
 }  // namespace
 
 BENCHMARK(readLayers)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -116,6 +194,15 @@ BENCHMARK(readBlocks)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMil
 BENCHMARK(saveEntityLayers)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(layerMakeList)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(longNonBmpText)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(readStyles)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveStyles)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Sizes last, as the small run in the tests picks them.
+BENCHMARK(readDictionary)
+    ->ArgsProduct({{0, 1}, {10000, 25000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saveDictionary)
+    ->ArgsProduct({{0, 1}, {10000, 25000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -695,15 +695,12 @@ int runInWindow(int& argc, char** argv, const host::Host::Options& options, cons
     return session.refused() ? 2 : status;
 }
 
-/// The script's command lines, read in full: from its file, or from
-/// standard input; null (said on standard error) when it cannot be read.
+/// The script's command lines, read a line at a time as the run asks for
+/// them: from its file (a regular file or a FIFO), or from standard input;
+/// null (said on standard error) when it cannot be opened.
 std::unique_ptr<host::UserInput> readScript(const std::string& script) {
     try {
-        if (script.empty() || script == "-") {
-            std::string text, line;
-            while (std::getline(std::cin, line)) text += line + "\n";
-            return std::make_unique<host::ScriptInput>("standard input", text);
-        }
+        if (script.empty() || script == "-") return host::ScriptInput::fromStandardInput();
         return host::ScriptInput::fromFile(script);
     } catch (const std::exception& e) {
         std::cerr << "cadhost: " << e.what() << "\n";
@@ -714,9 +711,9 @@ std::unique_ptr<host::UserInput> readScript(const std::string& script) {
 /// The script run in the host, its transcript on standard output.
 int runScript(std::unique_ptr<host::UserInput> input, host::Host::Options options,
               const CommandLine& c, Session& session) {
-    // The transcript goes out in large blocks: input was read in full
-    // before, so nobody waits at the terminal for a prompt before the run
-    // ends. The host gathers them itself, so the C library writes each as it
+    // The transcript goes out in large blocks: a script is not a
+    // conversation, so nobody waits at the terminal for a prompt before the
+    // run ends. The host gathers them itself, so the C library writes each as it
     // comes rather than copying it into a buffer of its own first.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (!c.quiet) options.out = &std::cout;

@@ -1,9 +1,9 @@
 #include "acdialog/script_input.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string_view>
+
+#include "acdialog/file_read.h"
 
 namespace host {
 
@@ -21,22 +21,47 @@ ScriptInput::ScriptInput(std::string name, std::string text) : name_(std::move(n
     }
 }
 
-std::unique_ptr<ScriptInput> ScriptInput::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError("cannot open script " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::make_unique<ScriptInput>(path, std::move(text).str());
+ScriptInput::ScriptInput(std::string name, std::unique_ptr<LineReader> lines)
+    : name_(std::move(name)), stream_(std::move(lines)) {}
+
+ScriptInput::~ScriptInput() = default;
+
+std::unique_ptr<ScriptInput> ScriptInput::fromFile(const std::string& path, Fifo fifo) {
+    try {
+        const int fd = fifo == Fifo::kAllowed ? openStreamFile(path) : openRegularFile(path);
+        return std::make_unique<ScriptInput>(path, std::make_unique<LineReader>(fd, path));
+    } catch (const FileReadError& e) {
+        throw ScriptError(std::string("script ") + e.what());
+    }
+}
+
+std::unique_ptr<ScriptInput> ScriptInput::fromStandardInput() {
+    return std::make_unique<ScriptInput>("standard input",
+                                         std::make_unique<LineReader>(0, "standard input"));
+}
+
+std::optional<std::string> ScriptInput::rawLine() {
+    if (!stream_) {
+        if (next_ >= lines_.size()) return std::nullopt;
+        return lines_[next_++];
+    }
+    try {
+        auto line = stream_->next();
+        if (line) ++next_;
+        return line;
+    } catch (const FileReadError& e) {
+        lastLine_ = next_ + 1;
+        throw ScriptError(e.what());
+    }
 }
 
 std::optional<std::string> ScriptInput::nextLine() {
-    while (next_ < lines_.size()) {
-        const std::string& line = lines_[next_++];
+    while (auto line = rawLine()) {
         lastLine_ = next_;
-        if (!line.empty() && line[0] == '#') continue;
+        if (!line->empty() && (*line)[0] == '#') continue;
         return line;
     }
-    lastLine_ = lines_.size() + 1;
+    lastLine_ = next_ + 1;
     return std::nullopt;
 }
 

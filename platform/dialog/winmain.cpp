@@ -207,16 +207,14 @@ std::optional<int> placeDialogs(const Arguments& args, const std::string& name, 
 
 /// The script's lines ("-": standard input) into input; false, said, when
 /// it cannot be read.
-bool readScript(const std::string& script, const std::string& name,
+bool readScript(const std::string& script, const std::string& name, bool onScreen,
                 std::unique_ptr<host::UserInput>& input) {
     try {
-        if (script == "-") {
-            std::ostringstream text;
-            text << std::cin.rdbuf();
-            input = std::make_unique<host::ScriptInput>("standard input", text.str());
-        } else {
-            input = host::ScriptInput::fromFile(script);
-        }
+        // Dialogs on screen must not stop to wait for a FIFO.
+        using Fifo = host::ScriptInput::Fifo;
+        input = script == "-" ? host::ScriptInput::fromStandardInput()
+                              : host::ScriptInput::fromFile(
+                                    script, onScreen ? Fifo::kRefused : Fifo::kAllowed);
     } catch (const std::exception& e) {
         std::cerr << name << ": " << e.what() << "\n";
         return false;
@@ -253,7 +251,8 @@ int main(int argc, char** argv) {
     if (const auto status = placeDialogs(args, name, where)) return *status;
 
     std::unique_ptr<host::UserInput> input;
-    if (args.haveScript && !readScript(args.script, name, input)) return 2;
+    if (args.haveScript && !readScript(args.script, name, where.onScreen && where.display, input))
+        return 2;
 
     std::ofstream log;
     if (!args.logFile.empty()) {

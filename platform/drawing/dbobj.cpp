@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "acdrawing/drawing.h"
+#include "acdrawing/file_text.h"
 
 Acad::ErrorStatus AcDbObject::close() {
     if (id_.isNull()) {
@@ -80,6 +81,7 @@ Acad::ErrorStatus AcDbDictionary::getAt(const char* name, AcDbObject*& object,
 Acad::ErrorStatus AcDbDictionary::setAt(const char* name, AcDbObject* newObject, AcDbObjectId& id) {
     id = AcDbObjectId();
     if (!name || !*name || !newObject) return Acad::eInvalidInput;
+    if (!host::fitsInFile(name)) return Acad::eStringTooLong;
     if (objectId().isNull()) return Acad::eNoDatabase;
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
     if (!newObject->objectId().isNull()) return Acad::eAlreadyInDb;
@@ -197,10 +199,19 @@ XrecordItem::Kind kindOfCode(int code) {
         return XrecordItem::kInt;
     return XrecordItem::kText;
 }
+
+/// Whether every text of a list fits in a value of a drawing file.
+bool textsFit(const resbuf* list) {
+    for (const resbuf* rb = list; rb; rb = rb->rbnext)
+        if (kindOfCode(rb->restype) == XrecordItem::kText && !host::fitsInFile(rb->resval.rstring))
+            return false;
+    return true;
+}
 }  // namespace
 
 Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& list) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    if (!textsFit(&list)) return Acad::eStringTooLong;
     std::vector<XrecordItem> items;
     for (const resbuf* rb = &list; rb; rb = rb->rbnext) {
         XrecordItem item;
@@ -428,6 +439,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     if (!xdata || xdata->restype != 1001 || xdata->resval.rstring.empty())
         return Acad::eInvalidInput;
+    if (!textsFit(xdata)) return Acad::eStringTooLong;
     const auto* db = objectId().database();
     const auto* drawing = dynamic_cast<const host::Drawing*>(db);
     if (xdata_.empty()) {
@@ -547,6 +559,7 @@ std::unique_ptr<AcDbObject> AcDbGroup::copyData() const {
 
 Acad::ErrorStatus AcDbGroup::setDescription(const char* text) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    if (text && !host::fitsInFile(text)) return Acad::eStringTooLong;
     description_ = text ? text : "";
     return Acad::eOk;
 }

@@ -1,14 +1,15 @@
 // Shared by the DXF reader and writer: kinds of group codes, text code pages
-// and the \U+XXXX escapes of drawing files.
+// and the \U+XXXX escapes of drawing files (the code page's conversions and
+// the longest value are the drawing's, acdrawing/file_text.h).
 #pragma once
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "acdrawing/file_text.h"
 
 namespace host::dxf {
 
@@ -50,107 +51,6 @@ inline ValueKind valueKind(long code) {
     if (code == 1071) return ValueKind::kInt32;
     return ValueKind::kInvalid;
 }
-
-/// Appends the UTF-8 form of a code point.
-inline void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-/// Decodes one UTF-8 sequence at s[i]; returns its length (0 when invalid).
-inline std::size_t decodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char c = b(0);
-    std::size_t len = 0;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    if ((c & 0xE0) == 0xC0) {
-        len = 2;
-        cp = c & 0x1Fu;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3;
-        cp = c & 0x0Fu;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4;
-        cp = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((b(k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(k) & 0x3Fu);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-inline bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-/// An iconv conversion descriptor, closed on destruction.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (ok()) iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    /// Converts as much as it can. On an input sequence it cannot convert it
-    /// stops and returns false with `consumed` telling how far it got.
-    bool convert(std::string_view in, std::string& out, std::size_t& consumed) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        std::size_t srcLeft = in.size();
-        // Converted a piece at a time through one buffer kept for every
-        // call: a buffer the size of all the input would be made (and
-        // cleared) again for every character iconv stops at, which makes a
-        // long text quadratic.
-        std::string& buf = buffer_;
-        if (buf.empty()) buf.resize(std::size_t{1} << 14);
-        bool good = true;
-        while (srcLeft > 0) {
-            char* dst = buf.data();
-            std::size_t dstLeft = buf.size();
-            const std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            out.append(buf.data(), buf.size() - dstLeft);
-            if (r == static_cast<std::size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                good = false;
-                break;
-            }
-        }
-        consumed = in.size() - srcLeft;
-        return good;
-    }
-
-private:
-    iconv_t cd_;
-    std::string buffer_;
-};
 
 /// The iconv name of a $DWGCODEPAGE value; empty for UTF-8.
 inline std::string iconvNameOfCodepage(std::string cp) {

@@ -324,6 +324,15 @@ public:
         *p_++ = '\n';
     }
     void dxfString(int gc, std::string_view value) {
+        // What a reader would refuse is never written: values are checked
+        // where they are made, entities and objects with a text no file
+        // holds are left out, and a name that no file holds fails the
+        // save before it begins; this is what is left.
+        if (value.size() > kMaxFileValue)
+            throw DxfError(path_ + ": cannot save: a text of the object with handle " +
+                           hexHandle(context_) + " takes " + std::to_string(value.size()) +
+                           " bytes in the file, more than the " + std::to_string(kMaxFileValue) +
+                           " one value may hold");
         room(16 + value.size());
         code(gc);
         if (value.size() > size_ / 2) {
@@ -409,21 +418,17 @@ private:
     std::size_t nextRecent_ = 0;
 };
 
-/// UTF-8 to the file's code page (GBK). Characters GBK lacks become \U+XXXX
-/// escapes; line breaks and other control characters, which would break the
-/// file's line structure, become spaces.
+/// UTF-8 to the file's code page (acdrawing/file_text.h), for a writer
+/// that writes the same short names again and again. A text is written as
+/// long as it is: the writer leaves out what does not fit in a line of the
+/// file before it writes it (see storable).
 class Encoder {
 public:
-    Encoder() : gbk_("GBK", "UTF-8") {}
-
-    /// Longest value written; readers (ours included) refuse absurd lines.
-    static constexpr std::size_t kMaxValue = 60000;
-
     /// The text as written: a view of the text itself, of the converted
     /// text kept for it, or of the last conversion (valid until the next
     /// call).
     std::string_view operator()(std::string_view utf8) {
-        if (plain(utf8)) return utf8;
+        if (FileTextEncoder::plain(utf8)) return utf8;
         // Short names come again and again (a material list's item names on
         // every group): each is converted once.
         constexpr std::size_t kCachedLength = 64, kCachedCount = 4096;
@@ -434,7 +439,7 @@ public:
                 if (seen && seen->first == utf8) return seen->second;
             if (auto it = cache_.find(utf8); it != cache_.end()) return remember(*it);
         }
-        last_ = convert(utf8);
+        last_ = encoder_.encode(utf8);
         if (cacheable && cache_.size() < kCachedCount)
             return remember(*cache_.emplace(std::string(utf8), last_).first);
         return last_;
@@ -447,91 +452,13 @@ private:
     /// Entries of the cache asked for last (its nodes stay where they are).
     std::array<const Cache::value_type*, 4> recent_{};
     std::size_t nextRecent_ = 0;
+    FileTextEncoder encoder_;
 
     std::string_view remember(const Cache::value_type& entry) {
         recent_[nextRecent_] = &entry;
         nextRecent_ = (nextRecent_ + 1) % recent_.size();
         return entry.second;
     }
-
-    std::string convert(std::string_view utf8) {
-        std::string out = encode(utf8);
-        // Escapes take seven bytes a character: a long text of characters
-        // without GBK codes is cut, at a character, to what fits.
-        while (out.size() > kMaxValue && !utf8.empty()) {
-            std::size_t cut = std::min(utf8.size() - 1, utf8.size() * kMaxValue / out.size());
-            while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
-            utf8 = utf8.substr(0, cut);
-            out = encode(utf8);
-        }
-        return out;
-    }
-
-    /// Printable ASCII, written as it is.
-    static bool plain(std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 0x20 && u < 0x80;
-        });
-    }
-
-    std::string encode(std::string_view utf8) {
-        if (plain(utf8)) return std::string(utf8);
-        std::string clean;
-        clean.reserve(utf8.size());
-        for (char c : utf8) clean += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-        std::string out;
-        std::string_view rest = clean;
-        while (!rest.empty()) {
-            // The converter is given a run up to the next character outside
-            // the BMP (GBK has none) and a few kilobytes at most: it reads
-            // ahead through all it is given before it stops at a character
-            // it cannot convert, and a long text of such characters would
-            // be read again for each of them.
-            constexpr std::size_t kRun = 4096;
-            std::size_t run = 0;
-            while (run < rest.size() && run < kRun && static_cast<unsigned char>(rest[run]) < 0xF0)
-                ++run;
-            while (run > 0 && run < rest.size() &&
-                   (static_cast<unsigned char>(rest[run]) & 0xC0) == 0x80)
-                --run;
-            if (run > 0) {
-                std::size_t consumed = 0;
-                if (gbk_.ok() && gbk_.convert(rest.substr(0, run), out, consumed)) {
-                    rest.remove_prefix(run);
-                    continue;
-                }
-                if (!gbk_.ok()) consumed = 0;
-                rest.remove_prefix(consumed);
-                if (rest.empty()) break;
-            }
-            std::uint32_t cp = 0;
-            const std::size_t len = dxf::decodeUtf8(rest, 0, cp);
-            if (len == 0) {
-                out += '?';
-                rest.remove_prefix(1);
-                continue;
-            }
-            if (cp < 0x80) {
-                out += static_cast<char>(cp);
-            } else if (cp < 0x10000) {
-                escape(out, cp);
-            } else {
-                escape(out, 0xD800 + ((cp - 0x10000) >> 10));
-                escape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
-            }
-            rest.remove_prefix(len);
-        }
-        return out;
-    }
-
-    static void escape(std::string& out, std::uint32_t unit) {
-        char b[8];
-        std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(unit));
-        out += "\\U+";
-        out += b;
-    }
-    dxf::Iconv gbk_;
 };
 
 }  // namespace host::dxfw

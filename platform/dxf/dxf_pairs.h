@@ -16,10 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "acdrawing/file_text.h"
+
 namespace host::dxf {
 
-/// Longest line a DXF file may hold; longer ones are damage.
-constexpr std::size_t kMaxLine = 64 * 1024;
+/// Longest line a DXF file may hold; longer ones are damage. The writer
+/// writes no longer value (acdrawing/file_text.h).
+constexpr std::size_t kMaxLine = kMaxFileValue;
 
 struct Pair {
     int code = 0;

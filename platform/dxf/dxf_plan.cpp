@@ -73,11 +73,50 @@ bool xrecordCode(int c) {
 
 /// Whether an object can be written: its numbers (and its extended data's)
 /// finite, an xrecord's group codes ones it can hold.
+namespace {
+
+bool itemFits(const XrecordItem& i) { return i.kind != XrecordItem::kText || fitsInFile(i.text); }
+
+/// Whether the texts of kept pairs fit in a line of the file each; an
+/// MTEXT's contents (1 and 3) are written in pieces that do.
+bool pairsFit(const std::vector<DxfPair>& pairs, bool mtext) {
+    bool own = true;  // the entity's own pairs, before a later object's
+    for (const DxfPair& p : pairs) {
+        if (p.code == 0) own = false;
+        if (own && mtext && (p.code == 1 || p.code == 3)) continue;
+        if (dxf::valueKind(p.code) == dxf::ValueKind::kString && !fitsInFile(p.value)) return false;
+    }
+    return true;
+}
+
+/// Whether every text of an entity fits in a line of the file.
+bool textsFit(const Entity& e) {
+    if (!pairsFit(e.xdata(), false)) return false;
+    if (const auto* t = geomIf<TextGeom>(e.geom))
+        return fitsInFile(t->text) && fitsInFile(t->style);
+    if (const auto* ins = geomIf<InsertGeom>(e.geom)) {
+        if (!fitsInFile(ins->block)) return false;
+        return std::all_of(ins->attribs.begin(), ins->attribs.end(), [](const AttribGeom& a) {
+            return fitsInFile(a.tag) && fitsInFile(a.layer) && fitsInFile(a.text.text) &&
+                   fitsInFile(a.text.style);
+        });
+    }
+    if (const auto* k = geomIf<KeptGeom>(e.geom)) return pairsFit(k->pairs, k->kind == "MTEXT");
+    if (const auto* hatch = geomIf<HatchGeom>(e.geom)) return fitsInFile(hatch->pattern);
+    return true;
+}
+
+}  // namespace
+
 bool storable(const AcDbObject& o) {
     if (!o.xDataFinite()) return false;
+    XDataView x;
+    for (std::size_t at = 0; o.nextXDataItem(at, x);)
+        if (x.kind == XrecordItem::kText && !fitsInFile(x.text)) return false;
+    if (const auto* g = dynamic_cast<const AcDbGroup*>(&o)) return fitsInFile(g->description());
     if (const auto* r = dynamic_cast<const AcDbXrecord*>(&o))
         return std::all_of(r->items().begin(), r->items().end(), [](const XrecordItem& i) {
-            return finiteItem(i) && xrecordCode(i.code);
+            return finiteItem(i) && xrecordCode(i.code) && itemFits(i);
         });
     return true;
 }
@@ -436,7 +475,7 @@ Plan makePlan(const Drawing& d) { return PlanMaker(d).make(); }
 /// numbers only), and an insert names its block.
 bool storable(const Entity& e) {
     if (const auto* ins = geomIf<InsertGeom>(e.geom); ins && ins->block.empty()) return false;
-    return isFinite(e.geom);
+    return isFinite(e.geom) && textsFit(e);
 }
 
 }  // namespace host::dxfw

@@ -170,7 +170,8 @@ bool finiteItem(const XrecordItem& x);
 bool xrecordCode(int c);
 
 /// Whether an object can be written: its numbers (and its extended data's)
-/// finite, an xrecord's group codes ones it can hold.
+/// finite, an xrecord's group codes ones it can hold, every text within a
+/// line of the file.
 bool storable(const AcDbObject& o);
 
 /// A dictionary or xrecord of the named objects that can be written, or
@@ -183,7 +184,8 @@ const AcDbDictionary* groupDictionaryOf(const Drawing& d);
 Plan makePlan(const Drawing& d);
 
 /// Whether every number of an entity can be written (a file holds finite
-/// numbers only), and an insert names its block.
+/// numbers only), every text fits in a line of the file, and an insert
+/// names its block.
 bool storable(const Entity& e);
 
 /// What is settled before the first byte is written; only read after that,

@@ -82,7 +82,23 @@ Writer::Writer(const Writer& main, DxfOut& out)
       noteOf_(main.noteOf_),
       reactorOf_(main.reactorOf_) {}
 
+void Writer::checkNames() const {
+    const auto check = [&](const char* what, const std::string& name) {
+        if (!fitsInFile(name))
+            throw DxfError(out_.path() + ": cannot save: the " + what + " " + dxf::quoted(name) +
+                           " has a name too long for a drawing file: " + fileValueTooLong(name) +
+                           ". Rename it and save again.");
+    };
+    for (const auto& l : plan_.layers) check("layer", l.name);
+    for (const auto& lt : plan_.linetypes) check("linetype", lt.name);
+    for (const auto& b : plan_.blocks) check("block", b.name);
+    for (const auto& a : plan_.appids) check("application", a);
+    for (const auto& [table, list] : plan_.kept)
+        for (const auto& [r, h] : list) check(table == "STYLE" ? "text style" : "record", r->name);
+}
+
 void Writer::write() {
+    checkNames();
     header();
     classes();
     tables();

@@ -216,10 +216,27 @@ void Writer::geometry(const KeptGeom& g, const Attr& a) {
         leaderPairs(g);
         return;
     }
+    const bool mtext = g.kind == "MTEXT";
     for (const auto& p : g.pairs) {
         if (p.code == 0) break;
-        keptPair(p);
+        if (mtext && (p.code == 1 || p.code == 3) && !fitsInFile(p.value))
+            mtextPieces(p);
+        else
+            keptPair(p);
     }
+}
+
+/// MTEXT contents too long for a line of the file (read from another
+/// program's file): in pieces as the host makes them, the last in the
+/// group it came in.
+void Writer::mtextPieces(const DxfPair& p) {
+    std::string_view rest = p.value;
+    while (rest.size() > kMtextPiece) {
+        const std::size_t n = mtextPieceLength(rest);
+        out_.dxfString(3, enc_(rest.substr(0, n)));
+        rest.remove_prefix(n);
+    }
+    out_.dxfString(p.code, enc_(rest));
 }
 
 /// The later objects of a kept kind (VERTEX, SEQEND), each under a

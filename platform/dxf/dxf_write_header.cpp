@@ -78,6 +78,10 @@ void Writer::header() {
             leftOutVariables_.push_back("$" + name);
             continue;
         }
+        if (const std::string* t = std::get_if<std::string>(&value); t && !fitsInFile(*t)) {
+            leftOutVariables_.push_back("$" + name);
+            continue;
+        }
         const int known = dxf::headerVarCode(name);
         const dxf::ValueKind knownKind = known ? dxf::valueKind(known) : dxf::ValueKind::kInvalid;
         out_.dxfString(9, "$" + name);

@@ -145,8 +145,7 @@ void Writer::groups(std::future<GroupEntries>& ahead) {
             const auto [name, h] = entries[i];
             const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, h));
             if (!g) continue;
-            // Its extended data is all a group has that a file may not hold.
-            if (!g->xDataFinite()) {
+            if (!storable(*g)) {
                 w.leftOutObjects_.push_back(h);
                 continue;
             }

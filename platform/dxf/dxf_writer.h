@@ -33,6 +33,10 @@ public:
     void write();
 
 private:
+    /// A table record whose name no file can hold fails the save before
+    /// anything is written, naming it.
+    void checkNames() const;
+
     /// Where the handles the file gave its table records go now: kept data
     /// naming a record by handle is written naming the same record. The
     /// block records of kept layouts point back at them.
@@ -187,6 +191,7 @@ private:
     void keptPair(const DxfPair& p);
 
     void geometry(const KeptGeom& g, const Attr& a);
+    void mtextPieces(const DxfPair& p);
 
     /// The later objects of a kept kind (VERTEX, SEQEND), each under a
     /// handle of its own and owned by the entity.

@@ -13,6 +13,7 @@
 #include "acad/rx.h"
 #include "achost/host.h"
 #include "achost/load_list.h"
+#include "text_util.h"
 
 namespace fs = std::filesystem;
 using host::Host;
@@ -155,6 +156,10 @@ int acdbEntNext(const ads_name* entity, ads_name& result) {
 
 int acdbRegApp(const char* appName) {
     if (!appName || !*appName) return RTERROR;
+    if (const auto tooLong = host::tooLongForFile("The application name", appName)) {
+        h().message(*tooLong);
+        return RTERROR;
+    }
     host::registerApp(h().drawing(), appName);
     return RTNORM;
 }

@@ -8,6 +8,7 @@
 #include "acdrawing/dimension.h"
 #include "achost/host.h"
 #include "annotation_commands.h"
+#include "text_util.h"
 
 namespace host {
 
@@ -62,7 +63,10 @@ bool textOption(Host& h, CommandInput& in, int option, DimensionDef& def) {
     if (option == 0 || option == 1) {
         V t = in.text("Enter dimension text <" + measuredText(def) + ">: ");
         if (t.kind == V::Cancel) return false;
-        if (t.kind == V::Text && !t.text.empty()) def.text = t.text;
+        if (const auto tooLong = tooLongForFile("The dimension text", t.text))
+            h.message(*tooLong + " The measured value is kept.");
+        else if (t.kind == V::Text && !t.text.empty())
+            def.text = t.text;
         return true;
     }
     for (;;) {
@@ -507,6 +511,10 @@ int cmdDimstyle(Host& h, CommandInput& in) {
         if (k == 0) {
             if (name.text.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
                 h.message("Invalid dimension style name \"" + name.text + "\".");
+                return RTERROR;
+            }
+            if (const auto tooLong = tooLongForFile("The dimension style name", name.text)) {
+                h.message(*tooLong);
                 return RTERROR;
             }
             DimStyle s = now;

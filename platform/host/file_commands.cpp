@@ -31,6 +31,13 @@ using V = CommandInput::Value;
 
 constexpr std::size_t kLeftOutNamed = 10;
 
+const Entity* entityInBlocks(const Drawing& d, std::uint64_t handle) {
+    for (const Block& b : d.blocks())
+        for (const Entity& e : b.entities)
+            if (e.handle == handle) return &e;
+    return nullptr;
+}
+
 // Tells the user which entities a save of file could not store.
 void reportLeftOut(Host& h, const DxfSaveResult& result, const std::string& file) {
     std::size_t named = 0;
@@ -43,16 +50,24 @@ void reportLeftOut(Host& h, const DxfSaveResult& result, const std::string& file
         char hex[24];
         std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
         const Entity* e = h.drawing().findEntity(handle);
-        const auto* insert = e ? geomIf<InsertGeom>(e->geom) : nullptr;
+        const Entity* any = e ? e : entityInBlocks(h.drawing(), handle);
+        const auto* insert = any ? geomIf<InsertGeom>(any->geom) : nullptr;
+        const char* why = " holds a text longer than a drawing file holds in one value.";
+        if (insert && insert->block.empty())
+            why = " names no block.";
+        else if (!any || !isFinite(any->geom))
+            why = " has a number that is not finite.";
         h.message("Left out of " + file + ": the " +
                   (e ? std::string(entityTypeName(*e)) : std::string("entity")) + " with handle " +
-                  hex +
-                  (insert && insert->block.empty() ? " names no block."
-                                                   : " has a number that is not finite."));
+                  hex + why);
     }
-    for (const std::string& name : result.leftOutVariables)
+    for (const std::string& name : result.leftOutVariables) {
+        const auto value = h.drawing().headerVar(name.substr(1));
+        const bool text = value && std::holds_alternative<std::string>(*value);
         h.message("Left out of " + file + ": the header variable " + name +
-                  " has a number that is not finite.");
+                  (text ? " holds a text longer than a drawing file holds in one value."
+                        : " has a number that is not finite."));
+    }
     for (std::uint64_t handle : result.leftOutObjects) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));

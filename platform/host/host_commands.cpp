@@ -14,6 +14,7 @@
 #include "annotation_commands.h"
 #include "geometry.h"
 #include "modify_commands.h"
+#include "text_util.h"
 
 namespace fs = std::filesystem;
 
@@ -203,13 +204,21 @@ void changeLayers(Host& h, const V& names, bool& failed, const Change& change) {
 
 /// Make (made and current) or New: a layer, or a list of them. False when
 /// cancelled.
-bool layerMake(Host& h, CommandInput& in, bool make) {
+bool layerMake(Host& h, CommandInput& in, bool make, bool& failed) {
     Drawing& d = h.drawing();
     V name = in.text(make ? "Enter name for new layer (becomes the current layer) <0>: "
                           : "Enter name list for new layer(s): ");
     if (name.kind == V::Cancel) return false;
     if (name.kind != V::Text) return true;
-    for (const auto& n : splitNames(name.text)) {
+    const auto names = splitNames(name.text);
+    // All or none: a name no drawing file can hold makes none of them.
+    for (const auto& n : names)
+        if (const auto tooLong = tooLongForFile("The layer name", n)) {
+            h.message(*tooLong + " No layer was made.");
+            failed = true;
+            return true;
+        }
+    for (const auto& n : names) {
         d.addLayer(n);
         if (make) d.setCurrentLayer(d.findLayer(n)->name);
     }
@@ -274,7 +283,7 @@ int cmdLayer(Host& h, CommandInput& in) {
         const std::string o = toUpperAscii(opt.text);
         bool going = true;
         if (o == "M" || o == "MAKE" || o == "N" || o == "NEW") {
-            going = layerMake(h, in, o[0] == 'M');
+            going = layerMake(h, in, o[0] == 'M', failed);
         } else if (o == "S" || o == "SET") {
             going = layerSet(h, in, failed);
         } else if (o == "L" || o == "LTYPE") {

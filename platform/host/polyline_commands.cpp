@@ -272,9 +272,9 @@ struct RectangleStyle {
     std::string modesLine() const {
         std::string modes;
         if (chamfer1 > 0 || chamfer2 > 0)
-            modes += "  Chamfer=" + formatReal(chamfer1) + " x " + formatReal(chamfer2);
-        if (fillet > 0) modes += "  Fillet=" + formatReal(fillet);
-        if (width > 0) modes += "  Width=" + formatReal(width);
+            modes += " Chamfer=" + formatReal(chamfer1) + " x " + formatReal(chamfer2);
+        if (fillet > 0) modes += " Fillet=" + formatReal(fillet);
+        if (width > 0) modes += " Width=" + formatReal(width);
         return modes.empty() ? modes : "Current rectangle modes:" + modes;
     }
 };

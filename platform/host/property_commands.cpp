@@ -351,6 +351,9 @@ bool layerOption(Host& h, CommandInput& in, const std::string& o, bool& failed, 
                    newName.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
             h.message("Invalid layer name \"" + newName + "\".");
             failed = true;
+        } else if (const auto tooLong = tooLongForFile("The layer name", newName)) {
+            h.message(*tooLong + " The layer keeps its name.");
+            failed = true;
         } else if (!d.renameLayer(from, newName)) {
             h.message("Layer \"" + newName + "\" already exists.");
             failed = true;

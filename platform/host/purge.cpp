@@ -55,27 +55,36 @@ bool fits(const std::string& pattern, const std::string& name) {
 
 bool hasWildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
 
-/// The layers the list names, in table order; a plain name that is no
-/// layer is said.
-std::vector<std::string> namedLayers(Host& h, const std::string& list) {
+/// The layers the list names, in table order: a layer by its name (case
+/// aside), else those a wildcard fits; a plain name that is no layer is
+/// said. several: the list may name more than one.
+std::vector<std::string> namedLayers(Host& h, const std::string& list, bool& several) {
     std::vector<std::string> patterns;
-    std::string part;
     for (std::size_t from = 0; from <= list.size();) {
         const std::size_t comma = std::min(list.find(',', from), list.size());
-        part = trim(list.substr(from, comma - from));
-        if (!part.empty()) patterns.push_back(part);
+        std::string part = trim(list.substr(from, comma - from));
+        if (!part.empty()) patterns.push_back(std::move(part));
         from = comma + 1;
     }
+    const Drawing& d = h.drawing();
+    several = patterns.size() > 1;
     std::vector<std::string> out;
-    for (const auto& l : h.drawing().layers())
-        for (const auto& p : patterns)
-            if (fits(p, l.name)) {
+    for (const auto& l : d.layers())
+        for (const auto& p : patterns) {
+            // "[A]" may be a layer's own name as well as a wildcard.
+            const bool named = d.findLayer(p) != nullptr;
+            if (named ? equalsNoCase(p, l.name) : fits(p, l.name)) {
                 out.push_back(l.name);
                 break;
             }
-    for (const auto& p : patterns)
-        if (!hasWildcard(p) && !h.drawing().findLayer(p))
+        }
+    for (const auto& p : patterns) {
+        if (d.findLayer(p)) continue;
+        if (hasWildcard(p))
+            several = true;
+        else
             h.message("No layer named \"" + p + "\" was found.");
+    }
     return out;
 }
 
@@ -101,9 +110,9 @@ int purgeLayers(Host& h, CommandInput& in) {
     if (!verify) return RTCAN;
     Drawing& d = h.drawing();
     const auto used = layersInUse(d);
-    const bool several = hasWildcard(list) || list.find(',') != std::string::npos;
+    bool several = false;
     int deleted = 0;
-    for (const auto& name : namedLayers(h, list)) {
+    for (const auto& name : namedLayers(h, list, several)) {
         const Layer* l = d.findLayer(name);
         const std::string why = l ? refusal(d, *l, used) : std::string();
         if (!why.empty()) {

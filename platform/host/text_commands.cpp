@@ -105,6 +105,10 @@ int cmdStyle(Host& h, CommandInput& in) {
         h.message("Invalid text style name \"" + styleName + "\".");
         return RTERROR;
     }
+    if (const auto tooLong = tooLongForFile("The text style name", styleName)) {
+        h.message(*tooLong);
+        return RTERROR;
+    }
     const KeptRecord* old = findTextStyle(d, styleName);
     std::string font = "txt", bigFont = "gbcbig.shx";
     if (old) {
@@ -120,6 +124,10 @@ int cmdStyle(Host& h, CommandInput& in) {
     }
     V f = in.text("Specify full font name or font filename (TTF or SHX) <" + font + ">: ");
     if (f.kind == V::Cancel) return RTCAN;
+    if (const auto tooLong = tooLongForFile("The font name", f.text)) {
+        h.message(*tooLong);
+        return RTERROR;
+    }
     if (!f.text.empty()) {
         font = f.text;
         // A TrueType font carries its own CJK characters: no big font.
@@ -301,8 +309,9 @@ bool placeText(Host& h, CommandInput& in, TextGeom& g, bool& twoPoints, int& rc)
 
 /// The text's height (the style's, or asked unless aligned between two
 /// points) and rotation (asked unless two points gave it). False when
-/// cancelled.
-bool sizeText(Drawing& d, CommandInput& in, TextGeom& g, bool twoPoints) {
+/// cancelled. typed: the height was asked for (TEXTSIZE then takes it once
+/// the text is made).
+bool sizeText(Drawing& d, CommandInput& in, TextGeom& g, bool twoPoints, bool& typed) {
     const double styleHeight = recordReal(findTextStyle(d, g.style), 40, 0);
     if (styleHeight > 0) {
         g.height = styleHeight;
@@ -311,7 +320,7 @@ bool sizeText(Drawing& d, CommandInput& in, TextGeom& g, bool twoPoints) {
         if (ht.kind == V::Cancel) return false;
         g.height =
             ht.kind == V::Real && ht.real > 0 && std::isfinite(ht.real) ? ht.real : textSize(d);
-        d.setHeaderVar("TEXTSIZE", g.height);
+        typed = true;
     } else {
         g.height = textSize(d);
     }
@@ -336,13 +345,20 @@ int cmdText(Host& h, CommandInput& in) {
     bool twoPoints = false;
     int rc = RTNORM;
     if (!placeText(h, in, g, twoPoints, rc)) return rc;
-    if (!sizeText(d, in, g, twoPoints)) return RTCAN;
+    bool typedHeight = false;
+    if (!sizeText(d, in, g, twoPoints, typedHeight)) return RTCAN;
     const KeptRecord* style = findTextStyle(d, g.style);
     g.widthFactor = recordReal(style, 41, 1.0);
     g.oblique = recordReal(style, 50, 0.0);
     if (equalsNoCase(g.style, "Standard")) g.style.clear();
     V t = in.text("Enter text: ");
+    const auto tooLong = tooLongForFile("The text", t.text);
+    if (typedHeight && !tooLong) d.setHeaderVar("TEXTSIZE", g.height);
     if (t.kind == V::Cancel) return RTCAN;
+    if (tooLong) {
+        h.message(*tooLong + " Nothing was drawn.");
+        return RTERROR;
+    }
     g.text = t.text;
     if (!addMade(h, std::move(g))) return RTERROR;
     return RTNORM;
@@ -374,14 +390,13 @@ KeptGeom mtextGeom(const Vec3& at, double height, double width, int attach, doub
     ps.push_back({41, dxfNumber(width)});
     ps.push_back({71, std::to_string(attach)});
     ps.push_back({72, "1"});
-    std::size_t from = 0;
-    while (text.size() - from > 250) {
-        std::size_t n = 250;
-        while (n > 0 && (static_cast<unsigned char>(text[from + n]) & 0xC0) == 0x80) --n;
-        ps.push_back({3, text.substr(from, n)});
-        from += n;
+    std::string_view rest = text;
+    while (rest.size() > kMtextPiece) {
+        const std::size_t n = mtextPieceLength(rest);
+        ps.push_back({3, std::string(rest.substr(0, n))});
+        rest.remove_prefix(n);
     }
-    ps.push_back({1, text.substr(from)});
+    ps.push_back({1, std::string(rest)});
     ps.push_back({7, style});
     if (rotation != 0) ps.push_back({50, dxfNumber(rotation / kDeg)});
     ps.push_back({73, std::to_string(spacingStyle)});
@@ -614,7 +629,9 @@ int cmdDdedit(Host& h, CommandInput& in) {
         if (auto* text = e ? geomIf<TextGeom>(e->geom) : nullptr) {
             V nt = in.text("Edit text <" + text->text + ">: ");
             if (nt.kind == V::Cancel) return RTCAN;
-            if (nt.kind == V::Text) {
+            if (const auto tooLong = tooLongForFile("The text", nt.text)) {
+                h.message(*tooLong + " The text is unchanged.");
+            } else if (nt.kind == V::Text) {
                 Entity changed = *e;
                 geomGet<TextGeom>(changed.geom).text = nt.text;
                 d.replaceEntity(std::move(changed));
@@ -638,7 +655,9 @@ int cmdDdedit(Host& h, CommandInput& in) {
             const std::string* now = kept->find(1);
             V nt = in.text("Edit dimension text <" + (now && !now->empty() ? *now : "<>") + ">: ");
             if (nt.kind == V::Cancel) return RTCAN;
-            if (nt.kind == V::Text && !nt.text.empty()) {
+            if (const auto tooLong = tooLongForFile("The dimension text", nt.text)) {
+                h.message(*tooLong + " The dimension is unchanged.");
+            } else if (nt.kind == V::Text && !nt.text.empty()) {
                 Entity changed = *e;
                 auto& g = geomGet<KeptGeom>(changed.geom);
                 const std::string value = nt.text == "<>" ? std::string() : nt.text;

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <cmath>
+#include <exception>
 
 namespace host {
 
@@ -133,7 +134,14 @@ std::optional<std::string> WindowInput::nextLine() {
             if (closed_) break;
         }
         if (!queue_.empty()) break;
-        if (auto line = script_->nextLine()) {
+        std::optional<std::string> line;
+        try {
+            line = script_->nextLine();
+        } catch (const std::exception& e) {
+            // A line the script cannot hold ends the script, not the window.
+            if (onScriptError) onScriptError(e.what());
+        }
+        if (line) {
             waiting_ = false;
             recordLine(*line);
             return line;

@@ -69,6 +69,9 @@ public:
     std::function<void()> onWaiting;
     /// Called before each line of a script played in the window.
     std::function<void()> onPause;
+    /// Called when a line of the script played cannot be read (the script
+    /// ends there and the window goes on).
+    std::function<void(const std::string&)> onScriptError;
 
 private:
     std::deque<std::string> queue_;

@@ -67,6 +67,9 @@ WindowSession::WindowSession(Host::Options options) : parts_(std::make_unique<Pa
         parts_->host->flushOutput();
         parts_->window->refresh();
     };
+    parts_->input->onScriptError = [this](const std::string& why) {
+        parts_->host->message("*** " + why + "; the rest of the script is not played.");
+    };
 }
 
 // A multiline text's contents are written in the editor; what it gives
@@ -146,7 +149,8 @@ WindowInput& WindowSession::input() { return *parts_->input; }
 QtDialogBackend& WindowSession::dialogs() { return *parts_->dialogs; }
 
 void WindowSession::playScript(const std::string& path, int delayMs) {
-    parts_->input->playScript(ScriptInput::fromFile(path), delayMs);
+    // Regular files only: the window must not stop to wait for a FIFO.
+    parts_->input->playScript(ScriptInput::fromFile(path, ScriptInput::Fifo::kRefused), delayMs);
 }
 
 bool WindowSession::record(const std::string& path) { return parts_->input->record(path); }

@@ -355,17 +355,20 @@ TEST_F(DxfFiles, LongNamesAndTextsComeBackWhole) {
     EXPECT_EQ(geomGet<TextGeom>(read->entities()[0].geom).text, hangul);
 }
 
-TEST_F(DxfFiles, TextsTooLongForAnyReaderAreCutAtACharacter) {
+TEST_F(DxfFiles, TextsTooLongForAnyReaderAreLeftOutAndNamedNeverCut) {
+    // 140,000 bytes as escapes: made here only by a program that skips the
+    // commands' checks, or read from a UTF-8 file.
     std::string hangul;
     for (int i = 0; i < 20000; ++i) hangul += "한";
     auto d = Drawing::createDefault();
-    d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, hangul});
-    writeDxf(*d, path("a.dxf"));
+    const auto kept = d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, "short"}).handle;
+    const auto tooLong = d->addEntity(TextGeom{{0, 0, 0}, 2.5, 0, hangul}).handle;
+    const DxfSaveResult r = writeDxf(*d, path("a.dxf"));
+    EXPECT_EQ(r.leftOut, std::vector<std::uint64_t>{tooLong});
     const auto read = readDxf(path("a.dxf"));
-    const std::string& text = geomGet<TextGeom>(read->entities()[0].geom).text;
-    EXPECT_GT(text.size(), 1000u);
-    EXPECT_LT(text.size(), hangul.size());
-    EXPECT_EQ(hangul.compare(0, text.size(), text), 0) << "a prefix, cut between characters";
+    ASSERT_EQ(read->entities().size(), 1u);
+    EXPECT_EQ(read->entities()[0].handle, kept);
+    EXPECT_EQ(geomGet<TextGeom>(read->entities()[0].geom).text, "short");
 }
 
 /// A drawing with what the writer numbers or leaves out as it goes: kept

@@ -133,6 +133,8 @@ TEST(Offset, APolylinesArcsMeetTheirNeighboursWhereTheOffsetsCross) {
     // A corner rounded with radius 1: offset inside by 2 the arc's radius
     // would be -1, so it goes and the lines meet; by 0.5 it stays.
     const LwPolylineGeom rounded{{{0, 0, 0}, {9, 0, quarter}, {10, 1, 0}, {10, 10, 0}}, false};
+    // Two half circles of radius 5 joined by lines along y = 0 and y = 10.
+    const LwPolylineGeom slot{{{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 1}}, true};
     struct Case {
         const char* what;
         LwPolylineGeom polyline;
@@ -159,6 +161,14 @@ TEST(Offset, APolylinesArcsMeetTheirNeighboursWhereTheOffsetsCross) {
          rounded,
          "2\npick 5,0\n5,1\n",
          {{0, 2, 0}, {8, 2, 0}, {8, 10, 0}}},
+        {"a closed slot outwards: every join tangent, the closing one too",
+         slot,
+         "1\npick 5,0\n5,-2\n",
+         {{0, -1, 0}, {10, -1, 1}, {10, 11, 0}, {0, 11, 1}}},
+        {"a closed slot inwards",
+         slot,
+         "2\npick 5,0\n5,1\n",
+         {{0, 2, 0}, {10, 2, 1}, {10, 8, 0}, {0, 8, 1}}},
         {"a rounded corner whose arc stays",
          rounded,
          "0.5\npick 5,0\n5,0.2\n",

@@ -141,8 +141,8 @@ TEST(Rectang, ModesStayForTheNextRectangleUntilGivenZero) {
     expectVertices(ps[3], {{60, 0, 0}, {70, 0, 0}, {70, 5, 0}, {60, 5, 0}}, "fourth");
     EXPECT_DOUBLE_EQ(ps[3].constantWidth, 0.5);
     const std::string& t = r.h.transcript();
-    EXPECT_NE(t.find("Current rectangle modes:  Fillet=1.0000"), std::string::npos) << t;
-    EXPECT_NE(t.find("Current rectangle modes:  Width=0.5000"), std::string::npos) << t;
+    EXPECT_NE(t.find("Current rectangle modes: Fillet=1.0000"), std::string::npos) << t;
+    EXPECT_NE(t.find("Current rectangle modes: Width=0.5000"), std::string::npos) << t;
     EXPECT_EQ(r.d().undoSteps(), 4u);
 }
 

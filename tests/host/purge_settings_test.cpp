@@ -212,6 +212,18 @@ TEST(Purge, AWildcardTakesTheUnusedAndAsksOfEachWhenVerifying) {
     EXPECT_EQ(all.d().undoSteps(), 1u);
 }
 
+TEST(Purge, ALayerWhoseNameReadsAsAWildcardIsTakenByItsName) {
+    // "[F]REE" fits FREE as a wildcard; named, it is that layer alone.
+    Session r("PURGE\nLA\n[F]REE\nN\n", [](host::Drawing& d) {
+        layeredDrawing(d);
+        d.addLayer("[F]REE");
+    });
+    EXPECT_EQ(r.d().findLayer("[F]REE"), nullptr);
+    EXPECT_NE(r.d().findLayer("FREE"), nullptr);
+    Session w("PURGE\nLA\nF?EE\nN\n", layeredDrawing);
+    EXPECT_EQ(w.d().findLayer("FREE"), nullptr);
+}
+
 TEST(Purge, ANameThatIsNoLayerOrOptionIsSaid) {
     Session r("PURGE\nLA\nNOSUCH\nN\n", layeredDrawing);
     EXPECT_NE(r.h.transcript().find("No layer named \"NOSUCH\" was found."), std::string::npos);

@@ -3,13 +3,16 @@
 // reader reads regular files only and never waits or runs on for ever, and
 // the files the host keeps for the user alone are never written through a
 // link.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 
 #include "acad/win32.h"
@@ -229,6 +232,205 @@ TEST(SettingsFiles, CopiesAreNotBoundByTheLimitOfWhatIsRead) {
     // Still regular files only.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(CopyFile((dir / "fifo").string(), (dir / "out").string(), false));
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ scripts
+
+/// The host program run with argv after its path, its standard input from
+/// `input`, under the readers' time and memory limits; its output and error
+/// together.
+RunResult runWithInput(const std::vector<std::string>& args, const fs::path& input,
+                       const fs::path& dir, const std::vector<std::string>& env = {}) {
+    const fs::path out = dir / "script-run.out";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(input.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
+            ::dup2(fileno(stdout), fileno(stderr)) < 0 || ::chdir(dir.c_str()) != 0)
+            _exit(126);
+        setenv("TMPDIR", dir.c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        for (const auto& e : env) {
+            const auto eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        ::alarm(kSeconds);
+        if (memoryLimitsApply()) {
+            const rlimit room{kMemory, kMemory};
+            ::setrlimit(RLIMIT_AS, &room);
+        }
+        std::vector<std::string> argv{cadhostPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.output = readFile(out);
+    return r;
+}
+
+/// A process that writes `text` into the FIFO at path and then, when
+/// `endless`, zeros until the reader goes; its id, for waiting.
+pid_t feedFifo(const fs::path& path, std::string text, bool endless) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::alarm(kSeconds);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) _exit(1);
+        if (::write(fd, text.data(), text.size()) < 0) _exit(1);
+        const std::string zeros(1 << 16, '\0');
+        while (endless)
+            if (::write(fd, zeros.data(), zeros.size()) < 0) break;
+        _exit(0);
+    }
+    return pid;
+}
+
+// Scripts are read a line at a time: a device is refused at once, a line that
+// never ends is refused at the limit of a line, and a FIFO is read as a
+// script run reads its standard input (a window, which must not stop, takes
+// none).
+TEST(ScriptFiles, AreReadALineAtATimeFromRegularFilesAndFifosOnly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // TARGET: the script's name
+        enum { kNone, kDevice, kFifo } node;
+        enum { kNothing, kScript, kEndless } fed;
+        bool fromZero;  // standard input from /dev/zero
+        int exitCode;
+        std::string says;
+    };
+    const std::string lineScript = "LINE\n0,0\n10,0\n\n";
+    const std::vector<Case> cases = {
+        {"a device as the script",
+         {"TARGET"},
+         Case::kDevice,
+         Case::kNothing,
+         false,
+         2,
+         "TARGET: cannot open: it is a character device, not a regular file or a FIFO"},
+        {"a device after --script",
+         {"--script", "TARGET"},
+         Case::kDevice,
+         Case::kNothing,
+         false,
+         2,
+         "TARGET: cannot open: it is a character device, not a regular file or a FIFO"},
+        {"standard input that never ends",
+         {"-"},
+         Case::kNone,
+         Case::kNothing,
+         true,
+         1,
+         "standard input line 1: the line is longer than 64 MB"},
+        {"a FIFO that never ends",
+         {"--script", "TARGET"},
+         Case::kFifo,
+         Case::kEndless,
+         false,
+         1,
+         "TARGET line 5: the line is longer than 64 MB"},
+        {"a FIFO with a script",
+         {"--script", "TARGET", "--save", "out.dxf"},
+         Case::kFifo,
+         Case::kScript,
+         false,
+         0,
+         "Command: LINE"},
+        {"a FIFO in the window",
+         {"--window", "--script", "TARGET"},
+         Case::kFifo,
+         Case::kNothing,
+         false,
+         2,
+         "TARGET: cannot open: it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path target = dir / "script.scr";
+        const Node* node = c.node == Case::kDevice ? &kZero
+                           : c.node == Case::kFifo ? &kFifo
+                                                   : nullptr;
+        if (node) {
+            ASSERT_TRUE(node->make(target)) << c.name;
+        }
+        const pid_t writer =
+            c.fed == Case::kNothing ? 0 : feedFifo(target, lineScript, c.fed == Case::kEndless);
+        std::vector<std::string> args;
+        for (const auto& a : c.args) args.push_back(replaced(a, "TARGET", target.string()));
+        writeFile(dir / "empty", "");
+        const RunResult r = runWithInput(args, c.fromZero ? fs::path("/dev/zero") : dir / "empty",
+                                         dir.path(), {"QT_QPA_PLATFORM=offscreen"});
+        if (writer > 0) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+        }
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << r.output;
+        EXPECT_NE(r.output.find(replaced(c.says, "TARGET", target.string())), std::string::npos)
+            << c.name << r.output;
+        if (c.fed == Case::kScript) {
+            const auto saved = host::readDxf((dir / "out.dxf").string());
+            EXPECT_EQ(saved->entities().size(), 1u) << c.name;
+        }
+    }
+}
+
+// A line is given whole, however the reads fall, or refused at the limit
+// with the number of its line.
+TEST(ScriptFiles, ALineIsGivenWholeOrRefusedAtTheLimit) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+        std::string refused;  // the error after those lines, or nothing
+    };
+    const std::string longer(200'000, 'y');  // over several reads
+    const std::vector<Case> cases = {
+        {"lines with their ends", "a\r\nbb\n\nccc", {"a", "bb", "", "ccc"}, ""},
+        {"a last line end", "a\n", {"a"}, ""},
+        {"nothing", "", {}, ""},
+        {"at the limit", "12345678\n87654321", {"12345678", "87654321"}, ""},
+        {"a carriage return beyond the limit", "12345678\r\n", {"12345678"}, ""},
+        {"over the limit",
+         "ok\n123456789\nnever",
+         {"ok"},
+         "line 2: the line is longer than 8 bytes"},
+        {"over the limit without a line end",
+         "ok\n" + longer,
+         {"ok"},
+         "line 2: the line is longer"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        writeFile(dir / "s.scr", c.text);
+        const std::string name = (dir / "s.scr").string();
+        // At the limit, a line over several reads too.
+        const std::size_t limit = c.text.size() > 100'000 ? 100'000 : 8;
+        host::LineReader reader(host::openRegularFile(name), "s.scr", limit);
+        std::vector<std::string> got;
+        std::string error;
+        try {
+            while (auto line = reader.next()) got.push_back(*line);
+        } catch (const host::FileReadError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        if (c.refused.empty())
+            EXPECT_EQ(error, "") << c.name;
+        else
+            EXPECT_EQ(error.rfind("s.scr " + c.refused, 0), 0u) << c.name << ": " << error;
+    }
 }
 
 }  // namespace

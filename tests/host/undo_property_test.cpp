@@ -31,7 +31,7 @@ public:
         if (pick <= 1) return undoOne();
         if (pick == 2) return undoMany();
         if (pick == 3) return redo();
-        return command(roll(0, 18));
+        return command(roll(0, 19));
     }
 
     std::string standing() const {
@@ -131,6 +131,11 @@ private:
                 return drawn +
                        push({"-PROPERTIES\nL\n\nR\n" + std::to_string(roll(91, 200)) + "\n\n", 0});
             }
+            case 18:
+                // An arc about a centre through an included angle.
+                return push({"PLINE\n" + pt() + "\nA\nCE\n" + pt() + "\nA\n" +
+                                 std::to_string(roll(1, 359)) + "\n\n",
+                             1});
             default:
                 if (count() == 0) return command(1);
                 return push({"STRETCH\nC\n-1e12,-1e12\n1e12,1e12\n\n0,0\n" + pt() + "\n", 0});

@@ -19,6 +19,9 @@ enum ErrorStatus {
     eInvalidInput = 5,
     eKeyNotFound = 41,
     eDuplicateKey = 42,
+    /// A text longer than a drawing file holds in one value (64 kB as
+    /// written); nothing was changed.
+    eStringTooLong = 60,
     eWasOpenForWrite = 80,
     eWasOpenForRead = 81,
     eNotOpenForWrite = 82,

@@ -66,18 +66,39 @@ public:
     virtual void progressEnded() {}
 };
 
+class LineReader;
+
 /// Lines of a script; lines starting with '#' are comments.
 class ScriptInput : public UserInput {
 public:
     /// name is used in messages; text is the whole script.
     ScriptInput(std::string name, std::string text);
-    static std::unique_ptr<ScriptInput> fromFile(const std::string& path);  // throws on failure
+    /// The lines of a file or stream, read as they are asked for.
+    ScriptInput(std::string name, std::unique_ptr<LineReader> lines);
+    ~ScriptInput() override;
+
+    /// What a script file may be besides a regular file: a FIFO, which a
+    /// script run waits for as it waits for standard input (a window, which
+    /// must not stop, takes regular files only).
+    enum class Fifo { kAllowed, kRefused };
+    /// A script file by name, read a line at a time (see LineReader);
+    /// throws ScriptError naming the file and what was wrong.
+    static std::unique_ptr<ScriptInput> fromFile(const std::string& path,
+                                                 Fifo fifo = Fifo::kAllowed);
+    /// Standard input, read a line at a time.
+    static std::unique_ptr<ScriptInput> fromStandardInput();
+
+    /// Throws ScriptError when a line cannot be read (longer than a
+    /// script's line may be, a failed read).
     std::optional<std::string> nextLine() override;
     std::string where() const override;
 
 private:
+    std::optional<std::string> rawLine();
+
     std::string name_;
     std::vector<std::string> lines_;
+    std::unique_ptr<LineReader> stream_;
     std::size_t next_ = 0;
     std::size_t lastLine_ = 0;
 };
