@@ -1,7 +1,9 @@
 #include "TeshinDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -65,7 +67,34 @@ std::string LinkLeadingOutside(const std::string& hostDir, const std::vector<std
     return {};
 }
 
+/// The whole of a file read, or nullopt when it cannot be (no regular file,
+/// or larger than a data file is read).
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const FilePtr file = OpenFile(path, "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0;)
+        bytes.append(buffer.data(), n);
+    if (std::ferror(file.get())) return std::nullopt;
+    return bytes;
+}
+
+/// Whether a data file installed before is to stay: it reads as a file
+/// and differs from the one shipped, so the user may have edited it. What
+/// is no file there (a folder, a device) is copied over as before, which
+/// refuses it.
+bool KeepsInstalled(const std::string& shipped, const std::string& installed) {
+    if (!FileExists(installed)) return false;
+    const auto b = ReadWhole(installed);
+    if (!b) return false;
+    const auto a = ReadWhole(shipped);
+    return !a || *a != *b;
+}
+
 }  // namespace
+
+const char* const CTeshinDlg::kNewSuffix = ".new";
 
 bool IsAcadProgramPath(const std::string& path) {
     return path.find(kSep + "acad.exe") != std::string::npos;
@@ -125,6 +154,17 @@ void CTeshinDlg::OnBrowse() {
     SetDlgItemText(IDC_ACADPATH, m_acadPath);
 }
 
+std::vector<CTeshinDlg::OptionalCopy> CTeshinDlg::PlanOptionalCopies(const std::string& srcDir,
+                                                                     const std::string& dataDir) {
+    std::vector<OptionalCopy> plan;
+    for (const char* name : kOptionalFiles) {
+        if (!FileExists(srcDir + name)) continue;
+        const bool keep = KeepsInstalled(srcDir + name, dataDir + kSep + name);
+        plan.push_back({name, keep ? name + std::string(kNewSuffix) : name});
+    }
+    return plan;
+}
+
 void CTeshinDlg::OnInstall() {
     if (!IsAcadProgramPath(m_acadPath)) return;  // the button is enabled only after a choice
     const std::string acadDir = m_acadPath.substr(0, m_acadPath.find_last_of(kPathSeparator));
@@ -135,10 +175,13 @@ void CTeshinDlg::OnInstall() {
         lastSep == std::string::npos ? std::string() : program.substr(0, lastSep + 1);
     const std::string supportDir = acadDir + kSep + "support" + kSep;
 
+    // A data file the user may have edited stays; the new one goes beside it.
+    const std::vector<OptionalCopy> optional = PlanOptionalCopies(srcDir, dataDir);
+
     // Nothing is written through a link that leads out of the host folder.
     std::vector<std::string> places{dataDir, acadDir + kSep + "acad.rx", supportDir + "velmo.mnu"};
     for (const char* name : kDistributionFiles) places.push_back(dataDir + kSep + name);
-    for (const char* name : kOptionalFiles) places.push_back(dataDir + kSep + name);
+    for (const auto& copy : optional) places.push_back(dataDir + kSep + copy.to);
     const std::string link = LinkLeadingOutside(acadDir, places);
     if (!link.empty()) {
         Report("无法安装:" + link + "是指向AUTOCAD目录以外的链接,未写入任何文件");
@@ -158,12 +201,13 @@ void CTeshinDlg::OnInstall() {
             return;
         }
     }
-    for (const char* name : kOptionalFiles) {
-        if (!FileExists(srcDir + name)) continue;
-        if (!CopyFile(srcDir + name, dataDir + kSep + name, false)) {
-            Report(std::string("无法复制文件") + name);
+    std::string kept;
+    for (const auto& copy : optional) {
+        if (!CopyFile(srcDir + copy.name, dataDir + kSep + copy.to, false)) {
+            Report("无法复制文件" + copy.to);
             return;
         }
+        if (copy.to != copy.name) kept += "\n" + copy.name;
     }
 
     // The host rebuilds its compiled menu files from the new menu.
@@ -175,6 +219,9 @@ void CTeshinDlg::OnInstall() {
         return;
     }
 
+    if (!kept.empty())
+        Report(std::string("以下数据文件已被修改,未覆盖,新文件另存为同名的") + kNewSuffix +
+               "文件:" + kept);
     Report("安装完毕,第一启动acad2000后输入velmo命令就可以使用本软件!");
     EndDialog(IDOK);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "acad/mfc.h"
 
@@ -20,12 +21,25 @@ public:
     /// (the material list's tables and the bore list, which the user may
     /// edit there before installing).
     static const char* const kOptionalFiles[4];
+    /// An optional file installed before that differs from the one shipped
+    /// (the user may have edited it) stays; the new one is put beside it
+    /// under its name with this after it, and the installer says so.
+    static const char* const kNewSuffix;
 
 protected:
     BOOL OnInitDialog() override;
     void OnSysCommand(UINT id, std::intptr_t lParam) override;
 
 private:
+    /// An optional file to copy: its name, and the name it is copied to in
+    /// the data folder (its own, or with kNewSuffix after it).
+    struct OptionalCopy {
+        std::string name, to;
+    };
+    /// The optional files beside setup.exe and where each goes.
+    static std::vector<OptionalCopy> PlanOptionalCopies(const std::string& srcDir,
+                                                        const std::string& dataDir);
+
     void OnBrowse();
     void OnInstall();
     void OnExit();

@@ -441,12 +441,18 @@ void DrawingView::leaveEvent(QEvent*) {
 void DrawingView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
-    // A burst of the wheel is one gesture: one view for ZOOM Previous.
-    if (!wheelClock_.isValid() || wheelClock_.elapsed() >= kWheelBurstMs) wheelBegun_ = false;
+    // A burst of the wheel is one gesture, one view for ZOOM Previous: ticks
+    // less than a moment apart with nothing else done in between (no line
+    // given, the view as the last tick left it).
+    if (!wheelClock_.isValid() || wheelClock_.elapsed() >= kWheelBurstMs ||
+        input_.linesSubmitted() != wheelLines_ || host_.drawing().view() != wheelView_)
+        wheelBegun_ = false;
     wheelClock_.start();
     if (zoomAt(event->position(), std::pow(1.25, steps),
                wheelBegun_ ? Step::Continue : Step::Begin))
         wheelBegun_ = true;
+    wheelLines_ = input_.linesSubmitted();
+    wheelView_ = host_.drawing().view();
 }
 
 // ---------------------------------------------------------------- CommandLine

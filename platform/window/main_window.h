@@ -111,6 +111,8 @@ private:
     bool panBegun_ = false;             // the drag under way has left its view to ZOOM Previous
     QElapsedTimer wheelClock_;          // since the last wheel event
     bool wheelBegun_ = false;           // the same for the wheel's burst
+    std::size_t wheelLines_ = 0;        // lines submitted by the last tick
+    std::optional<View> wheelView_;     // the view the last tick left
     std::optional<QPointF> hoverGrip_;  // the grip under the cursor
     std::optional<QPointF> gripPress_;  // where a press took hold of a grip
     double extent_ = 0;

@@ -70,6 +70,7 @@ std::string WindowInput::where() const {
 
 void WindowInput::submit(const std::string& line) {
     queue_.push_back(line);
+    ++submitted_;
     if (loop_) loop_->quit();
 }
 

@@ -39,6 +39,8 @@ public:
 
     /// A line from the person: typed, clicked, or chosen from a menu.
     void submit(const std::string& line);
+    /// How many lines were submitted so far.
+    std::size_t linesSubmitted() const { return submitted_; }
     /// The window closes: input runs out.
     void close();
     bool closed() const { return closed_; }
@@ -75,6 +77,7 @@ public:
 
 private:
     std::deque<std::string> queue_;
+    std::size_t submitted_ = 0;
     QEventLoop* loop_ = nullptr;
     bool closed_ = false;
     bool waiting_ = false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 
 #include "acad/win32.h"
 #include "installer_fixture.h"
@@ -54,12 +55,11 @@ TEST_F(InstallerCopy, CopiesAModuleLargerThanAFileReadWhole) {
 }
 
 // The bore list and the material list's tables are copied when they lie
-// beside setup.exe, over older copies; one that is not there is no fault,
-// and a copy the user keeps in the data folder stays.
+// beside setup.exe; one that is not there is no fault, and a copy the user
+// keeps in the data folder stays.
 TEST_F(InstallerCopy, CopiesTheOptionalDataFilesThatLieBesideIt) {
     fs::create_directories(host / "velmo");
     WriteBytes(host / "velmo" / "bores.txt", "80\n");
-    WriteBytes(host / "velmo" / "material.txt", "an older list\n");
     WriteBytes(dist / "material.txt", "150LB 管子 A106 Gr.B\n");
     WriteBytes(dist / "bolting.txt", "150LB 100 8 5/8 M16 90\n");
 
@@ -69,12 +69,78 @@ TEST_F(InstallerCopy, CopiesTheOptionalDataFilesThatLieBesideIt) {
     EXPECT_EQ(ReadBytes(host / "velmo" / "bolting.txt"), "150LB 100 8 5/8 M16 90\n");
     EXPECT_EQ(ReadBytes(host / "velmo" / "bores.txt"), "80\n");  // none beside setup.exe
     EXPECT_FALSE(fs::exists(host / "velmo" / "pipewall.txt"));
+}
 
-    // With one beside it, the bore list is copied as well.
-    WriteBytes(dist / "bores.txt", "100\n150\n");
-    const DialogRun again = RunInstaller(InstallInto(host));
-    EXPECT_TRUE(again.Shows(Box(kDone))) << again.transcript;
-    EXPECT_EQ(ReadBytes(host / "velmo" / "bores.txt"), "100\n150\n");
+std::string KeptMessage(const std::vector<std::string>& names) {
+    std::string text = "以下数据文件已被修改,未覆盖,新文件另存为同名的.new文件:";
+    for (const auto& n : names) text += "\n" + n;
+    return text;
+}
+
+// Reinstalling over a data file installed before: one that differs from the
+// file shipped (the user may have edited it) stays, the new one goes beside
+// it as NAME.new and a message names it; one that is the file shipped byte
+// for byte is simply the new one.
+TEST_F(InstallerCopy, KeepsAnEditedDataFileAndPutsTheNewOneBesideIt) {
+    const std::string shipped = "150LB 管子 A106 Gr.B\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> installed;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"none installed", std::nullopt, false},
+        {"the one shipped", shipped, false},
+        {"edited", "150LB 管子 20#\n", true},
+        {"a byte more at the end", shipped + "\n", true},
+        {"emptied", "", true},
+    };
+    for (const char* name : CTeshinDlg::kOptionalFiles)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            TearDown();
+            SetUp();
+            const fs::path installed = host / "velmo" / name;
+            const fs::path beside = host / "velmo" / (std::string(name) + ".new");
+            WriteBytes(dist / name, shipped);
+            fs::create_directories(host / "velmo");
+            if (c.installed) WriteBytes(installed, *c.installed);
+
+            auto lines = InstallInto(host);
+            if (c.kept) lines.push_back("ok");  // the message before the last one
+            const DialogRun r = RunInstaller(lines);
+            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.unusedLines, 0);
+            EXPECT_TRUE(r.Shows(Box(kDone))) << r.transcript;
+            EXPECT_EQ(r.Shows(Box(KeptMessage({name}))), c.kept) << r.transcript;
+            EXPECT_EQ(ReadBytes(installed), c.kept ? *c.installed : shipped);
+            EXPECT_EQ(fs::exists(beside), c.kept);
+            if (c.kept) {
+                EXPECT_EQ(ReadBytes(beside), shipped);
+            }
+        }
+
+    // Several kept at once are named in one message, in the order copied;
+    // a NAME.new left by an earlier reinstall is replaced by the new one.
+    TearDown();
+    SetUp();
+    fs::create_directories(host / "velmo");
+    for (const char* name : CTeshinDlg::kOptionalFiles) {
+        WriteBytes(dist / name, shipped);
+        WriteBytes(host / "velmo" / name, "edited\n");
+        WriteBytes(host / "velmo" / (std::string(name) + ".new"), "an older new file\n");
+    }
+    auto lines = InstallInto(host);
+    lines.push_back("ok");
+    const DialogRun r = RunInstaller(lines);
+    EXPECT_TRUE(r.Shows(Box(KeptMessage({std::begin(CTeshinDlg::kOptionalFiles),
+                                         std::end(CTeshinDlg::kOptionalFiles)})) +
+                        "\n> ok\n" + Box(kDone)))
+        << r.transcript;
+    for (const char* name : CTeshinDlg::kOptionalFiles) {
+        EXPECT_EQ(ReadBytes(host / "velmo" / name), "edited\n") << name;
+        EXPECT_EQ(ReadBytes(host / "velmo" / (std::string(name) + ".new")), shipped) << name;
+    }
 }
 
 // Hard links in the host folder to files outside it (a check by name cannot
@@ -83,8 +149,13 @@ TEST_F(InstallerCopy, CopiesTheOptionalDataFilesThatLieBesideIt) {
 TEST_F(InstallerCopy, WritesNoFileThroughAHardLinkToOneOutside) {
     fs::create_directories(host / "velmo");
     fs::create_directories(root / "elsewhere");
-    const std::vector<fs::path> places = {host / "velmo" / "tee.txt", host / "velmo" / "kelda.arx",
-                                          host / "support" / "velmo.mnu", host / "acad.rx"};
+    // material.txt differs from the one shipped, so it stays and the new
+    // one goes to material.txt.new.
+    const std::vector<fs::path> places = {
+        host / "velmo" / "tee.txt",      host / "velmo" / "kelda.arx",
+        host / "support" / "velmo.mnu",  host / "acad.rx",
+        host / "velmo" / "material.txt", host / "velmo" / "material.txt.new"};
+    WriteBytes(dist / "material.txt", "150LB 管子 A106 Gr.B\n");
     for (std::size_t i = 0; i < places.size(); ++i) {
         const fs::path outside = root / "elsewhere" / ("file" + std::to_string(i));
         WriteBytes(outside, "a file outside the host folder");
@@ -92,9 +163,13 @@ TEST_F(InstallerCopy, WritesNoFileThroughAHardLinkToOneOutside) {
     }
     const auto outside = Snapshot(root, host);
 
-    const DialogRun r = RunInstaller(InstallInto(host));
+    auto lines = InstallInto(host);
+    lines.push_back("ok");
+    const DialogRun r = RunInstaller(lines);
+    EXPECT_TRUE(r.Shows(Box(KeptMessage({"material.txt"})))) << r.transcript;
     EXPECT_TRUE(r.Shows(Box(kDone))) << r.transcript;
     EXPECT_EQ(Snapshot(root, host), outside) << "nothing outside the host folder changes";
+    EXPECT_EQ(ReadBytes(host / "velmo" / "material.txt.new"), "150LB 管子 A106 Gr.B\n");
     for (std::size_t i = 0; i < places.size(); ++i)
         EXPECT_EQ(ReadBytes(root / "elsewhere" / ("file" + std::to_string(i))),
                   "a file outside the host folder")
@@ -147,6 +222,8 @@ TEST_F(InstallerBadHost, RefusesLinksLeadingOutOfTheHostFolder) {
         {"velmo/kelda.arx", "outside/kelda.arx", false},
         {"support/velmo.mnu", "outside/velmo.mnu", false},
         {"acad.rx", "outside/acad.rx", false},
+        // Where the new material.txt goes, beside the one the user edited.
+        {"velmo/material.txt.new", "outside/material.txt.new", false},
         {"velmo", "outside/data", true},
         {"support", "outside/support", true},
     };
@@ -165,6 +242,9 @@ TEST_F(InstallerBadHost, RefusesLinksLeadingOutOfTheHostFolder) {
         fs::create_directories((host / c.link).parent_path());
         if (std::string(c.link) == "support") fs::remove_all(host / "support");
         fs::create_symlink(target, host / c.link);
+        WriteBytes(dist / "material.txt", "150LB 管子 A106 Gr.B\n");
+        if (fs::is_directory(host / "velmo") && !fs::is_symlink(host / "velmo"))
+            WriteBytes(host / "velmo" / "material.txt", "edited\n");
         const auto before = Snapshot(root, "");
 
         const DialogRun r = RunInstaller(InstallInto(host, true));

@@ -168,7 +168,7 @@ std::string Route(bool doubleLine) {
 constexpr double kFirst = 3000 - 152, kHalf = 57.15;
 
 // Each edit changes the leg; the pipe expected after it is worked out
-// from what the edit's prompts mean. TRIM and BREAK take one line at a
+// from what the edit's prompts mean. TRIM, EXTEND and BREAK take one line at a
 // time: on a double line leg they are made on each of its three lines.
 TEST_F(EditedLegs, TheListFollowsTheLinesOfTrimmedBrokenStretchedAndScaledLegs) {
     struct Case {
@@ -184,6 +184,11 @@ TEST_F(EditedLegs, TheListFollowsTheLinesOfTrimmedBrokenStretchedAndScaledLegs) 
          [](double y) { return "BREAK\n" + Pt(1000, y) + "@\n"; }, true, kFirst},
         {"TRIM at x = 2000, the east side picked",
          [](double y) { return "TRIM\n2000,300\n\n" + Pt(2500, y) + "\n"; }, true, 2000},
+        {"EXTEND of the start to a line at x = -700",
+         [](double y) {
+             return "LINE\n-700,-300\n-700,300\n\nEXTEND\n-700,300\n\n" + Pt(200, y) + "\n";
+         },
+         true, kFirst + 700},
         {"STRETCH of the leg's start 1000 to the west",
          [](double) { return std::string("STRETCH\nC\n100,200\n-100,-200\n\n0,0\n-1000,0\n"); },
          false, kFirst + 1000},

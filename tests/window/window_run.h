@@ -31,9 +31,13 @@ using namespace testing_support;
 /// each step runs once the host waits for the next input.
 class WindowRun {
 public:
-    explicit WindowRun(const fs::path& root) : hostDir_(makeHostFolder(root)) {
+    /// recoveryFolder: where recovery files and automatic saves go (empty:
+    /// the user's state folder).
+    explicit WindowRun(const fs::path& root, const fs::path& recoveryFolder = {})
+        : hostDir_(makeHostFolder(root)) {
         host::Host::Options o;
         o.programPath = (hostDir_ / "acad.exe").string();
+        o.recoveryFolder = recoveryFolder.string();
         session_ = std::make_unique<host::WindowSession>(o);
         session_->onWaiting = [this] { next(); };
         session_->host().loadStartupModules();
