@@ -141,10 +141,15 @@ void sayCornersCut(Host& h, const CornersCut& c, const char* verb) {
 }
 
 /// The polyline with its corners cut by rule, when any was.
-void cutCorners(Host& h, const Entity& e, const CornerRule& rule, const char* verb) {
+/// again: the corners a fillet rounds already are rounded anew (radius
+/// 0: made sharp again).
+void cutCorners(Host& h, const Entity& e, const CornerRule& rule, const char* verb,
+                bool again = false) {
     auto g = geomGet<LwPolylineGeom>(e.geom);
-    const CornersCut c = cutPolylineCorners(g, rule);
-    if (c.done > 0) {
+    const int unrounded = again ? unroundCorners(g) : 0;
+    CornersCut c = cutPolylineCorners(g, rule);
+    if (again && c.done == 0 && c.tooShort == 0) c.done = unrounded;  // made sharp
+    if (c.done > 0 || unrounded > 0) {
         Entity changed = e;
         changed.geom = std::move(g);
         h.drawing().replaceEntity(std::move(changed));
@@ -185,7 +190,7 @@ std::optional<int> filletOption(Host& h, CommandInput& in, const std::string& ke
         if (!e) return std::nullopt;
         cutCorners(
             h, *e, [&](const Vec3& b, const Vec3& f) { return filletCorner(b, f, radius); },
-            "filleted");
+            "filleted", true);
         return RTNORM;
     }
     return std::nullopt;

@@ -50,6 +50,11 @@ struct CornersCut {
 CornersCut cutPolylineCorners(LwPolylineGeom& g, const CornerRule& rule,
                               std::optional<std::size_t> onlyAt = std::nullopt);
 
+/// Every arc of g that rounds a corner between two straight segments
+/// (tangent to both) taken out and the corner it rounded put back; how
+/// many were.
+int unroundCorners(LwPolylineGeom& g);
+
 /// The fillet arc of radius at the corner between the directions.
 std::optional<CornerCut> filletCorner(const Vec3& back, const Vec3& fwd, double radius);
 

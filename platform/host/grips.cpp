@@ -196,8 +196,12 @@ bool Host::gripEdit(const ads_point& at) {
     if (!hot) return false;
     struct Hold {
         std::optional<Vec3>& held;
-        ~Hold() { held.reset(); }
-    } hold{hotGrip_};
+        bool& stretching;
+        ~Hold() {
+            held.reset();
+            stretching = false;
+        }
+    } hold{hotGrip_, gripStretching_};
     hotGrip_ = *hot;
     CommandInput in(*this, std::span<const CommandArg>(), true);
     const std::vector<std::uint64_t> chosen = pickFirst_;
@@ -207,6 +211,7 @@ bool Host::gripEdit(const ads_point& at) {
         bool copy = false;
         for (;;) {
             print(std::string("** ") + kGripModes[mode] + (copy ? " (multiple)" : "") + " **\n");
+            gripStretching_ = mode == 0;
             const ads_point b{base.x, base.y, 0};
             V v = in.pointOrText(kGripPrompts[mode], &b, true);
             if (v.kind == V::Cancel) return RTCAN;

@@ -94,6 +94,64 @@ CornersCut cutPolylineCorners(LwPolylineGeom& g, const CornerRule& rule,
     return count;
 }
 
+namespace {
+
+/// Whether the arc from vertex i rounds the corner between the straight
+/// segments before and after it.
+bool roundsACorner(const LwPolylineGeom& g, std::size_t i) {
+    const std::size_t n = g.vertices.size();
+    if (n < 4 || (!g.closed && (i == 0 || i + 2 >= n))) return false;
+    const PolyVertex& before = g.vertices[(i + n - 1) % n];
+    const PolyVertex& a = g.vertices[i];
+    const PolyVertex& b = g.vertices[(i + 1) % n];
+    const PolyVertex& after = g.vertices[(i + 2) % n];
+    if (a.bulge == 0 || before.bulge != 0 || b.bulge != 0) return false;
+    // An arc leaves its start turned back from its chord by half its sweep
+    // and reaches its end turned on by as much.
+    const double chord = std::atan2(b.y - a.y, b.x - a.x);
+    const double half = 2 * std::atan(a.bulge);
+    auto same = [](double x, double y) {
+        return std::fabs(std::remainder(x - y, 2 * M_PI)) < 1e-6;
+    };
+    return same(std::atan2(a.y - before.y, a.x - before.x), chord - half) &&
+           same(std::atan2(after.y - b.y, after.x - b.x), chord + half) &&
+           pointDistance({before.x, before.y, 0}, {a.x, a.y, 0}) > 0 &&
+           pointDistance({b.x, b.y, 0}, {after.x, after.y, 0}) > 0;
+}
+
+}  // namespace
+
+int unroundCorners(LwPolylineGeom& g) {
+    const std::size_t n = g.vertices.size();
+    std::vector<bool> starts(n, false), ends(n, false);
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (roundsACorner(g, i) && !ends[i] && !starts[(i + 1) % n]) {
+            starts[i] = ends[(i + 1) % n] = true;
+            ++count;
+        }
+    if (count == 0) return 0;
+    std::vector<PolyVertex> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ends[i]) continue;
+        PolyVertex v = g.vertices[i];
+        if (starts[i]) {
+            const PolyVertex& before = g.vertices[(i + n - 1) % n];
+            const PolyVertex& b = g.vertices[(i + 1) % n];
+            const PolyVertex& after = g.vertices[(i + 2) % n];
+            if (const auto x = lineMeet({before.x, before.y, 0}, {v.x, v.y, 0}, {b.x, b.y, 0},
+                                        {after.x, after.y, 0})) {
+                v.x = x->x;
+                v.y = x->y;
+            }
+            v.bulge = 0;
+        }
+        out.push_back(v);
+    }
+    g.vertices = std::move(out);
+    return count;
+}
+
 FilletOutcome filletPolylineSegments(Host& h, const Entity& e, const Vec3& p1, const Vec3& p2,
                                      double radius) {
     auto g = geomGet<LwPolylineGeom>(e.geom);

@@ -165,10 +165,6 @@ void DrawingView::resizeEvent(QResizeEvent* event) {
     }
 }
 
-namespace {
-
-/// The pieces of an entity, moved by (dx, dy), drawn with the painter's pen
-/// through t; an entity without pieces (a text, an insert) as its box.
 void drawPieces(QPainter& p, const QTransform& t, const Entity& e, double dx, double dy) {
     std::vector<Segment> segments;
     std::vector<ArcPiece> arcs;
@@ -196,6 +192,8 @@ void drawPieces(QPainter& p, const QTransform& t, const Entity& e, double dx, do
                   static_cast<int>(std::lround(sweep * 180 / M_PI * 16)));
     }
 }
+
+namespace {
 
 /// The glyph hosts mark a snap point with, about c.
 void drawSnapGlyph(QPainter& p, QPointF c, Host::SnapMark::Glyph g) {

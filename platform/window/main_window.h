@@ -24,6 +24,10 @@ namespace host {
 
 class WindowInput;
 
+/// The pieces of an entity, moved by (dx, dy), drawn with the painter's pen
+/// through t; an entity without pieces (a text, an insert) as its box.
+void drawPieces(QPainter& p, const QTransform& t, const Entity& e, double dx, double dy);
+
 /// The drawing area: shows the drawing through its active view (VIEWCTR and
 /// VIEWSIZE: the view's height fills the area's), answers point and entity
 /// prompts with clicks. The wheel, a middle drag and a middle double click

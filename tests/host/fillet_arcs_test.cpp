@@ -275,6 +275,16 @@ TEST(PolylineCorners, FilletAndChamferEveryCornerThatFits) {
     // Two corners 3 apart: a radius of 2 cuts 2 back from each, so the
     // second does not fit beside the first.
     const LwPolylineGeom step{{{0, 0}, {10, 0}, {10, 3}, {20, 3}}, false};
+    // The square with its corners rounded with radius 2.
+    const LwPolylineGeom rounded{{{0, 2, quarter},
+                                  {2, 0},
+                                  {8, 0, quarter},
+                                  {10, 2},
+                                  {10, 8, quarter},
+                                  {8, 10},
+                                  {2, 10, quarter},
+                                  {0, 8}},
+                                 true};
     const std::vector<Case> cases = {
         {"chamfer distances 1 and 2: the first back along each corner's incoming side",
          "CHAMFER\nD\n1\n2\nP\npick 5,0\n",
@@ -305,6 +315,23 @@ TEST(PolylineCorners, FilletAndChamferEveryCornerThatFits) {
          step,
          {{0, 0, 0}, {8, 0, quarter}, {10, 2, 0}, {10, 3, 0}, {20, 3, 0}},
          "1 line was filleted\n1 was too short"},
+        {"a filleted square made sharp again by radius 0",
+         "FILLET\nR\n0\nP\npick 5,0\n",
+         rounded,
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+         "4 lines were filleted"},
+        {"a filleted square rounded anew with radius 1",
+         "FILLET\nR\n1\nP\npick 5,0\n",
+         rounded,
+         {{0, 1, quarter},
+          {1, 0, 0},
+          {9, 0, quarter},
+          {10, 1, 0},
+          {10, 9, quarter},
+          {9, 10, 0},
+          {1, 10, quarter},
+          {0, 9, 0}},
+         "4 lines were filleted"},
         {"a chamfer that fits at both",
          "CHAMFER\nD\n1\n1\nP\npick 5,0\n",
          step,

@@ -163,7 +163,8 @@ QColor pixelAt(WindowRun& w, double x, double y, int dx = 0, int dy = 0) {
 
 // A click chooses a line: its grips are squares GRIPSIZE pixels each side
 // of its end and middle points; the one under the cursor takes the hover
-// colour, a press makes it hot, and released elsewhere the end goes there.
+// colour, a press makes it hot (the line drawn as the drag would leave it),
+// and released elsewhere the end goes there.
 // U puts it back.
 TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
     TempDir tmp;
@@ -215,6 +216,8 @@ TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
         // The grip is held: hot, at the stretch prompt.
         QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(40, 25)).toPoint());
         samples.push_back({"hot", pixelAt(w, 40, 10, 2, 2), 255, 0, 0});
+        // The line as the drag would leave it: through (25, 17.5).
+        samples.push_back({"stretched preview", pixelAt(w, 25, 17.5), 120, 170, 255});
         shot("grips-hot.png");
         QTest::mouseRelease(&w.view(), Qt::LeftButton, Qt::NoModifier,
                             w.view().toPixel(QPointF(40, 25)).toPoint());

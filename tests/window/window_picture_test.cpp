@@ -35,22 +35,23 @@ TEST(Window, LongPicturesShowProgressAndStopAtEsc) {
     const fs::path file = tmp.path() / "long.png";
     writeFile(file, "earlier");
 
-    // What the progress dialog shows, looked at a few times a second; Esc
-    // once it has moved on.
+    // What the progress dialog shows, looked at often; Esc once it has
+    // moved on.
     std::vector<int> shown;
     QString label;
+    bool pressed = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if (!dialog || !dialog->isVisible() || pressed) return;
         shown.push_back(dialog->value());
         label = dialog->labelText();
-        if (shown.size() == 3) {
-            QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-            if (shot.isNull() || shot.size().isEmpty()) shot = dialog->grab();
-            shot.save(QString::fromStdString((screenshotDir() / "picture-progress.png").string()));
-        }
-        if (shown.size() == 4) QTest::keyClick(dialog, Qt::Key_Escape);
+        if (shown.back() <= shown.front()) return;
+        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        if (shot.isNull() || shot.size().isEmpty()) shot = dialog->grab();
+        shot.save(QString::fromStdString((screenshotDir() / "picture-progress.png").string()));
+        pressed = true;
+        QTest::keyClick(dialog, Qt::Key_Escape);
     });
     bool afterwards = false;
     w.step([&] { w.type("PNGOUT"); });
@@ -63,7 +64,7 @@ TEST(Window, LongPicturesShowProgressAndStopAtEsc) {
     });
     w.step([&] { w.type(""); });  // the view
     w.step([&] {
-        watch.start(150);
+        watch.start(40);
         w.type("4000x4000");
     });
     w.step([&] {
@@ -73,8 +74,8 @@ TEST(Window, LongPicturesShowProgressAndStopAtEsc) {
     });
     ASSERT_TRUE(w.run()) << w.session().host().transcript();
     EXPECT_TRUE(afterwards);
-    ASSERT_GE(shown.size(), 4u);
-    EXPECT_LT(shown.front(), shown.back());  // it moved on as lines were drawn
+    EXPECT_TRUE(pressed);  // it moved on as lines were drawn
+    ASSERT_GE(shown.size(), 2u);
     EXPECT_LT(shown.back(), 1000);
     EXPECT_NE(label.indexOf("long.png"), -1) << label.toStdString();
     const std::string& transcript = w.session().host().transcript();

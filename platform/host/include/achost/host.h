@@ -306,6 +306,9 @@ public:
     /// While a grip edit runs: the grip it took hold of (a screen shows it
     /// hot).
     const std::optional<Vec3>& hotGrip() const { return hotGrip_; }
+    /// Whether that edit stretches the grip now (rather than moving,
+    /// rotating, scaling or mirroring about it).
+    bool gripStretching() const { return gripStretching_; }
     /// Half the side of a grip's square in pixels (GRIPSIZE).
     int gripSize() const { return gripSize_; }
     /// A point given at the Command prompt: the object in the pick box
@@ -477,6 +480,7 @@ private:
     std::vector<std::uint64_t> pickFirst_;
     unsigned matchPropSettings_ = ~0u;
     std::optional<Vec3> hotGrip_;
+    bool gripStretching_ = false;
     int gripSize_ = 5;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
