@@ -2,7 +2,8 @@
 // saving N entities each on a layer of its own, LAYER Make with a list of N
 // names, a TEXT of N characters outside the BMP saved and read back, a file
 // of N text styles each with a text in it read and saved, and a dictionary
-// of N entries (and N dictionaries of one) read and saved.
+// of N entries (and N dictionaries of one) read and saved, of the host's own
+// xrecords and of objects another program wrote that the host keeps.
 // Each should grow linearly with N (a table searched line by line for each
 // name makes them quadratic).
 //
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -176,6 +178,52 @@ fs::path dictionaryFile(long n, bool nested) {
     return file;
 }
 
+// A file from another program whose dictionary lists n objects of a kind
+// the host keeps as they came (nested: n dictionaries listing one each).
+fs::path keptObjectsFile(long n, bool nested) {
+    const fs::path file =
+        scratch() / ((nested ? "kept-nested-" : "kept-") + std::to_string(n) + ".dxf");
+    if (fs::exists(file)) return file;
+    const auto hex = [](long h) {
+        char b[24];
+        std::snprintf(b, sizeof b, "%lX", h);
+        return std::string(b);
+    };
+    std::ofstream out(file, std::ios::binary);
+    out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+           "0\nSECTION\n2\nOBJECTS\n"
+           "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nKELDA_KEPT\n350\nD\n"
+           "0\nDICTIONARY\n5\nD\n330\nC\n100\nAcDbDictionary\n";
+    // Handles: the listed objects from 0x100, their dictionaries after them.
+    const long first = 0x100, dicts = first + n;
+    for (long i = 0; i < n; ++i)
+        out << "3\nE" << i << "\n350\n" << hex(nested ? dicts + i : first + i) << "\n";
+    for (long i = 0; i < n; ++i) {
+        const std::string owner = nested ? hex(dicts + i) : "D";
+        if (nested)
+            out << "0\nDICTIONARY\n5\n"
+                << owner << "\n330\nD\n100\nAcDbDictionary\n3\nS\n350\n"
+                << hex(first + i) << "\n";
+        out << "0\nSCALE\n5\n"
+            << hex(first + i) << "\n330\n"
+            << owner << "\n100\nAcDbScale\n300\n1:" << i << "\n140\n1.0\n141\n"
+            << i << ".0\n";
+    }
+    out << "0\nENDSEC\n0\nEOF\n";
+    return file;
+}
+
+void readKeptObjects(benchmark::State& state) {
+    const fs::path file = keptObjectsFile(state.range(1), state.range(0) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(host::readDxf(file.string()));
+}
+
+void saveKeptObjects(benchmark::State& state) {
+    auto d = host::readDxf(keptObjectsFile(state.range(1), state.range(0) != 0).string());
+    const std::string out = (scratch() / "saved-kept.dxf").string();
+    for (auto _ : state) host::writeDxf(*d, out);
+}
+
 void readDictionary(benchmark::State& state) {
     const fs::path file = dictionaryFile(state.range(1), state.range(0) != 0);
     for (auto _ : state) benchmark::DoNotOptimize(host::readDxf(file.string()));
@@ -201,6 +249,12 @@ BENCHMARK(readDictionary)
     ->ArgsProduct({{0, 1}, {10000, 25000, 100000}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(saveDictionary)
+    ->ArgsProduct({{0, 1}, {10000, 25000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(readKeptObjects)
+    ->ArgsProduct({{0, 1}, {10000, 25000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(saveKeptObjects)
     ->ArgsProduct({{0, 1}, {10000, 25000, 100000}})
     ->Unit(benchmark::kMillisecond);
 

@@ -386,17 +386,15 @@ void setDimValue(DimStyle& s, const std::string& name, double v) {
 DimStyle namedDimStyle(const Drawing& d, const std::string& name) {
     DimStyle s;
     s.name = name.empty() ? "Standard" : name;
-    for (const auto& r : d.keptRecords()) {
-        if (r.table != "DIMSTYLE" || !equalsNoCase(r.name, s.name)) continue;
-        s.name = r.name;
-        for (const auto& p : r.pairs)
+    if (const KeptRecord* r = d.findKeptRecord("DIMSTYLE", s.name)) {
+        s.name = r->name;
+        for (const auto& p : r->pairs)
             for (const auto& v : kDimVars)
                 if (p.code == v.code) {
                     char* end = nullptr;
                     const double x = std::strtod(p.value.c_str(), &end);
                     if (end != p.value.c_str()) setDimValue(s, v.name, x);
                 }
-        break;
     }
     return s;
 }

@@ -515,16 +515,21 @@ Block& Drawing::addBlock(const std::string& name) {
     if (recording()) record({TableAdd<Block>{blocks_.size() - 1, {}, true}});
     return blocks_.back();
 }
+const KeptRecord* Drawing::findKeptRecord(std::string_view table, std::string_view name) const {
+    const std::size_t at = keptNames_.find(keptRecords_, table, name);
+    return at == NameIndex::npos ? nullptr : &keptRecords_[at];
+}
 void Drawing::setKeptRecord(KeptRecord r) {
-    for (auto& k : keptRecords_)
-        if (k.table == r.table && equalsNoCase(k.name, r.name)) {
-            if (k.name == r.name && k.pairs == r.pairs) return;
-            if (recording())
-                record({TableSwap<KeptRecord>{static_cast<std::size_t>(&k - keptRecords_.data()),
-                                              std::move(k)}});
-            k = std::move(r);
-            return;
-        }
+    if (const KeptRecord* found = findKeptRecord(r.table, r.name)) {
+        // Of the same table and name: the index stays as it is.
+        KeptRecord& k = keptRecords_[static_cast<std::size_t>(found - keptRecords_.data())];
+        if (k.name == r.name && k.pairs == r.pairs) return;
+        if (recording())
+            record({TableSwap<KeptRecord>{static_cast<std::size_t>(&k - keptRecords_.data()),
+                                          std::move(k)}});
+        k = std::move(r);
+        return;
+    }
     keptRecords_.push_back(std::move(r));
     if (recording()) record({TableAdd<KeptRecord>{keptRecords_.size() - 1, {}, true}});
 }

@@ -10,9 +10,7 @@ namespace host {
 
 bool hasRegisteredApp(const Drawing& d, const std::string& name) {
     if (equalsNoCase(name, "ACAD")) return true;
-    for (const auto& r : d.keptRecords())
-        if (r.table == "APPID" && equalsNoCase(r.name, name)) return true;
-    return false;
+    return d.findKeptRecord("APPID", name) != nullptr;
 }
 
 void registerApp(Drawing& d, const std::string& name) {

@@ -104,6 +104,7 @@ void Drawing::apply(UndoGroup& g, bool forward) {
     layerNames_.forget();
     linetypeNames_.forget();
     blockNames_.forget();
+    keptNames_.forget();
     if (index_) index_->catchUp();  // before entities move out of the list
     if (forward) {
         for (auto& rec : g.records) applyRecord(rec, forward);

@@ -399,10 +399,10 @@ private:
                 if (!equalsNoCase(r.name, "ACAD")) addApp(r.name);
                 continue;
             }
-            auto& list = p_.kept[r.table];
-            if (std::none_of(list.begin(), list.end(),
-                             [&](const auto& k) { return equalsNoCase(k.first->name, r.name); }))
-                list.emplace_back(&r, 0);
+            // The first of a name only. (Every record is looked up here,
+            // so the drawing's index of them is whole before the threads
+            // that format entities look up their styles.)
+            if (d_.findKeptRecord(r.table, r.name) == &r) p_.kept[r.table].emplace_back(&r, 0);
         }
         p_.appidHandles.clear();
         for (std::size_t i = 0; i < p_.appids.size(); ++i) p_.appidHandles.push_back(p_.fresh());

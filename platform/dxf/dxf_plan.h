@@ -206,5 +206,8 @@ struct Settled {
     /// they are written under; and each such note's leader (its reactor).
     std::unordered_map<std::uint64_t, std::uint64_t> noteOf;
     std::unordered_map<std::uint64_t, std::uint64_t> reactorOf;
+    /// The kept objects each dictionary listed in its file, by the
+    /// dictionary's handle (positions in the drawing's kept objects).
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> keptListed;
 };
 }  // namespace host::dxfw

@@ -58,8 +58,13 @@ Writer::Writer(const Drawing& d, DxfOut& out, const DxfWriteOptions& options)
       dropped_(own_->dropped),
       xdictOf_(own_->xdictOf),
       noteOf_(own_->noteOf),
-      reactorOf_(own_->reactorOf) {
+      reactorOf_(own_->reactorOf),
+      keptListed_(own_->keptListed) {
     nextSub_ = plan_.subFirst;
+    const auto& kept = d.keptObjects();
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].listedIn != 0 && !kept[i].listedAs.empty())
+            own_->keptListed[kept[i].listedIn].push_back(i);
     leftOutObjects_ = plan_.leftOutObjects;
     if (!d.fileRecords().empty()) mapFileRecords();
     if (!d.keptObjects().empty()) settleKeptObjects();
@@ -80,7 +85,8 @@ Writer::Writer(const Writer& main, DxfOut& out)
       dropped_(main.dropped_),
       xdictOf_(main.xdictOf_),
       noteOf_(main.noteOf_),
-      reactorOf_(main.reactorOf_) {}
+      reactorOf_(main.reactorOf_),
+      keptListed_(main.keptListed_) {}
 
 void Writer::checkNames() const {
     const auto check = [&](const char* what, const std::string& name) {

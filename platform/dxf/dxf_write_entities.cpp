@@ -430,10 +430,9 @@ void Writer::geometry(const TextGeom& g, const Attr& a) {
 /// table has it, else the standard style (a reference to a style the
 /// file does not hold is an error to other readers).
 std::string Writer::textStyle(const std::string& name) {
-    if (!name.empty() && !equalsNoCase(name, "Standard")) {
-        for (const auto& r : d_.keptRecords())
-            if (r.table == "STYLE" && equalsNoCase(r.name, name)) return std::string(enc_(r.name));
-    }
+    if (!name.empty() && !equalsNoCase(name, "Standard"))
+        if (const KeptRecord* r = d_.findKeptRecord("STYLE", name))
+            return std::string(enc_(r->name));
     return "Standard";
 }
 

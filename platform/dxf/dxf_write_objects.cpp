@@ -57,9 +57,12 @@ void Writer::dictionaryEntry(std::string_view name, std::uint64_t target) {
 
 /// The kept objects a dictionary listed in the file.
 void Writer::keptEntries(std::uint64_t h) {
-    for (const auto& k : d_.keptObjects())
-        if (k.listedIn == h && !k.listedAs.empty() && !dropped_.count(k.handle))
-            dictionaryEntry(k.listedAs, k.handle);
+    const auto listed = keptListed_.find(h);
+    if (listed == keptListed_.end()) return;
+    for (const std::size_t i : listed->second) {
+        const KeptObject& k = d_.keptObjects()[i];
+        if (!dropped_.count(k.handle)) dictionaryEntry(k.listedAs, k.handle);
+    }
 }
 
 /// An object kept from a file, under its own handle.

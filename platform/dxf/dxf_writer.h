@@ -262,6 +262,7 @@ private:
     const std::unordered_map<std::uint64_t, std::uint64_t>& xdictOf_;
     const std::unordered_map<std::uint64_t, std::uint64_t>& noteOf_;
     const std::unordered_map<std::uint64_t, std::uint64_t>& reactorOf_;
+    const std::unordered_map<std::uint64_t, std::vector<std::size_t>>& keptListed_;
     std::vector<std::uint64_t> leftOut_;
     std::vector<std::uint64_t> leftOutObjects_;
     std::vector<std::string> leftOutVariables_;

@@ -281,12 +281,9 @@ bool Host::setVar(const std::string& name, const resbuf& value) {
             drawing_->setHeaderVar(n, std::string("Standard"));
             return true;
         }
-        for (const auto& r : drawing_->keptRecords())
-            if (r.table == "STYLE" && equalsNoCase(r.name, styleName)) {
-                drawing_->setHeaderVar(n, r.name);
-                return true;
-            }
-        return false;
+        const KeptRecord* style = drawing_->findKeptRecord("STYLE", styleName);
+        if (style) drawing_->setHeaderVar(n, style->name);
+        return style != nullptr;
     }
     if (n == "CECOLOR") {
         auto c = parseColor(value.resval.rstring);

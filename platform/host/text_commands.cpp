@@ -31,9 +31,7 @@ bool addMade(Host& h, Geometry g) {
 }  // namespace
 
 const KeptRecord* findTextStyle(const Drawing& d, const std::string& name) {
-    for (const auto& r : d.keptRecords())
-        if (r.table == "STYLE" && equalsNoCase(r.name, name)) return &r;
-    return nullptr;
+    return d.findKeptRecord("STYLE", name);
 }
 
 bool textStyleExists(const Drawing& d, const std::string& name) {

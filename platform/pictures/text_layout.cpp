@@ -72,10 +72,9 @@ double clampOblique(double a) {
 /// the drawing has no such style or it gives none.
 std::pair<double, double> styleShape(const Drawing& d, const std::string& name) {
     const std::string wanted = name.empty() ? std::string("Standard") : name;
-    for (const auto& r : d.keptRecords()) {
-        if (r.table != "STYLE" || !equalsNoCase(r.name, wanted)) continue;
+    if (const KeptRecord* r = d.findKeptRecord("STYLE", wanted)) {
         double width = 1, oblique = 0;
-        for (const auto& p : r.pairs) {
+        for (const auto& p : r->pairs) {
             char* end = nullptr;
             const double v = std::strtod(p.value.c_str(), &end);
             if (end == p.value.c_str() || !std::isfinite(v)) continue;

@@ -46,11 +46,8 @@ Token codeToken(const QString& s, qsizetype& i) {
         const uint code = s.mid(i + 1, 4).toUInt(&ok, 16);
         if (ok) {
             i += 5;
-            return {Token::Text,
-                    QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1),
-                    c,
-                    {},
-                    false};
+            const char32_t character = code;
+            return {Token::Text, QString::fromUcs4(&character, 1), c, {}, false};
         }
     }
     Token t{Token::Code, QStringLiteral("\\") + c, c, {}, !understood(c)};

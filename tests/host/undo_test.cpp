@@ -102,6 +102,41 @@ TEST(Undo, TableRecordsAreFoundByNameAfterUndoAndRename) {
     EXPECT_NE(d->findLayer("0"), nullptr);
 }
 
+// Text and dimension styles, applications: one index over the kept records
+// of every table, by table and name, that follows undo as the layers' does.
+TEST(Undo, KeptRecordsAreFoundByTableAndNameAfterUndo) {
+    auto d = host::Drawing::createDefault();
+    d->addKeptRecord({"DIMSTYLE", "Iso", {{2, "Iso"}}});
+    d->beginCommand("STYLE");
+    d->setKeptRecord({"STYLE", "Iso", {{2, "Iso"}, {3, "txt"}}});
+    d->setKeptRecord({"STYLE", "Fang", {{2, "Fang"}}});
+    d->endCommand();
+    ASSERT_NE(d->findKeptRecord("STYLE", "ISO"), nullptr);
+    EXPECT_EQ(d->findKeptRecord("STYLE", "iso")->pairs.size(), 2u) << "the style, not the dimstyle";
+    EXPECT_EQ(d->findKeptRecord("DIMSTYLE", "iso")->pairs.size(), 1u);
+    EXPECT_EQ(d->findKeptRecord("LAYER", "Iso"), nullptr);
+    d->beginCommand("STYLE");
+    d->setKeptRecord({"STYLE", "fang", {{2, "fang"}, {40, "5"}}});  // replaced, not added
+    d->endCommand();
+    EXPECT_EQ(d->keptRecords().size(), 3u);
+    EXPECT_EQ(d->findKeptRecord("STYLE", "FANG")->name, "fang");
+    ASSERT_TRUE(d->undoStep());
+    EXPECT_EQ(d->findKeptRecord("STYLE", "FANG")->name, "Fang");
+    ASSERT_TRUE(d->undoStep());
+    EXPECT_EQ(d->findKeptRecord("STYLE", "Iso"), nullptr);
+    EXPECT_EQ(d->findKeptRecord("STYLE", "Fang"), nullptr);
+    EXPECT_NE(d->findKeptRecord("DIMSTYLE", "Iso"), nullptr);
+    d->beginCommand("STYLE");
+    d->setKeptRecord({"STYLE", "Song", {{2, "Song"}}});  // where Iso was
+    d->endCommand();
+    EXPECT_EQ(d->findKeptRecord("STYLE", "Iso"), nullptr);
+    EXPECT_EQ(d->findKeptRecord("STYLE", "song")->name, "Song");
+    EXPECT_TRUE(host::hasRegisteredApp(*d, "acad"));
+    host::registerApp(*d, "Kelda");
+    EXPECT_TRUE(host::hasRegisteredApp(*d, "KELDA"));
+    EXPECT_FALSE(host::hasRegisteredApp(*d, "Song"));
+}
+
 TEST(Undo, TextEditAndMoveComeBackExactly) {
     ScriptedHost h(
         "TEXT\n0,0\n2.5\n0\nold\n"

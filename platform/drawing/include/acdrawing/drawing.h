@@ -507,9 +507,14 @@ public:
     /// writers of files.
     const std::map<std::uint64_t, std::unique_ptr<AcDbObject>>& objects() const { return objects_; }
 
-    // Table records kept as they came from a file.
+    // Table records kept as they came from a file (text styles, dimension
+    // styles, applications, ...), found by table and name through a hash
+    // index, as layers are.
     const std::vector<KeptRecord>& keptRecords() const { return keptRecords_; }
     void addKeptRecord(KeptRecord r) { keptRecords_.push_back(std::move(r)); }
+    /// The first record of the table named name (without regard to case),
+    /// or nullptr.
+    const KeptRecord* findKeptRecord(std::string_view table, std::string_view name) const;
     /// Replaces the record of the same table and name (or adds it): a
     /// change the undo log records (STYLE, DIMSTYLE Save); addKeptRecord is
     /// for readers building a drawing.
@@ -565,6 +570,7 @@ private:
     std::vector<Linetype> linetypes_;
     std::vector<Block> blocks_;
     mutable NameIndex layerNames_, linetypeNames_, blockNames_;
+    mutable TableNameIndex keptNames_;
     EntityList entities_;
     std::map<std::string, VarValue> header_;
     std::map<std::uint64_t, std::unique_ptr<AcDbObject>> objects_;
