@@ -305,7 +305,7 @@ TEST(ScriptFiles, AreReadALineAtATimeFromRegularFilesAndFifosOnly) {
     struct Case {
         const char* name;
         std::vector<std::string> args;  // TARGET: the script's name
-        enum { kNone, kDevice, kFifo } node;
+        enum { kNoNode, kDeviceNode, kFifoNode } node;
         enum { kNothing, kScript, kEndless } fed;
         bool fromZero;  // standard input from /dev/zero
         int exitCode;
@@ -315,42 +315,42 @@ TEST(ScriptFiles, AreReadALineAtATimeFromRegularFilesAndFifosOnly) {
     const std::vector<Case> cases = {
         {"a device as the script",
          {"TARGET"},
-         Case::kDevice,
+         Case::kDeviceNode,
          Case::kNothing,
          false,
          2,
          "TARGET: cannot open: it is a character device, not a regular file or a FIFO"},
         {"a device after --script",
          {"--script", "TARGET"},
-         Case::kDevice,
+         Case::kDeviceNode,
          Case::kNothing,
          false,
          2,
          "TARGET: cannot open: it is a character device, not a regular file or a FIFO"},
         {"standard input that never ends",
          {"-"},
-         Case::kNone,
+         Case::kNoNode,
          Case::kNothing,
          true,
          1,
          "standard input line 1: the line is longer than 64 MB"},
         {"a FIFO that never ends",
          {"--script", "TARGET"},
-         Case::kFifo,
+         Case::kFifoNode,
          Case::kEndless,
          false,
          1,
          "TARGET line 5: the line is longer than 64 MB"},
         {"a FIFO with a script",
          {"--script", "TARGET", "--save", "out.dxf"},
-         Case::kFifo,
+         Case::kFifoNode,
          Case::kScript,
          false,
          0,
          "Command: LINE"},
         {"a FIFO in the window",
          {"--window", "--script", "TARGET"},
-         Case::kFifo,
+         Case::kFifoNode,
          Case::kNothing,
          false,
          2,
@@ -359,9 +359,9 @@ TEST(ScriptFiles, AreReadALineAtATimeFromRegularFilesAndFifosOnly) {
     for (const auto& c : cases) {
         TempDir dir;
         const fs::path target = dir / "script.scr";
-        const Node* node = c.node == Case::kDevice ? &kZero
-                           : c.node == Case::kFifo ? &kFifo
-                                                   : nullptr;
+        const Node* node = c.node == Case::kDeviceNode ? &kZero
+                           : c.node == Case::kFifoNode ? &kFifo
+                                                       : nullptr;
         if (node) {
             ASSERT_TRUE(node->make(target)) << c.name;
         }

@@ -18,8 +18,10 @@
 #include <QTimer>
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <functional>
 
+#include "acdialog/file_read.h"
 #include "acdxf/dxf.h"
 #include "dialog_script.h"
 #include "layout_check.h"
@@ -286,6 +288,40 @@ TEST(Window, DemoPlaysInTheWindow) {
         EXPECT_GT(w.session().host().drawing().entities().size(), 100u);
     }
     fs::current_path(cwd);
+}
+
+// A script played in the window with a line longer than a script's line
+// may be: what came before it is drawn, the rest is not played, the window
+// says why and goes on.
+TEST(Window, AScriptLineTooLongEndsTheScriptNotTheWindow) {
+    TempDir tmp;
+    const fs::path script = tmp / "long.scr";
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "LINE\n0,0\n10,0\n\n";
+        const std::string piece(1 << 20, 'x');
+        for (std::size_t i = 0; i <= (host::kScriptLineLimit >> 20); ++i) out << piece;
+        out << "\nCIRCLE\n0,0\n5\n";
+    }
+    WindowRun w(tmp / "host");
+    w.session().playScript(script.string(), 0);
+    bool going = false;
+    w.step([&] {
+        going = true;
+        w.closeWindow();
+    });
+    EXPECT_TRUE(w.run()) << w.session().host().transcript();
+    fs::remove(script);
+    EXPECT_TRUE(going);
+    const auto& d = w.session().host().drawing();
+    ASSERT_EQ(d.entities().size(), 1u);
+    EXPECT_TRUE(host::holds<host::LineGeom>(d.entities()[0].geom));
+    EXPECT_NE(w.session().host().transcript().find(
+                  "*** " + script.string() +
+                  " line 5: the line is longer than 64 MB, more than a line of a script holds; "
+                  "the rest of the script is not played."),
+              std::string::npos)
+        << w.session().host().transcript().substr(0, 3000);
 }
 
 // Closing a window whose drawing has unsaved changes asks first: Cancel
