@@ -23,6 +23,7 @@
 #include "acdialog/file_read.h"
 #include "acdialog/file_replace.h"
 #include "acpictures/paint.h"
+#include "png_output.h"
 #include "svg_output.h"
 
 namespace host {
@@ -467,9 +468,9 @@ bool plotPicture(const Drawing& drawing, const std::string& path, bool svgFile,
             return fail(kDrawingStopped);
     }
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return fail(path + ": cannot encode the picture as PNG");
+    bool stopped = false;
+    if (!paint::encodePng(image, bytes, options.progress, &stopped))
+        return fail(stopped ? kDrawingStopped : path + ": cannot encode the picture as PNG");
     if (!writeReplacing(path, bytes, error)) return false;
     if (result) *result = r;
     return true;

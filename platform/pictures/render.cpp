@@ -27,6 +27,7 @@
 #include "acpictures/paint.h"
 #include "acpictures/text_layout.h"
 #include "painter.h"
+#include "png_output.h"
 #include "svg_output.h"
 
 namespace host {
@@ -130,10 +131,9 @@ bool renderPng(const Drawing& drawing, const std::string& path, const RenderOpti
         }
     }
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        if (error) *error = path + ": cannot encode the picture as PNG";
+    bool stopped = false;
+    if (!paint::encodePng(image, bytes, options.progress, &stopped)) {
+        if (error) *error = stopped ? kDrawingStopped : path + ": cannot encode the picture as PNG";
         return false;
     }
     return writeFile(path, bytes, error);

@@ -344,6 +344,19 @@ TEST_F(Stopping, APictureOrPlotStoppedWritesNothing) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
             << name << ": a temporary was left";
 
+        // A PNG is told its progress while it is encoded too (all drawn),
+        // and can be stopped then.
+        if (file.extension() == ".png") {
+            EXPECT_FALSE(write(
+                file.string(), [](double done) { return done < 1; }, &error))
+                << name;
+            EXPECT_EQ(error, kDrawingStopped) << name;
+            std::ifstream again(file);
+            std::stringstream still;
+            still << again.rdbuf();
+            EXPECT_EQ(still.str(), "earlier") << name;
+        }
+
         // Not stopped, it goes on to the end and replaces the file.
         told.clear();
         EXPECT_TRUE(write(
