@@ -224,6 +224,13 @@ TEST(View, ZoomOptions) {
         {"centre with a magnification", "W\n0,0\n30,10\nZOOM\nC\n10,20\n2x\n", 10, 20, 10},
         {"scale relative to the view", "W\n0,0\n30,10\nZOOM\nS\n0.5x\n", 15, 5, 40},
         {"previous", "W\n0,0\n30,10\nZOOM\nW\n0,0\n300,100\nZOOM\nP\n", 15, 5, 20},
+        // A window's record: a gesture's first view leaves the one before
+        // to ZOOM Previous, the rest of the gesture and a resize do not.
+        {"previous past a gesture",
+         "W\n0,0\n30,10\n<view+ 100,100,50,1.5,600>\n<view 110,100,40,1.5,600>\nZOOM\nP\n", 15, 5,
+         20},
+        {"previous past no gesture", "W\n0,0\n30,10\n<view 100,100,50,1.5,600>\nZOOM\nP\n", 250, 85,
+         500 / 1.5 * 1.1},
     };
     for (const auto& c : cases) {
         ScriptedHost h(std::string(kFixture) + "ZOOM\n" + c.zoom);
