@@ -358,13 +358,15 @@ void Drawing::notePosition(std::uint64_t handle, std::size_t i) const {
         positions_[handle] = i;
     }
 }
+void Drawing::notePositions() const {
+    if (positionsValid_) return;
+    densePositions_.clear();
+    positions_.clear();
+    for (std::size_t i = 0; i < entities_.size(); ++i) notePosition(entities_[i].handle, i);
+    positionsValid_ = true;
+}
 std::size_t Drawing::entityIndex(std::uint64_t handle) const {
-    if (!positionsValid_) {
-        densePositions_.clear();
-        positions_.clear();
-        for (std::size_t i = 0; i < entities_.size(); ++i) notePosition(entities_[i].handle, i);
-        positionsValid_ = true;
-    }
+    notePositions();
     const auto found = [&](std::size_t i) {
         return i < entities_.size() && entities_[i].handle == handle;
     };
@@ -473,6 +475,9 @@ void Drawing::replaceEntity(Entity changed) {
 }
 
 void Drawing::prepareIndex() const {
+    // The first pick looks its entities up by handle: the table of
+    // positions is made here, with the boxes, not by that lookup.
+    notePositions();
     if (!index_) index_ = std::make_unique<SpatialIndex>(entities_, SpatialIndex::InBackground{});
 }
 

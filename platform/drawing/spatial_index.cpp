@@ -8,8 +8,10 @@
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <future>
+#include <limits>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
@@ -84,6 +86,20 @@ struct SpatialIndex::Impl {
         std::vector<Value> values;
         Box bounds;
         std::future<Tree> tree;
+        /// The values by cells of a coarse grid over the bounds, made on the
+        /// reading thread while the tree is packed: a search looks only in
+        /// the cells its box meets. A value goes to the cell of its box's
+        /// lower left corner when the box is no wider or taller than a
+        /// cell, else among the wide ones, which every search looks through.
+        double x0 = 0, y0 = 0, cell = 1;
+        std::size_t columns = 0, rows = 0;
+        std::vector<std::uint32_t> cellStart;      // columns * rows + 1 offsets into inCells
+        std::vector<std::uint32_t> inCells, wide;  // positions in values
+
+        void makeGrid();
+        /// Each value whose box meets b.
+        template <class F>
+        void eachMeeting(const BBox& b, F&& f) const;
     };
     std::unique_ptr<Build> building;
 
@@ -126,8 +142,7 @@ struct SpatialIndex::Impl {
             if (it == list.end()) it = list.insert(list.end(), Change{v.first, 0});
             it->count += insert ? 1 : -1;
         }
-        for (const Value& v : building->values) {
-            if (box && !meets(v.first, *box)) continue;
+        const auto each = [&](const Value& v) {
             if (!net.empty())
                 if (auto n = net.find(v.second); n != net.end()) {
                     auto it =
@@ -135,11 +150,15 @@ struct SpatialIndex::Impl {
                                      [&](const Change& c) { return sameBox(c.box, v.first); });
                     if (it != n->second.end() && it->count < 0) {
                         ++it->count;  // taken away since
-                        continue;
+                        return;
                     }
                 }
             f(v);
-        }
+        };
+        if (box)
+            building->eachMeeting(*box, each);
+        else
+            for (const Value& v : building->values) each(v);
         for (const auto& [handle, list] : net)
             for (const Change& c : list)
                 if (!box || meets(c.box, *box))
@@ -202,6 +221,78 @@ struct SpatialIndex::Impl {
     }
 };
 
+void SpatialIndex::Impl::Build::makeGrid() {
+    const std::size_t n = values.size();
+    if (n == 0 || n >= std::numeric_limits<std::uint32_t>::max() || !bounds.valid()) return;
+    const double w = bounds.maxX - bounds.minX, h = bounds.maxY - bounds.minY;
+    // About four values a cell, at most 2^22 cells.
+    const double cells = std::clamp(static_cast<double>(n) / 4, 1.0, 4194304.0);
+    // Square cells, unless the bounds are so long and thin that the cells
+    // would outnumber the values.
+    cell = std::max(std::sqrt(std::max(w * h, 0.0) / cells), std::max(w, h) / cells);
+    if (!(cell > 0) || !std::isfinite(cell)) return;  // every box on one point
+    const auto count = [&](double extent) {
+        return static_cast<std::size_t>(std::clamp(std::floor(extent / cell) + 1, 1.0, cells));
+    };
+    columns = count(w);
+    rows = count(h);
+    if (static_cast<double>(columns) * static_cast<double>(rows) > cells * 2) return;
+    x0 = bounds.minX;
+    y0 = bounds.minY;
+    const auto cellOf = [&](const BBox& b) {
+        const auto c =
+            std::min(columns - 1, static_cast<std::size_t>((b.min_corner().get<0>() - x0) / cell));
+        const auto r =
+            std::min(rows - 1, static_cast<std::size_t>((b.min_corner().get<1>() - y0) / cell));
+        return r * columns + c;
+    };
+    const auto small = [&](const BBox& b) {
+        return b.max_corner().get<0>() - b.min_corner().get<0>() <= cell &&
+               b.max_corner().get<1>() - b.min_corner().get<1>() <= cell;
+    };
+    cellStart.assign(columns * rows + 1, 0);
+    for (const Value& v : values)
+        if (small(v.first)) ++cellStart[cellOf(v.first) + 1];
+    for (std::size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
+    inCells.resize(cellStart.back());
+    std::vector<std::uint32_t> next(cellStart.begin(), cellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (small(values[i].first))
+            inCells[next[cellOf(values[i].first)]++] = static_cast<std::uint32_t>(i);
+        else
+            wide.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+template <class F>
+void SpatialIndex::Impl::Build::eachMeeting(const BBox& b, F&& f) const {
+    if (cellStart.empty()) {
+        for (const Value& v : values)
+            if (meets(v.first, b)) f(v);
+        return;
+    }
+    for (const std::uint32_t i : wide)
+        if (meets(values[i].first, b)) f(values[i]);
+    // A small box starts at most a cell before the search box does.
+    const auto first = [&](double lo, double origin, std::size_t n) {
+        const double k = std::floor((lo - origin) / cell) - 1;
+        return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
+    };
+    const auto last = [&](double hi, double origin, std::size_t n) {
+        const double k = std::floor((hi - origin) / cell);
+        return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
+    };
+    const double bx0 = b.min_corner().get<0>(), by0 = b.min_corner().get<1>();
+    const double bx1 = b.max_corner().get<0>(), by1 = b.max_corner().get<1>();
+    if (bx1 < x0 - cell || by1 < y0 - cell || !(bx1 >= bx0) || !(by1 >= by0)) return;
+    const std::size_t c0 = first(bx0, x0, columns), c1 = last(bx1, x0, columns);
+    const std::size_t r0 = first(by0, y0, rows), r1 = last(by1, y0, rows);
+    for (std::size_t r = r0; r <= r1; ++r)
+        for (std::size_t at = cellStart[r * columns + c0]; at < cellStart[r * columns + c1 + 1];
+             ++at)
+            if (meets(values[inCells[at]].first, b)) f(values[inCells[at]]);
+}
+
 SpatialIndex::SpatialIndex(const EntityList& entities) : impl_(std::make_unique<Impl>(entities)) {
     load();
 }
@@ -215,6 +306,7 @@ SpatialIndex::SpatialIndex(const EntityList& entities, InBackground)
         // The range constructor packs the tree (far faster than one by one).
         build->tree = std::async(std::launch::async,
                                  [values] { return Tree(values->begin(), values->end()); });
+        build->makeGrid();  // beside the thread, which only reads the values too
     } catch (const std::system_error&) {
         // No thread to be had: packed here.
         impl_->tree = Tree(build->values.begin(), build->values.end());

@@ -9,11 +9,13 @@
 // and a long route's queue is not kept at all).
 //
 // After a file is read the tree may be packed on a thread of its own, from
-// the entities' boxes taken on the reading thread: searches meanwhile go
-// through those boxes one by one (a few milliseconds for a million), with
-// the changes made since applied on top, and the tree is taken in by the
-// first search after the thread is done. Only the index's own copy of the
-// boxes is shared with that thread, and only read by either.
+// the entities' boxes taken on the reading thread: searches meanwhile look
+// through the boxes in the cells of a coarse grid their box meets (made on
+// the reading thread beside the packing, about four boxes a cell) and
+// through the boxes too large for a cell, with the changes made since
+// applied on top, and the tree is taken in by the first search after the
+// thread is done. Only the index's own copy of the boxes is shared with
+// that thread, and only read by either.
 #pragma once
 
 #include <cstdint>

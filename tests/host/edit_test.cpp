@@ -224,6 +224,13 @@ TEST(View, ZoomOptions) {
         {"centre with a magnification", "W\n0,0\n30,10\nZOOM\nC\n10,20\n2x\n", 10, 20, 10},
         {"scale relative to the view", "W\n0,0\n30,10\nZOOM\nS\n0.5x\n", 15, 5, 40},
         {"previous", "W\n0,0\n30,10\nZOOM\nW\n0,0\n300,100\nZOOM\nP\n", 15, 5, 20},
+        // A window's record: a gesture's first view leaves the one before
+        // to ZOOM Previous, the rest of the gesture and a resize do not.
+        {"previous past a gesture",
+         "W\n0,0\n30,10\n<view+ 100,100,50,1.5,600>\n<view 110,100,40,1.5,600>\nZOOM\nP\n", 15, 5,
+         20},
+        {"previous past no gesture", "W\n0,0\n30,10\n<view 100,100,50,1.5,600>\nZOOM\nP\n", 250, 85,
+         500 / 1.5 * 1.1},
     };
     for (const auto& c : cases) {
         ScriptedHost h(std::string(kFixture) + "ZOOM\n" + c.zoom);
@@ -527,33 +534,54 @@ TEST(Edit, SearchesFindWhatIsThereThroughLongRunsOfChanges) {
 // the extents find is what is there, whether they come before the tree is
 // done (through the boxes, the changes since on top) or after, through
 // moves, erasing, adding and undoing, and a change longer than the drawing.
+// Meanwhile a search looks in the cells of a grid its box meets, and among
+// the boxes too large for a cell.
 TEST(Edit, SearchesFindWhatIsThereWhileTheIndexIsPackedOnAThread) {
     ScriptedHost h("");
     host::Drawing& d = h.drawing();
     const auto line = [](double x, double y) {
         return host::LineGeom{{x, y, 0}, {x + 0.75, y + 0.5, 0}};
     };
-    for (int i = 0; i < 120000; ++i) d.addEntity(line(i % 400, i / 400));  // as a file is read
+    // As a file is read; every hundredth line crosses many others.
+    for (int i = 0; i < 120000; ++i) {
+        const double x = i % 400, y = i / 400;
+        if (i % 100 == 0)
+            d.addEntity(host::LineGeom{{x, y, 0}, {x + 120, y + 60, 0}});
+        else
+            d.addEntity(line(x, y));
+    }
     d.prepareIndex();
     const auto check = [&](const char* when) {
         SCOPED_TRACE(when);
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-        const struct { double minX, minY, maxX, maxY; } q{100, 50, 103, 52};
-        std::vector<std::uint64_t> want;
         for (const auto& e : std::as_const(d).entities()) {
             const auto& l = std::get<host::LineGeom>(e.geom);
             minX = std::min({minX, l.a.x, l.b.x});
             minY = std::min({minY, l.a.y, l.b.y});
             maxX = std::max({maxX, l.a.x, l.b.x});
             maxY = std::max({maxY, l.a.y, l.b.y});
-            if (std::max(l.a.x, l.b.x) >= q.minX && std::min(l.a.x, l.b.x) <= q.maxX &&
-                std::max(l.a.y, l.b.y) >= q.minY && std::min(l.a.y, l.b.y) <= q.maxY)
-                want.push_back(e.handle);
         }
-        std::vector<std::uint64_t> got = d.entitiesNear(q.minX, q.minY, q.maxX, q.maxY);
-        std::sort(got.begin(), got.end());
-        std::sort(want.begin(), want.end());
-        EXPECT_EQ(got, want);
+        // The edited box, one on a corner of the drawing, one reaching
+        // beyond its far side, and points along a row, each on a line that
+        // starts before it (in a cell before the point's, now and then).
+        struct Query {
+            double minX, minY, maxX, maxY;
+        };
+        std::vector<Query> boxes{{100, 50, 103, 52}, {-5, -5, 0.5, 0.2}, {390, 250, 1e6, 1e6}};
+        for (int i = 0; i < 40; ++i) boxes.push_back({i + 0.6, 3.2, i + 0.6, 3.2});
+        for (const auto& q : boxes) {
+            std::vector<std::uint64_t> want;
+            for (const auto& e : std::as_const(d).entities()) {
+                const auto& l = std::get<host::LineGeom>(e.geom);
+                if (std::max(l.a.x, l.b.x) >= q.minX && std::min(l.a.x, l.b.x) <= q.maxX &&
+                    std::max(l.a.y, l.b.y) >= q.minY && std::min(l.a.y, l.b.y) <= q.maxY)
+                    want.push_back(e.handle);
+            }
+            std::vector<std::uint64_t> got = d.entitiesNear(q.minX, q.minY, q.maxX, q.maxY);
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want) << q.minX << "," << q.minY;
+        }
         double e[4] = {};
         ASSERT_TRUE(d.extents(e[0], e[1], e[2], e[3]));
         EXPECT_EQ(std::vector<double>(e, e + 4), (std::vector<double>{minX, minY, maxX, maxY}));

@@ -433,7 +433,8 @@ public:
     bool extents(double& minX, double& minY, double& maxX, double& maxY) const;
     /// Starts building the spatial index on a thread of its own (a drawing
     /// just read): searches before it is done look through the entities'
-    /// boxes one by one, so that none waits for it.
+    /// boxes by the cells of a coarse grid, so that none waits for it. The
+    /// positions by handle are made at once as well.
     void prepareIndex() const;
 
     // Blocks
@@ -615,6 +616,8 @@ private:
     mutable std::unordered_map<std::uint64_t, std::size_t> positions_;
     mutable bool positionsValid_ = false;
     void notePosition(std::uint64_t handle, std::size_t i) const;
+    /// Makes the table of positions anew when it was dropped.
+    void notePositions() const;
 };
 
 /// Whether the drawing has an APPID record of this name, and adding one
