@@ -39,6 +39,8 @@ MtextEditor::MtextEditor(QWidget* parent) : QDialog(parent) {
     stackButton->setObjectName("stack");
     for (QPushButton* b : {setHeightButton, bold, underline, stackButton}) {
         b->setAutoDefault(false);
+        // Clicked, the text keeps the keyboard: what is typed next goes on.
+        b->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(b);
     }
     bar->addStretch();
@@ -79,20 +81,20 @@ std::string MtextEditor::contents() const {
     return mtextFromDocument(*edit_->document(), base_);
 }
 
+/// Gives the chosen text the format; with nothing chosen, what is typed
+/// next at the cursor takes it.
 void MtextEditor::apply(const QTextCharFormat& f) {
-    QTextCursor c = edit_->textCursor();
-    if (!c.hasSelection()) c.select(QTextCursor::Document);
-    c.mergeCharFormat(f);
+    if (edit_->textCursor().hasSelection())
+        edit_->textCursor().mergeCharFormat(f);
+    else
+        edit_->mergeCurrentCharFormat(f);
+    edit_->setFocus();
 }
 
-/// The selection's format (or, with nothing selected, the whole text's).
+/// The selection's format (or, with nothing selected, the cursor's).
 static QTextCharFormat selectedFormat(QTextEdit* edit) {
-    QTextCursor c = edit->textCursor();
-    if (!c.hasSelection()) {
-        c.select(QTextCursor::Document);
-        c.setPosition(c.selectionStart() + (c.selectionEnd() > c.selectionStart() ? 1 : 0));
-    }
-    return c.charFormat();
+    const QTextCursor c = edit->textCursor();
+    return c.hasSelection() ? c.charFormat() : edit->currentCharFormat();
 }
 
 void MtextEditor::toggleBold() {

@@ -370,6 +370,20 @@ TEST_F(Stopping, APictureOrPlotStoppedWritesNothing) {
         ASSERT_FALSE(told.empty()) << name;
         EXPECT_GT(told.back(), 0.99) << name;
         EXPECT_GT(fs::file_size(file), 1000u) << name;
+        // Told or not, a picture is the same, byte for byte (its runs of
+        // lines drawn in smaller calls while progress is told).
+        if (file.extension() == ".png") {
+            const fs::path untold = dir_ / ("untold-" + name);
+            ASSERT_TRUE(write(untold.string(), nullptr, &error)) << name << error;
+            const auto bytes = [](const fs::path& p) {
+                std::ifstream stream(p, std::ios::binary);
+                std::stringstream s;
+                s << stream.rdbuf();
+                return s.str();
+            };
+            EXPECT_TRUE(bytes(untold) == bytes(file)) << name;
+            fs::remove(untold);
+        }
         fs::remove(file);
     }
 }

@@ -101,6 +101,49 @@ TEST(Window, MtextIsWrittenInItsEditor) {
     EXPECT_EQ(texts[0], "{\\fWenQuanYi Zen Hei|b1;Note}\\P\\S1/2;\\P\\Lunder\\l");
 }
 
+// A format button clicked with nothing chosen leaves the keyboard in the
+// text and gives its format to what is typed next, not to what is there.
+TEST(Window, MtextFormatButtonsGoOnWithTheTyping) {
+    TempDir tmp;
+    std::vector<std::string> texts;
+    {
+        WindowRun w(tmp / "host");
+        w.step([&] { w.type("MTEXT"); });
+        w.step([&] { w.type("0,100"); });
+        w.step([&] { w.type("200,0"); });
+        w.step([&] {
+            QWidget* editor = editorOnScreen();
+            ASSERT_NE(editor, nullptr);
+            auto* edit = editor->findChild<QTextEdit*>("text");
+            ASSERT_NE(edit, nullptr);
+            // Clicked into the text, typed, Bold clicked: the editor's
+            // keyboard stays in the text.
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+            QTest::keyClicks(edit, "Plain ");
+            QPushButton* bold = button(editor, "bold");
+            ASSERT_NE(bold, nullptr);
+            QTest::mouseClick(bold, Qt::LeftButton, Qt::NoModifier, bold->rect().center());
+            EXPECT_EQ(editor->focusWidget(), edit);
+            QTest::keyClicks(edit, "bold");
+            QTest::mouseClick(bold, Qt::LeftButton, Qt::NoModifier, bold->rect().center());
+            EXPECT_EQ(editor->focusWidget(), edit);
+            QTest::keyClicks(edit, " plain");
+            auto* box = editor->findChild<QDialogButtonBox*>();
+            ASSERT_NE(box, nullptr);
+            press(box->button(QDialogButtonBox::Ok));
+        });
+        w.step([&] {
+            for (const auto& e : w.session().host().drawing().entities())
+                if (const auto* k = host::geomIf<host::KeptGeom>(e.geom); k && k->kind == "MTEXT")
+                    texts.push_back(*k->find(1));
+            w.closeWindow();
+        });
+        EXPECT_TRUE(w.run()) << w.session().host().transcript();
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Plain {\\fWenQuanYi Zen Hei|b1;bold} plain");
+}
+
 // The editor reads MTEXT codes as formats and writes them back: the codes
 // it has formats for come back in their own form (a relative height as the
 // height it gives), the others as they were, and what comes back reads the
