@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +153,21 @@ QColor pixelAt(WindowRun& w, double x, double y, int dx = 0, int dy = 0) {
     return shot.pixelColor(at);
 }
 
+// Moves the mouse to a pixel of the drawing area and waits until the
+// area shows the cursor there (its crosshair's row beside it): a pointer
+// moved through the display server may arrive after the move returns.
+void moveMouseTo(WindowRun& w, QPoint at) {
+    QTest::mouseMove(&w.view(), at);
+    QElapsedTimer waited;
+    waited.start();
+    const QPoint beside = at + QPoint(40, 0);
+    while (waited.elapsed() < 5000) {
+        const QColor c = w.view().grab().toImage().pixelColor(beside);
+        if (c.red() >= 220 && c.green() >= 220 && c.blue() >= 220) return;
+        QTest::qWait(10);
+    }
+}
+
 // Grips as hosts of this class colour them: cold blue (0, 127, 255), hover
 // salmon (255, 127, 127), hot red (255, 0, 0).
 ::testing::AssertionResult IsColour(const QColor& c, int r, int g, int b) {
@@ -194,7 +210,7 @@ TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
         w.clickAt(20, 10);
     });
     w.step([&] {
-        QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(30, 30)).toPoint());
+        moveMouseTo(w, w.view().toPixel(QPointF(30, 30)).toPoint());
         const int s = 5;  // GRIPSIZE
         for (const double x : {10.0, 25.0, 40.0}) {
             samples.push_back({"grip centre", pixelAt(w, x, 10), 0, 127, 255});
@@ -205,7 +221,7 @@ TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
         }
         shot("grips-cold.png");
         // Hovering the end grip.
-        QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(40, 10)).toPoint() + QPoint(2, 1));
+        moveMouseTo(w, w.view().toPixel(QPointF(40, 10)).toPoint() + QPoint(2, 1));
         samples.push_back({"hovered", pixelAt(w, 40, 10, -2, -2), 255, 127, 127});
         samples.push_back({"not hovered", pixelAt(w, 10, 10), 0, 127, 255});
         shot("grips-hover.png");
@@ -214,7 +230,7 @@ TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
     });
     w.step([&] {
         // The grip is held: hot, at the stretch prompt.
-        QTest::mouseMove(&w.view(), w.view().toPixel(QPointF(40, 25)).toPoint());
+        moveMouseTo(w, w.view().toPixel(QPointF(40, 25)).toPoint());
         samples.push_back({"hot", pixelAt(w, 40, 10, 2, 2), 255, 0, 0});
         // The line as the drag would leave it: through (25, 17.5).
         samples.push_back({"stretched preview", pixelAt(w, 25, 17.5), 120, 170, 255});
