@@ -92,13 +92,14 @@ std::optional<std::string> askStyle(Host& h, CommandInput& in) {
     }
 }
 
-// STYLE: a text style's name, font, height, width factor and obliquing
-// angle; it becomes the current style.
-int cmdStyle(Host& h, CommandInput& in) {
+/// STYLE's name (the style's own spelling when it exists) and the fonts it
+/// has; RTNORM, RTCAN, or RTERROR for a name no style can have.
+int askStyleName(Host& h, CommandInput& in, std::string& styleName, const KeptRecord*& old,
+                 std::string& font, std::string& bigFont) {
     Drawing& d = h.drawing();
     V name = in.text("Enter name of text style or [?] <" + textStyleName(d) + ">: ");
     if (name.kind == V::Cancel) return RTCAN;
-    std::string styleName = name.text.empty() ? textStyleName(d) : name.text;
+    styleName = name.text.empty() ? textStyleName(d) : name.text;
     if (styleName.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
         h.message("Invalid text style name \"" + styleName + "\".");
         return RTERROR;
@@ -107,8 +108,7 @@ int cmdStyle(Host& h, CommandInput& in) {
         h.message(*tooLong);
         return RTERROR;
     }
-    const KeptRecord* old = findTextStyle(d, styleName);
-    std::string font = "txt", bigFont = "gbcbig.shx";
+    old = findTextStyle(d, styleName);
     if (old) {
         for (const auto& p : old->pairs) {
             if (p.code == 3) font = p.value;
@@ -120,6 +120,11 @@ int cmdStyle(Host& h, CommandInput& in) {
     } else {
         h.message("New style " + styleName + ".");
     }
+    return RTNORM;
+}
+
+/// STYLE's font; RTNORM, RTCAN, or RTERROR for a name no file can hold.
+int askStyleFont(Host& h, CommandInput& in, std::string& font, std::string& bigFont) {
     V f = in.text("Specify full font name or font filename (TTF or SHX) <" + font + ">: ");
     if (f.kind == V::Cancel) return RTCAN;
     if (const auto tooLong = tooLongForFile("The font name", f.text)) {
@@ -133,6 +138,12 @@ int cmdStyle(Host& h, CommandInput& in) {
         if (up.size() > 4 && (up.ends_with(".TTF") || up.ends_with(".TTC") || up.ends_with(".OTF")))
             bigFont.clear();
     }
+    return RTNORM;
+}
+
+/// STYLE's height, width factor and obliquing angle; RTNORM or RTCAN.
+int askStyleShape(Host& h, CommandInput& in, const KeptRecord* old, double& height, double& width,
+                  double& oblique) {
     auto ask = [&](const std::string& prompt, double current, bool positive, double& out) -> int {
         for (;;) {
             V v = in.real(prompt + " <" + formatReal(current) + ">: ");
@@ -149,7 +160,6 @@ int cmdStyle(Host& h, CommandInput& in) {
                                : "Requires a number of zero or more.");
         }
     };
-    double height = 0, width = 1, oblique = 0;
     if (ask("Specify height of text", recordReal(old, 40, 0), false, height) == RTCAN) return RTCAN;
     if (ask("Specify width factor", recordReal(old, 41, 1), true, width) == RTCAN) return RTCAN;
     for (;;) {
@@ -157,14 +167,26 @@ int cmdStyle(Host& h, CommandInput& in) {
         if (v.kind == V::Cancel) return RTCAN;
         if (v.kind != V::Real) {
             oblique = recordReal(old, 50, 0);
-            break;
+            return RTNORM;
         }
         if (std::isfinite(v.real) && std::fabs(v.real) <= 85) {
             oblique = v.real;
-            break;
+            return RTNORM;
         }
         h.message("Requires an angle between -85 and 85.");
     }
+}
+
+// STYLE: a text style's name, font, height, width factor and obliquing
+// angle; it becomes the current style.
+int cmdStyle(Host& h, CommandInput& in) {
+    Drawing& d = h.drawing();
+    std::string styleName, font = "txt", bigFont = "gbcbig.shx";
+    const KeptRecord* old = nullptr;
+    if (const int r = askStyleName(h, in, styleName, old, font, bigFont); r != RTNORM) return r;
+    if (const int r = askStyleFont(h, in, font, bigFont); r != RTNORM) return r;
+    double height = 0, width = 1, oblique = 0;
+    if (askStyleShape(h, in, old, height, width, oblique) == RTCAN) return RTCAN;
     KeptRecord r;
     r.table = "STYLE";
     r.name = styleName;
