@@ -218,10 +218,7 @@ Box entityBox(const Entity& e) {
         [&](const auto& g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, TextGeom>) {
-                const double r =
-                    std::max(g.height, g.height * 0.7 * static_cast<double>(g.text.size()));
-                b.add(g.position.x - r, g.position.y - r);
-                b.add(g.position.x + r, g.position.y + r);
+                for (const Vec3& c : textCorners(g)) b.add(c.x, c.y);  // its letters
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
                 b.add(g.position.x, g.position.y);
             } else if constexpr (std::is_same_v<G, LineGeom>) {
@@ -272,7 +269,7 @@ Box entityBox(const Entity& e) {
 
 double entityDistance(const Entity& e, const Vec3& p) {
     if (const auto* t = geomIf<TextGeom>(e.geom))
-        return std::hypot(p.x - t->position.x, p.y - t->position.y);
+        return insideText(*t, p) ? 0 : std::hypot(p.x - t->position.x, p.y - t->position.y);
     if (const auto* i = geomIf<InsertGeom>(e.geom))
         return std::hypot(p.x - i->position.x, p.y - i->position.y);
     if (holds<HatchGeom>(e.geom)) return 1e300;  // picked by its boundary

@@ -1,9 +1,10 @@
 // What an MTEXT covers, for picks, windows, snaps and the drawing's
 // extents: its lines as wrapped at its width, each as high as its tallest
 // characters, line spacing as it is drawn, placed by the attachment point
-// and turned by its rotation. Widths are estimated from the heights (no
-// font is at hand here): a capital's height times 0.8 for a narrow
-// character, 1.4 for a wide (CJK) one.
+// and turned by its rotation. And what a TEXT's letters cover, for picks
+// and its highlight. Widths are estimated from the heights (no font is at
+// hand here): a capital's height times 0.8 for a narrow character, 1.4 for
+// a wide (CJK) one.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -222,8 +223,9 @@ std::array<Vec3, 4> mtextCorners(const KeptGeom& g) {
             place(left, top - total)};
 }
 
-bool insideMtext(const KeptGeom& g, const Vec3& p) {
-    const auto q = mtextCorners(g);
+namespace {
+/// Whether p lies within the (convex) outline q.
+bool inside(const std::array<Vec3, 4>& q, const Vec3& p) {
     // On the inner side of every edge of the (convex) rectangle.
     int sign = 0;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -237,5 +239,43 @@ bool insideMtext(const KeptGeom& g, const Vec3& p) {
     }
     return true;
 }
+}  // namespace
+
+bool insideMtext(const KeptGeom& g, const Vec3& p) { return inside(mtextCorners(g), p); }
+
+std::array<Vec3, 4> textCorners(const TextGeom& t) {
+    const double h = t.height > 0 && std::isfinite(t.height) ? t.height : 2.5;
+    double width = 0;
+    for (std::size_t i = 0; i < t.text.size();) {
+        const char32_t c = nextChar(t.text, i);
+        width += (c == U' ' ? kSpace : isWide(c) ? kWide : kNarrow) * h;
+    }
+    const double factor = t.widthFactor > 0 && std::isfinite(t.widthFactor) ? t.widthFactor : 1;
+    width *= factor;
+    // Where the baseline starts and which way it runs.
+    Vec3 origin = t.position;
+    double angle = t.rotation;
+    double x0 = 0, y0 = 0;
+    const bool byAlignPoint = t.hAlign != 0 || t.vAlign != 0;
+    if (t.hAlign == 3 || t.hAlign == 5) {  // aligned, fit: from the first point to the second
+        const double dx = t.alignPoint.x - t.position.x, dy = t.alignPoint.y - t.position.y;
+        if (std::hypot(dx, dy) > 0) {
+            width = std::hypot(dx, dy);
+            angle = std::atan2(dy, dx);
+        }
+    } else if (byAlignPoint) {
+        origin = t.alignPoint;
+        x0 = t.hAlign == 1 || t.hAlign == 4 ? -width / 2 : t.hAlign == 2 ? -width : 0;
+        y0 = t.hAlign == 4 || t.vAlign == 2 ? -h / 2 : t.vAlign == 3 ? -h : 0;
+    }
+    if (!std::isfinite(angle)) angle = 0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto at = [&](double x, double y) {
+        return Vec3{origin.x + x * c - y * s, origin.y + x * s + y * c, 0};
+    };
+    return {at(x0, y0 + h), at(x0, y0), at(x0 + width, y0), at(x0 + width, y0 + h)};
+}
+
+bool insideText(const TextGeom& t, const Vec3& p) { return inside(textCorners(t), p); }
 
 }  // namespace host

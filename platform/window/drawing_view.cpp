@@ -148,6 +148,12 @@ void drawPieces(QPainter& p, const QTransform& t, const Entity& e, double dx, do
     std::vector<ArcPiece> arcs;
     entityPieces(e, segments, arcs);
     const auto at = [&](const Vec3& v) { return t.map(QPointF(v.x + dx, v.y + dy)); };
+    if (const auto* text = geomIf<TextGeom>(e.geom)) {  // its letters' outline
+        const auto q = textCorners(*text);
+        const QPointF outline[4] = {at(q[0]), at(q[1]), at(q[2]), at(q[3])};
+        p.drawPolygon(outline, 4);
+        return;
+    }
     if (segments.empty() && arcs.empty()) {
         const Box b = entityBox(e);
         if (!(b.maxX >= b.minX)) return;

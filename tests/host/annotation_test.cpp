@@ -556,6 +556,42 @@ TEST(Annotations, PicksFindThemAndNotWhatTheyMeasure) {
     EXPECT_EQ(kindAt(onNote), "MTEXT");
 }
 
+// A TEXT is picked anywhere on its letters (from its baseline to its
+// height, as wide as its characters: 0.8 of the height a narrow one, 1.4 a
+// Chinese one), as it stands by its justification and rotation; beside
+// them it is not.
+TEST(Annotations, ATextIsPickedAnywhereOnItsLetters) {
+    struct Case {
+        const char* name;
+        const char* text;  // TEXT's answers after the command
+        double x, y;       // a pick 2 units wide
+        bool found;
+    };
+    const Case cases[] = {
+        // "PIPE-1001" at 0,0, 5 high: 9 letters, 36 wide.
+        {"on its last letters", "0,0\n5\n0\nPIPE-1001\n", 34, 3, true},
+        {"on its middle", "0,0\n5\n0\nPIPE-1001\n", 18, 2.5, true},
+        {"beyond its end", "0,0\n5\n0\nPIPE-1001\n", 42, 2.5, false},
+        {"above its letters", "0,0\n5\n0\nPIPE-1001\n", 18, 9, false},
+        // Centred on 100,0: from 82 to 118.
+        {"centred, on its left", "J\nC\n100,0\n5\n0\nPIPE-1001\n", 84, 2, true},
+        {"centred, left of it", "J\nC\n100,0\n5\n0\nPIPE-1001\n", 78, 2, false},
+        // Turned a quarter: it reads upwards from 0,0, its letters left of x = 0.
+        {"turned, on it", "0,0\n5\n90\nPIPE-1001\n", -2.5, 30, true},
+        {"turned, right of it", "0,0\n5\n90\nPIPE-1001\n", 4, 30, false},
+        // Four Chinese characters 5 high: 28 wide.
+        {"Chinese, on its last", "0,0\n5\n0\n管道编号\n", 26, 2.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost h(std::string("TEXT\n") + c.text);
+        h.host().run();
+        const ads_point p{c.x, c.y, 0};
+        const host::Entity* e = h.drawing().findEntity(h.host().pickEntity(p, 1.0));
+        EXPECT_EQ(e != nullptr, c.found) << h.host().transcript();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -60,5 +60,12 @@ void entityPieces(const Entity& e, std::vector<Segment>& segments, std::vector<A
 std::array<Vec3, 4> mtextCorners(const KeptGeom& mtext);
 /// Whether p lies within that outline (a pick anywhere on the text).
 bool insideMtext(const KeptGeom& mtext, const Vec3& p);
+/// The corners of what a TEXT's letters cover, from the top left of its
+/// first letter anticlockwise (baseline to capital height, its width
+/// estimated from its height): where a pick finds it and how it is shown
+/// chosen.
+std::array<Vec3, 4> textCorners(const TextGeom& text);
+/// Whether p lies on that outline's inside (a pick anywhere on the letters).
+bool insideText(const TextGeom& text, const Vec3& p);
 
 }  // namespace host
