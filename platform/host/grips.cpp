@@ -188,6 +188,26 @@ void applyGrip(Drawing& d, const std::vector<std::uint64_t>& chosen, int mode, b
 
 }  // namespace
 
+std::vector<Entity> Host::gripPreview(const Vec3& to) const {
+    std::vector<Entity> out;
+    if (!hotGrip_) return out;
+    V v;
+    v.kind = V::Point;
+    v.point = {to.x, to.y, 0};
+    bool positive = true;
+    const std::optional<Affine> m = gripMap(gripMode_, v, gripBase_, to, positive);
+    const Vec3 dragged{hotGrip_->x + to.x - gripBase_.x, hotGrip_->y + to.y - gripBase_.y, 0};
+    for (auto h : pickFirst_) {
+        const Entity* e = drawing_->findEntity(h);
+        if (!e) continue;
+        Entity c = *e;
+        const bool ok = gripMode_ == 0 ? stretchGrip(c, *hotGrip_, dragged)
+                                       : (m && transformEntity(c, *m, {mirrorTextOn(*drawing_)}));
+        if (ok) out.push_back(std::move(c));
+    }
+    return out;
+}
+
 bool Host::gripEdit(const ads_point& at) {
     if (pickFirst_.empty()) return false;
     // A pick takes a grip anywhere in its square, or in the pick box.
@@ -212,6 +232,8 @@ bool Host::gripEdit(const ads_point& at) {
         for (;;) {
             print(std::string("** ") + kGripModes[mode] + (copy ? " (multiple)" : "") + " **\n");
             gripStretching_ = mode == 0;
+            gripMode_ = mode;
+            gripBase_ = base;
             const ads_point b{base.x, base.y, 0};
             V v = in.pointOrText(kGripPrompts[mode], &b, true);
             if (v.kind == V::Cancel) return RTCAN;

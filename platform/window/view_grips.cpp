@@ -53,21 +53,17 @@ void DrawingView::paintGrips(QPainter& p) {
     const std::optional<Vec3>& hot = host_.hotGrip();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    // A grip being stretched: the objects as the point a click takes now
-    // would leave them.
+    // A grip edit under way (stretch, move, rotate, scale or mirror): the
+    // objects as the point a click takes now would leave them.
     const Awaiting& a = input_.current();
     const bool atPoint = input_.waiting() && a.kind == Awaiting::Point;
     std::optional<Host::SnapMark> mark;
     const std::optional<QPointF> taken =
-        hot && host_.gripStretching() && atPoint ? takenPoint(a, atPoint, mark) : std::nullopt;
+        hot && atPoint ? takenPoint(a, atPoint, mark) : std::nullopt;
     if (taken) {
         p.setPen(QPen(dark_ ? QColor(120, 170, 255) : QColor(0, 90, 220), 1));
-        const Vec3 to{hot->x + taken->x() - a.baseX, hot->y + taken->y() - a.baseY, 0};
-        for (const auto h : chosen)
-            if (const Entity* e = d.findEntity(h)) {
-                Entity moved = *e;
-                if (stretchGrip(moved, *hot, to)) drawPieces(p, worldToPixel(), moved, 0, 0);
-            }
+        for (const Entity& moved : host_.gripPreview({taken->x(), taken->y(), 0}))
+            drawPieces(p, worldToPixel(), moved, 0, 0);
     }
     for (const auto h : chosen) {
         const Entity* e = d.findEntity(h);

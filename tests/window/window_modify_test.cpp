@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 
 #include "modify_panels.h"
 #include "settings_dialog.h"
@@ -253,6 +254,48 @@ TEST(Window, GripsAreDrawnAndDraggedWithTheMouse) {
     EXPECT_TRUE(Near(afterDrag.a, 10, 10)) << t;
     const auto& l = std::get<host::LineGeom>(w.session().host().drawing().entities()[0].geom);
     EXPECT_TRUE(Near(l.b, 40, 10)) << t;
+}
+
+// A grip held and Enter pressed twice: ROTATE about it, the objects drawn
+// turned as far as the cursor is round from the grip; Esc leaves them.
+TEST(Window, GripModesShowTheObjectsAsTheyWouldBe) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    w.window().resize(900, 700);
+    bool previewShown = false, oldPlaceClear = true;
+    w.step([&] {
+        w.view().setView(30, 10, 4.0);
+        w.type("LINE");
+    });
+    w.step([&] { w.type("10,10"); });
+    w.step([&] { w.type("40,10"); });
+    w.step([&] { w.type(""); });
+    w.step([&] { w.clickAt(20, 10); });
+    w.step([&] { w.clickAt(40, 10); });  // the end grip held: STRETCH
+    w.step([&] { w.type(""); });         // MOVE
+    w.step([&] { w.type(""); });         // ROTATE
+    w.step([&] {
+        // The cursor at (10, 40) is 135 degrees round from the grip: the
+        // line's other end, 30 to its left, turns to (61.2, -11.2).
+        moveMouseTo(w, w.view().toPixel(QPointF(10, 40)).toPoint());
+        const double c = std::cos(135 * M_PI / 180), s = std::sin(135 * M_PI / 180);
+        const QPointF mid(40 - 15 * c, 10 - 15 * s);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                previewShown =
+                    previewShown || IsColour(pixelAt(w, mid.x(), mid.y(), dx, dy), 120, 170, 255);
+        w.view().grab().save(
+            QString::fromStdString((screenshotDir() / "grip-rotate.png").string()));
+        QTest::keyClick(w.window().commandLine()->edit(), Qt::Key_Escape);
+    });
+    w.step([&] {
+        const auto& l = std::get<host::LineGeom>(w.session().host().drawing().entities()[0].geom);
+        oldPlaceClear = Near(l.a, 10, 10) && Near(l.b, 40, 10);
+        w.closeWindow();
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    EXPECT_TRUE(previewShown) << w.session().host().transcript();
+    EXPECT_TRUE(oldPlaceClear) << "Esc changed the line";
 }
 
 // MATCHPROP's Settings in the window: a dialog of check boxes; Color

@@ -309,6 +309,10 @@ public:
     /// Whether that edit stretches the grip now (rather than moving,
     /// rotating, scaling or mirroring about it).
     bool gripStretching() const { return gripStretching_; }
+    /// The chosen objects as the grip edit under way would leave them were
+    /// its point given at `to` (in every mode: a screen draws them as the
+    /// cursor moves); none while no grip edit waits for its point.
+    std::vector<Entity> gripPreview(const Vec3& to) const;
     /// Half the side of a grip's square in pixels (GRIPSIZE).
     int gripSize() const { return gripSize_; }
     /// A point given at the Command prompt: the object in the pick box
@@ -481,6 +485,8 @@ private:
     unsigned matchPropSettings_ = ~0u;
     std::optional<Vec3> hotGrip_;
     bool gripStretching_ = false;
+    int gripMode_ = 0;  // of the grip edit under way: STRETCH, MOVE, ROTATE, SCALE, MIRROR
+    Vec3 gripBase_{};
     int gripSize_ = 5;
     std::vector<Entity> lastErased_;
     std::vector<View> viewHistory_;
