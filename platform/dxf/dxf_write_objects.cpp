@@ -141,23 +141,6 @@ void Writer::groups(std::future<GroupEntries>& ahead) {
     // memory): none for an entry that names no group, or a group no
     // file can hold, which is left out.
     std::vector<const AcDbGroup*> groups(entries.size(), nullptr);
-    dictionaryHead(plan_.group, plan_.root);
-    const std::size_t per = pieceSize();
-    inPieces(entries.size(), per, [&](Writer& w, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const auto [name, h] = entries[i];
-            const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, h));
-            if (!g) continue;
-            if (!storable(*g)) {
-                w.leftOutObjects_.push_back(h);
-                continue;
-            }
-            groups[i] = g;
-            w.dictionaryEntry(name, h);
-        }
-    });
-    keptEntries(plan_.group);
-    if (std::none_of(groups.begin(), groups.end(), [](const AcDbGroup* g) { return g; })) return;
     // A member's handle in the file, found through its place in the
     // list; 0 when it is not written.
     std::vector<std::uint64_t> leftOut = leftOut_;
@@ -168,6 +151,31 @@ void Writer::groups(std::future<GroupEntries>& ahead) {
         return plan_.modelHandles[i];
     };
     d_.entityIndex(0);  // the drawing settles its index of handles before threads read it
+    // An unnamed group all of whose members are gone is no group any more
+    // (other programs drop it as damage); a named one stays, empty.
+    const auto emptyUnnamed = [&](const AcDbGroup& g) {
+        if (!g.isAnonymous()) return false;
+        for (const auto& m : g.allEntityIds())
+            if (writtenAs(m.handle())) return false;
+        return true;
+    };
+    dictionaryHead(plan_.group, plan_.root);
+    const std::size_t per = pieceSize();
+    inPieces(entries.size(), per, [&](Writer& w, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto [name, h] = entries[i];
+            const auto* g = dynamic_cast<const AcDbGroup*>(findObject(d_, h));
+            if (!g || emptyUnnamed(*g)) continue;
+            if (!storable(*g)) {
+                w.leftOutObjects_.push_back(h);
+                continue;
+            }
+            groups[i] = g;
+            w.dictionaryEntry(name, h);
+        }
+    });
+    keptEntries(plan_.group);
+    if (std::none_of(groups.begin(), groups.end(), [](const AcDbGroup* g) { return g; })) return;
     inPieces(entries.size(), per, [&](Writer& w, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             if (groups[i]) w.group(*groups[i], entries[i].second, writtenAs);

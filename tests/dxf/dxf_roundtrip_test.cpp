@@ -448,6 +448,47 @@ std::unique_ptr<Drawing> drawingOfEveryKind(int count) {
     return d;
 }
 
+// An unnamed group all of whose members were erased is not written (other
+// programs take it for damage and drop it); one with a member left, and a
+// named group even when empty, are.
+TEST_F(DxfFiles, AnUnnamedGroupWithNothingLeftIsNotWritten) {
+    auto d = Drawing::createDefault();
+    const std::uint64_t gone = d->addEntity(LineGeom{{0, 0, 0}, {10, 0, 0}}).handle;
+    const std::uint64_t kept = d->addEntity(LineGeom{{0, 5, 0}, {10, 5, 0}}).handle;
+    AcDbDictionary* root = nullptr;
+    d->getNamedObjectsDictionary(root, AcDb::kForWrite);
+    auto* groups = new AcDbDictionary;
+    AcDbObjectId groupsId;
+    root->setAt("ACAD_GROUP", groups, groupsId);
+    root->close();
+    const struct {
+        const char* name;
+        std::uint64_t member;
+        bool anonymous;
+    } made[] = {{"*A1", gone, true}, {"*A2", kept, true}, {"NAMED", gone, false}};
+    for (const auto& m : made) {
+        auto* g = new AcDbGroup(m.name);
+        g->append(AcDbObjectId(d.get(), m.member));
+        if (m.anonymous) g->setAnonymous();
+        AcDbObjectId id;
+        groups->setAt(m.name, g, id);
+        g->close();
+    }
+    groups->close();
+    d->eraseEntities({gone});
+    writeDxf(*d, path("groups.dxf"));
+
+    auto back = readDxf(path("groups.dxf"));
+    const AcDbDictionary* backGroups = groupDictionary(*back, false);
+    ASSERT_NE(backGroups, nullptr);
+    std::vector<std::pair<std::string, std::size_t>> names;
+    for (const auto& [name, id] : backGroups->entries()) {
+        const auto* g = dynamic_cast<const AcDbGroup*>(back->objectAt(id.handle()));
+        names.emplace_back(name, g ? g->numEntities() : 99);
+    }
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, std::size_t>>{{"*A2", 1}, {"NAMED", 0}}));
+}
+
 TEST_F(DxfFiles, ASaveFormattedOnSeveralThreadsIsTheSameByteForByte) {
     const auto d = drawingOfEveryKind(400);
     DxfWriteOptions alone;
