@@ -12,6 +12,7 @@
 #include <random>
 
 #include "achost/host.h"
+#include "bench_common.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ Fixture& fixture(long count) {
     f.host =
         std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
     host::Drawing& d = f.host->drawing();
-    for (long i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 1.5;
-        const double y = static_cast<double>(i / 1000) * 2.25;
-        d.addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
-    }
+    bench::addBenchLines(d, count);
     for (long i = 0; i < count; i += 10)
         f.tenth.push_back(d.entities()[static_cast<std::size_t>(i)].handle);
     d.entitiesNear(0, 0, 1, 1);  // build the spatial index

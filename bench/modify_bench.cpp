@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "achost/host.h"
+#include "bench_common.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ Fixture& fixture(long count) {
     f.host =
         std::make_unique<host::Host>(std::make_unique<host::ScriptInput>("bench", ""), options);
     host::Drawing& d = f.host->drawing();
-    for (long i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 1.5;
-        const double y = static_cast<double>(i / 1000) * 2.25;
-        d.addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
-    }
+    bench::addBenchLines(d, count);
     const long rows = count / 1000;
     f.low = ads_point{-1, -1, 0};
     f.high = ads_point{1501, static_cast<double>(rows / 10) * 2.25 - 0.5, 0};

@@ -23,6 +23,7 @@
 
 #include "acdxf/dxf.h"
 #include "achost/host.h"
+#include "bench_common.h"
 
 namespace fs = std::filesystem;
 
@@ -80,11 +81,7 @@ int main(int argc, char** argv) {
     const fs::path file = dir / "pick_bench.dxf";
     {
         auto d = host::Drawing::createDefault();
-        for (long i = 0; i < count; ++i) {
-            const double x = static_cast<double>(i % 1000) * 1.5;
-            const double y = static_cast<double>(i / 1000) * 2.25;
-            d->addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
-        }
+        bench::addBenchLines(*d, count);
         host::writeDxf(*d, file.string());
     }
     // A pick on a line in the middle of the drawing, and a snap to its end

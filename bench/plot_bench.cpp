@@ -29,22 +29,14 @@
 #include "acdrawing/drawing.h"
 #include "acdxf/dxf.h"
 #include "acpictures/plot.h"
+#include "bench_common.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::cpuSeconds;
+using bench::median;
 
 /// Runs the step `runs` times; false when it fails.
 bool measure(const char* name, int runs, const fs::path& file,
@@ -203,13 +195,13 @@ int main(int argc, char** argv) {
     }
     auto d = host::Drawing::createDefault();
     for (long i = 0; i < count; ++i) {
-        double x = static_cast<double>(i % 1000) * 1.5;
-        double y = static_cast<double>(i / 1000) * 2.25;
+        host::LineGeom l = bench::benchLine(i);
         if (fullPrecision) {
-            x += 0.1 * std::sin(static_cast<double>(i));
-            y += 0.1 * std::cos(static_cast<double>(i));
+            l.a.x += 0.1 * std::sin(static_cast<double>(i));
+            l.a.y += 0.1 * std::cos(static_cast<double>(i));
+            l.b = {l.a.x + 1.25, l.a.y + 0.75, 0};
         }
-        d->addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
+        d->addEntity(l);
     }
     std::printf("%ld lines%s, extents on A1; the PNG at %g dpi\n", count,
                 fullPrecision ? " of full precision" : "", dpi);

@@ -30,10 +30,13 @@
 #include "acpictures/paint.h"
 #include "acpictures/plot.h"
 #include "acpictures/render.h"
+#include "bench_common.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::cpuSeconds;
 
 /// A figure of /proc/self/status in kB (VmRSS, VmHWM).
 long statusKb(const std::string& key) {
@@ -41,13 +44,6 @@ long statusKb(const std::string& key) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
     return 0;
-}
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 /// Runs the step in a child process; false when it fails.
@@ -129,11 +125,7 @@ int main(int argc, char** argv) {
         }
     }
     auto d = host::Drawing::createDefault();
-    for (long i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 1.5;
-        const double y = static_cast<double>(i / 1000) * 2.25;
-        d->addEntity(host::LineGeom{{x, y, 0}, {x + 1.25, y + 0.75, 0}});
-    }
+    bench::addBenchLines(*d, count);
     const long drawingKb = statusKb("VmRSS");
     std::printf("%ld lines: the drawing alone %.1f MB\n", count,
                 static_cast<double>(drawingKb) / 1024);

@@ -40,22 +40,14 @@
 #include "acpictures/plot.h"
 #include "acpictures/render.h"
 #include "acpictures/screen_frame.h"
+#include "bench_common.h"
 
 namespace {
 
+using bench::cpuSeconds;
+using bench::median;
+
 using Clock = std::chrono::steady_clock;
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Timing {
     double wallMs = 0, cpuMs = 0;
@@ -86,9 +78,8 @@ std::vector<double> benchLines(long count) {
     std::vector<double> v;
     v.reserve(static_cast<std::size_t>(count) * 4);
     for (long i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 1.5;
-        const double y = static_cast<double>(i / 1000) * 2.25;
-        v.insert(v.end(), {x, y, x + 1.25, y + 0.75});
+        const host::LineGeom l = bench::benchLine(i);
+        v.insert(v.end(), {l.a.x, l.a.y, l.b.x, l.b.y});
     }
     return v;
 }
