@@ -75,6 +75,7 @@ void CommandLine::append(const std::string& text) {
         std::string lines = pending_.substr(0, nl);
         pending_.erase(0, nl + 1);
         transcript_->appendPlainText(qs(lines));
+        if (textWindow_) textWindow_->appendPlainText(qs(lines));
     }
     prompt_->setText(qs(pending_));
 }
@@ -145,15 +146,24 @@ bool CommandLine::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommandLine::showHistory() {
+    if (textWindow_) {  // open already: brought to the front
+        textWindow_->window()->raise();
+        textWindow_->window()->activateWindow();
+        return;
+    }
     auto* d = new QDialog(window());
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle("Text Window");
     auto* v = new QVBoxLayout(d);
     auto* t = new QPlainTextEdit(d);
     t->setReadOnly(true);
-    t->setPlainText(qs(whole_));
+    // The whole lines so far; the rest (the prompt) follows as its line ends.
+    std::string lines = whole_.substr(0, whole_.size() - pending_.size());
+    if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    t->setPlainText(qs(lines));
     t->moveCursor(QTextCursor::End);
     v->addWidget(t);
+    textWindow_ = t;
     d->resize(720, 480);
     d->show();
 }

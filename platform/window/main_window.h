@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 #include <optional>
@@ -135,8 +136,10 @@ public:
     void append(const std::string& text);
     QLineEdit* edit() const { return edit_; }
     QPlainTextEdit* transcript() const { return transcript_; }
-    /// The whole transcript in a window of its own (F2).
+    /// The whole transcript in a window of its own (F2), which goes on
+    /// showing what the host prints while it is open.
     void showHistory();
+    QPlainTextEdit* textWindow() const { return textWindow_; }
     /// The command Enter at an empty Command prompt repeats.
     const std::string& lastCommand() const { return lastCommand_; }
     void setLastCommand(const std::string& command) { lastCommand_ = command; }
@@ -152,6 +155,7 @@ private:
     QLineEdit* edit_;
     std::string pending_;  // text after the last newline: the prompt
     std::string whole_;
+    QPointer<QPlainTextEdit> textWindow_;  // the F2 window's text, while it is open
     std::vector<std::string> history_;
     std::size_t historyAt_ = 0;
     std::string lastCommand_;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -307,6 +308,40 @@ TEST(Window, CommandLineShowsWhatAUserReads) {
     EXPECT_NE(h.find("Command: dist", loud), std::string::npos) << h;
     EXPECT_NE(h.find("5.0000"), std::string::npos) << h;
     EXPECT_NE(h.find("10.0000"), std::string::npos) << h;
+}
+
+// F2's text window holds the whole transcript and goes on showing what
+// the host prints while it stays open; F2 again brings the same one up.
+TEST(Window, TheTextWindowFollowsTheCommandLine) {
+    TempDir tmp;
+    WindowRun w(tmp.path());
+    QLineEdit* edit = w.window().commandLine()->edit();
+    QString shown;
+    QPlainTextEdit* first = nullptr;
+    bool same = false;
+    w.step([&] { w.type("CIRCLE"); });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("5"); });
+    w.step([&] {
+        QTest::keyClick(edit, Qt::Key_F2);
+        first = w.window().commandLine()->textWindow();
+        w.type("LINE");
+    });
+    w.step([&] { w.type("0,0"); });
+    w.step([&] { w.type("10,0"); });
+    w.step([&] { w.type(""); });
+    w.step([&] {
+        QTest::keyClick(edit, Qt::Key_F2);
+        same = first && w.window().commandLine()->textWindow() == first;
+        if (first) shown = first->toPlainText();
+        w.closeWindow();
+    });
+    ASSERT_TRUE(w.run()) << w.session().host().transcript();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(shown.contains("Specify radius of circle"));
+    EXPECT_TRUE(shown.contains("Specify next point or [Undo]: 10,0")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\n\n")) << shown.toStdString();
 }
 
 // The keys and habits of a host: Esc at the Command prompt cancels,
